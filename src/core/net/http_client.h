@@ -1,0 +1,131 @@
+#pragma once
+// HttpClient: the one wrapper over QNetworkAccessManager that every service
+// uses. Per client: connect / send / receive time-outs, a status rule and
+// default headers; per request: overrides of those, extra headers, a
+// receive-progress callback and an optional streaming body sink.
+//
+//   HttpClient client({.timings = t, .headers = {{"User-Agent", "X"}}});
+//   HttpResult r = co_await client.get(url, {}, token);
+//   if (!r) debugLog("[TAG] " + r.error->text());
+//
+// Only http and https URLs are fetched; every other scheme fails with
+// UnsupportedScheme before any I/O. At most 5 redirects are followed by
+// default; a redirect to another scheme or from https to http is refused.
+// TLS uses the platform's certificate verification. Do not set
+// "Accept-Encoding" yourself: QNetworkAccessManager then stops decoding gzip
+// bodies. It sends "gzip, deflate" on its own and decodes the answer.
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <utility>
+
+#include <qcoro/qcorotask.h>
+
+#include "core/net/cancel_token.h"
+#include "core/net/http_error.h"
+#include "core/net/http_timings.h"
+
+class QNetworkAccessManager;
+
+namespace vexo::net {
+
+using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
+
+enum class StatusRule {
+  Only2xx,   // 200 to 299 succeed; every other final status is BadResponse
+  Below500,  // every final status below 500 succeeds; 500 and above are BadResponse
+};
+
+struct HttpClientConfig {
+  HttpTimings timings;
+  StatusRule statusRule = StatusRule::Only2xx;
+  int maxRedirects = 5;
+  HttpHeaders headers;  // sent with every request of this client
+};
+
+struct HttpRequest {
+  QUrl url;
+  QByteArray method = "GET";
+  QByteArray body;      // sent when non-empty (or for POST / PUT)
+  HttpHeaders headers;  // added to the client's headers; same name replaces
+};
+
+// Body sink for streaming: called with each chunk as it arrives, only for a
+// response whose status the rule accepts. Answer false to stop the request
+// (it then ends with an Other error "The response body could not be stored.").
+using BodySink = std::function<bool(const QByteArray& chunk)>;
+// Receive progress: bytes of body received so far (after decoding) and the
+// announced total, -1 when unknown (no Content-Length, or a compressed body).
+using ProgressCallback = std::function<void(qint64 received, qint64 total)>;
+
+struct RequestOptions {
+  std::optional<std::chrono::milliseconds> connectTimeout;
+  std::optional<std::chrono::milliseconds> sendTimeout;
+  std::optional<std::chrono::milliseconds> receiveTimeout;
+  std::optional<StatusRule> statusRule;
+  std::optional<int> maxRedirects;
+  ProgressCallback onProgress;
+  // When set, an accepted body goes to the sink and HttpResponse::body stays
+  // empty; the body of a refused status is still collected (at most 64 KiB).
+  BodySink onData;
+};
+
+struct HttpResponse {
+  int status = 0;        // 0 when no response was received
+  QByteArray reason;     // the status line's reason phrase
+  HttpHeaders headers;   // as received (names as sent by the server)
+  QByteArray body;       // decoded (gzip / deflate undone) body, unless streamed
+  QUrl finalUrl;         // the address after redirects
+  int redirectCount = 0;
+  qint64 bodyBytes = 0;  // body bytes received (also counts streamed bytes)
+
+  // First header of that name, compared without case; empty when missing.
+  QByteArray header(const QByteArray& name) const;
+  // The body decoded as UTF-8.
+  QString text() const;
+};
+
+struct HttpResult {
+  HttpResponse response;           // what arrived, also on most errors
+  std::optional<HttpError> error;  // set when the request failed
+
+  bool ok() const { return !error.has_value(); }
+  explicit operator bool() const { return ok(); }
+};
+
+// True for http and https URLs with a host.
+bool isFetchableUrl(const QUrl& url);
+
+class HttpClient : public QObject {
+  Q_OBJECT
+ public:
+  explicit HttpClient(HttpClientConfig config = {}, QObject* parent = nullptr);
+  ~HttpClient() override;
+
+  const HttpClientConfig& config() const { return m_config; }
+
+  // Aborts every running request (they end with an Other error "The client
+  // was closed."). The client can be used again afterwards.
+  void close();
+
+  QCoro::Task<HttpResult> send(HttpRequest request, RequestOptions options = {},
+                               CancelToken* token = nullptr);
+  QCoro::Task<HttpResult> get(QUrl url, RequestOptions options = {},
+                              CancelToken* token = nullptr);
+  QCoro::Task<HttpResult> get(QUrl url, HttpHeaders headers, RequestOptions options = {},
+                              CancelToken* token = nullptr);
+
+ signals:
+  void closing();
+
+ private:
+  HttpClientConfig m_config;
+  QNetworkAccessManager* m_nam;
+};
+
+}  // namespace vexo::net
