@@ -1,7 +1,59 @@
+// The program's entry point: the start-up steps in their fixed order, then
+// the event loop.
 #include <QGuiApplication>
+
+#include <cstdio>
+
+#include <qcoro/qcorotask.h>
+
+#include "core/base/log.h"
+#include "core/shell/root_view.h"
+#include "core/shell/startup.h"
 
 int main(int argc, char* argv[])
 {
+    // Step 1 needs the application object before anything else.
     QGuiApplication app(argc, argv);
-    return 0;
+    QGuiApplication::setApplicationName(QStringLiteral("VEXO Player Pro"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("VEXO Player Pro"));
+    QGuiApplication::setOrganizationName(QStringLiteral("VEXO"));
+
+    using vexo::StartupStep;
+    using vexo::syncStep;
+    vexo::Startup startup;
+    startup.onStepStarted = [](StartupStep step) {
+        vexo::debugLog(QStringLiteral("[STARTUP] step ") + vexo::startupStepName(step));
+    };
+
+    startup.set(StartupStep::Framework, syncStep(vexo::frameworkStep));
+    startup.set(StartupStep::LoadMpv, syncStep(vexo::loadMpvStep));
+    startup.set(StartupStep::MemoryMonitor, syncStep(vexo::memoryMonitorStep));
+    startup.set(StartupStep::WindowManager, syncStep(vexo::windowManagerStep));
+    startup.set(StartupStep::ScreenMargin, syncStep(vexo::screenMarginStep));
+    startup.set(StartupStep::DateFormatting, syncStep(vexo::dateFormattingStep));
+    startup.set(StartupStep::Orientation, syncStep(vexo::orientationStep));
+    startup.set(StartupStep::ImmersiveMode, syncStep(vexo::immersiveModeStep));
+
+    // ---- Step 9: StorageService init (awaited). -------------------------
+    // startup.set(StartupStep::StorageInit, ...);
+
+    // ---- Step 10: hardware id and device identity (awaited). ------------
+    // readHardwareId() (core/base/hardware_id.h) gives the sanitised id.
+    // startup.set(StartupStep::DeviceIdentity, ...);
+
+    // ---- Step 11: motion setting from "motion_effects". -----------------
+    // motionSettingFromStored() (core/base/motion_setting.h) maps the text.
+    // startup.set(StartupStep::MotionSetting, ...);
+
+    vexo::RootView rootView;
+    startup.set(StartupStep::RootView, syncStep([&rootView] { return rootView.start(); }));
+
+    const vexo::StartupResult result = QCoro::waitFor(startup.run());
+    if (!result.ok()) {
+        const QByteArray step = vexo::startupStepName(*result.failedStep).toUtf8();
+        const QByteArray why = result.error.toLocal8Bit();
+        std::fprintf(stderr, "vexo: start-up stopped at step \"%s\": %s\n", step.constData(), why.constData());
+        return 1;
+    }
+    return app.exec();
 }

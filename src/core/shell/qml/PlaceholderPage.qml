@@ -1,11 +1,23 @@
 import QtQuick
+import Vexo.Shell
 
-// The first page until the splash screen exists.
+// The first page until the splash screen exists: it says what it is.
 Item {
-    Text {
+    Column {
         anchors.centerIn: parent
-        text: "VEXO Player Pro"
-        color: "white"
-        font.pixelSize: 48
+        spacing: 16
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: RootState.title
+            color: Theme.primary
+            font.pixelSize: 56
+            font.bold: true
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Start-up finished. The splash and home screens are not built yet."
+            color: Theme.onSurface
+            font.pixelSize: 24
+        }
     }
 }

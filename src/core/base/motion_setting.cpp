@@ -1,0 +1,26 @@
+#include "core/base/motion_setting.h"
+
+namespace vexo {
+
+MotionSetting motionSettingFromStored(const std::optional<QString>& stored)
+{
+    if (!stored)
+        return MotionSetting::Auto;
+    if (*stored == QLatin1String("full"))
+        return MotionSetting::Full;
+    if (*stored == QLatin1String("still"))
+        return MotionSetting::Still;
+    return MotionSetting::Auto;
+}
+
+QString motionSettingName(MotionSetting setting)
+{
+    switch (setting) {
+    case MotionSetting::Full: return QStringLiteral("MotionSetting.full");
+    case MotionSetting::Still: return QStringLiteral("MotionSetting.still");
+    case MotionSetting::Auto: break;
+    }
+    return QStringLiteral("MotionSetting.auto");
+}
+
+}  // namespace vexo

@@ -1,0 +1,62 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Vexo.Shell
+
+// The root window: dark theme, text direction from the language code, the
+// focus traversal group and the scaled shell around the page stack.
+ApplicationWindow {
+    id: window
+    title: RootState.title
+    width: 1280
+    height: 720
+    visible: true
+    color: Theme.background
+
+    palette.window: Theme.background
+    palette.windowText: Theme.onSurface
+    palette.base: Theme.surface
+    palette.alternateBase: Theme.surface
+    palette.text: Theme.onSurface
+    palette.button: Theme.surface
+    palette.buttonText: Theme.onSurface
+    palette.brightText: Theme.onSurface
+    palette.highlight: Theme.primary
+    palette.highlightedText: Theme.onAccent
+    palette.accent: Theme.primary
+    palette.link: Theme.primary
+    palette.toolTipBase: Theme.surface
+    palette.toolTipText: Theme.onSurface
+    palette.placeholderText: Qt.rgba(1, 1, 1, 0.5)
+
+    readonly property alias navigator: navigator
+
+    Item {
+        id: root
+        objectName: "appRoot"
+        anchors.fill: parent
+        LayoutMirroring.enabled: RootState.rightToLeft
+        LayoutMirroring.childrenInherit: true
+
+        FocusScope {
+            id: traversalGroup
+            objectName: "traversalGroup"
+            anchors.fill: parent
+            focus: true
+            Component.onCompleted: RootState.attachTraversalGroup(traversalGroup)
+
+            ScaledAppShell {
+                id: shell
+                objectName: "shell"
+                anchors.fill: parent
+
+                StackView {
+                    id: navigator
+                    objectName: "navigator"
+                    anchors.fill: parent
+                    focus: true
+                    initialItem: RootState.homePage
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Starts the root view: the QML engine, the application window and the
+// lifecycle observer. Lives for the run.
+#include <QObject>
+
+#include <memory>
+
+#include "core/shell/startup.h"
+
+class QQmlApplicationEngine;
+class QQuickWindow;
+
+namespace vexo {
+
+class LifecycleObserver;
+
+class RootView : public QObject {
+    Q_OBJECT
+public:
+    explicit RootView(QObject* parent = nullptr);
+    ~RootView() override;
+
+    // The last start-up step: loads the root window. Fails when the QML does
+    // not load.
+    StepFailure start();
+
+    QQmlApplicationEngine* engine() const { return m_engine.get(); }
+    QQuickWindow* window() const { return m_window; }
+    LifecycleObserver* lifecycle() const { return m_lifecycle; }
+
+private:
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow* m_window = nullptr;
+    LifecycleObserver* m_lifecycle = nullptr;
+};
+
+}  // namespace vexo

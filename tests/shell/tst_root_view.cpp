@@ -1,0 +1,186 @@
+#include <QtTest>
+
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include "core/shell/root_state.h"
+#include "core/shell/root_view.h"
+#include "core/shell/shell_state.h"
+
+using namespace vexo;
+
+namespace {
+const char* const kProbePage = R"(
+import QtQuick
+Item {
+    objectName: "probePage"
+    property int controllerSeen: 0
+    Row {
+        objectName: "probeRow"
+        anchors.fill: parent
+        Rectangle { objectName: "first"; width: 100; height: 10 }
+        Rectangle { objectName: "second"; width: 100; height: 10 }
+    }
+}
+)";
+}  // namespace
+
+class RootViewTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    RootView* m_view = nullptr;
+    int m_policies = 0;
+    QQuickItem* m_group = nullptr;
+    QObject* m_policySeen = nullptr;
+
+    QQuickItem* find(const char* name)
+    {
+        return m_view->window()->contentItem()->findChild<QQuickItem*>(QString::fromLatin1(name));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        const QString page = m_dir.filePath(QStringLiteral("ProbePage.qml"));
+        QFile f(page);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(kProbePage);
+        f.close();
+
+        RootState* root = RootState::instance();
+        root->setHomePage(QUrl::fromLocalFile(page));
+        root->setTraversalPolicyFactory([this](QObject* parent) {
+            ++m_policies;
+            auto* p = new QObject(parent);
+            p->setObjectName(QStringLiteral("policy"));
+            return p;
+        });
+        root->setTraversalGroupHook([this](QQuickItem* group, QObject* policy) {
+            m_group = group;
+            m_policySeen = policy;
+        });
+        m_view = new RootView(this);
+        const StepFailure failure = m_view->start();
+        QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
+        QVERIFY(QTest::qWaitForWindowExposed(m_view->window()));
+    }
+
+    void windowAndFirstPage()
+    {
+        QQuickWindow* w = m_view->window();
+        QCOMPARE(w->title(), QStringLiteral("VEXO Player Pro"));
+        QCOMPARE(w->color(), QColor::fromRgba(0xFF020205));
+        QVERIFY(find("probePage"));
+        // The traversal group got one policy, made once.
+        QCOMPARE(m_policies, 1);
+        QVERIFY(m_group);
+        QCOMPARE(m_group->objectName(), QStringLiteral("traversalGroup"));
+        QCOMPARE(m_policySeen, RootState::instance()->traversalPolicy());
+        QVERIFY(m_policySeen);
+    }
+
+    void placeholderPageLoads()
+    {
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent c(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Vexo/Shell/qml/PlaceholderPage.qml")));
+        QScopedPointer<QObject> o(c.create());
+        QVERIFY2(o, qPrintable(c.errorString()));
+    }
+
+    void languageSetsDirection_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("rtl");
+        QTest::newRow("he") << "he" << true;
+        QTest::newRow("tr") << "tr" << false;
+        QTest::newRow("ar") << "ar" << true;
+        QTest::newRow("ku") << "ku" << true;
+        QTest::newRow("en") << "en" << false;
+    }
+    void languageSetsDirection()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, rtl);
+        RootState::instance()->setLanguageCode(code);
+        QQuickItem* first = find("first");
+        QQuickItem* second = find("second");
+        QVERIFY(first && second);
+        QTRY_COMPARE(first->x() > second->x(), rtl);
+        QCOMPARE(QGuiApplication::layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        QCOMPARE(QLocale().name().left(2), code);
+    }
+
+    void oneContentControllerAcrossLanguageChanges()
+    {
+        RootState* root = RootState::instance();
+        int made = 0;
+        root->setContentControllerFactory([&made] {
+            ++made;
+            return new QObject();
+        });
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent c(&engine);
+        c.setData("import QtQuick\nimport Vexo.Shell\nQtObject { property var c: RootState.contentController }", QUrl());
+        QScopedPointer<QObject> a(c.create());
+        QVERIFY2(a, qPrintable(c.errorString()));
+        root->setLanguageCode(QStringLiteral("he"));
+        QScopedPointer<QObject> b(c.create());
+        root->setLanguageCode(QStringLiteral("en"));
+        QVERIFY(a->property("c").value<QObject*>());
+        QCOMPARE(a->property("c").value<QObject*>(), b->property("c").value<QObject*>());
+        QCOMPARE(made, 1);
+        QCOMPARE(root->contentControllerConstructions(), 1);
+    }
+
+    void clickReachesCanvasCoordinates()
+    {
+        QQmlApplicationEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine.loadData(R"(
+import QtQuick
+import Vexo.Shell
+Window {
+    width: 1280; height: 720; visible: true
+    property point hit: Qt.point(-1, -1)
+    property alias shell: shell
+    ScaledAppShell {
+        id: shell
+        anchors.fill: parent
+        MouseArea {
+            anchors.fill: parent
+            onPressed: (m) => hit = Qt.point(m.x, m.y)
+        }
+    }
+}
+)");
+        QCOMPARE(engine.rootObjects().size(), 1);
+        auto* w = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTRY_COMPARE(w->width(), 1280);
+        QCOMPARE(w->height(), 720);
+        QObject* shell = w->property("shell").value<QObject*>();
+        QCOMPARE(shell->property("virtualWidth").toDouble(), 1536.0);
+        QCOMPARE(shell->property("virtualHeight").toDouble(), 864.0);
+        QCOMPARE(ShellState::instance()->width(), 1536.0);
+        QCOMPARE(ShellState::instance()->height(), 864.0);
+
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(640, 360));
+        QTRY_COMPARE(w->property("hit").toPointF(), QPointF(768, 432));
+
+        // The player's video mode: the child gets the real window size.
+        ShellState::instance()->setVideoModeActive(true);
+        QCOMPARE(shell->property("virtualWidth").toDouble(), 1280.0);
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(640, 360));
+        QTRY_COMPARE(w->property("hit").toPointF(), QPointF(640, 360));
+        ShellState::instance()->setVideoModeActive(false);
+        QCOMPARE(shell->property("virtualWidth").toDouble(), 1536.0);
+    }
+};
+
+QTEST_MAIN(RootViewTest)
+#include "tst_root_view.moc"
