@@ -1,0 +1,72 @@
+#pragma once
+// Readable category names for catalogue items: cleans usable raw names,
+// looks ids up in a panel's category list, derives a name from the items'
+// own names (country and genre) and falls back to a name by kind.
+// Everything here is pure and thread-safe apart from the "[CATEGORY_NORM] "
+// lines written to standard output.
+#include "catalogue/models/content_item.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace vexo {
+
+// One row of a panel list between parsing and naming.
+struct PanelRow {
+    QString id;
+    QString name;
+    QString url;  // empty for series
+    std::optional<QString> logo;
+    std::optional<QString> categoryId;    // after normalisation: the settled id
+    std::optional<QString> categoryName;  // after normalisation: the name to show
+    QString type;                         // "live", "movie" or "series"
+    ExtraData extra;                      // series rows only
+};
+
+// Category id -> name.
+using CategoryNameMap = QHash<QString, QString>;
+
+// Compared with the trimmed, lower-case name.
+const QStringList& genericCategoryWords();
+// Genre word -> keywords, in the order that decides which genre wins.
+const QList<std::pair<QString, QStringList>>& groupGenreKeywords();
+
+bool isUnusableCategoryName(QStringView name);
+bool isUnusableCategoryName(const QString& name);
+bool isUnusableCategoryName(const std::optional<QString>& name);
+
+QString cleanCategoryName(const QString& trimmedName);
+
+std::optional<QString> categoryNameFromItemNames(std::span<const QString> names, QStringView kind);
+
+// The sources a category name can come from; every one is optional. An empty
+// span means no item names were given.
+struct CategoryNameSources {
+    std::optional<QString> rawName;
+    std::optional<QString> groupTitle;
+    std::optional<QString> rawId;
+    const CategoryNameMap* namesMap = nullptr;
+    std::span<const QString> itemNames;
+};
+
+QString categoryNameForItem(QStringView kind, const CategoryNameSources& sources);
+QString fallbackCategoryName(QStringView kind);
+
+// Builds the panel's map category id -> name from its category rows (an array
+// of objects with "category_id" and "category_name", numbers or texts).
+// Writes one "[CATEGORY_NORM] " line.
+CategoryNameMap xtreamCategoryNameMap(const OrderedJson& rows);
+
+// Groups the rows by category, names each group once and settles its id.
+// Writes one "[CATEGORY_NORM] " line per group.
+std::vector<PanelRow> normalizeRowCategories(QStringView kind, const CategoryNameMap* namesMap,
+                                             std::vector<PanelRow> rows);
+
+}  // namespace vexo

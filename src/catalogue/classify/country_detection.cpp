@@ -1,0 +1,566 @@
+#include "catalogue/classify/country_detection.h"
+
+#include "catalogue/classify/country_table_data.h"
+#include "catalogue/classify/text_scan.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+
+namespace vexo {
+
+namespace {
+
+const QStringList kArabicWorld = {
+    u"SY"_qs, u"LB"_qs, u"IQ"_qs, u"EG"_qs, u"JO"_qs, u"KW"_qs, u"AE"_qs, u"LY"_qs, u"SA"_qs,
+    u"QA"_qs, u"BH"_qs, u"OM"_qs, u"YE"_qs, u"SD"_qs, u"PS"_qs, u"TN"_qs, u"DZ"_qs, u"MA"_qs,
+    u"MR"_qs, u"SO"_qs, u"DJ"_qs, u"KM"_qs, u"AR"_qs, u"IR"_qs, u"AF"_qs, u"PK"_qs, u"KU"_qs};
+
+QStringList splitCodes(const char* s)
+{
+    return QString::fromLatin1(s).split(u' ', Qt::SkipEmptyParts);
+}
+
+const QStringList kKnownTwoLetter = splitCodes(
+    "AE AF AL AM AR AT AU AZ BA BD BE BG BH BO BR CA CH CL CN CO CU CY CZ DE DK DO DZ EC EE EG EN "
+    "ES EU FI FR GE GR GT HK HN HR HU ID IE IL IN IQ IR IS IT JO JP KR KU KW KZ LB LK LT LU LV LY "
+    "MA MD MK MT MX MY NI NL NO NP NZ OM PA PE PH PK PL PR PS PT PY QA RO RS RU SA SE SG SI SK SO "
+    "SV SY TH TN TO TR TW UA UK US UY UZ VE VN YE");
+
+const QStringList kSafeTwoLetter = splitCodes(
+    "NZ CY UK US DE FR TR ES IT NL PT PL RU GR RO BG AL HR RS BA MK PK IR AF KR JP CN BR MX CL PE "
+    "CO VE UY EC AU CA IL PS JO LB SY IQ KW SA QA AE OM BH YE LY TN DZ MA EG CH CZ SK HU IE MT LU "
+    "MD EE LV LT KZ UZ AZ AM GE TH VN PH SG TW HK BD LK NP SE DK FI UA AR KU");
+
+const QStringList kQualityWords = splitCodes("SD HD FHD UHD 4K SS LQ HQ TV VIP VOD ALL NEW TOP");
+
+// A code token of at most four UTF-16 units packed into one integer.
+std::uint64_t packToken(QStringView t)
+{
+    std::uint64_t k = std::uint64_t(t.size()) << 60;
+    for (qsizetype i = 0; i < t.size() && i < 4; ++i)
+        k |= std::uint64_t(t[i].unicode()) << (16 * i);
+    return k;
+}
+
+struct KeywordEntry {
+    QString keyword;
+    int code;  // index into Tables::codes
+    int weight;
+    bool wholeWord;
+    bool arabicWorld;
+};
+
+struct Tables {
+    std::vector<CountryRecord> rows;
+    QList<std::pair<QString, QString>> regionNames;
+    QHash<QString, QString> regionLookup;
+    QStringList codes;  // row codes by index
+    // Keyword entries grouped by their first two code units (keywords of one
+    // code unit under the unit and 0xFFFF); each group keeps table order.
+    std::vector<KeywordEntry> entries;
+    std::unordered_map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> keywordGroups;
+    bool hasSingleUnitKeywords = false;
+    QList<std::pair<QString, QString>> tokenList;
+    std::unordered_map<std::uint64_t, int> tokenCodes;  // packed token -> code index
+    // First character -> tokens of three or more characters, in token order.
+    QHash<char16_t, std::vector<std::pair<QString, int>>> tokenIndex;
+    int tokenIndexKeys = 0;
+    std::vector<bool> arabicWorldByCode;
+    QSet<std::uint64_t> safeTwoLetter;
+
+    Tables()
+    {
+        using namespace classify_data;
+        rows.reserve(kCountryRowCount);
+        auto list = [](const char* s) {
+            return QString::fromUtf8(s).split(u'|', Qt::SkipEmptyParts);
+        };
+        for (int i = 0; i < kCountryRowCount; ++i) {
+            const RawCountryRow& r = kCountryRows[i];
+            CountryRecord rec;
+            rec.code = QString::fromLatin1(r.code);
+            rec.displayName = QString::fromUtf8(r.displayName);
+            rec.weight = r.weight;
+            rec.wordKeywords = list(r.wordKeywords);
+            rec.stemKeywords = list(r.stemKeywords);
+            rec.shortTokens = list(r.shortTokens);
+            rec.aliasCodes = list(r.aliasCodes);
+            rows.push_back(std::move(rec));
+        }
+        for (int i = 0; i < int(rows.size()); ++i) {
+            const CountryRecord& r = rows[size_t(i)];
+            codes.append(r.code);
+            regionNames.append({r.code, r.displayName});
+            for (const QString& a : r.aliasCodes)
+                regionNames.append({a, r.displayName});
+            arabicWorldByCode.push_back(kArabicWorld.contains(r.code));
+        }
+        for (const auto& [code, name] : regionNames)
+            regionLookup.insert(code, name);
+        buildKeywordIndex();
+        buildTokens();
+    }
+
+    void buildKeywordIndex()
+    {
+        std::vector<std::pair<std::uint32_t, KeywordEntry>> all;
+        for (int i = 0; i < int(rows.size()); ++i) {
+            const CountryRecord& r = rows[size_t(i)];
+            auto add = [&](const QString& kw, bool whole) {
+                if (kw.isEmpty())
+                    return;
+                std::uint32_t key = std::uint32_t(kw[0].unicode()) << 16
+                                    | (kw.size() > 1 ? kw[1].unicode() : 0xFFFFu);
+                if (kw.size() == 1)
+                    hasSingleUnitKeywords = true;
+                all.push_back({key, {kw, i, r.weight, whole, arabicWorldByCode[size_t(i)]}});
+            };
+            for (const QString& kw : r.wordKeywords)
+                add(kw, true);
+            for (const QString& kw : r.stemKeywords)
+                add(kw, false);
+        }
+        std::stable_sort(all.begin(), all.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        entries.reserve(all.size());
+        for (size_t i = 0; i < all.size(); ++i) {
+            auto [it, inserted] = keywordGroups.try_emplace(
+                all[i].first, std::uint32_t(i), std::uint32_t(i));
+            it->second.second = std::uint32_t(i + 1);
+            entries.push_back(std::move(all[i].second));
+        }
+    }
+
+    void buildTokens()
+    {
+        QHash<QString, int> map;
+        QStringList order;
+        for (int i = 0; i < int(rows.size()); ++i) {
+            const CountryRecord& r = rows[size_t(i)];
+            QStringList tokens;
+            tokens << r.code << r.aliasCodes;
+            for (const QString& t : r.shortTokens)
+                tokens << t.toUpper();
+            for (const QString& t : tokens) {
+                if (t.size() == 2 && !kKnownTwoLetter.contains(t) && !r.aliasCodes.contains(t))
+                    continue;
+                if (!map.contains(t))
+                    order.append(t);
+                map.insert(t, i);
+            }
+        }
+        for (const QString& q : kQualityWords) {
+            map.remove(q);
+            order.removeAll(q);
+        }
+        for (const QString& t : order) {
+            const int code = map.value(t);
+            Q_ASSERT(t.size() <= 4);
+            tokenList.append({t, codes[code]});
+            tokenCodes.emplace(packToken(t), code);
+            if (t.size() >= 3) {
+                tokenIndex[t[0].unicode()].push_back({t, code});
+                ++tokenIndexKeys;
+            }
+        }
+        for (const QString& s : kSafeTwoLetter)
+            safeTwoLetter.insert(packToken(s));
+    }
+
+    int tokenCode(QStringView t) const
+    {
+        if (t.size() > 4)
+            return -1;
+        auto it = tokenCodes.find(packToken(t));
+        return it == tokenCodes.end() ? -1 : it->second;
+    }
+};
+
+const Tables& tables()
+{
+    static const Tables t;
+    return t;
+}
+
+CountryCode codeAt(const Tables& t, int index)
+{
+    if (index < 0)
+        return std::nullopt;
+    return t.codes[index];
+}
+
+bool isArabicWorld(const Tables& t, const CountryCode& c)
+{
+    if (!c)
+        return false;
+    const int i = int(t.codes.indexOf(*c));
+    return i >= 0 && t.arabicWorldByCode[size_t(i)];
+}
+
+// Upper-cases into a per-thread buffer (an ASCII fast path, else the full
+// Unicode mapping, which may change the length: "ß" gives "SS").
+QStringView upperOf(QStringView s)
+{
+    thread_local QString buf;
+    bool ascii = true;
+    for (QChar c : s)
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (!ascii) {
+        buf = s.toString().toUpper();
+        return buf;
+    }
+    buf.resize(s.size());
+    QChar* out = buf.data();
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        char16_t c = s[i].unicode();
+        out[i] = QChar(c >= u'a' && c <= u'z' ? char16_t(c - 32) : c);
+    }
+    return buf;
+}
+
+QStringView foldInto(QStringView s, QString& buf)
+{
+    buf.resize(s.size());
+    QChar* out = buf.data();
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        char16_t c = s[i].unicode();
+        if (c < 0x80) {
+            out[n++] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+            const char32_t cp = QChar::surrogateToUcs4(c, s[i + 1].unicode());
+            const char32_t low = QChar::toLower(cp);
+            out[n++] = QChar(QChar::highSurrogate(low));
+            out[n++] = QChar(QChar::lowSurrogate(low));
+            ++i;
+            continue;
+        }
+        char16_t l = c == 0x130 ? u'i' : char16_t(QChar::toLower(c));
+        if (l == 0x3C2)
+            l = 0x3C3;
+        if (l == 0x307 && n > 0 && out[n - 1] == u'i')
+            continue;
+        out[n++] = QChar(l);
+    }
+    buf.resize(n);
+    return QStringView(buf);
+}
+
+int keywordMatchIndex(const Tables& t, QStringView f, bool arabicOnly)
+{
+    int bestCode = -1, bestWeight = -1;
+    qsizetype bestLen = -1;
+    const qsizetype n = f.size();
+    auto scan = [&](std::uint32_t key, qsizetype j, bool wordStart) {
+        auto it = t.keywordGroups.find(key);
+        if (it == t.keywordGroups.end())
+            return;
+        for (std::uint32_t e = it->second.first; e < it->second.second; ++e) {
+            const KeywordEntry& k = t.entries[e];
+            if (arabicOnly && !k.arabicWorld)
+                continue;
+            if (k.wholeWord && !wordStart)
+                continue;
+            const qsizetype len = k.keyword.size();
+            if (j + len > n || f.sliced(j, len) != QStringView(k.keyword))
+                continue;
+            if (k.wholeWord && j + len < n && isWordChar(f[j + len].unicode()))
+                continue;
+            if (k.weight > bestWeight || (k.weight == bestWeight && len > bestLen)) {
+                bestCode = k.code;
+                bestWeight = k.weight;
+                bestLen = len;
+            }
+        }
+    };
+    for (qsizetype j = 0; j < n; ++j) {
+        const bool wordStart = j == 0 || !isWordChar(f[j - 1].unicode());
+        const std::uint32_t hi = std::uint32_t(f[j].unicode()) << 16;
+        if (j + 1 < n)
+            scan(hi | f[j + 1].unicode(), j, wordStart);
+        if (t.hasSingleUnitKeywords)
+            scan(hi | 0xFFFFu, j, wordStart);
+    }
+    return bestCode;
+}
+
+bool isUpperAscii(QChar c) { return c.unicode() >= u'A' && c.unicode() <= u'Z'; }
+
+qsizetype letterRun(QStringView s, qsizetype from, qsizetype cap = 5)
+{
+    qsizetype i = from;
+    while (i < s.size() && i - from < cap && isUpperAscii(s[i]))
+        ++i;
+    return i - from;
+}
+
+bool startsWithAt(QStringView s, qsizetype at, QStringView lit)
+{
+    return s.size() - at >= lit.size() && s.sliced(at, lit.size()) == lit;
+}
+
+qsizetype skipSpace(QStringView s, qsizetype i)
+{
+    while (i < s.size() && isEcmaSpace(s[i].unicode()))
+        ++i;
+    return i;
+}
+
+// Removes the decorations some panels put before a name, each pattern once,
+// in order. The text is upper case.
+QStringView stripDecorations(QStringView s)
+{
+    // 1: quality words followed by white space.
+    static const char16_t* const kWords[] = {u"VIP", u"4K", u"FHD", u"UHD", u"HEVC",
+                                             u"HD", u"SD", u"H265", u"H264"};
+    for (const char16_t* w : kWords) {
+        const QStringView wv(w);
+        if (startsWithAt(s, 0, wv) && s.size() > wv.size() && isEcmaSpace(s[wv.size()].unicode())) {
+            s = s.sliced(skipSpace(s, wv.size()));
+            break;
+        }
+    }
+    auto literal = [&](QStringView lit) {
+        if (startsWithAt(s, 0, lit))
+            s = s.sliced(lit.size());
+    };
+    literal(u"(V|");
+    literal(u"(X|");
+    if (startsWithAt(s, 0, u"$I"))
+        s = s.sliced(skipSpace(s, 2));
+    if (startsWithAt(s, 0, u"SI") && s.size() > 2 && isEcmaSpace(s[2].unicode()))
+        s = s.sliced(skipSpace(s, 2));
+    literal(u"(AR-)");
+    literal(u"(AL-)");
+    literal(u"(SIAR)");
+    literal(u"($IAR)");
+    if (startsWithAt(s, 0, u"$IAR"))
+        s = s.sliced(skipSpace(s, 4));
+    return s;
+}
+
+int prefixIndex(const Tables& t, QStringView upper)
+{
+    QStringView s = stripDecorations(ecmaTrimmed(upper));
+    s = ecmaTrimmed(s);
+    const qsizetype run = letterRun(s, 0);
+    // Code before a separator.
+    if (run >= 2 && run <= 4) {
+        const qsizetype k = skipSpace(s, run);
+        if (k < s.size()) {
+            const char16_t c = s[k].unicode();
+            if (c == u':' || c == u'-' || c == u'|' || c == u'_') {
+                if (int code = t.tokenCode(s.first(run)); code >= 0)
+                    return code;
+            }
+        }
+    }
+    // Code in brackets at the start.
+    if (!s.isEmpty() && (s[0] == u'(' || s[0] == u'[')) {
+        const qsizetype r = letterRun(s, 1);
+        if (r >= 2 && r <= 4 && 1 + r < s.size() && (s[1 + r] == u']' || s[1 + r] == u')')) {
+            if (int code = t.tokenCode(s.sliced(1, r)); code >= 0)
+                return code;
+        }
+    }
+    const bool spaceAfter = run < s.size() && isEcmaSpace(s[run].unicode());
+    // Long code before a blank.
+    if ((run == 3 || run == 4) && spaceAfter) {
+        if (int code = t.tokenCode(s.first(run)); code >= 0)
+            return code;
+    }
+    // Two-letter code before a blank, only for the safe codes.
+    if (run == 2 && spaceAfter && t.safeTwoLetter.contains(packToken(s.first(2))))
+        return t.tokenCode(s.first(2));
+    return -1;
+}
+
+bool isOpenDelimiter(char16_t c) { return c == u'|' || c == u'[' || c == u'(' || c == u':'; }
+bool isCloseDelimiter(char16_t c) { return c == u'|' || c == u']' || c == u')' || c == u':'; }
+
+int tokenIndexOf(const Tables& t, QStringView s)
+{
+    // Codes between delimiters, left to right, as a global search would see
+    // them (a match consumes its closing delimiter).
+    qsizetype p = 0;
+    while (p < s.size()) {
+        qsizetype i = p;
+        while (i < s.size() && !isOpenDelimiter(s[i].unicode()))
+            ++i;
+        if (i >= s.size())
+            break;
+        const qsizetype a = skipSpace(s, i + 1);
+        const qsizetype run = letterRun(s, a);
+        if (run >= 2 && run <= 4) {
+            const qsizetype b = skipSpace(s, a + run);
+            if (b < s.size() && isCloseDelimiter(s[b].unicode())) {
+                if (int code = t.tokenCode(s.sliced(a, run)); code >= 0)
+                    return code;
+                p = b + 1;
+                continue;
+            }
+        }
+        p = i + 1;
+    }
+    // Tokens of three or more characters at a word start.
+    for (qsizetype j = 0; j < s.size(); ++j) {
+        if (j > 0 && isWordChar(s[j - 1].unicode()))
+            continue;
+        auto it = t.tokenIndex.constFind(s[j].unicode());
+        if (it == t.tokenIndex.constEnd())
+            continue;
+        int best = -1;
+        qsizetype bestLen = 0;
+        for (const auto& [key, code] : *it) {
+            const qsizetype len = key.size();
+            if (len <= bestLen || j + len > s.size() || s.sliced(j, len) != QStringView(key))
+                continue;
+            if (j + len < s.size() && isWordChar(s[j + len].unicode()))
+                continue;
+            best = code;
+            bestLen = len;
+        }
+        if (best >= 0)
+            return best;
+    }
+    return -1;
+}
+
+}  // namespace
+
+const std::vector<CountryRecord>& countryTable() { return tables().rows; }
+const QList<std::pair<QString, QString>>& regionNames() { return tables().regionNames; }
+const QStringList& arabicWorldCodes() { return kArabicWorld; }
+const QStringList& knownTwoLetterCodes() { return kKnownTwoLetter; }
+const QStringList& safeTwoLetterCodes() { return kSafeTwoLetter; }
+const QStringList& qualityWords() { return kQualityWords; }
+const QList<std::pair<QString, QString>>& tokenCodes() { return tables().tokenList; }
+int tokenIndexKeyCount() { return tables().tokenIndexKeys; }
+int keywordIndexSize() { return int(tables().entries.size()); }
+
+bool hasArabicScript(QStringView text)
+{
+    for (QChar ch : text)
+        if (isArabicUnit(ch.unicode()))
+            return true;
+    return false;
+}
+
+QString foldForMatching(QStringView text)
+{
+    QString buf;
+    foldInto(text, buf);
+    return buf;
+}
+
+CountryCode keywordCountryMatch(QStringView folded, bool arabicWorldOnly)
+{
+    const Tables& t = tables();
+    return codeAt(t, keywordMatchIndex(t, folded, arabicWorldOnly));
+}
+
+CountryCode prefixCountryCode(QStringView name)
+{
+    const Tables& t = tables();
+    return codeAt(t, prefixIndex(t, upperOf(name)));
+}
+
+CountryCode tokenCountryCode(QStringView name)
+{
+    const Tables& t = tables();
+    return codeAt(t, tokenIndexOf(t, upperOf(name)));
+}
+
+CountryCode scriptCountryCode(QStringView name)
+{
+    enum : unsigned { Arabic = 1, Hebrew = 2, Greek = 4, Thai = 8, Korean = 16, Kana = 32, Han = 64 };
+    unsigned seen = 0;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char32_t c = name[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(char16_t(c), name[i + 1].unicode());
+            ++i;
+        }
+        if (c <= 0xFFFF && isArabicUnit(char16_t(c)))
+            seen |= Arabic;
+        else if (c >= 0x590 && c <= 0x5FF)
+            seen |= Hebrew;
+        else if (c >= 0x370 && c <= 0x3FF)
+            seen |= Greek;
+        else if (c >= 0xE00 && c <= 0xE7F)
+            seen |= Thai;
+        else if ((c >= 0xAC00 && c <= 0xD7AF) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F))
+            seen |= Korean;
+        else if (c >= 0x3040 && c <= 0x30FF)
+            seen |= Kana;
+        else if (c >= 0x4E00 && c <= 0x9FFF)
+            seen |= Han;
+    }
+    if (seen & Arabic) return u"AR"_qs;
+    if (seen & Hebrew) return u"IL"_qs;
+    if (seen & Greek) return u"GR"_qs;
+    if (seen & Thai) return u"TH"_qs;
+    if (seen & Korean) return u"KR"_qs;
+    if (seen & Kana) return u"JP"_qs;
+    if (seen & Han) return u"CN"_qs;
+    return std::nullopt;
+}
+
+CountryCode countryCodeOf(QStringView name)
+{
+    const Tables& t = tables();
+    thread_local QString foldBuf;
+    const QStringView folded = foldInto(name, foldBuf);
+    if (hasArabicScript(name)) {
+        if (int k = keywordMatchIndex(t, folded, true); k >= 0)
+            return t.codes[k];
+        const QStringView upper = upperOf(name);
+        if (int p = prefixIndex(t, upper); p >= 0 && t.arabicWorldByCode[size_t(p)])
+            return t.codes[p];
+        if (int k = tokenIndexOf(t, upper); k >= 0 && t.arabicWorldByCode[size_t(k)])
+            return t.codes[k];
+        return scriptCountryCode(name);
+    }
+    if (int k = keywordMatchIndex(t, folded, false); k >= 0)
+        return t.codes[k];
+    const QStringView upper = upperOf(name);
+    if (int p = prefixIndex(t, upper); p >= 0)
+        return t.codes[p];
+    if (int k = tokenIndexOf(t, upper); k >= 0)
+        return t.codes[k];
+    return scriptCountryCode(name);
+}
+
+bool isRegionCode(QStringView code)
+{
+    return tables().regionLookup.contains(code.toString());
+}
+
+QString regionDisplayName(QStringView code)
+{
+    if (code == u"OTHER")
+        return u"Other"_qs;
+    if (code == u"ADULT")
+        return u"Adult / 18+"_qs;
+    const auto& lookup = tables().regionLookup;
+    auto it = lookup.constFind(code.toString());
+    return it != lookup.constEnd() ? *it : code.toString();
+}
+
+QString regionDisplayName(const CountryCode& code)
+{
+    if (!code)
+        return u"Other"_qs;
+    return regionDisplayName(QStringView(*code));
+}
+
+}  // namespace vexo

@@ -1,0 +1,265 @@
+#include "catalogue/classify/category_naming.h"
+#include "catalogue/classify/country_detection.h"
+
+#include <QtTest>
+
+#include <cstdio>
+#include <unistd.h>
+
+using namespace vexo;
+
+namespace {
+
+// Captures what is written to standard output while it lives.
+class StdoutCapture {
+public:
+    StdoutCapture()
+    {
+        std::fflush(stdout);
+        m_file.open();
+        m_saved = dup(fileno(stdout));
+        dup2(m_file.handle(), fileno(stdout));
+    }
+    ~StdoutCapture() { restore(); }
+    QString text()
+    {
+        restore();
+        m_file.seek(0);
+        return QString::fromUtf8(m_file.readAll());
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stdout);
+        dup2(m_saved, fileno(stdout));
+        close(m_saved);
+        m_saved = -1;
+    }
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
+PanelRow row(const QString& name, std::optional<QString> catId, std::optional<QString> catName,
+             const QString& type = u"live"_qs)
+{
+    PanelRow r;
+    r.id = name;
+    r.name = name;
+    r.url = u"http://example.invalid/"_qs + name;
+    r.categoryId = std::move(catId);
+    r.categoryName = std::move(catName);
+    r.type = type;
+    return r;
+}
+
+}  // namespace
+
+class CategoryNamingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void tableSizes()
+    {
+        QCOMPARE(genericCategoryWords().size(), 10);
+        QCOMPARE(groupGenreKeywords().size(), 8);
+        QCOMPARE(groupGenreKeywords().first().first, u"sports"_qs);
+        QCOMPARE(groupGenreKeywords().last().first, u"cinema"_qs);
+    }
+
+    void unusable_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("unusable");
+        QTest::newRow("blanks") << u"   "_qs << true;
+        QTest::newRow("empty") << QString() << true;
+        QTest::newRow("digits") << u"12"_qs << true;
+        QTest::newRow("general") << u"General"_qs << true;
+        QTest::newRow("null padded") << u" NULL "_qs << true;
+        QTest::newRow("default") << u"Default"_qs << true;
+        QTest::newRow("sports") << u"Sports"_qs << false;
+        QTest::newRow("digit and word") << u"0 Sports"_qs << false;
+    }
+    void unusable()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, unusable);
+        QCOMPARE(isUnusableCategoryName(name), unusable);
+    }
+    void unusableNone() { QVERIFY(isUnusableCategoryName(std::optional<QString>())); }
+
+    void clean_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("fr") << u"fr"_qs << u"France"_qs;
+        QTest::newRow("uk") << u"uk"_qs << u"United Kingdom"_qs;
+        QTest::newRow("GB alias") << u"GB"_qs << u"United Kingdom"_qs;
+        QTest::newRow("AR2 alias") << u"AR2"_qs << u"Argentina"_qs;
+        QTest::newRow("LA alias") << u"LA"_qs << u"Latin America"_qs;
+        QTest::newRow("eu") << u"eu"_qs << u"Europe"_qs;
+        QTest::newRow("Asia is four long") << u"Asia"_qs << u"Asia"_qs;
+        QTest::newRow("EXYU is four long") << u"EXYU"_qs << u"EXYU"_qs;
+        QTest::newRow("TV no code") << u"TV"_qs << u"TV"_qs;
+        QTest::newRow("Sports") << u"Sports"_qs << u"Sports"_qs;
+    }
+    void clean()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        QCOMPARE(cleanCategoryName(name), expected);
+    }
+
+    void fromItemNames_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("country only") << QStringList{u"France 2"_qs, u"France 3"_qs} << u"live"_qs
+                                      << u"France Channels"_qs;
+        QTest::newRow("country and genre")
+            << QStringList{u"France 2"_qs, u"Eurosport France"_qs} << u"movie"_qs << u"France Sports"_qs;
+        QTest::newRow("genre live") << QStringList{u"beIN Sports 1"_qs, u"Sky Sport"_qs} << u"live"_qs
+                                    << u"Sports Channels"_qs;
+        QTest::newRow("genre movie") << QStringList{u"beIN Sports 1"_qs, u"Sky Sport"_qs} << u"movie"_qs
+                                     << u"Sports Movies"_qs;
+        QTest::newRow("genre series") << QStringList{u"Sky News"_qs, u"CNN"_qs} << u"series"_qs
+                                      << u"News Series"_qs;
+        QTest::newRow("keyword inside a word") << QStringList{u"TF1 HD"_qs, u"France 2"_qs} << u"live"_qs
+                                               << u"France Sports"_qs;
+    }
+    void fromItemNames()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QString, kind);
+        QFETCH(QString, expected);
+        const std::vector<QString> v(names.begin(), names.end());
+        QCOMPARE(categoryNameFromItemNames(v, kind).value_or(u"<none>"_qs), expected);
+    }
+
+    void fallbackByKind_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("live") << u"live"_qs << u"Live Channels"_qs;
+        QTest::newRow("movie") << u"movie"_qs << u"Movies"_qs;
+        QTest::newRow("series upper") << u"SERIES"_qs << u"Series"_qs;
+        QTest::newRow("other") << u"radio"_qs << u"General Channels"_qs;
+        QTest::newRow("empty") << QString() << u"General Channels"_qs;
+    }
+    void fallbackByKind()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, expected);
+        const std::vector<QString> names{u"Channel 7"_qs, u"Xyz"_qs};
+        CategoryNameSources s;
+        s.rawName = u"0"_qs;
+        s.itemNames = names;
+        QCOMPARE(categoryNameForItem(kind, s), expected);
+    }
+
+    void nameForItemOrder()
+    {
+        CategoryNameMap map{{u"7"_qs, u"  News  "_qs}, {u"8"_qs, u"general"_qs}};
+        const std::vector<QString> names{u"France 2"_qs};
+        CategoryNameSources s;
+        s.rawName = u"  fr  "_qs;
+        s.groupTitle = u"Music"_qs;
+        QCOMPARE(categoryNameForItem(u"live", s), u"France"_qs);  // raw name first, cleaned
+        s.rawName = u"null"_qs;
+        QCOMPARE(categoryNameForItem(u"live", s), u"Music"_qs);  // then the group title
+        s.groupTitle.reset();
+        s.rawId = u"7"_qs;
+        s.namesMap = &map;
+        QCOMPARE(categoryNameForItem(u"live", s), u"News"_qs);  // then the map, trimmed
+        s.rawId = u"8"_qs;  // unusable map name
+        s.itemNames = names;
+        QCOMPARE(categoryNameForItem(u"live", s), u"France Channels"_qs);
+        s.rawId = u"99"_qs;
+        s.itemNames = {};
+        QCOMPARE(categoryNameForItem(u"movie", s), u"Movies"_qs);
+    }
+
+    void nameMap()
+    {
+        const OrderedJson rows = OrderedJson::parse(R"([
+            {"category_id": "1", "category_name": "Sports "},
+            {"category_id": "2", "category_name": "0"},
+            {"category_id": "3", "category_name": ""},
+            {"category_id": 4, "category_name": "general"},
+            {"category_name": "Movies"}
+        ])");
+        StdoutCapture cap;
+        const CategoryNameMap map = xtreamCategoryNameMap(rows);
+        const QString out = cap.text();
+        QCOMPARE(map.size(), 1);
+        QCOMPARE(map.value(u"1"_qs), u"Sports"_qs);
+        QVERIFY2(out.contains(u"[CATEGORY_NORM] Built name map with 1 entries from 5 categories\n"),
+                 qPrintable(out));
+    }
+
+    void nameMapNumericIdsAndLaterRows()
+    {
+        const OrderedJson rows = OrderedJson::parse(R"([
+            {"category_id": 12, "category_name": "News"},
+            {"category_id": "12", "category_name": "World News"},
+            {"category_id": null, "category_name": "Kids"},
+            "not an object"
+        ])");
+        StdoutCapture cap;
+        const CategoryNameMap map = xtreamCategoryNameMap(rows);
+        QCOMPARE(map.size(), 1);
+        QCOMPARE(map.value(u"12"_qs), u"World News"_qs);
+        QVERIFY(xtreamCategoryNameMap(OrderedJson::object()).isEmpty());
+    }
+
+    void normalizeGroupsAndSettlesIds()
+    {
+        CategoryNameMap map{{u"7"_qs, u"  News  "_qs}};
+        std::vector<PanelRow> rows{
+            row(u"a1"_qs, u"10"_qs, u"A"_qs),
+            row(u"b1"_qs, u"20"_qs, u"B"_qs),
+            row(u"a2"_qs, std::nullopt, u"A"_qs),
+            row(u"n1"_qs, u"7"_qs, std::nullopt),
+            row(u"u1"_qs, std::nullopt, std::nullopt),
+            row(u"u2"_qs, std::nullopt, std::nullopt),
+        };
+        StdoutCapture cap;
+        const auto out = normalizeRowCategories(u"live", &map, rows);
+        const QString log = cap.text();
+        QCOMPARE(out.size(), size_t(6));
+        QStringList ids, cats, names;
+        for (const PanelRow& r : out) {
+            names << r.name;
+            ids << r.categoryId.value_or(u"-"_qs);
+            cats << r.categoryName.value_or(u"-"_qs);
+        }
+        QCOMPARE(names, (QStringList{u"a1"_qs, u"a2"_qs, u"b1"_qs, u"n1"_qs, u"u1"_qs, u"u2"_qs}));
+        QCOMPARE(ids, (QStringList{u"10"_qs, u"10"_qs, u"20"_qs, u"7"_qs, u"unknown"_qs, u"unknown"_qs}));
+        QCOMPARE(cats, (QStringList{u"A"_qs, u"A"_qs, u"B"_qs, u"News"_qs, u"Live Channels"_qs,
+                                    u"Live Channels"_qs}));
+        QCOMPARE(out[0].url, u"http://example.invalid/a1"_qs);
+        // One line per group.
+        QCOMPARE(log.count(u"[CATEGORY_NORM] rawId="_qs), 4);
+        QVERIFY2(log.contains(u"[CATEGORY_NORM] rawId=10 | rawName=\"A\" | groupTitle=\"A\" | "
+                              u"inferred=\"A\" | items=2 | type=live\n"),
+                 qPrintable(log));
+        QVERIFY2(log.contains(u"[CATEGORY_NORM] rawId=7 | rawName=\"\" | groupTitle=\"\" | "
+                              u"inferred=\"News\" | items=1 | type=live\n"),
+                 qPrintable(log));
+    }
+
+    void normalizeNamesGenericGroupsFromItems()
+    {
+        std::vector<PanelRow> rows{row(u"France 2"_qs, u"0"_qs, u"0"_qs, u"movie"_qs),
+                                   row(u"Eurosport France"_qs, u"0"_qs, u"0"_qs, u"movie"_qs)};
+        StdoutCapture cap;
+        const auto out = normalizeRowCategories(u"movie", nullptr, rows);
+        QCOMPARE(out[0].categoryName, std::optional<QString>(u"France Sports"_qs));
+        QCOMPARE(out[1].categoryId, std::optional<QString>(u"0"_qs));
+    }
+};
+
+QTEST_GUILESS_MAIN(CategoryNamingTest)
+#include "tst_category_naming.moc"
