@@ -1,0 +1,198 @@
+#include "catalogue/classify/country_detection.h"
+
+#include <QtTest>
+
+#include <thread>
+
+using namespace vexo;
+
+class CountryDetectionTest : public QObject {
+    Q_OBJECT
+private slots:
+    void tableSizes()
+    {
+        QCOMPARE(int(countryTable().size()), 211);
+        QCOMPARE(regionNames().size(), 216);
+        QCOMPARE(arabicWorldCodes().size(), 27);
+        QCOMPARE(knownTwoLetterCodes().size(), 108);
+        QCOMPARE(safeTwoLetterCodes().size(), 86);
+        QCOMPARE(qualityWords().size(), 14);
+        QCOMPARE(tokenCodes().size(), 296);
+        QCOMPARE(tokenIndexKeyCount(), 184);
+    }
+
+    void tableShape()
+    {
+        const auto& rows = countryTable();
+        QCOMPARE(rows.front().code, u"AR"_qs);
+        QCOMPARE(rows.back().code, u"MC"_qs);
+        QSet<QString> codes;
+        for (const CountryRecord& r : rows) {
+            QVERIFY2(!codes.contains(r.code), qPrintable(r.code));
+            codes.insert(r.code);
+            // Every row can be found by at least one keyword.
+            QVERIFY2(!r.wordKeywords.isEmpty() || !r.stemKeywords.isEmpty(), qPrintable(r.code));
+            for (const QString& k : r.wordKeywords + r.stemKeywords)
+                QVERIFY2(k == foldForMatching(k) && k == k.trimmed() && !k.isEmpty(),
+                         qPrintable(r.code + u": "_qs + k));
+        }
+        QVERIFY(keywordIndexSize() > 3000);
+        // Weights: 10 for the language and region groups, 21 for Syria, 20 otherwise.
+        const QSet<QString> ten{u"AR"_qs, u"EN"_qs, u"KU"_qs, u"WI"_qs, u"FL"_qs, u"AFR"_qs,
+                                u"ASIA"_qs, u"EU"_qs};
+        for (const CountryRecord& r : rows)
+            QCOMPARE(r.weight, r.code == u"SY" ? 21 : ten.contains(r.code) ? 10 : 20);
+        // Alias codes come right after their rows.
+        const auto& names = regionNames();
+        for (qsizetype i = 0; i < names.size(); ++i)
+            if (names[i].first == u"AR2")
+                QCOMPARE(names[i - 1].first, u"AG"_qs);
+        // Two-letter codes of rows outside the known list are no tokens.
+        QStringList tokens;
+        for (const auto& [t, c] : tokenCodes())
+            tokens << t;
+        for (const char* t : {"WI", "FL", "KE", "NG", "SD", "HD", "TV"})
+            QVERIFY2(!tokens.contains(QString::fromLatin1(t)), t);
+        for (const char* t : {"ARB", "ENG", "GER", "KSA", "USA", "U.S", "EXYU", "AR2", "GB", "MO"})
+            QVERIFY2(tokens.contains(QString::fromLatin1(t)), t);
+    }
+
+    void codeOf_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("code");
+        auto row = [](const char* tag, const QString& name, const char* code) {
+            QTest::newRow(tag) << name << QString::fromLatin1(code);
+        };
+        // Prefixes and tokens.
+        row("separator", u"FR: Sports"_qs, "FR");
+        row("pipes", u"|DE| Bundesliga"_qs, "DE");
+        row("trailing parens", u"Canal+ (FR)"_qs, "FR");
+        row("trailing brackets", u"MBC [AR]"_qs, "AR");
+        row("decoration then code", u"VIP FR: Films"_qs, "FR");
+        row("decoration only", u"(AR-) MBC"_qs, "");
+        row("long code ARB", u"ARB Movies"_qs, "AR");
+        row("long code KSA", u"KSA Sports"_qs, "SA");
+        row("long code ALG", u"ALG Foot"_qs, "DZ");
+        row("alias AR2", u"AR2 Futbol"_qs, "AG");
+        row("AR is Arabic", u"AR Canales"_qs, "AR");
+        row("Argentina by name", u"Argentina Futbol"_qs, "AG");
+        row("UK", u"UK Sports"_qs, "UK");
+        row("AL before a blank", u"AL Jazeera"_qs, "AL");
+        row("GB unsafe", u"GB Movies"_qs, "");
+        row("YU unsafe", u"YU Filmovi"_qs, "");
+        row("LA unsafe", u"LA Liga"_qs, "");
+        row("SD quality", u"SD Movies"_qs, "");
+        row("HD quality", u"HD Movies"_qs, "");
+        row("TV quality", u"TV Series"_qs, "");
+        row("TOP quality", u"TOP 10"_qs, "");
+        row("NEW quality", u"NEW Releases"_qs, "");
+        row("trailing two letters", u"beIN Sports AR"_qs, "");
+        // Keywords.
+        row("saudi arabia", u"Saudi Arabia"_qs, "SA");
+        row("weight beats arabic", u"Arabic Saudi"_qs, "SA");
+        row("english", u"English Premier League"_qs, "EN");
+        row("stem deutsch", u"Deutschland HD"_qs, "DE");
+        row("turkiye", u"Türkiye"_qs, "TR");
+        row("pt-br", u"PT-BR Filmes"_qs, "BR");
+        row("latino", u"Latino"_qs, "LAT");
+        row("ex-yu", u"EX-YU Filmovi"_qs, "EXYU");
+        row("kurdish", u"Kurdish"_qs, "KU");
+        row("hebrew", u"Hebrew"_qs, "IL");
+        // Scripts.
+        row("arabic script", u"مسلسلات"_qs, "AR");
+        row("han", u"中文"_qs, "CN");
+        row("greek", u"Ελληνικά"_qs, "GR");
+        row("hangul", u"드라마"_qs, "KR");
+        row("kana", u"アニメ"_qs, "JP");
+        row("thai", u"ละคร"_qs, "TH");
+        row("han outside the BMP", QString::fromUcs4(U"\U00020000"), "");
+        // Arabic names only take Arabic-world codes.
+        row("arabic keyword", u"قنوات مصرية"_qs, "EG");
+        row("arabic name with FR prefix", u"FR: أفلام"_qs, "AR");
+        row("arabic name with EG prefix", u"EG: أفلام"_qs, "EG");
+        // Folding.
+        row("dotted capital I", u"İTALYA"_qs, "IT");
+        row("upper sharp s", u"FUßBALL DEUTSCHLAND"_qs, "DE");
+        row("whole word only", u"Frenchy"_qs, "");
+        row("stem inside a word", u"Eurosport Deutschsprachig"_qs, "DE");
+        row("empty", QString(), "");
+        // Natural words and brands that must not decide a country.
+        row("liga", u"Liga Portugal"_qs, "PT");
+        row("la liga", u"La Liga"_qs, "");
+        row("jazeera", u"Jazeera Sport"_qs, "");
+        row("mbc", u"MBC Drama"_qs, "");
+        row("bein", u"beIN Sports"_qs, "");
+        row("sky", u"Sky Cinema"_qs, "");
+        row("cnn", u"CNN International"_qs, "WI");
+        row("new top tv", u"New Top TV"_qs, "");
+        row("love island", u"Love Island"_qs, "");
+        row("russian romance", u"Романтика"_qs, "");
+        row("russian cup", u"Кубок мира"_qs, "");
+        row("russian loading", u"Загрузка"_qs, "");
+        row("nikita", u"Никита"_qs, "");
+    }
+    void codeOf()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, code);
+        QCOMPARE(countryCodeOf(name).value_or(QString()), code);
+    }
+
+    void displayNames()
+    {
+        QCOMPARE(regionDisplayName(u"AG"_qs), u"Argentina"_qs);
+        QCOMPARE(regionDisplayName(u"GB"_qs), u"United Kingdom"_qs);
+        QCOMPARE(regionDisplayName(u"ZZ"_qs), u"ZZ"_qs);
+        QCOMPARE(regionDisplayName(CountryCode()), u"Other"_qs);
+        QCOMPARE(regionDisplayName(u"OTHER"_qs), u"Other"_qs);
+        QCOMPARE(regionDisplayName(u"ADULT"_qs), u"Adult / 18+"_qs);
+    }
+
+    void helpers()
+    {
+        QCOMPARE(foldForMatching(u"İSTANBUL ΟΔΟΣ"), u"istanbul οδοσ"_qs);
+        QCOMPARE(foldForMatching(u"i\u0307x"), u"ix"_qs);
+        QVERIFY(hasArabicScript(u"abc \uFEFC"));
+        QVERIFY(!hasArabicScript(u"abc \uFEFD"));
+        QCOMPARE(keywordCountryMatch(u"arabic saudi").value_or(QString()), u"SA"_qs);
+        QCOMPARE(keywordCountryMatch(u"france", true).value_or(QString()), QString());
+        // "$I" is removed before "$IAR" is looked at.
+        QCOMPARE(prefixCountryCode(u"  $IAR FR: x").value_or(QString()), u"AR"_qs);
+        QCOMPARE(prefixCountryCode(u"HEVC  [DE] Sport").value_or(QString()), u"DE"_qs);
+        QCOMPARE(prefixCountryCode(u"(V|NL| x").value_or(QString()), u"NL"_qs);
+        // A global search consumes the closing delimiter of a match.
+        QCOMPARE(tokenCountryCode(u"x |ZZ|FR| y").value_or(QString()), QString());
+        QCOMPARE(tokenCountryCode(u"x |ZZ| |FR| y").value_or(QString()), u"FR"_qs);
+        QCOMPARE(tokenCountryCode(u"Films ENG").value_or(QString()), u"EN"_qs);
+        QCOMPARE(tokenCountryCode(u"FilmsENG").value_or(QString()), QString());
+        QCOMPARE(scriptCountryCode(u"abc").value_or(QString()), QString());
+        QCOMPARE(scriptCountryCode(u"中文 한국 עברית").value_or(QString()), u"IL"_qs);
+    }
+
+    void sameAnswersOnOtherThreads()
+    {
+        const QStringList names{u"FR: Sports"_qs, u"Türkiye"_qs, u"مسلسلات"_qs, u"AR2 Futbol"_qs};
+        QStringList here;
+        for (const QString& n : names)
+            here << countryCodeOf(n).value_or(QString());
+        std::vector<QStringList> got(4);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&, t] {
+                for (int rep = 0; rep < 200; ++rep) {
+                    QStringList l;
+                    for (const QString& n : names)
+                        l << countryCodeOf(n).value_or(QString());
+                    got[size_t(t)] = l;
+                }
+            });
+        for (auto& th : threads)
+            th.join();
+        for (const QStringList& l : got)
+            QCOMPARE(l, here);
+    }
+};
+
+QTEST_GUILESS_MAIN(CountryDetectionTest)
+#include "tst_country_detection.moc"
