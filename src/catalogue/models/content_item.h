@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -38,5 +39,43 @@ struct ContentCategory {
 
 using ItemVector = std::vector<ContentItem>;
 using ItemList = std::shared_ptr<const ItemVector>;
+
+// ---- JSON form -------------------------------------------------------------
+// Keys, in this order: "id", "name", "stream_url", "logo_url", "category",
+// "category_id", "type", "extra_data"; none is written as null.
+OrderedJson contentItemToJson(const ContentItem& item);
+// The compact JSON text of contentItemToJson (the stored element form).
+std::string contentItemJsonText(const ContentItem& item);
+QString contentItemJsonQString(const ContentItem& item);
+
+// Reader with the fallbacks "url", "stream_icon", "cover", "category_name".
+// None when the value is not an object or a present value has the wrong JSON
+// type (ids may be any JSON value; they are converted to text). Never repairs.
+std::optional<ContentItem> contentItemFromJson(const OrderedJson& m);
+// Parses a JSON text first; none when it is not valid JSON.
+std::optional<ContentItem> contentItemFromJsonText(const QString& text);
+
+// ---- compacting copy -------------------------------------------------------
+// Keeps only the extra keys that later lookups read. The panel credentials
+// ("_server", "_username", "_password") are kept for items of type "series"
+// only. None when nothing is kept; an empty or absent map comes back as it is.
+ExtraData compactExtraData(const ExtraData& extra, const QString& itemName, const QString& itemType);
+OrderedJson compactExtraDataJson(const OrderedJson& extra, const QString& itemName, const QString& itemType,
+                                 bool* empty = nullptr);
+// The same item with its extra data compacted and its repeated texts
+// (category, category id, type) shared through the process-wide text table.
+ContentItem compactCopy(ContentItem item);
+
+// Process-wide table of shared texts: equal texts come back as one shared
+// instance. Safe to call from any thread.
+QString sharedText(const QString& text);
+// Number of distinct texts the table holds (diagnostics and tests).
+qsizetype sharedTextCount();
+
+// ---- categories ------------------------------------------------------------
+// One category per distinct category name, in order of first appearance;
+// id = the first item's category id, else the name; type = that item's type.
+std::vector<ContentCategory> categoriesOfItems(const ItemVector& items);
+OrderedJson contentCategoryToJson(const ContentCategory& category);
 
 }  // namespace vexo

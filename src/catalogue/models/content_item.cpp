@@ -1,0 +1,224 @@
+#include "catalogue/models/content_item.h"
+
+#include "catalogue/models/json_text.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
+
+#include <unordered_set>
+
+namespace vexo {
+
+namespace {
+
+OrderedJson optionalToJson(const std::optional<QString>& value)
+{
+    return value ? OrderedJson(toStdString(*value)) : OrderedJson(nullptr);
+}
+
+// A text member with fallbacks: the first key that is present and not null
+// decides; a present value that is not a string fails the reader.
+bool readTextWithFallback(const OrderedJson& m, std::initializer_list<const char*> keys,
+                          std::optional<QString>& out)
+{
+    for (const char* key : keys) {
+        const auto it = m.find(key);
+        if (it == m.end() || it->is_null())
+            continue;
+        if (!it->is_string())
+            return false;
+        out = toQString(it->get_ref<const std::string&>());
+        return true;
+    }
+    out.reset();
+    return true;
+}
+
+struct SharedTextTable {
+    QMutex mutex;
+    QSet<QString> texts;
+};
+
+SharedTextTable& sharedTable()
+{
+    static SharedTextTable table;
+    return table;
+}
+
+const char* const kKeptExtraKeys[] = {
+    "series_id", "episode_id", "_series_name", "season", "season_number", "episode_num", "episode_number",
+    "episode", "imdb_id", "_imdb_id", "tmdb_id", "_tmdb_id", "_server", "_username", "_password",
+};
+
+bool isCredentialKey(std::string_view key)
+{
+    return key == "_server" || key == "_username" || key == "_password";
+}
+
+}  // namespace
+
+OrderedJson contentItemToJson(const ContentItem& item)
+{
+    OrderedJson j = OrderedJson::object();
+    j["id"] = toStdString(item.id);
+    j["name"] = toStdString(item.name);
+    j["stream_url"] = toStdString(item.streamUrl);
+    j["logo_url"] = optionalToJson(item.logoUrl);
+    j["category"] = toStdString(item.category);
+    j["category_id"] = optionalToJson(item.categoryId);
+    j["type"] = toStdString(item.type);
+    j["extra_data"] = item.extraData ? *item.extraData : OrderedJson(nullptr);
+    return j;
+}
+
+std::string contentItemJsonText(const ContentItem& item)
+{
+    return dumpJson(contentItemToJson(item));
+}
+
+QString contentItemJsonQString(const ContentItem& item)
+{
+    return toQString(contentItemJsonText(item));
+}
+
+std::optional<ContentItem> contentItemFromJson(const OrderedJson& m)
+{
+    if (!m.is_object())
+        return std::nullopt;
+    ContentItem item;
+    {
+        const auto it = m.find("id");
+        item.id = (it == m.end() || it->is_null()) ? QString() : jsonValueText(*it);
+    }
+    std::optional<QString> text;
+    if (!readTextWithFallback(m, {"name"}, text))
+        return std::nullopt;
+    item.name = text.value_or(QStringLiteral("Unknown"));
+    if (!readTextWithFallback(m, {"stream_url", "url"}, text))
+        return std::nullopt;
+    item.streamUrl = text.value_or(QString());
+    if (!readTextWithFallback(m, {"logo_url", "stream_icon", "cover"}, item.logoUrl))
+        return std::nullopt;
+    if (!readTextWithFallback(m, {"category", "category_name"}, text))
+        return std::nullopt;
+    item.category = text.value_or(QStringLiteral("General"));
+    {
+        const auto it = m.find("category_id");
+        if (it != m.end() && !it->is_null())
+            item.categoryId = jsonValueText(*it);
+    }
+    if (!readTextWithFallback(m, {"type"}, text))
+        return std::nullopt;
+    item.type = text.value_or(QStringLiteral("live"));
+    {
+        const auto it = m.find("extra_data");
+        if (it != m.end() && !it->is_null()) {
+            if (!it->is_object())
+                return std::nullopt;
+            item.extraData = std::make_shared<const OrderedJson>(*it);
+        }
+    }
+    return item;
+}
+
+std::optional<ContentItem> contentItemFromJsonText(const QString& text)
+{
+    const auto parsed = parseJson(text);
+    if (!parsed)
+        return std::nullopt;
+    return contentItemFromJson(*parsed);
+}
+
+OrderedJson compactExtraDataJson(const OrderedJson& extra, const QString& itemName, const QString& itemType,
+                                 bool* empty)
+{
+    OrderedJson result = OrderedJson::object();
+    if (extra.is_object()) {
+        for (const char* key : {"name", "title", "stream_display_name"}) {
+            const auto it = extra.find(key);
+            if (it == extra.end() || it->is_null())
+                continue;
+            if (jsonValueText(*it) != itemName)
+                result["name"] = *it;
+            break;
+        }
+        const bool keepCredentials = itemType == QLatin1String("series");
+        for (const char* key : kKeptExtraKeys) {
+            if (!keepCredentials && isCredentialKey(key))
+                continue;
+            const auto it = extra.find(key);
+            if (it == extra.end() || it->is_null())
+                continue;
+            result[key] = *it;
+        }
+    }
+    if (empty)
+        *empty = result.empty();
+    return result;
+}
+
+ExtraData compactExtraData(const ExtraData& extra, const QString& itemName, const QString& itemType)
+{
+    if (!extra || !extra->is_object() || extra->empty())
+        return extra;
+    bool empty = false;
+    OrderedJson result = compactExtraDataJson(*extra, itemName, itemType, &empty);
+    if (empty)
+        return nullptr;
+    return std::make_shared<const OrderedJson>(std::move(result));
+}
+
+QString sharedText(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    SharedTextTable& table = sharedTable();
+    QMutexLocker lock(&table.mutex);
+    const auto it = table.texts.constFind(text);
+    if (it != table.texts.constEnd())
+        return *it;
+    table.texts.insert(text);
+    return text;
+}
+
+qsizetype sharedTextCount()
+{
+    SharedTextTable& table = sharedTable();
+    QMutexLocker lock(&table.mutex);
+    return table.texts.size();
+}
+
+ContentItem compactCopy(ContentItem item)
+{
+    item.extraData = compactExtraData(item.extraData, item.name, item.type);
+    item.category = sharedText(item.category);
+    if (item.categoryId)
+        item.categoryId = sharedText(*item.categoryId);
+    item.type = sharedText(item.type);
+    return item;
+}
+
+std::vector<ContentCategory> categoriesOfItems(const ItemVector& items)
+{
+    std::vector<ContentCategory> result;
+    QSet<QString> seen;
+    for (const ContentItem& item : items) {
+        if (seen.contains(item.category))
+            continue;
+        seen.insert(item.category);
+        result.push_back(ContentCategory{item.categoryId.value_or(item.category), item.category, item.type});
+    }
+    return result;
+}
+
+OrderedJson contentCategoryToJson(const ContentCategory& category)
+{
+    OrderedJson j = OrderedJson::object();
+    j["id"] = toStdString(category.id);
+    j["name"] = toStdString(category.name);
+    j["type"] = toStdString(category.type);
+    return j;
+}
+
+}  // namespace vexo

@@ -1,0 +1,38 @@
+#pragma once
+// A queue of asynchronous tasks that run one after another: a task starts
+// only when the previous one has ended, and a task that fails does not stop
+// the tasks queued after it. Each enqueue answers a future that carries that
+// task's own result (its exception when it failed).
+//
+// Use from one thread (the thread the queue lives in).
+#include <QFuture>
+#include <QObject>
+
+#include <functional>
+
+namespace vexo {
+
+class SerialQueue : public QObject {
+    Q_OBJECT
+public:
+    using Task = std::function<QFuture<void>()>;
+
+    explicit SerialQueue(QObject* parent = nullptr);
+    ~SerialQueue() override;
+
+    // Queues task; it is called once every earlier task has ended. An
+    // exception thrown by the call itself fails this task only.
+    QFuture<void> enqueue(Task task);
+
+    // Completes when every task queued so far has ended; never fails.
+    QFuture<void> tail() const { return m_tail; }
+
+    // Tasks queued and not yet ended.
+    int pending() const { return m_pending; }
+
+private:
+    QFuture<void> m_tail;
+    int m_pending = 0;
+};
+
+}  // namespace vexo

@@ -1,0 +1,419 @@
+#include "core/storage/channel_cache.h"
+
+#include "catalogue/models/json_text.h"
+#include "core/storage/storage_error.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
+
+#include <simdjson.h>
+
+namespace vexo {
+
+namespace {
+
+namespace od = simdjson::ondemand;
+
+bool inPart(const ContentItem& item, CachePart part)
+{
+    switch (part) {
+    case CachePart::Live:
+        return item.type == QLatin1String("live");
+    case CachePart::Rest:
+        return item.type != QLatin1String("live");
+    case CachePart::All:
+        return true;
+    }
+    return true;
+}
+
+std::filesystem::path fsPath(const QString& path)
+{
+    return std::filesystem::path(path.toStdU16String());
+}
+
+class TmpWriter {
+public:
+    explicit TmpWriter(const QString& path)
+        : m_file(path + QLatin1String(channel_cache::kTmpSuffix))
+    {
+    }
+    QString open(qint64 ts)
+    {
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return QStringLiteral("Unable to open %1 for writing").arg(QFileInfo(m_file.fileName()).fileName());
+        const QByteArray head = QByteArrayLiteral("{\"ts\":") + QByteArray::number(ts) + QByteArrayLiteral(",\"items\":[");
+        return write(head.constData(), head.size());
+    }
+    QString write(const char* data, qint64 size)
+    {
+        if (size > 0 && m_file.write(data, size) != size)
+            return failure();
+        return {};
+    }
+    QString flush() { return m_file.flush() ? QString() : failure(); }
+    QString finish(const QString& target)
+    {
+        QString error = write("]}", 2);
+        if (error.isEmpty())
+            error = flush();
+        m_file.close();
+        if (error.isEmpty() && m_file.error() != QFileDevice::NoError)
+            error = failure();
+        if (!error.isEmpty())
+            return error;
+        return replaceFile(m_file.fileName(), target);
+    }
+    void abandon() { m_file.close(); }
+
+private:
+    QString failure()
+    {
+        return QStringLiteral("Unable to write %1").arg(QFileInfo(m_file.fileName()).fileName());
+    }
+    QFile m_file;
+};
+
+// ---- decoding ---------------------------------------------------------------
+
+[[noreturn]] void failDecode(const char* what)
+{
+    throw StorageError(QStringLiteral("Channel cache does not decode: ") + QLatin1String(what));
+}
+
+QString fromView(std::string_view v)
+{
+    return QString::fromUtf8(v.data(), qsizetype(v.size()));
+}
+
+OrderedJson toOrderedJson(od::value value);
+
+OrderedJson numberToJson(od::value value)
+{
+    od::number n;
+    if (value.get_number().get(n) != simdjson::SUCCESS) {
+        // Integers beyond 64 bits: keep their digits' value as a double.
+        double d = 0;
+        std::string_view raw = value.raw_json_token();
+        const auto parsed = parseJson(raw);
+        if (!parsed || !parsed->is_number())
+            failDecode("bad number");
+        d = parsed->get<double>();
+        return OrderedJson(d);
+    }
+    switch (n.get_number_type()) {
+    case od::number_type::signed_integer:
+        return OrderedJson(n.get_int64());
+    case od::number_type::unsigned_integer:
+        return OrderedJson(n.get_uint64());
+    default:
+        return OrderedJson(n.get_double());
+    }
+}
+
+OrderedJson toOrderedJson(od::value value)
+{
+    switch (value.type()) {
+    case od::json_type::object: {
+        OrderedJson out = OrderedJson::object();
+        for (auto field : value.get_object()) {
+            const std::string_view key = field.unescaped_key();
+            out[std::string(key)] = toOrderedJson(field.value());
+        }
+        return out;
+    }
+    case od::json_type::array: {
+        OrderedJson out = OrderedJson::array();
+        for (auto element : value.get_array())
+            out.push_back(toOrderedJson(element.value()));
+        return out;
+    }
+    case od::json_type::string:
+        return OrderedJson(std::string(std::string_view(value.get_string())));
+    case od::json_type::number:
+        return numberToJson(value);
+    case od::json_type::boolean:
+        return OrderedJson(bool(value.get_bool()));
+    case od::json_type::null:
+        if (!bool(value.is_null()))
+            failDecode("bad null");
+        return OrderedJson(nullptr);
+    }
+    failDecode("unknown value");
+}
+
+// One member's value as the item reader sees it.
+struct Slot {
+    enum State { Missing, Null, Text, Wrong } state = Missing;
+    QString text;
+};
+
+Slot textSlot(od::value value)
+{
+    Slot s;
+    switch (value.type()) {
+    case od::json_type::string:
+        s.state = Slot::Text;
+        s.text = fromView(value.get_string());
+        break;
+    case od::json_type::null:
+        if (!bool(value.is_null()))
+            failDecode("bad null");
+        s.state = Slot::Null;
+        break;
+    default:
+        // Left unread: the iteration skips it.
+        s.state = Slot::Wrong;
+        break;
+    }
+    return s;
+}
+
+// Any JSON value as text, as the id fields are read.
+Slot anyTextSlot(od::value value)
+{
+    Slot s;
+    switch (value.type()) {
+    case od::json_type::string:
+        s.state = Slot::Text;
+        s.text = fromView(value.get_string());
+        break;
+    case od::json_type::null:
+        if (!bool(value.is_null()))
+            failDecode("bad null");
+        s.state = Slot::Null;
+        break;
+    case od::json_type::number: {
+        od::number n;
+        if (value.get_number().get(n) != simdjson::SUCCESS) {
+            // Beyond 64 bits: keep the digits as written.
+            std::string_view raw = value.raw_json_token();
+            while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\n' || raw.back() == '\r' || raw.back() == '\t'))
+                raw.remove_suffix(1);
+            s.text = fromView(raw);
+        } else if (n.get_number_type() == od::number_type::signed_integer) {
+            s.text = QString::number(n.get_int64());
+        } else if (n.get_number_type() == od::number_type::unsigned_integer) {
+            s.text = QString::number(n.get_uint64());
+        } else {
+            s.text = jsonNumberText(n.get_double());
+        }
+        s.state = Slot::Text;
+        break;
+    }
+    default:
+        s.state = Slot::Text;
+        s.text = jsonValueText(toOrderedJson(value));
+        break;
+    }
+    return s;
+}
+
+// The first of the slots that is present and not null decides; a wrong type
+// there fails the item.
+std::optional<QString> pick(std::initializer_list<const Slot*> candidates)
+{
+    for (const Slot* s : candidates) {
+        if (s->state == Slot::Missing || s->state == Slot::Null)
+            continue;
+        if (s->state == Slot::Wrong)
+            failDecode("an item value has the wrong type");
+        return s->text;
+    }
+    return std::nullopt;
+}
+
+ContentItem readItem(od::value element)
+{
+    if (element.type() != od::json_type::object)
+        failDecode("an element is not an object");
+    Slot id, name, streamUrl, url, logoUrl, streamIcon, cover, category, categoryName, categoryId, type;
+    ExtraData extra;
+    for (auto field : element.get_object()) {
+        const std::string_view key = field.unescaped_key();
+        od::value v = field.value();
+        if (key == "id")
+            id = anyTextSlot(v);
+        else if (key == "name")
+            name = textSlot(v);
+        else if (key == "stream_url")
+            streamUrl = textSlot(v);
+        else if (key == "url")
+            url = textSlot(v);
+        else if (key == "logo_url")
+            logoUrl = textSlot(v);
+        else if (key == "stream_icon")
+            streamIcon = textSlot(v);
+        else if (key == "cover")
+            cover = textSlot(v);
+        else if (key == "category")
+            category = textSlot(v);
+        else if (key == "category_name")
+            categoryName = textSlot(v);
+        else if (key == "category_id")
+            categoryId = anyTextSlot(v);
+        else if (key == "type")
+            type = textSlot(v);
+        else if (key == "extra_data") {
+            const od::json_type t = v.type();
+            if (t == od::json_type::object)
+                extra = std::make_shared<const OrderedJson>(toOrderedJson(v));
+            else if (t == od::json_type::null && bool(v.is_null()))
+                extra.reset();
+            else
+                failDecode("extra_data is not an object");
+        }
+    }
+    ContentItem item;
+    item.id = id.state == Slot::Text ? id.text : QString();
+    item.name = pick({&name}).value_or(QStringLiteral("Unknown"));
+    item.streamUrl = pick({&streamUrl, &url}).value_or(QString());
+    item.logoUrl = pick({&logoUrl, &streamIcon, &cover});
+    item.category = pick({&category, &categoryName}).value_or(QStringLiteral("General"));
+    if (categoryId.state == Slot::Text)
+        item.categoryId = categoryId.text;
+    item.type = pick({&type}).value_or(QStringLiteral("live"));
+    item.extraData = std::move(extra);
+    return compactCopy(std::move(item));
+}
+
+void readItems(od::array array, ItemVector& out)
+{
+    for (auto element : array)
+        out.push_back(readItem(element.value()));
+}
+
+ItemVector decodePadded(const simdjson::padded_string_view& json, const QByteArray* original)
+{
+    od::parser parser;
+    ItemVector items;
+    try {
+        od::document doc = parser.iterate(json);
+        const od::json_type top = doc.type();
+        if (top == od::json_type::array) {
+            readItems(doc.get_array(), items);
+        } else if (top == od::json_type::object) {
+            for (auto field : doc.get_object()) {
+                if (std::string_view(field.unescaped_key()) != "items")
+                    continue;
+                items.clear();
+                od::value v = field.value();
+                if (v.type() == od::json_type::array)
+                    readItems(v.get_array(), items);
+            }
+        } else {
+            // A lone scalar holds no list; it must still be valid JSON.
+            if (!original || !parseJson(std::string_view(original->constData(), size_t(original->size()))))
+                failDecode("not valid JSON");
+            return {};
+        }
+        const char* location = nullptr;
+        if (doc.current_location().get(location) != simdjson::OUT_OF_BOUNDS)
+            failDecode("trailing content");
+    } catch (const simdjson::simdjson_error& e) {
+        failDecode(e.what());
+    }
+    return items;
+}
+
+}  // namespace
+
+QString replaceFile(const QString& from, const QString& to)
+{
+    std::error_code ec;
+    std::filesystem::rename(fsPath(from), fsPath(to), ec);
+    if (ec)
+        return QStringLiteral("Unable to replace %1").arg(QFileInfo(to).fileName());
+    return {};
+}
+
+QString writeChannelCacheFile(const QString& path, const ItemVector& items, CachePart part, qint64 ts)
+{
+    TmpWriter writer(path);
+    QString error = writer.open(ts);
+    if (!error.isEmpty()) {
+        writer.abandon();
+        return error;
+    }
+    std::string chunk;
+    int inChunk = 0;
+    bool first = true;
+    auto flushChunk = [&]() -> QString {
+        if (inChunk == 0)
+            return {};
+        QString e = writer.write(chunk.data(), qint64(chunk.size()));
+        if (e.isEmpty())
+            e = writer.flush();
+        chunk.clear();
+        inChunk = 0;
+        return e;
+    };
+    for (const ContentItem& item : items) {
+        if (!inPart(item, part))
+            continue;
+        if (!first)
+            chunk += ',';
+        first = false;
+        chunk += contentItemJsonText(item);
+        if (++inChunk == channel_cache::kChunkItems) {
+            error = flushChunk();
+            if (!error.isEmpty()) {
+                writer.abandon();
+                return error;
+            }
+        }
+    }
+    error = flushChunk();
+    if (!error.isEmpty()) {
+        writer.abandon();
+        return error;
+    }
+    return writer.finish(path);
+}
+
+QString writeChannelCacheFileFromTexts(const QString& path, const QList<QByteArray>& itemTexts, qint64 ts)
+{
+    TmpWriter writer(path);
+    QString error = writer.open(ts);
+    if (error.isEmpty()) {
+        const QByteArray joined = itemTexts.isEmpty() ? QByteArray() : itemTexts.join(',');
+        error = writer.write(joined.constData(), joined.size());
+    }
+    if (!error.isEmpty()) {
+        writer.abandon();
+        return error;
+    }
+    return writer.finish(path);
+}
+
+ItemVector decodeChannelCacheBytes(const QByteArray& bytes)
+{
+    simdjson::padded_string padded(bytes.constData(), size_t(bytes.size()));
+    return decodePadded(padded, &bytes);
+}
+
+ItemVector decodeChannelCacheFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw StorageError(QStringLiteral("Channel cache file missing: ") + QFileInfo(path).fileName());
+    const qint64 size = file.size();
+    simdjson::padded_string padded{size_t(size)};
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 n = file.read(padded.data() + done, size - done);
+        if (n <= 0)
+            throw StorageError(QStringLiteral("Unable to read ") + QFileInfo(path).fileName());
+        done += n;
+    }
+    QByteArray original;
+    // Scalar documents are validated on a copy; they are tiny.
+    if (size < 64)
+        original = QByteArray(padded.data(), qsizetype(size));
+    return decodePadded(padded, size < 64 ? &original : nullptr);
+}
+
+}  // namespace vexo

@@ -1,0 +1,40 @@
+#pragma once
+// The channel cache file format: {"ts":<ms>,"items":[<item JSON>,...]} with
+// no blanks outside the item texts, written to "<path>.tmp" and moved over
+// the file. The reader also accepts a bare JSON array of items.
+#include <QString>
+
+#include "catalogue/models/content_item.h"
+
+namespace vexo {
+
+namespace channel_cache {
+inline constexpr int kChunkItems = 2000;
+inline constexpr char kLiveFile[] = "channels_all.live.json";
+inline constexpr char kRestFile[] = "channels_all.rest.json";
+inline constexpr char kLegacyFile[] = "channels_all.json";
+inline constexpr char kTmpSuffix[] = ".tmp";
+}  // namespace channel_cache
+
+enum class CachePart { Live, Rest, All };
+
+// Writes the items of part (type "live" / every other type / all) to
+// "<path>.tmp", encoding and flushing kChunkItems at a time, then renames it
+// over path. Returns an error text, empty on success. On failure the old
+// file at path is untouched. Safe to run in a worker thread.
+QString writeChannelCacheFile(const QString& path, const ItemVector& items, CachePart part, qint64 ts);
+// Writes already-encoded item texts the same way (the old-list migration).
+QString writeChannelCacheFileFromTexts(const QString& path, const QList<QByteArray>& itemTexts, qint64 ts);
+
+// Moves from over to, replacing to atomically. Returns an error text, empty
+// on success.
+QString replaceFile(const QString& from, const QString& to);
+
+// Decodes a cache file into compacted items, in file order. Throws
+// StorageError when the file is missing, is not valid JSON, or holds an
+// element that is not an item. Safe to run in a worker thread.
+ItemVector decodeChannelCacheFile(const QString& path);
+// The same over bytes in memory.
+ItemVector decodeChannelCacheBytes(const QByteArray& bytes);
+
+}  // namespace vexo
