@@ -1,0 +1,60 @@
+#pragma once
+// The engine seen by the player screen: asynchronous property access and
+// commands with acknowledgements, and typed signals for what the engine
+// reports. MpvEngine implements it over libmpv; tests use a fake.
+
+#include "player/engine_types.h"
+
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+namespace vexo {
+
+class PlayerEngine : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~PlayerEngine() override = default;
+
+    // Writes a property as text and waits for the engine's acknowledgement.
+    virtual QCoro::Task<EngineReply> writeProperty(const QString& name, const QString& value) = 0;
+    // Writes a property without waiting; the answer is dropped.
+    virtual void writePropertyNoReply(const QString& name, const QString& value) = 0;
+    // Reads a property as text.
+    virtual QCoro::Task<EngineReply> readProperty(const QString& name) = 0;
+
+    // Opens one media, replacing the current one, with per-file HTTP header
+    // fields. The reply is the engine's acceptance of the command; failures
+    // to play arrive later as errorOccurred.
+    virtual QCoro::Task<EngineReply> loadFile(const QString& url, const HttpHeaderList& headers) = 0;
+    virtual QCoro::Task<EngineReply> stop() = 0;
+    virtual QCoro::Task<EngineReply> seek(double seconds) = 0;
+    virtual QCoro::Task<EngineReply> togglePause() = 0;
+    virtual void selectVideoTrack(const QString& id) = 0;
+
+    // Attaches the picture path to the window. Ready once the output can
+    // show pictures (an engine without a window never becomes ready).
+    virtual void attachVideoOutput() = 0;
+    virtual bool isVideoOutputReady() const = 0;
+
+    // Ends the engine: pending replies are answered with an error, no signal
+    // follows, the native instance is released.
+    virtual void dispose() = 0;
+    virtual bool isDisposed() const = 0;
+
+signals:
+    void errorOccurred(const QString& text);
+    void bufferingChanged(bool buffering);
+    void playingChanged(bool playing);
+    void positionChanged(qint64 positionUs);
+    void durationChanged(qint64 durationUs);
+    void videoParamsChanged(const vexo::VideoParams& params);
+    void tracksChanged(const vexo::EngineTracks& tracks);
+    void logMessage(const QString& prefix, const QString& level, const QString& text);
+    void videoOutputReady();
+    void disposed();
+};
+
+}  // namespace vexo

@@ -1,0 +1,68 @@
+#pragma once
+// What the player screen asks of the application around it: the window, the
+// process-wide video mode, the memory monitor, the host's memory release,
+// the image cache, system UI requests and the stored subtitle style. The
+// defaults do nothing, so a test overrides only what it checks; the
+// application hands in a host wired to its services.
+
+#include "catalogue/models/content_item.h"
+
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+namespace vexo {
+
+struct PlayerSubtitleStyle {
+    double size = 36.0;
+    int colorIndex = 0;
+    bool darkBox = false;
+    int lift = 0;
+};
+
+class PlayerHost {
+public:
+    virtual ~PlayerHost() = default;
+
+    // The process-wide "video mode" (the shell then shows the page unscaled).
+    virtual void setVideoModeActive(bool active) { Q_UNUSED(active); }
+    // Asks the window manager for full screen on or off, without waiting.
+    virtual void setFullScreen(bool on) { Q_UNUSED(on); }
+    virtual void setMemoryStage(const QString& label) { Q_UNUSED(label); }
+    // The host's "release memory" request. The desktop has no such channel:
+    // the answer is false. Must not throw.
+    virtual bool releaseMemory() { return false; }
+    // Empties the application's image cache.
+    virtual void clearImageCache() {}
+    // Runs fn after the next frame is drawn.
+    virtual void afterNextFrame(std::function<void()> fn) { QTimer::singleShot(0, std::move(fn)); }
+    virtual void setPreferredLandscapeOrientations() {}
+    virtual void enterImmersiveMode() {}
+    // The stored subtitle style, unclamped.
+    virtual PlayerSubtitleStyle storedSubtitleStyle() { return {}; }
+    // Number of colours the subtitle style can choose from.
+    virtual int subtitleColorCount() { return 6; }
+    // Adds or removes the item from the favourites; calls done afterwards.
+    virtual void toggleFavorite(const ContentItem& item, std::function<void()> done)
+    {
+        Q_UNUSED(item);
+        if (done)
+            done();
+    }
+};
+
+// The subtitle services the player calls. The defaults do nothing; the
+// subtitle subsystem fills them in.
+class PlayerSubtitleHooks {
+public:
+    virtual ~PlayerSubtitleHooks() = default;
+    virtual void pruneSubtitlesOnce() {}
+    virtual void resetSubtitleState() {}
+    virtual void restoreSavedSubtitle() {}
+    virtual void updateSyncPrompt(qint64 positionUs) { Q_UNUSED(positionUs); }
+    virtual void deferSyncPrompt() {}
+    virtual void hideSyncPrompt() {}
+};
+
+}  // namespace vexo

@@ -1,0 +1,162 @@
+#include "player/player_profile.h"
+
+#include "core/base/log.h"
+#include "player/mpv_names.h"
+#include "player/player_helpers.h"
+
+#include <qcoro/qcorotimer.h>
+
+namespace vexo {
+
+namespace {
+
+QString n(const char* name) { return QString::fromUtf8(name); }
+
+void configLine(const QString& text)
+{
+    vexoStdout(QStringLiteral("[PLAYER_CONFIG] ") + text);
+}
+
+}  // namespace
+
+PlayerProfileSets playerProfileSets(bool isLive)
+{
+    using namespace mpvname;
+    PlayerProfileSets sets;
+    sets.fastStart = {
+        {n(kDemuxerLavfAnalyzeduration), QStringLiteral("0.6")},
+        {n(kDemuxerLavfProbesize), QStringLiteral("1000000")},
+        {n(kCachePauseInitial), QStringLiteral("no")},
+        {n(kAudioBuffer), QStringLiteral("0.2")},
+    };
+    if (isLive)
+        sets.fastStart.append({n(kVideoLatencyHacks), QStringLiteral("yes")});
+
+    sets.stream = {
+        {n(kCache), QStringLiteral("yes")},
+        {n(kCachePause), QStringLiteral("no")},
+        {n(kCacheSecs), isLive ? QStringLiteral("3") : QStringLiteral("30")},
+        {n(kDemuxerReadaheadSecs), isLive ? QStringLiteral("1") : QStringLiteral("10")},
+        {n(kDemuxerMaxBytes), isLive ? QStringLiteral("25M") : QStringLiteral("32M")},
+        {n(kDemuxerMaxBackBytes), isLive ? QStringLiteral("10M") : QStringLiteral("16M")},
+        {n(kNetworkTimeout), isLive ? QStringLiteral("5") : QStringLiteral("10")},
+        {n(kForceSeekable), isLive ? QStringLiteral("no") : QStringLiteral("yes")},
+        {n(kVdLavcThreads), QStringLiteral("0")},
+        {n(kHwdec), QStringLiteral("auto")},
+    };
+
+    if (!isLive)
+        sets.picture.append({n(kProfile), QStringLiteral("gpu-hq")});
+    sets.picture.append({n(kScale), isLive ? QStringLiteral("spline36") : QStringLiteral("ewa_lanczossharp")});
+    sets.picture.append({n(kDscale), QStringLiteral("mitchell")});
+    sets.picture.append({n(kDither), QStringLiteral("fruit")});
+    sets.picture.append({n(kTargetPrim), QStringLiteral("auto")});
+    sets.picture.append({n(kTargetTrc), QStringLiteral("auto")});
+    if (!isLive) {
+        sets.picture.append({n(kTscale), QStringLiteral("oversample")});
+        sets.picture.append({n(kHdrComputePeak), QStringLiteral("yes")});
+        sets.picture.append({n(kToneMapping), QStringLiteral("bt.2390")});
+        sets.picture.append({n(kDeband), QStringLiteral("yes")});
+        sets.picture.append({n(kInterpolation), QStringLiteral("yes")});
+        sets.picture.append({n(kVideoSync), QStringLiteral("display-resample")});
+    }
+    return sets;
+}
+
+QCoro::Task<> setMpvProperty(QPointer<PlayerEngine> engine, QString name, QString value)
+{
+    if (!engine)
+        co_return;
+    const EngineReply reply = co_await engine->writeProperty(name, value);
+    if (!reply.ok()) {
+        configLine(QStringLiteral("Skipped \"") + name + QLatin1Char('=') + value
+                   + QStringLiteral("\": ") + reply.errorText);
+    }
+}
+
+QCoro::Task<> applyPlayerProfile(QPointer<PlayerEngine> engine, bool isLive)
+{
+    const PlayerProfileSets sets = playerProfileSets(isLive);
+    configLine(QStringLiteral("Applying fast-start (probe) settings"));
+    for (const auto& [name, value] : sets.fastStart)
+        co_await setMpvProperty(engine, name, value);
+    configLine(isLive ? QStringLiteral("Applying LIVE low-latency settings")
+                      : QStringLiteral("Applying VOD settings"));
+    for (const auto& [name, value] : sets.stream)
+        co_await setMpvProperty(engine, name, value);
+    configLine(QStringLiteral("Applying desktop high-quality settings"));
+    for (const auto& [name, value] : sets.picture)
+        co_await setMpvProperty(engine, name, value);
+}
+
+QString subDelayText(double seconds)
+{
+    return QString::number(seconds, 'f', 2);
+}
+
+QCoro::Task<> setSubDelay(QPointer<PlayerEngine> engine, double seconds)
+{
+    if (!engine)
+        co_return;
+    const EngineReply reply =
+        co_await engine->writeProperty(n(mpvname::kSubDelay), subDelayText(seconds));
+    if (!reply.ok())
+        configLine(QStringLiteral("sub-delay failed: ") + reply.errorText);
+}
+
+QCoro::Task<std::optional<double>> readVideoFps(QPointer<PlayerEngine> engine)
+{
+    for (const char* name : {mpvname::kContainerFps, mpvname::kEstimatedVfFps}) {
+        if (!engine)
+            co_return std::nullopt;
+        const EngineReply reply = co_await engine->readProperty(n(name));
+        if (!reply.ok()) {
+            configLine(QStringLiteral("fps read failed: ") + reply.errorText);
+            co_return std::nullopt;
+        }
+        bool ok = false;
+        const double v = reply.value.trimmed().toDouble(&ok);
+        if (ok && v > 5 && v < 130)
+            co_return snapFrameRate(v);
+    }
+    co_return std::nullopt;
+}
+
+void setHlsBitrateMax(PlayerEngine* engine)
+{
+    if (engine)
+        engine->writePropertyNoReply(n(mpvname::kHlsBitrate), QStringLiteral("max"));
+}
+
+QCoro::Task<> reportPlaybackDiagnostics(QPointer<PlayerEngine> engine, DiagnosticsHooks hooks)
+{
+    QString previous;
+    for (int i = 0; i < hooks.passes; ++i) {
+        if (!engine || !hooks.stillShown())
+            co_return;
+        const EngineReply decoder = co_await engine->readProperty(n(mpvname::kHwdecCurrent));
+        EngineReply output;
+        if (engine && decoder.ok())
+            output = co_await engine->readProperty(n(mpvname::kCurrentVo));
+        if (!engine || !hooks.stillShown())
+            co_return;
+        if (!decoder.ok() || !output.ok()) {
+            debugLog(QStringLiteral("[LAB] video path read failed: ")
+                     + (decoder.ok() ? output.errorText : decoder.errorText));
+            co_return;
+        }
+        const QString dec = decoder.value.trimmed();
+        const QString vo = output.value.trimmed();
+        const QString line = QStringLiteral("hwdec=") + (dec.isEmpty() ? QStringLiteral("?") : dec)
+                             + QStringLiteral("  vo=") + (vo.isEmpty() ? QStringLiteral("?") : vo);
+        if (line != previous) {
+            debugLog(QStringLiteral("[LAB] t+") + QString::number(2 * i) + QStringLiteral("s  ") + line);
+            previous = line;
+        }
+        hooks.setStage(QStringLiteral("player ") + hooks.videoSummary() + QLatin1Char(' ') + line);
+        if (i + 1 < hooks.passes)
+            co_await QCoro::sleepFor(hooks.interval);
+    }
+}
+
+}  // namespace vexo

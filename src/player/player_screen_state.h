@@ -1,0 +1,220 @@
+#pragma once
+// The state of one visit of the player screen: the engine of the visit, its
+// video output, the profile, the values the page draws and every decision of
+// the page's life cycle. The QML view only lays out and binds.
+
+#include "catalogue/models/content_item.h"
+#include "player/completion_gate.h"
+#include "player/engine_types.h"
+#include "player/player_engine.h"
+#include "player/player_helpers.h"
+#include "player/player_host.h"
+#include "player/player_timings.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QStringList>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vexo {
+
+using PlayerEngineFactory = std::function<std::unique_ptr<PlayerEngine>()>;
+
+struct PlayerScreenDeps {
+    PlayerHost* host = nullptr;                // not owned; a do-nothing host when null
+    PlayerSubtitleHooks* subtitles = nullptr;  // not owned; do-nothing hooks when null
+    PlayerEngineFactory createEngine;          // the engine of the visit
+    PlayerTimings timings;
+};
+
+class PlayerScreenState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the opener of the player")
+    Q_PROPERTY(QObject* engine READ engineObject CONSTANT)
+    Q_PROPERTY(int currentIndex READ currentIndex NOTIFY stateChanged)
+    Q_PROPERTY(QString title READ title NOTIFY stateChanged)
+    Q_PROPERTY(bool liveItem READ isLiveItem NOTIFY stateChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
+    Q_PROPERTY(bool playing READ playing NOTIFY stateChanged)
+    Q_PROPERTY(bool buffering READ buffering NOTIFY stateChanged)
+    Q_PROPERTY(bool started READ started NOTIFY stateChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY stateChanged)
+    Q_PROPERTY(qint64 position READ position NOTIFY positionSecondChanged)
+    Q_PROPERTY(qint64 duration READ duration NOTIFY stateChanged)
+    Q_PROPERTY(QString positionText READ positionText NOTIFY positionSecondChanged)
+    Q_PROPERTY(QString durationText READ durationText NOTIFY stateChanged)
+    Q_PROPERTY(int videoWidth READ videoWidth NOTIFY stateChanged)
+    Q_PROPERTY(int videoHeight READ videoHeight NOTIFY stateChanged)
+    Q_PROPERTY(QSize videoSize READ videoSize NOTIFY stateChanged)
+    Q_PROPERTY(QString pixelFormat READ pixelFormat NOTIFY stateChanged)
+    Q_PROPERTY(bool videoOutputAttached READ videoOutputAttached NOTIFY stateChanged)
+    Q_PROPERTY(bool fullScreen READ fullScreen NOTIFY stateChanged)
+    Q_PROPERTY(bool channelPanelOpen READ channelPanelOpen NOTIFY stateChanged)
+    Q_PROPERTY(bool debugPanelShown READ debugPanelShown NOTIFY stateChanged)
+    Q_PROPERTY(bool shown READ isShown NOTIFY stateChanged)
+
+public:
+    PlayerScreenState(ItemList items, int initialIndex, PlayerScreenDeps deps,
+                      QObject* parent = nullptr);
+    ~PlayerScreenState() override;
+
+    // Start of the visit (once): video mode, memory release, engine, profile,
+    // event subscriptions, and the opening of the first item.
+    void start();
+    // End of the visit (once; the destructor runs it when still needed).
+    void dispose();
+
+    // The list being played; never changed by the page.
+    const ItemList& items() const { return m_items; }
+    ContentItem currentItem() const;
+    int currentIndex() const { return m_currentIndex; }
+    QString title() const { return currentItem().name; }
+    bool isLiveItem() const { return vexo::isLiveItem(currentItem()); }
+
+    PlayerEngine* engine() const { return m_engine.get(); }
+    QObject* engineObject() const { return m_engine.get(); }
+    bool loading() const { return m_loading; }
+    bool playing() const { return m_playing; }
+    bool buffering() const { return m_buffering; }
+    bool started() const { return m_started; }
+    QString errorMessage() const { return m_errorMessage; }
+    QString lastErrorText() const { return m_lastErrorText; }
+    qint64 position() const { return m_positionUs; }
+    qint64 duration() const { return m_durationUs; }
+    QString positionText() const;
+    QString durationText() const;
+    int videoWidth() const { return m_videoWidth; }
+    int videoHeight() const { return m_videoHeight; }
+    QSize videoSize() const { return QSize(m_videoWidth, m_videoHeight); }
+    QString pixelFormat() const { return m_pixelFormat; }
+    std::optional<double> videoFrameRate() const { return m_videoFrameRate; }
+    bool videoTrackChosen() const { return m_videoTrackChosen; }
+    bool diagnosticsStarted() const { return m_diagnosticsStarted; }
+    bool videoOutputAttached() const { return m_videoOutputAttached; }
+    bool isProfileReady() const { return m_profileReady.isOpen(); }
+    bool fullScreen() const { return m_fullScreen; }
+    bool channelPanelOpen() const { return m_channelPanelOpen; }
+    bool debugPanelShown() const { return m_debugPanelShown; }
+    bool isShown() const { return m_shown; }
+    bool isDisposed() const { return m_disposed; }
+    quint64 openGeneration() const { return m_openGeneration; }
+    std::optional<QString> linkOverride() const { return m_linkOverride; }
+
+    // Subtitle values that live on the page.
+    const PlayerSubtitleStyle& subtitleStyle() const { return m_subtitleStyle; }
+    double subtitleDelay() const { return m_subtitleDelay; }
+    double subtitleSpeed() const { return m_subtitleSpeed; }
+    const QList<CachedSubtitle>& cachedSubtitles() const { return m_cachedSubtitles; }
+    const QStringList& knownVariantKeys() const { return m_knownVariantKeys; }
+
+    // Actions of the controls.
+    Q_INVOKABLE void toggleFullScreen();
+    Q_INVOKABLE void playOrPause();
+    Q_INVOKABLE void seekTo(qint64 positionUs);
+    Q_INVOKABLE bool seekBy(int seconds);
+    Q_INVOKABLE void toggleChannelPanel();
+    Q_INVOKABLE void closeChannelPanel();
+    Q_INVOKABLE void toggleItemFavorite();
+
+    // For the subtitle services.
+    static std::optional<CachedSubtitle> findCachedSubtitle(const QList<CachedSubtitle>& entries,
+                                                            const QString& language,
+                                                            const QString& variantKey)
+    {
+        return vexo::findCachedSubtitle(entries, language, variantKey);
+    }
+    void applyRestoredSubtitleList(const QList<CachedSubtitle>& entries, const QStringList& triedVariantKeys);
+
+    // Opens the item at the current index (waits for the profile and the
+    // video output first). Later opens of the same visit reuse the engine.
+    QCoro::Task<> openCurrent();
+
+signals:
+    // A rebuild: the page draws its values again.
+    void stateChanged();
+    // The whole second of the position changed.
+    void positionSecondChanged();
+    void favoriteChanged();
+
+private:
+    void setupEngine();
+    void releaseNativeMemory();
+    void markStarted();
+    void reportPlaybackFailure(const QString& text);
+    void chooseVideoTrackOf(const EngineTracks& tracks);
+    QCoro::Task<> readFrameRate();
+
+    // Engine events.
+    void onEngineError(const QString& text);
+    void onEngineBuffering(bool value);
+    void onEnginePlaying(bool value);
+    void onEnginePosition(qint64 us);
+    void onEngineDuration(qint64 us);
+    void onEngineVideoParams(const VideoParams& params);
+    void onEngineTracks(const EngineTracks& tracks);
+    void onEngineLog(const QString& prefix, const QString& level, const QString& text);
+
+    ItemList m_items;
+    int m_initialIndex;
+    PlayerScreenDeps m_deps;
+    PlayerHost m_defaultHost;
+    PlayerSubtitleHooks m_defaultSubtitles;
+    PlayerHost* m_host;
+    PlayerSubtitleHooks* m_subtitles;
+
+    std::unique_ptr<PlayerEngine> m_engine;
+    bool m_started_visit = false;
+    bool m_disposed = false;
+    bool m_shown = false;
+    bool m_subscribed = false;
+    bool m_videoOutputAttached = false;
+    CompletionGate m_profileReady{true};
+    CompletionGate m_videoOutputGate;
+    QTimer m_videoOutputTimer;
+
+    int m_currentIndex = 0;
+    std::optional<QString> m_linkOverride;
+    quint64 m_openGeneration = 0;
+    bool m_loading = true;
+    bool m_started = false;
+    QString m_errorMessage;
+    QString m_lastErrorText;
+
+    bool m_playing = false;
+    bool m_buffering = false;
+    qint64 m_positionUs = 0;
+    qint64 m_durationUs = 0;
+    int m_videoWidth = 0;
+    int m_videoHeight = 0;
+    QString m_pixelFormat;
+    std::optional<double> m_videoFrameRate;
+    bool m_fpsReading = false;
+    bool m_videoTrackChosen = false;
+    bool m_diagnosticsStarted = false;
+
+    bool m_fullScreen = false;
+    bool m_debugPanelShown = false;
+    bool m_channelPanelOpen = false;
+    std::optional<int> m_returnPointIndex;
+
+    PlayerSubtitleStyle m_subtitleStyle;
+    double m_subtitleDelay = 0.0;
+    double m_subtitleSpeed = 1.0;
+    QList<CachedSubtitle> m_cachedSubtitles;
+    QStringList m_knownVariantKeys;
+
+    // Timers the later layers run; all are stopped when the visit ends.
+    QTimer m_watchdogTimer;
+    QTimer m_subtitleMessageTimer;
+    QTimer m_syncPromptTimer;
+    QTimer m_pictureModeTimer;
+};
+
+}  // namespace vexo
