@@ -296,6 +296,9 @@ class RequestRun : public QObject {
     const QNetworkReply::NetworkError code = m_reply->error();
     if (code == QNetworkReply::NoError || (isStatusError(code) && status > 0)) {
       if (status <= 0) return makeError(HttpErrorKind::Other, QStringLiteral("The server sent no status."));
+      if (bodyShorterThanAnnounced()) {
+        return makeError(HttpErrorKind::Connection, QStringLiteral("Remote host closed the connection"), status);
+      }
       if (!statusAccepted(m_rule, status)) {
         return makeError(HttpErrorKind::BadResponse,
                          QStringLiteral("The server answered with HTTP %1.").arg(status), status);
@@ -343,6 +346,15 @@ class RequestRun : public QObject {
         return makeError(HttpErrorKind::Other,
                          QStringLiteral("Network error (code %1).").arg(int(code)), status);
     }
+  }
+
+  // A body cut short must not pass for a whole one.
+  bool bodyShorterThanAnnounced() const {
+    if (!m_reply || m_request.method == "HEAD") return false;
+    if (!m_reply->rawHeader("Content-Encoding").isEmpty()) return false;
+    bool ok = false;
+    const qint64 len = m_reply->rawHeader("Content-Length").toLongLong(&ok);
+    return ok && len > 0 && m_result.response.bodyBytes < len;
   }
 
   void finishOk() {
