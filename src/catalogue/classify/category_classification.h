@@ -1,0 +1,52 @@
+#pragma once
+// Sorting the categories of one kind into country groups: adult categories by
+// name, countries from the category name or, when it names none, by a vote
+// over the category's items. Results are plain values owned by the caller.
+#include "catalogue/classify/country_detection.h"
+#include "catalogue/models/content_item.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace vexo {
+
+inline const QString kAdultGroupKey = QStringLiteral("ADULT");
+inline const QString kOtherGroupKey = QStringLiteral("OTHER");
+inline const QString kUncategorized = QStringLiteral("Uncategorized");
+
+// Category name -> its items, categories in the order of their first items.
+using ItemsByCategory = std::vector<std::pair<QString, std::vector<ContentItem>>>;
+// Category name -> code found by the background vote (none: no country).
+using InferredCountryCodes = QHash<QString, CountryCode>;
+// Group key -> sorted category names.
+using CountryGroups = QHash<QString, QStringList>;
+
+const QStringList& adultPatterns();
+const QStringList& adultExceptions();
+
+bool isAdultCategory(QStringView name);
+bool isAdultCategory(const std::optional<QString>& name);
+inline bool isAdultCategory(const QString& name) { return isAdultCategory(QStringView(name)); }
+
+ItemsByCategory groupItemsByCategory(std::span<const ContentItem> items);
+
+CountryCode countryOfItem(const ContentItem& item);
+
+// Looks at no more than this many items of a category.
+inline constexpr int kMaxVoteItems = 200;
+CountryCode inferCountryByVote(std::span<const ContentItem> items);
+
+CountryGroups groupCategoriesByCountry(const ItemsByCategory& itemsByCategory,
+                                       const InferredCountryCodes* inferred);
+
+int compareCountryGroups(const QString& a, const QString& b);
+QStringList sortedCountryGroupKeys(QStringList keys);
+QStringList sortedCountryGroupKeys(const CountryGroups& groups);
+
+}  // namespace vexo
