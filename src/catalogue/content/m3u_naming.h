@@ -1,0 +1,23 @@
+#pragma once
+// The category naming that the M3U parser needs, in one place: the parser
+// calls only these, so it does not depend on how the naming is organised.
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <optional>
+
+namespace vexo::m3u_naming {
+
+// Absent, blank, all digits or a generic word.
+bool isUnusableGroup(std::optional<QStringView> group);
+// The category of a usable group (it depends on the group text only).
+QString categoryOfUsableGroup(QStringView group);
+// The category of an entry whose group is unusable: derived from its title,
+// else the name by kind.
+QString categoryOfUngroupedEntry(const QString& kind, std::optional<QStringView> group,
+                                 const QString& title);
+// The category of a generic group, derived from the names of its items.
+QString categoryOfGenericGroup(const QString& kind, const QStringList& names);
+
+}  // namespace vexo::m3u_naming

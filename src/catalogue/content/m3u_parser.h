@@ -1,0 +1,51 @@
+#pragma once
+// Extended M3U playlists: the one-pass parser and its helpers.
+//
+// The parser works on the whole text at once and touches no shared state, so
+// it can run in a background worker (parseM3uInBackground).
+
+#include "catalogue/models/content_item.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+#include <vector>
+
+namespace vexo {
+
+struct M3uParseResult {
+    ItemVector items;
+    std::vector<ContentCategory> categories;
+    int liveCount = 0;
+    int movieCount = 0;
+    int seriesCount = 0;
+};
+
+// Every key="value" pair of an #EXTINF: line (keys made of letters, digits,
+// "_" and "-", case-sensitive); a later duplicate key replaces the earlier.
+QHash<QString, QString> parseExtinfAttributes(QStringView line);
+
+// "movie", "series" or "live" from the address, the title and the group.
+QString inferItemType(QStringView url, QStringView title, std::optional<QStringView> group);
+
+// The items with each category made contiguous (groups in order of their
+// first item); a generic group of two or more items is renamed from the
+// names of its items.
+ItemVector regroupGenericCategories(ItemVector items);
+
+// The entries of an extended M3U text, in order, categories contiguous.
+// nowMs is the time used for ids of entries without "tvg-id"; by default the
+// current time.
+ItemVector parseM3u(QStringView text, std::optional<qint64> nowMs = std::nullopt);
+
+// parseM3u plus the categories and the counts per kind, computed on plain
+// data.
+M3uParseResult buildM3uParseResult(QStringView text);
+
+// buildM3uParseResult in a background worker.
+QFuture<M3uParseResult> parseM3uInBackground(QString text);
+
+}  // namespace vexo
