@@ -1,5 +1,16 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -171,12 +182,20 @@ class TstHttpClient : public QObject {
     QVERIFY(res.response.body.isEmpty());
   }
 
+  void gzipBodyIsDecoded_data() {
+    QTest::addColumn<bool>("handSetAcceptEncoding");
+    QTest::newRow("default headers") << false;
+    QTest::newRow("Accept-Encoding in the client's headers") << true;
+  }
   void gzipBodyIsDecoded() {
+    QFETCH(bool, handSetAcceptEncoding);
     const QByteArray text = QByteArray("#EXTM3U\n") + QByteArray(5000, 'a');
     FakeResponse r = FakeResponse::text(text);
     r.gzip = true;
     m_server->route("/g", r);
-    HttpClient client(testConfig());
+    HttpClientConfig c = testConfig();
+    if (handSetAcceptEncoding) c.headers = {{"Accept-Encoding", "gzip, deflate"}, {"Accept", "*/*"}};
+    HttpClient client(c);
     const HttpResult res = fetch(client, m_server->url("/g"));
     QVERIFY2(res.ok(), qPrintable(kindName(res)));
     QCOMPARE(res.response.body, text);
@@ -536,6 +555,66 @@ class TstHttpClient : public QObject {
       QVERIFY2(!text.contains(QLatin1String("get.php")), qPrintable(text));
       QVERIFY2(!text.contains(QString::number(m_server->port())), qPrintable(text));
     }
+  }
+
+  void selfSignedCertificateIsRefused() {
+    if (!QSslSocket::supportsSsl()) QSKIP("no TLS backend");
+    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    if (openssl.isEmpty()) QSKIP("openssl not installed: cannot make a test certificate");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QProcess gen;
+    gen.start(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                        QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                        QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                        QStringLiteral("-keyout"), dir.filePath(QStringLiteral("key.pem")),
+                        QStringLiteral("-out"), dir.filePath(QStringLiteral("cert.pem")),
+                        QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"),
+                        QStringLiteral("/CN=127.0.0.1")});
+    QVERIFY(gen.waitForFinished(20000));
+    QCOMPARE(gen.exitCode(), 0);
+    QFile certFile(dir.filePath(QStringLiteral("cert.pem")));
+    QFile keyFile(dir.filePath(QStringLiteral("key.pem")));
+    QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.setLocalCertificate(QSslCertificate(certFile.readAll(), QSsl::Pem));
+    conf.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec, QSsl::Pem));
+    QSslServer tls;
+    tls.setSslConfiguration(conf);
+    QVERIFY(tls.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket*> accepted;
+    connect(&tls, &QTcpServer::pendingConnectionAvailable, &tls, [&] {
+      while (QTcpSocket* s = tls.nextPendingConnection()) accepted.append(s);
+    });
+    HttpClient client(testConfig());
+    const QUrl url(QStringLiteral("https://user:secretpass@127.0.0.1:%1/get.php?password=secretpass").arg(tls.serverPort()));
+    const HttpResult res = fetch(client, url);
+    QCOMPARE(kindName(res), QStringLiteral("BadCertificate"));
+    QVERIFY(!res.error->text().contains(QLatin1String("secret")));
+    QVERIFY(!res.error->text().contains(QLatin1String("127.0.0.1")));
+  }
+
+  void stuckUploadIsSendTimeout() {
+    // A peer that accepts the connection but never reads: the request body
+    // fills the socket buffers and stops moving.
+    QTcpServer sink;
+    QVERIFY(sink.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket*> held;
+    connect(&sink, &QTcpServer::newConnection, &sink, [&] {
+      while (QTcpSocket* s = sink.nextPendingConnection()) {
+        s->setReadBufferSize(1);
+        held.append(s);
+      }
+    });
+    HttpClientConfig c = testConfig();
+    c.timings.sendTimeout = TestTimings::kShortLimit;
+    HttpClient client(c);
+    HttpRequest req;
+    req.url = QUrl(QStringLiteral("http://127.0.0.1:%1/upload").arg(sink.serverPort()));
+    req.method = "POST";
+    req.body = QByteArray(64 * 1024 * 1024, 'u');
+    const HttpResult res = QCoro::waitFor(client.send(req));
+    QCOMPARE(kindName(res), QStringLiteral("SendTimeout"));
   }
 };
 

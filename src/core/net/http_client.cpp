@@ -105,7 +105,12 @@ class RequestRun : public QObject {
     req.setTransferTimeout(0);
     HttpHeaders headers = m_config.headers;
     mergeHeaders(headers, m_request.headers);
-    for (const auto& [name, value] : headers) req.setRawHeader(name, value);
+    for (const auto& [name, value] : headers) {
+      // A hand-set Accept-Encoding turns off Qt's own decoding of gzip and
+      // deflate bodies; Qt announces those encodings itself.
+      if (name.compare("Accept-Encoding", Qt::CaseInsensitive) == 0) continue;
+      req.setRawHeader(name, value);
+    }
 
     m_connectTimer.setSingleShot(true);
     m_sendTimer.setSingleShot(true);
@@ -129,11 +134,10 @@ class RequestRun : public QObject {
     m_reply = hasBody ? m_nam->sendCustomRequest(req, method, m_request.body)
                       : m_nam->sendCustomRequest(req, method);
 
+    m_hasBody = hasBody && !m_request.body.isEmpty();
     connect(m_reply, &QNetworkReply::requestSent, this, [this] { onRequestSent(); });
-    connect(m_reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
-      if (sent <= 0 || m_sent) return;
-      m_connectTimer.stop();
-      m_sendTimer.start(sendTimeout());
+    connect(m_reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
+      onUploadProgress(sent, total);
     });
     connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] { onDataSeen(); });
     connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64, qint64) { onDataSeen(); });
@@ -164,11 +168,31 @@ class RequestRun : public QObject {
     return m_options.receiveTimeout.value_or(m_config.timings.receiveTimeout);
   }
 
+  // Qt reports requestSent once the request head is written; a body may
+  // still be on its way. The send time-out covers the body (no upload
+  // progress for that long), the receive time-out starts once it is out.
   void onRequestSent() {
-    m_sent = true;
+    if (m_done || m_sent) return;
     m_connectTimer.stop();
-    m_sendTimer.stop();
+    if (m_hasBody && !m_bodySent) {
+      if (!m_sendTimer.isActive()) m_sendTimer.start(sendTimeout());
+      return;
+    }
+    m_sent = true;
     m_receiveTimer.start(receiveTimeout());
+  }
+
+  void onUploadProgress(qint64 sent, qint64 total) {
+    if (m_done || m_sent || !m_hasBody || sent <= 0) return;
+    m_connectTimer.stop();
+    if (total >= 0 && sent >= total) {
+      m_bodySent = true;
+      m_sendTimer.stop();
+      m_sent = true;
+      m_receiveTimer.start(receiveTimeout());
+      return;
+    }
+    m_sendTimer.start(sendTimeout());
   }
 
   void onDataSeen() {
@@ -389,7 +413,9 @@ class RequestRun : public QObject {
   QTimer m_receiveTimer;
   AbortCause m_cause = AbortCause::None;
   QString m_cancelReason;
-  bool m_sent = false;
+  bool m_sent = false;      // request (head and body) fully sent
+  bool m_hasBody = false;
+  bool m_bodySent = false;
   bool m_statusKnown = false;
   bool m_streaming = false;
   qint64 m_total = -1;

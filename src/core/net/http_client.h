@@ -11,9 +11,10 @@
 // Only http and https URLs are fetched; every other scheme fails with
 // UnsupportedScheme before any I/O. At most 5 redirects are followed by
 // default; a redirect to another scheme or from https to http is refused.
-// TLS uses the platform's certificate verification. Do not set
-// "Accept-Encoding" yourself: QNetworkAccessManager then stops decoding gzip
-// bodies. It sends "gzip, deflate" on its own and decodes the answer.
+// TLS uses the platform's certificate verification. An "Accept-Encoding"
+// header given here is not sent: set by hand it would stop
+// QNetworkAccessManager from decoding gzip bodies, and it announces
+// "gzip, deflate" (and more) on its own and decodes the answer.
 #include <QByteArray>
 #include <QList>
 #include <QObject>
