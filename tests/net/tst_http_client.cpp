@@ -393,7 +393,7 @@ class TstHttpClient : public QObject {
     c.headers = {{"User-Agent", "VEXO Player/2.0"}, {"Accept", "*/*"}, {"Connection", "keep-alive"}};
     HttpClient client(c);
     const HttpResult res = QCoro::waitFor(client.get(
-        m_server->url("/h"), HttpHeaders{{"user-agent", "VLC/3.0.18 LibVLC/3.0.18"}, {"Range", "bytes=0-9"}}));
+        m_server->url("/h"), {.headers = {{"user-agent", "VLC/3.0.18 LibVLC/3.0.18"}, {"Range", "bytes=0-9"}}}));
     QVERIFY(res.ok());
     const auto req = m_server->requests().at(0);
     QCOMPARE(req.header("User-Agent"), QByteArray("VLC/3.0.18 LibVLC/3.0.18"));
@@ -422,7 +422,9 @@ class TstHttpClient : public QObject {
     r.honourRange = honour;
     m_server->route("/list.m3u", r);
     HttpClient client(testConfig(StatusRule::Below500));
-    const HttpResult res = QCoro::waitFor(client.get(m_server->url("/list.m3u"), HttpHeaders{{"Range", range}}));
+    RequestOptions o;
+    o.headers = {{"Range", range}};
+    const HttpResult res = fetch(client, m_server->url("/list.m3u"), o);
     QVERIFY2(res.ok(), qPrintable(kindName(res)));
     QCOMPARE(res.response.status, status);
     QCOMPARE(res.response.body, body);

@@ -1,5 +1,6 @@
 #include "support/fake_http_server.h"
 
+#include <QFile>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -124,6 +125,12 @@ FakeResponse FakeResponse::text(const QByteArray& body, const QByteArray& conten
 }
 
 FakeResponse FakeResponse::json(const QByteArray& body) { return text(body, "application/json"); }
+
+FakeResponse FakeResponse::file(const QString& path, const QByteArray& contentType) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return withStatus(404, "no such fixture");
+  return text(f.readAll(), contentType);
+}
 
 FakeResponse FakeResponse::withStatus(int status, const QByteArray& body) {
   FakeResponse r;

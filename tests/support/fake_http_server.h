@@ -85,6 +85,8 @@ struct FakeResponse {
 
   static FakeResponse text(const QByteArray& body, const QByteArray& contentType = "text/plain");
   static FakeResponse json(const QByteArray& body);
+  // The file's bytes as the body (a fixture); status 404 when it cannot be read.
+  static FakeResponse file(const QString& path, const QByteArray& contentType = "application/octet-stream");
   static FakeResponse withStatus(int status, const QByteArray& body = {});
   static FakeResponse redirect(const QByteArray& location, int status = 302);
 };

@@ -105,6 +105,7 @@ class RequestRun : public QObject {
     req.setTransferTimeout(0);
     HttpHeaders headers = m_config.headers;
     mergeHeaders(headers, m_request.headers);
+    mergeHeaders(headers, m_options.headers);
     for (const auto& [name, value] : headers) {
       // A hand-set Accept-Encoding turns off Qt's own decoding of gzip and
       // deflate bodies; Qt announces those encodings itself.
@@ -464,14 +465,6 @@ QCoro::Task<HttpResult> HttpClient::send(HttpRequest request, RequestOptions opt
 QCoro::Task<HttpResult> HttpClient::get(QUrl url, RequestOptions options, CancelToken* token) {
   HttpRequest request;
   request.url = std::move(url);
-  return send(std::move(request), std::move(options), token);
-}
-
-QCoro::Task<HttpResult> HttpClient::get(QUrl url, HttpHeaders headers, RequestOptions options,
-                                        CancelToken* token) {
-  HttpRequest request;
-  request.url = std::move(url);
-  request.headers = std::move(headers);
   return send(std::move(request), std::move(options), token);
 }
 

@@ -5,7 +5,7 @@
 // receive-progress callback and an optional streaming body sink.
 //
 //   HttpClient client({.timings = t, .headers = {{"User-Agent", "X"}}});
-//   HttpResult r = co_await client.get(url, {}, token);
+//   HttpResult r = co_await client.get(url, {.headers = {{"Range", "bytes=0-4095"}}}, token);
 //   if (!r) debugLog("[TAG] " + r.error->text());
 //
 // Only http and https URLs are fetched; every other scheme fails with
@@ -65,6 +65,8 @@ using BodySink = std::function<bool(const QByteArray& chunk)>;
 using ProgressCallback = std::function<void(qint64 received, qint64 total)>;
 
 struct RequestOptions {
+  // Added to the client's (and the request's) headers; same name replaces.
+  HttpHeaders headers;
   std::optional<std::chrono::milliseconds> connectTimeout;
   std::optional<std::chrono::milliseconds> sendTimeout;
   std::optional<std::chrono::milliseconds> receiveTimeout;
@@ -117,8 +119,6 @@ class HttpClient : public QObject {
   QCoro::Task<HttpResult> send(HttpRequest request, RequestOptions options = {},
                                CancelToken* token = nullptr);
   QCoro::Task<HttpResult> get(QUrl url, RequestOptions options = {},
-                              CancelToken* token = nullptr);
-  QCoro::Task<HttpResult> get(QUrl url, HttpHeaders headers, RequestOptions options = {},
                               CancelToken* token = nullptr);
 
  signals:
