@@ -1,0 +1,337 @@
+#include "core/focus/traversal_policy.h"
+
+#include "core/focus/focus_manager.h"
+#include "core/focus/focus_node.h"
+#include "core/focus/focus_timings.h"
+#include "core/focus/item_geometry.h"
+#include "core/focus/remote_navigation.h"
+
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+namespace vexo {
+
+namespace {
+
+QQuickWindow* windowOf(const FocusNode* n)
+{
+    return n && n->item() ? n->item()->window() : nullptr;
+}
+
+// The scope a move from `from` stays inside.
+const FocusNode* scopeOf(const FocusNode* from)
+{
+    if (!from)
+        return nullptr;
+    return from->isScope() ? from : from->enclosingScope();
+}
+
+bool isOrdered(const QRectF& a, const QRectF& b, bool rtl)
+{
+    return rtl ? a.right() > b.right() : a.left() < b.left();
+}
+
+}  // namespace
+
+void RevealingTraversalPolicy::setAlignment(double a)
+{
+    if (m_alignment == a)
+        return;
+    m_alignment = a;
+    emit changed();
+}
+
+void RevealingTraversalPolicy::setDuration(int ms)
+{
+    if (m_duration == ms)
+        return;
+    m_duration = ms;
+    emit changed();
+}
+
+QList<FocusNode*> RevealingTraversalPolicy::candidates(const FocusNode* from, const FocusNode* scope) const
+{
+    QList<FocusNode*> out;
+    QQuickWindow* w = windowOf(from);
+    for (FocusNode* n : FocusManager::instance()->nodes()) {
+        if (n == from || n->isScope() || !n->isAttached() || !n->canFocusNow() || !n->isTraversable())
+            continue;
+        if (scope && !scope->isAncestorOf(n))
+            continue;
+        if (from && (n->isAncestorOf(from) || windowOf(n) != w))
+            continue;
+        out.append(n);
+    }
+    return out;
+}
+
+FocusNode* RevealingTraversalPolicy::findInDirection(const FocusNode* from, TraversalDirection d) const
+{
+    if (!from)
+        return nullptr;
+    const QRectF f = from->sceneRect();
+    const bool vertical = d == TraversalDirection::Up || d == TraversalDirection::Down;
+    constexpr double eps = 0.5;
+    struct Ranked {
+        FocusNode* node;
+        bool inBand;
+        double gap;
+        double cross;
+        double dist;
+    };
+    std::vector<Ranked> ranked;
+    for (FocusNode* n : candidates(from, scopeOf(from))) {
+        const QRectF c = n->sceneRect();
+        const QPointF cc = c.center();
+        double gap = 0;
+        switch (d) {
+        case TraversalDirection::Down:
+            if (cc.y() < f.bottom() - eps)
+                continue;
+            gap = c.top() - f.bottom();
+            break;
+        case TraversalDirection::Up:
+            if (cc.y() > f.top() + eps)
+                continue;
+            gap = f.top() - c.bottom();
+            break;
+        case TraversalDirection::Right:
+            if (cc.x() < f.right() - eps)
+                continue;
+            gap = c.left() - f.right();
+            break;
+        case TraversalDirection::Left:
+            if (cc.x() > f.left() + eps)
+                continue;
+            gap = f.left() - c.right();
+            break;
+        }
+        const double overlap = vertical ? std::min(c.right(), f.right()) - std::max(c.left(), f.left())
+                                        : std::min(c.bottom(), f.bottom()) - std::max(c.top(), f.top());
+        const double cross = vertical ? std::abs(cc.x() - f.center().x()) : std::abs(cc.y() - f.center().y());
+        const QPointF dv = cc - f.center();
+        ranked.push_back({n, overlap > eps, gap, cross, std::hypot(dv.x(), dv.y())});
+    }
+    if (ranked.empty())
+        return nullptr;
+    const bool anyInBand = std::any_of(ranked.begin(), ranked.end(), [](const Ranked& r) { return r.inBand; });
+    const Ranked* best = nullptr;
+    for (const Ranked& r : ranked) {
+        if (anyInBand && !r.inBand)
+            continue;
+        if (!best) {
+            best = &r;
+            continue;
+        }
+        if (anyInBand) {
+            if (r.gap < best->gap - eps || (std::abs(r.gap - best->gap) <= eps && r.cross < best->cross - eps))
+                best = &r;
+        } else if (r.dist < best->dist - eps) {
+            best = &r;
+        }
+    }
+    return best->node;
+}
+
+QList<FocusNode*> RevealingTraversalPolicy::readingOrder(const FocusNode* scope, const FocusNode* include) const
+{
+    QList<FocusNode*> items = candidates(nullptr, scope);
+    if (include) {
+        QQuickWindow* w = windowOf(include);
+        items.removeIf([w](FocusNode* n) { return windowOf(n) != w; });
+        if (!items.contains(include))
+            items.append(const_cast<FocusNode*>(include));
+    }
+    const bool rtl = include ? include->isRightToLeft() : (scope ? scope->isRightToLeft()
+                                                                 : (!items.isEmpty() && items.first()->isRightToLeft()));
+    std::vector<std::pair<QRectF, FocusNode*>> rects;
+    for (FocusNode* n : items)
+        rects.emplace_back(n->sceneRect(), n);
+    std::stable_sort(rects.begin(), rects.end(), [](const auto& a, const auto& b) { return a.first.top() < b.first.top(); });
+    QList<FocusNode*> out;
+    std::size_t i = 0;
+    while (i < rects.size()) {
+        const double rowTop = rects[i].first.top();
+        std::size_t j = i;
+        while (j < rects.size() && rects[j].first.top() <= rowTop + rowTolerance)
+            ++j;
+        std::stable_sort(rects.begin() + i, rects.begin() + j,
+                         [rtl](const auto& a, const auto& b) { return isOrdered(a.first, b.first, rtl); });
+        for (std::size_t k = i; k < j; ++k)
+            out.append(rects[k].second);
+        i = j;
+    }
+    return out;
+}
+
+FocusNode* RevealingTraversalPolicy::firstInReadingOrder(const FocusNode* scope) const
+{
+    const QList<FocusNode*> order = readingOrder(scope);
+    return order.isEmpty() ? nullptr : order.first();
+}
+
+FocusNode* RevealingTraversalPolicy::resolveTarget(FocusNode* chosen) const
+{
+    if (!chosen || (chosen->isTraversable() && chosen->canFocusNow()))
+        return chosen;
+    const FocusNode* scope = chosen->enclosingScope();
+    for (FocusNode* p = chosen->parentNode(); p && p != scope; p = p->parentNode())
+        if (p->isTraversable() && p->canFocusNow())
+            return p;
+    return chosen;
+}
+
+bool RevealingTraversalPolicy::inDirection(FocusNode* from, TraversalDirection d)
+{
+    if (!from || from->isScope()) {
+        // Nothing inside the scope has focus yet: enter it at its first or last control.
+        const bool forward = d == TraversalDirection::Down || d == TraversalDirection::Right;
+        return step(from, forward ? 1 : -1);
+    }
+    FocusNode* target = findInDirection(from, d);
+    if (!target)
+        return false;
+    requestFocus(target);
+    return true;
+}
+
+bool RevealingTraversalPolicy::next(FocusNode* from)
+{
+    return step(from, 1);
+}
+
+bool RevealingTraversalPolicy::previous(FocusNode* from)
+{
+    return step(from, -1);
+}
+
+bool RevealingTraversalPolicy::step(FocusNode* from, int delta)
+{
+    const bool fromScope = !from || from->isScope();
+    const FocusNode* scope = scopeOf(from);
+    const QList<FocusNode*> order = readingOrder(scope, fromScope ? nullptr : from);
+    if (order.isEmpty())
+        return false;
+    FocusNode* target = nullptr;
+    if (fromScope) {
+        target = delta > 0 ? order.first() : order.last();
+    } else {
+        const int i = order.indexOf(from);
+        const int n = int(order.size());
+        target = order.at(((i + delta) % n + n) % n);
+    }
+    if (!target || target == from)
+        return false;
+    requestFocus(target);
+    return true;
+}
+
+bool RevealingTraversalPolicy::moveFromPrimary(TraversalDirection d)
+{
+    return inDirection(FocusManager::instance()->primaryFocus(), d);
+}
+
+void RevealingTraversalPolicy::requestFocus(FocusNode* chosen)
+{
+    FocusNode* target = resolveTarget(chosen);
+    if (!target)
+        return;
+    focusAndReveal(target, m_alignment, m_duration, easeOutCubicBezier());
+}
+
+void animateScroll(QQuickItem* f, Qt::Orientation axis, double target, int durationMs, const QEasingCurve& curve)
+{
+    const bool v = axis == Qt::Vertical;
+    const char* prop = v ? "contentY" : "contentX";
+    const QString name = QString::fromLatin1(v ? kRevealAnimationY : kRevealAnimationX);
+    auto* anim = f->findChild<QPropertyAnimation*>(name, Qt::FindDirectChildrenOnly);
+    if (!anim) {
+        anim = new QPropertyAnimation(f, prop, f);
+        anim->setObjectName(name);
+    }
+    anim->stop();
+    const double current = f->property(prop).toDouble();
+    anim->setStartValue(current);
+    anim->setEndValue(target);
+    if (durationMs <= 0 || std::abs(target - current) < 0.01) {
+        if (current != target)
+            f->setProperty(prop, target);
+        return;
+    }
+    anim->setDuration(durationMs);
+    anim->setEasingCurve(curve);
+    anim->start();
+}
+
+void revealItem(QQuickItem* item, double alignment, int durationMs, const QEasingCurve& curve)
+{
+    if (!item || !item->window())
+        return;
+    const QRectF own(0, 0, item->width(), item->height());
+    double shiftX = 0, shiftY = 0;  // how far inner scrolls move the item
+    for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
+        if (!isFlickable(p))
+            continue;
+        auto* content = p->property("contentItem").value<QQuickItem*>();
+        if (!content)
+            continue;
+        QRectF r = item->mapRectToItem(content, own);
+        r.translate(-shiftX, -shiftY);
+        for (Qt::Orientation axis : {Qt::Vertical, Qt::Horizontal}) {
+            const ScrollExtent e = flickableExtent(p, axis);
+            if (e.max - e.min < 0.5 && std::abs(e.position - e.min) < 0.5)
+                continue;  // nothing to scroll along this axis
+            const bool v = axis == Qt::Vertical;
+            const double start = v ? r.top() : r.left();
+            const double size = v ? r.height() : r.width();
+            const double target = std::clamp(start - (e.viewport - size) * alignment, e.min, e.max);
+            animateScroll(p, axis, target, durationMs, curve);
+            (v ? shiftY : shiftX) += target - e.position;
+        }
+    }
+}
+
+void focusAndReveal(FocusNode* node, double alignment, int durationMs, const QEasingCurve& curve)
+{
+    if (!node)
+        return;
+    node->requestFocus();
+    FocusNode* shown = FocusManager::instance()->primaryFocus();
+    if (!shown || (shown != node && !node->isAncestorOf(shown)))
+        shown = node;
+    QQuickItem* item = shown->item();
+    if (!item || !item->window())
+        return;
+    const int ms = durationMs >= 0 ? durationMs : RemoteNavigation::instance()->timings().revealMs;
+    revealItem(item, alignment, ms, curve == QEasingCurve() ? easeOutCubicBezier() : curve);
+}
+
+void runAfterFrame(QQuickItem* item, QObject* context, std::function<void()> fn)
+{
+    QQuickWindow* w = item ? item->window() : nullptr;
+    if (w && w->isExposed()) {
+        QObject::connect(w, &QQuickWindow::afterAnimating, context, std::move(fn), Qt::SingleShotConnection);
+        w->update();
+    } else {
+        QTimer::singleShot(0, context, std::move(fn));
+    }
+}
+
+void scheduleFocusReveal(QObject* owner, FocusNode* node)
+{
+    if (!node || !RemoteNavigation::instance()->isKeyNavigationActive())
+        return;
+    QPointer<QObject> o(owner);
+    QPointer<FocusNode> n(node);
+    runAfterFrame(node->item(), node, [o, n] {
+        if (o && n && n->isAttached())
+            focusAndReveal(n);
+    });
+}
+
+}  // namespace vexo
