@@ -241,7 +241,17 @@ private slots:
         FakeLocales locales{{{"fr"}, ""}};
         AppLanguage lang(store.hooks(), locales.provider());
         QSignalSpy failed(&lang, &AppLanguage::languageChangeFailed);
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, QCoro::waitFor(lang.setLanguage(QStringLiteral("de"))));
+        // QCoro::waitFor does not carry exceptions out, so catch inside.
+        bool threw = false;
+        auto attempt = [&]() -> QCoro::Task<void> {
+            try {
+                co_await lang.setLanguage(QStringLiteral("de"));
+            } catch (const std::runtime_error&) {
+                threw = true;
+            }
+        };
+        QCoro::waitFor(attempt());
+        QVERIFY(threw);
         QCOMPARE(lang.code(), QStringLiteral("fr"));
 
         lang.chooseLanguage(QStringLiteral("de"));
@@ -292,8 +302,8 @@ private slots:
         AppLanguage lang(store.hooks(), locales.provider());
         AppLanguage::install(&lang);
         QCOMPARE(currentLanguageCode(), QStringLiteral("ar"));
-        QCOMPARE(tr(u"common.updating"), QStringLiteral("جارٍ تحديث القنوات…"));
-        QCOMPARE(trArgs(u"lang.count", {{"n", "88"}}), QStringLiteral("88 languages"));
+        QCOMPARE(vexo::tr(u"common.updating"), QStringLiteral("جارٍ تحديث القنوات…"));
+        QCOMPARE(vexo::trArgs(u"lang.count", {{"n", "88"}}), QStringLiteral("88 languages"));
         AppLanguage::install(nullptr);
     }
 
