@@ -618,6 +618,25 @@ class TstHttpClient : public QObject {
     const HttpResult res = QCoro::waitFor(client.send(req));
     QCOMPARE(kindName(res), QStringLiteral("SendTimeout"));
   }
+
+  void bodyLimitStopsReadingAndSucceeds() {
+    // A server that ignores Range sends the whole list; the probe keeps the start.
+    FakeResponse r = FakeResponse::text("#EXTM3U\n" + QByteArray(200000, 'x'));
+    r.chunkBytes = 1000;
+    r.chunkIntervalMs = 2;
+    m_server->route("/list.m3u", r);
+    HttpClient client(testConfig(StatusRule::Below500));
+    RequestOptions o;
+    o.headers = {{"Range", "bytes=0-4095"}};
+    o.maxBodyBytes = 4096;
+    const HttpResult res = fetch(client, m_server->url("/list.m3u"), o);
+    QVERIFY2(res.ok(), qPrintable(kindName(res)));
+    QCOMPARE(res.response.status, 200);
+    QCOMPARE(res.response.body.size(), 4096);
+    QVERIFY(res.response.body.startsWith("#EXTM3U\n"));
+    QVERIFY(res.response.truncated);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->openConnections(), 0, TestTimings::kWaitMs);
+  }
 };
 
 QTEST_GUILESS_MAIN(TstHttpClient)

@@ -61,7 +61,7 @@ void mergeHeaders(HttpHeaders& into, const HttpHeaders& more) {
 // Why the client itself aborted a reply. Qt reports every abort (its own
 // transfer time-out included) as OperationCanceledError, so the cause is
 // kept here to give the error its right kind.
-enum class AbortCause { None, ConnectTimeout, SendTimeout, ReceiveTimeout, Cancelled, SinkStopped, Closed, RefusedRedirect };
+enum class AbortCause { None, BodyLimit, ConnectTimeout, SendTimeout, ReceiveTimeout, Cancelled, SinkStopped, Closed, RefusedRedirect };
 
 // One running request: owns the reply's timers and the result being built.
 class RequestRun : public QObject {
@@ -228,8 +228,13 @@ class RequestRun : public QObject {
         if (ok && len >= 0) m_total = len;
       }
     }
-    const QByteArray chunk = m_reply->readAll();
+    QByteArray chunk = m_reply->readAll();
     if (chunk.isEmpty()) return;
+    bool limitReached = false;
+    if (m_options.maxBodyBytes > 0 && m_result.response.bodyBytes + chunk.size() >= m_options.maxBodyBytes) {
+      chunk.truncate(m_options.maxBodyBytes - m_result.response.bodyBytes);
+      limitReached = true;
+    }
     m_result.response.bodyBytes += chunk.size();
     if (m_streaming) {
       if (!m_options.onData(chunk)) {
@@ -241,6 +246,10 @@ class RequestRun : public QObject {
     }
     if (m_options.onProgress && m_streamingOrAccepted()) {
       m_options.onProgress(m_result.response.bodyBytes, m_total);
+    }
+    if (limitReached && !m_done) {
+      m_result.response.truncated = true;
+      abortWith(AbortCause::BodyLimit);
     }
   }
 
@@ -297,6 +306,12 @@ class RequestRun : public QObject {
     const int status = m_result.response.status;
     switch (m_cause) {
       case AbortCause::None: break;
+      case AbortCause::BodyLimit:
+        if (!statusAccepted(m_rule, status)) {
+          return makeError(HttpErrorKind::BadResponse,
+                           QStringLiteral("The server answered with HTTP %1.").arg(status), status);
+        }
+        return std::nullopt;
       case AbortCause::ConnectTimeout:
         return makeError(HttpErrorKind::ConnectTimeout, QStringLiteral("The connection timed out."));
       case AbortCause::SendTimeout:

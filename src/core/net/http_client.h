@@ -72,6 +72,9 @@ struct RequestOptions {
   std::optional<std::chrono::milliseconds> receiveTimeout;
   std::optional<StatusRule> statusRule;
   std::optional<int> maxRedirects;
+  // Keep at most this many body bytes, then stop reading and succeed with
+  // HttpResponse::truncated set (a probe that needs only the start). 0 = all.
+  qint64 maxBodyBytes = 0;
   ProgressCallback onProgress;
   // When set, an accepted body goes to the sink and HttpResponse::body stays
   // empty; the body of a refused status is still collected (at most 64 KiB).
@@ -86,6 +89,7 @@ struct HttpResponse {
   QUrl finalUrl;         // the address after redirects
   int redirectCount = 0;
   qint64 bodyBytes = 0;  // body bytes received (also counts streamed bytes)
+  bool truncated = false;  // reading stopped at RequestOptions::maxBodyBytes
 
   // First header of that name, compared without case; empty when missing.
   QByteArray header(const QByteArray& name) const;
