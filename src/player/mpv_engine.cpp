@@ -282,20 +282,20 @@ void MpvEngine::handleEvent(const mpv_event& event)
         if (ef->playlist_entry_id < m_minCurrentEntry)
             break;
         const int reason = ef->reason;
-        const int error = ef->error;
         m_restartSeen = false;
-        QString errorText;
         if (reason == MPV_END_FILE_REASON_ERROR && m_openActive && !m_errorRaised) {
+            // One error per open, raised once the explaining log lines are in.
             m_errorRaised = true;
-            const bool timedOut = !m_fileLoaded && m_networkTimeoutSec > 0
-                                  && m_openClock.isValid()
-                                  && m_openClock.elapsed() >= qint64(m_networkTimeoutSec * 1000) - 250;
-            errorText = composeOpenError(errorString(error), m_openLog, timedOut);
+            m_pendingErrorCode = ef->error;
+            m_pendingTimedOut = !m_fileLoaded && m_networkTimeoutSec > 0 && m_openClock.isValid()
+                                && m_openClock.elapsed() >= qint64(m_networkTimeoutSec * 1000) - 250;
+            const quint64 serial = m_openSerial;
+            QTimer::singleShot(m_options.errorLogGrace, this, [this, serial]() {
+                if (serial == m_openSerial)
+                    raiseOpenError();
+            });
         }
-        QPointer<MpvEngine> guard(this);
         updatePlaying();
-        if (guard && !m_disposed && !errorText.isEmpty())
-            emit errorOccurred(errorText);
         break;
     }
     default:
@@ -470,8 +470,18 @@ QCoro::Task<EngineReply> MpvEngine::readProperty(const QString& name)
     return awaitReply(reply);
 }
 
+void MpvEngine::raiseOpenError()
+{
+    QPointer<MpvEngine> guard(this);
+    drainEvents();
+    if (!guard || m_disposed)
+        return;
+    emit errorOccurred(composeOpenError(errorString(m_pendingErrorCode), m_openLog, m_pendingTimedOut));
+}
+
 void MpvEngine::beginOpen()
 {
+    ++m_openSerial;
     m_minCurrentEntry = m_maxEntrySeen + 1;
     m_openActive = true;
     m_errorRaised = false;
@@ -532,6 +542,7 @@ QCoro::Task<EngineReply> MpvEngine::stop()
         return readyReply(disposedReply());
     // Events of what played before the stop no longer count.
     m_minCurrentEntry = m_maxEntrySeen + 1;
+    ++m_openSerial;
     m_openActive = false;
     m_restartSeen = false;
     updatePlaying();

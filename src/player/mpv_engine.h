@@ -54,6 +54,9 @@ struct MpvEngineOptions {
     QList<QPair<QByteArray, QByteArray>> extraOptions;
     // Position changes are passed on at most once per interval.
     std::chrono::milliseconds positionInterval{100};
+    // libmpv may deliver the log lines that explain a failed open just after
+    // the end-of-file event; the error waits this long for them.
+    std::chrono::milliseconds errorLogGrace{150};
 };
 
 class MpvEngine : public PlayerEngine {
@@ -105,6 +108,7 @@ private:
     std::shared_ptr<PendingReply> newReply(quint64* id);
     QString errorString(int error) const;
     void beginOpen();
+    void raiseOpenError();
 
     enum class ReplyKind { Set, Get, Command };
     struct Pending {
@@ -138,6 +142,10 @@ private:
 
     // Error composition for the current open.
     bool m_openActive = false;
+    quint64 m_openSerial = 0;
+    int m_pendingErrorCode = 0;
+    bool m_pendingTimedOut = false;
+    QTimer m_errorTimer;
     bool m_errorRaised = false;
     bool m_fileLoaded = false;
     qint64 m_maxEntrySeen = 0;

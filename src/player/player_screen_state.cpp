@@ -76,6 +76,7 @@ void PlayerScreenState::start()
     // 7. The engine of the visit.
     if (m_deps.createEngine)
         m_engine = m_deps.createEngine();
+    emit engineChanged();
     if (!m_engine) {
         debugLog(QStringLiteral("[PLAYER] No engine for this visit"));
         m_loading = false;
@@ -254,6 +255,7 @@ void PlayerScreenState::dispose()
         disconnect(m_engine.get(), nullptr, this, nullptr);
         m_engine->dispose();
         m_engine.release()->deleteLater();
+        emit engineChanged();
     }
     // 11., 12.
     m_host->setPreferredLandscapeOrientations();

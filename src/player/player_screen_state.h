@@ -37,7 +37,7 @@ class PlayerScreenState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the opener of the player")
-    Q_PROPERTY(QObject* engine READ engineObject CONSTANT)
+    Q_PROPERTY(QObject* engine READ engineObject NOTIFY engineChanged)
     Q_PROPERTY(int currentIndex READ currentIndex NOTIFY stateChanged)
     Q_PROPERTY(QString title READ title NOTIFY stateChanged)
     Q_PROPERTY(bool liveItem READ isLiveItem NOTIFY stateChanged)
@@ -142,6 +142,7 @@ signals:
     // The whole second of the position changed.
     void positionSecondChanged();
     void favoriteChanged();
+    void engineChanged();
 
 private:
     void setupEngine();

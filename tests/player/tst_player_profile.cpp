@@ -1,10 +1,10 @@
 #include "fake_engine.h"
+#include "stdout_capture.h"
+#include "wait_until.h"
 #include "player/player_profile.h"
 
 #include <QtTest>
 
-#include <cstdio>
-#include <unistd.h>
 
 using namespace vexo;
 using namespace vexo::test;
@@ -20,7 +20,7 @@ T runTask(QCoro::Task<T> task)
         result = std::move(value);
         done = true;
     });
-    if (!QTest::qWaitFor([&] { return done; }, 5000))
+    if (!waitUntil([&] { return done; }, 5000))
         qFatal("task did not finish");
     return *result;
 }
@@ -29,39 +29,9 @@ void runTask(QCoro::Task<> task)
 {
     bool done = false;
     QCoro::connect(std::move(task), qApp, [&]() { done = true; });
-    if (!QTest::qWaitFor([&] { return done; }, 5000))
+    if (!waitUntil([&] { return done; }, 5000))
         qFatal("task did not finish");
 }
-
-// Captures what the code prints on standard output.
-class StdoutCapture {
-public:
-    StdoutCapture()
-    {
-        std::fflush(stdout);
-        m_saved = dup(fileno(stdout));
-        m_file = std::tmpfile();
-        dup2(fileno(m_file), fileno(stdout));
-    }
-    QStringList lines()
-    {
-        std::fflush(stdout);
-        dup2(m_saved, fileno(stdout));
-        close(m_saved);
-        std::rewind(m_file);
-        QByteArray all;
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, m_file)) > 0)
-            all.append(buf, qsizetype(n));
-        std::fclose(m_file);
-        return QString::fromUtf8(all).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-
-private:
-    int m_saved = -1;
-    FILE* m_file = nullptr;
-};
 
 }  // namespace
 

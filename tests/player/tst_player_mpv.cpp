@@ -1,0 +1,244 @@
+// The player with the real libmpv: a stream made by ffmpeg at test time,
+// served over loopback HTTP, played into the video item of a window.
+
+#include "player/desktop_player_host.h"
+#include "player/mpv_engine.h"
+#include "player/mpv_video_item.h"
+#include "player/player_profile.h"
+#include "player/player_screen.h"
+#include "platform/mpv_loader.h"
+#include "platform/window_manager.h"
+#include "stdout_capture.h"
+#include "support/fake_http_server.h"
+#include "wait_until.h"
+
+#include <QProcess>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <clocale>
+
+using namespace vexo;
+using namespace vexo::test;
+
+namespace {
+
+template <typename T>
+T runTask(QCoro::Task<T> task)
+{
+    std::optional<T> result;
+    QCoro::connect(std::move(task), qApp, [&](T value) { result = std::move(value); });
+    if (!waitUntil([&] { return result.has_value(); }, 10000))
+        qFatal("task did not finish");
+    return *result;
+}
+
+void runTask(QCoro::Task<> task)
+{
+    bool done = false;
+    QCoro::connect(std::move(task), qApp, [&]() { done = true; });
+    if (!waitUntil([&] { return done; }, 10000))
+        qFatal("task did not finish");
+}
+
+std::unique_ptr<PlayerEngine> makeEngine()
+{
+    MpvEngineOptions options;
+    options.extraOptions = {{"ao", "null"}};  // no audio device here
+    QString error;
+    auto engine = MpvEngine::create(options, &error);
+    if (!engine)
+        qWarning("engine: %s", qPrintable(error));
+    return engine;
+}
+
+// Share of pixels in the rectangle that are clearly not black.
+double litShare(const QImage& image, const QRect& rect)
+{
+    int lit = 0;
+    int total = 0;
+    for (int y = rect.top(); y <= rect.bottom(); y += 4) {
+        for (int x = rect.left(); x <= rect.right(); x += 4) {
+            const QColor c = image.pixelColor(x, y);
+            lit += (c.red() + c.green() + c.blue()) > 90;
+            ++total;
+        }
+    }
+    return total ? double(lit) / total : 0;
+}
+
+}  // namespace
+
+class PlayerMpvTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    FakeHttpServer m_server;
+    QByteArray m_ts;
+
+private slots:
+    void initTestCase()
+    {
+        usePlayerGraphicsApi();
+        std::setlocale(LC_NUMERIC, "C");
+        const MpvLoadResult loaded = loadMpvLibrary();
+        if (!loaded.api)
+            QSKIP(qPrintable(QStringLiteral("libmpv not available: ") + loaded.error));
+        const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+        if (ffmpeg.isEmpty())
+            QSKIP("ffmpeg is not installed");
+        QVERIFY(m_dir.isValid());
+        const QString ts = m_dir.filePath(QStringLiteral("live.ts"));
+        QProcess p;
+        p.start(ffmpeg, {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=640x360:rate=25",
+                         "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-t", "8",
+                         "-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-pix_fmt", "yuv420p",
+                         "-c:a", "aac", "-f", "mpegts", ts});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        QFile f(ts);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        m_ts = f.readAll();
+        QVERIFY(m_ts.size() > 10000);
+
+        QVERIFY(m_server.listen());
+        FakeResponse stream;
+        stream.headers = {{"Content-Type", "video/mp2t"}};
+        stream.body = m_ts;
+        stream.honourRange = true;
+        m_server.route("/live/u/p/1.ts", stream);
+    }
+
+    void everyProfileWriteIsAccepted_data()
+    {
+        QTest::addColumn<bool>("live");
+        QTest::newRow("live") << true;
+        QTest::newRow("on demand") << false;
+    }
+    void everyProfileWriteIsAccepted()
+    {
+        QFETCH(bool, live);
+        auto engine = makeEngine();
+        QVERIFY(engine);
+        QPointer<PlayerEngine> p(engine.get());
+        StdoutCapture capture;
+        runTask(applyPlayerProfile(p, live));
+        const QStringList out = capture.lines();
+        QCOMPARE(out.filter(QStringLiteral("Skipped")), QStringList());
+        QCOMPARE(out.size(), 3);
+        // Readable values read back as written.
+        auto read = [&](const char* name) { return runTask(engine->readProperty(QString::fromUtf8(name))).value; };
+        QCOMPARE(read("cache-secs").toDouble(), live ? 3.0 : 30.0);
+        QCOMPARE(read("network-timeout").toDouble(), live ? 5.0 : 10.0);
+        QCOMPARE(read("force-seekable"), live ? QStringLiteral("no") : QStringLiteral("yes"));
+        QCOMPARE(read("video-latency-hacks"), live ? QStringLiteral("yes") : QStringLiteral("no"));
+        engine->dispose();
+    }
+
+    void liveStreamPlaysInTheItemWithTheFixedHeaders()
+    {
+        m_server.clearRequests();
+        QQuickWindow window;
+        window.resize(640, 360);
+        WindowManager::instance().attach(&window);
+        QQmlEngine qml;
+        qml.addImportPath(QStringLiteral("qrc:/qt/qml"));
+
+        bool videoMode = false;
+        DesktopPlayerHost host;
+        host.videoModeSink = [&](bool on) { videoMode = on; };
+
+        ContentItem item;
+        item.id = "1";
+        item.name = "Test channel";
+        item.type = "live";
+        item.streamUrl = m_server.urlString("/live/u/p/1.ts");
+        auto items = std::make_shared<const ItemVector>(ItemVector{item});
+
+        PlayerScreenDeps deps;
+        deps.host = &host;
+        deps.createEngine = &makeEngine;
+        deps.timings.diagnosticsInterval = std::chrono::milliseconds(50);
+
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        StdoutCapture capture;
+        QString error;
+        QQuickItem* view = PlayerScreen(items, 0).build(qml, window.contentItem(), deps, &error);
+        QVERIFY2(view, qPrintable(error));
+        PlayerScreenState* state = PlayerScreen::stateOf(view);
+        QVERIFY(state);
+        QVERIFY(videoMode);
+        auto* video = view->findChild<MpvVideoItem*>(QStringLiteral("playerVideo"));
+        QVERIFY(video);
+
+        QVERIFY2(waitUntil([&] { return state->playing() && video->framesRendered() >= 5; }, 15000),
+                 qPrintable(QStringLiteral("playing=%1 frames=%2 error=%3")
+                                .arg(state->playing()).arg(video->framesRendered()).arg(state->errorMessage())));
+        const QStringList out = capture.lines();
+        QCOMPARE(out.filter(QStringLiteral("[PLAYER_CONFIG] ")),
+                 (QStringList{"[PLAYER_CONFIG] Applying fast-start (probe) settings",
+                              "[PLAYER_CONFIG] Applying LIVE low-latency settings",
+                              "[PLAYER_CONFIG] Applying desktop high-quality settings"}));
+        QCOMPARE(state->videoWidth(), 640);
+        QCOMPARE(state->videoHeight(), 360);
+        QVERIFY(!state->pixelFormat().isEmpty());
+        QVERIFY(state->started());
+        QVERIFY(!state->loading());
+
+        // The picture reached the window.
+        const QImage frame = window.grabWindow();
+        const QRect middle = frame.rect().adjusted(frame.width() / 4, frame.height() / 4,
+                                                   -frame.width() / 4, -frame.height() / 4);
+        QVERIFY2(litShare(frame, middle) > 0.5, "the video area stayed black");
+
+        // The server saw the four fixed headers.
+        const QList<RecordedRequest> requests = m_server.requestsTo("/live/u/p/1.ts");
+        QVERIFY(!requests.isEmpty());
+        const RecordedRequest& r = requests.first();
+        QCOMPARE(r.header("User-Agent"), QByteArray("VLC/3.0.18 LibVLC/3.0.18"));
+        QCOMPARE(r.header("Accept"), QByteArray("*/*"));
+        QCOMPARE(r.header("Connection"), QByteArray("keep-alive"));
+        QCOMPARE(r.header("Icy-MetaData"), QByteArray("1"));
+        int userAgents = 0;
+        for (const auto& [name, value] : r.headers)
+            userAgents += name.compare("User-Agent", Qt::CaseInsensitive) == 0;
+        QCOMPARE(userAgents, 1);
+
+        // Full screen on, then leave: the window is restored, the engine and
+        // its native instance end.
+        state->toggleFullScreen();
+        QVERIFY(waitUntil([&] { return window.visibility() == QWindow::FullScreen; }, 3000));
+        QPointer<QObject> engine = state->engineObject();
+        QVERIFY(MpvHandle::liveCount() >= 1);
+        delete view;
+        QVERIFY(!videoMode);
+        QVERIFY(waitUntil([&] { return window.visibility() != QWindow::FullScreen; }, 3000));
+        QVERIFY(waitUntil([&] { return !engine && MpvHandle::liveCount() == 0; }, 5000));
+        WindowManager::instance().attach(nullptr);
+    }
+
+    void failedOpenRaisesOneError()
+    {
+        auto engine = makeEngine();
+        QVERIFY(engine);
+        QSignalSpy errors(engine.get(), &PlayerEngine::errorOccurred);
+        const EngineReply accepted = runTask(engine->loadFile(m_server.urlString("/live/u/p/404.ts"), streamHttpHeaders()));
+        QVERIFY(accepted.ok());  // the command is accepted; the failure follows
+        QVERIFY(waitUntil([&] { return errors.count() > 0; }, 10000));
+        QTest::qWait(200);
+        QCOMPARE(errors.count(), 1);
+        const QString text = errors.first().first().toString();
+        QVERIFY2(text.startsWith(QStringLiteral("ERROR_CODE_IO_BAD_HTTP_STATUS | ")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("HTTP error 404")), qPrintable(text));
+        engine->dispose();
+        QCOMPARE(MpvHandle::liveCount(), 0);
+    }
+};
+
+QTEST_MAIN(PlayerMpvTest)
+#include "tst_player_mpv.moc"
