@@ -112,17 +112,27 @@ bool isAdultCategory(const std::optional<QString>& name)
 
 ItemsByCategory groupItemsByCategory(std::span<const ContentItem> items)
 {
+    // Two passes: count the items of each category first so that every list
+    // is allocated once.
     ItemsByCategory out;
     QHash<QString, size_t> index;
-    for (const ContentItem& item : items) {
-        const QString& key = item.category.isEmpty() ? kUncategorized : item.category;
+    std::vector<size_t> slot(items.size());
+    std::vector<size_t> counts;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const QString& key = items[i].category.isEmpty() ? kUncategorized : items[i].category;
         auto it = index.constFind(key);
         if (it == index.constEnd()) {
             it = index.insert(key, out.size());
             out.emplace_back(key, std::vector<ContentItem>());
+            counts.push_back(0);
         }
-        out[*it].second.push_back(item);
+        slot[i] = *it;
+        ++counts[*it];
     }
+    for (size_t g = 0; g < out.size(); ++g)
+        out[g].second.reserve(counts[g]);
+    for (size_t i = 0; i < items.size(); ++i)
+        out[slot[i]].second.push_back(items[i]);
     return out;
 }
 
