@@ -123,7 +123,7 @@ ItemVector StorageService::recentlyWatched() const
     for (int i = 0; i < stored.size(); ++i) {
         auto item = contentItemFromJsonText(stored[i]);
         if (!item) {
-            noteUnreadable(prefs_key::kRecentlyWatched, i, stored[i]);
+            noteUnreadable(prefs_key::kRecentlyWatched, i, stored[i], false);
             continue;
         }
         if (item->category == QLatin1String(kDemoCategory)) {

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QtConcurrent>
 
 namespace vexo {
 
@@ -107,7 +108,14 @@ void StorageService::syncOrThrow()
 {
     QSettings& p = prefs();
     p.sync();
-    if (p.status() != QSettings::NoError)
+    if (p.status() == QSettings::NoError)
+        return;
+    // A QSettings object keeps its first error for good. A fresh object over
+    // the same file (it shares the pending changes) tells whether this write
+    // reached the file.
+    QSettings probe(p.fileName(), p.format());
+    probe.sync();
+    if (probe.status() != QSettings::NoError)
         throw StorageError(QStringLiteral("Unable to write the preferences"));
 }
 
@@ -198,16 +206,16 @@ double StorageService::readDouble(const QString& key, double fallback) const
     return ok ? v : fallback;
 }
 
-void StorageService::noteUnreadable(const char* key, int index, const QString& text) const
+void StorageService::noteUnreadable(const char* key, int index, const QString& text, bool kept) const
 {
     // The element's text is never logged: it may hold a password.
     const QString tag = QString::fromLatin1(key) + QLatin1Char('\n') + text;
     if (m_reportedUnreadable.contains(tag))
         return;
     m_reportedUnreadable.insert(tag);
-    debugLog(QStringLiteral("[STORAGE] Element %1 of \"%2\" cannot be read; it is skipped and kept as stored")
+    debugLog(QStringLiteral("[STORAGE] Element %1 of \"%2\" cannot be read; it is skipped%3")
                  .arg(index)
-                 .arg(QString::fromLatin1(key)));
+                 .arg(QString::fromLatin1(key), kept ? QStringLiteral(" and kept as stored") : QString()));
 }
 
 // ---- one-time steps ----------------------------------------------------------
@@ -237,10 +245,18 @@ void StorageService::migrateChannelLists()
             if (texts.size() != elements.size())
                 debugLog(QStringLiteral("[STORAGE] %1 old channel entries cannot be read and are not migrated")
                              .arg(elements.size() - texts.size()));
+            // Queued behind any cache save that init has started, so that
+            // save cannot delete the file afterwards. A failure is ignored.
             try {
-                const QString error = writeChannelCacheFileFromTexts(legacyChannelCacheFile(), texts, nowMs());
-                if (!error.isEmpty())
-                    debugLog(QStringLiteral("[STORAGE] Old channel list not migrated: ") + error);
+                const QString path = legacyChannelCacheFile();
+                const qint64 ts = nowMs();
+                m_writeQueue->enqueue([path, texts, ts]() {
+                    return QtConcurrent::run([path, texts, ts]() {
+                        const QString error = writeChannelCacheFileFromTexts(path, texts, ts);
+                        if (!error.isEmpty())
+                            debugLog(QStringLiteral("[STORAGE] Old channel list not migrated: ") + error);
+                    });
+                });
             } catch (const StorageError& e) {
                 debugLog(QStringLiteral("[STORAGE] Old channel list not migrated: ") + e.message());
             }

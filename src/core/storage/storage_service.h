@@ -251,7 +251,7 @@ private:
     double readDouble(const QString& key, double fallback) const;
 
     void savePlaylists(const std::vector<PlaylistEntry>& entries);
-    void noteUnreadable(const char* key, int index, const QString& text) const;
+    void noteUnreadable(const char* key, int index, const QString& text, bool kept = true) const;
     void migrateChannelLists();
     void convertPlainParentalPin();
 

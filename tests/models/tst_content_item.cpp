@@ -1,0 +1,235 @@
+#include <QtConcurrent>
+#include <QtTest>
+
+#include "catalogue/models/content_item.h"
+#include "catalogue/models/json_text.h"
+
+using namespace vexo;
+
+class TestContentItem : public QObject {
+    Q_OBJECT
+private slots:
+    void reader_data();
+    void reader();
+    void readerFailsOnWrongTypes_data();
+    void readerFailsOnWrongTypes();
+    void writerKeyOrderAndBytes();
+    void roundTripKeepsExactIdsAndUnicode();
+    void jsonValueText_data();
+    void jsonValueText();
+    void compactExtraData_data();
+    void compactExtraData();
+    void compactCopySharesTextsAcrossThreads();
+    void categoriesOfItems();
+};
+
+void TestContentItem::reader_data()
+{
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("streamUrl");
+    QTest::addColumn<QString>("logoUrl");  // "<none>" for none
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("categoryId");
+    QTest::addColumn<QString>("type");
+
+    const QString none = QStringLiteral("<none>");
+    QTest::newRow("numbers as ids") << "{\"id\":17,\"category_id\":5}" << "17" << "Unknown" << "" << none << "General" << "5"
+                                    << "live";
+    QTest::newRow("title is not a name") << "{\"title\":\"X\"}" << "" << "Unknown" << "" << none << "General" << none
+                                         << "live";
+    QTest::newRow("fallback keys") << "{\"url\":\"u\",\"stream_icon\":\"i\",\"category_name\":\"c\"}" << "" << "Unknown" << "u"
+                                   << "i" << "c" << none << "live";
+    QTest::newRow("cover is the last logo fallback") << "{\"cover\":\"c1\",\"logo_url\":null}" << "" << "Unknown" << ""
+                                                     << "c1" << "General" << none << "live";
+    QTest::newRow("first key wins over fallback") << "{\"stream_url\":\"a\",\"url\":\"b\",\"logo_url\":\"l\",\"cover\":\"c\"}" << ""
+                                                  << "Unknown" << "a" << "l" << "General" << none << "live";
+    QTest::newRow("null falls through") << "{\"stream_url\":null,\"url\":\"b\",\"category\":null,\"category_name\":\"n\"}" << ""
+                                        << "Unknown" << "b" << none << "n" << none << "live";
+    QTest::newRow("64-bit id exact") << "{\"id\":12345678901234567,\"category_id\":9007199254740993}"
+                                     << "12345678901234567" << "Unknown" << "" << none << "General"
+                                     << "9007199254740993" << "live";
+    QTest::newRow("integral double id") << "{\"id\":17.0}" << "17" << "Unknown" << "" << none << "General" << none
+                                        << "live";
+    QTest::newRow("full item") << "{\"id\":\"a1\",\"name\":\"Ä\",\"stream_url\":\"s\",\"logo_url\":\"l\",\"category\":\"C\",\"category_id\":\"7\",\"type\":\"movie\",\"extra_data\":{\"k\":1}}"
+                               << "a1" << "Ä" << "s" << "l" << "C" << "7" << "movie";
+}
+
+void TestContentItem::reader()
+{
+    QFETCH(QString, json);
+    const auto item = contentItemFromJsonText(json);
+    QVERIFY(item);
+    const QString none = QStringLiteral("<none>");
+    QTEST(item->id, "id");
+    QTEST(item->name, "name");
+    QTEST(item->streamUrl, "streamUrl");
+    QTEST(item->logoUrl.value_or(none), "logoUrl");
+    QTEST(item->category, "category");
+    QTEST(item->categoryId.value_or(none), "categoryId");
+    QTEST(item->type, "type");
+}
+
+void TestContentItem::readerFailsOnWrongTypes_data()
+{
+    QTest::addColumn<QString>("json");
+    QTest::newRow("name number") << "{\"name\":5}";
+    QTest::newRow("stream_url bool") << "{\"stream_url\":true}";
+    QTest::newRow("fallback url number") << "{\"url\":3}";
+    QTest::newRow("logo object") << "{\"logo_url\":{}}";
+    QTest::newRow("type number") << "{\"type\":1}";
+    QTest::newRow("extra_data array") << "{\"extra_data\":[1]}";
+    QTest::newRow("extra_data text") << "{\"extra_data\":\"x\"}";
+    QTest::newRow("not an object") << "[1,2]";
+    QTest::newRow("not json") << "{\"id\":";
+}
+
+void TestContentItem::readerFailsOnWrongTypes()
+{
+    QFETCH(QString, json);
+    QVERIFY(!contentItemFromJsonText(json));
+}
+
+void TestContentItem::writerKeyOrderAndBytes()
+{
+    ContentItem item;
+    item.id = QStringLiteral("42");
+    item.name = QStringLiteral("Kanal \"1\" – Ü/ß\n");
+    item.streamUrl = QStringLiteral("http://h/live/u/p/42.ts");
+    item.category = QStringLiteral("News");
+    item.type = QStringLiteral("live");
+    QCOMPARE(QString::fromStdString(contentItemJsonText(item)),
+             QString::fromUtf8("{\"id\":\"42\",\"name\":\"Kanal \\\"1\\\" – Ü/ß\\n\",\"stream_url\":\"http://h/live/u/p/42.ts\",\"logo_url\":null,\"category\":\"News\",\"category_id\":null,\"type\":\"live\",\"extra_data\":null}"));
+
+    item.logoUrl = QStringLiteral("l");
+    item.categoryId = QStringLiteral("3");
+    auto extra = parseJson(std::string_view("{\"series_id\":9,\"b\":1.5,\"a\":[true,null]}"));
+    QVERIFY(extra);
+    item.extraData = std::make_shared<const OrderedJson>(*extra);
+    QCOMPARE(contentItemJsonText(item),
+             std::string("{\"id\":\"42\",\"name\":\"Kanal \\\"1\\\" – Ü/ß\\n\",\"stream_url\":\"http://h/live/u/p/42.ts\",\"logo_url\":\"l\",\"category\":\"News\",\"category_id\":\"3\",\"type\":\"live\",\"extra_data\":{\"series_id\":9,\"b\":1.5,\"a\":[true,null]}}"));
+}
+
+void TestContentItem::roundTripKeepsExactIdsAndUnicode()
+{
+    const QString text = QString::fromUtf8(
+        "{\"id\":\"x\",\"name\":\"العربية 🌊\",\"stream_url\":\"s\",\"logo_url\":null,\"category\":\"c\",\"category_id\":null,\"type\":\"series\",\"extra_data\":{\"series_id\":12345678901234567,\"z\":1,\"a\":2}}");
+    const auto item = contentItemFromJsonText(text);
+    QVERIFY(item);
+    QCOMPARE(contentItemJsonQString(*item), text);
+}
+
+void TestContentItem::jsonValueText_data()
+{
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("int") << "17" << "17";
+    QTest::newRow("double integral") << "17.0" << "17";
+    QTest::newRow("negative") << "-5" << "-5";
+    QTest::newRow("fraction") << "1.5" << "1.5";
+    QTest::newRow("big") << "12345678901234567" << "12345678901234567";
+    QTest::newRow("unsigned max") << "18446744073709551615" << "18446744073709551615";
+    QTest::newRow("bool") << "true" << "true";
+    QTest::newRow("string") << "\"a b\"" << "a b";
+}
+
+void TestContentItem::jsonValueText()
+{
+    QFETCH(QString, json);
+    const auto v = parseJson(json);
+    QVERIFY(v);
+    QTEST(vexo::jsonValueText(*v), "text");
+}
+
+void TestContentItem::compactExtraData_data()
+{
+    QTest::addColumn<QString>("extra");  // "" for none
+    QTest::addColumn<QString>("itemName");
+    QTest::addColumn<QString>("itemType");
+    QTest::addColumn<QString>("expected");  // "" for none
+
+    QTest::newRow("same name dropped") << "{\"name\":\"A\",\"series_id\":9}" << "A" << "movie" << "{\"series_id\":9}";
+    QTest::newRow("other name kept") << "{\"name\":\"A\",\"series_id\":9}" << "B" << "movie"
+                                     << "{\"name\":\"A\",\"series_id\":9}";
+    QTest::newRow("title as name") << "{\"title\":\"T\",\"x\":1}" << "B" << "movie" << "{\"name\":\"T\"}";
+    QTest::newRow("display name fallback") << "{\"name\":null,\"stream_display_name\":\"D\"}" << "B" << "live"
+                                           << "{\"name\":\"D\"}";
+    QTest::newRow("credentials dropped for episodes") << "{\"_server\":\"http://s\",\"_username\":\"u\"}" << "X"
+                                                      << "series_episode" << "";
+    QTest::newRow("credentials kept for series") << "{\"_server\":\"http://s\",\"_username\":\"u\"}" << "X" << "series"
+                                                 << "{\"_server\":\"http://s\",\"_username\":\"u\"}";
+    QTest::newRow("fixed key order, nulls dropped")
+        << "{\"tmdb_id\":5,\"episode_num\":\"3\",\"series_id\":\"s1\",\"imdb_id\":null,\"plot\":\"long text\"}" << "X" << "movie"
+        << "{\"series_id\":\"s1\",\"episode_num\":\"3\",\"tmdb_id\":5}";
+    QTest::newRow("empty stays empty") << "{}" << "X" << "movie" << "{}";
+    QTest::newRow("none stays none") << "" << "X" << "movie" << "";
+}
+
+void TestContentItem::compactExtraData()
+{
+    QFETCH(QString, extra);
+    QFETCH(QString, itemName);
+    QFETCH(QString, itemType);
+    QFETCH(QString, expected);
+    ExtraData in;
+    if (!extra.isEmpty())
+        in = std::make_shared<const OrderedJson>(*parseJson(extra));
+    const ExtraData out = vexo::compactExtraData(in, itemName, itemType);
+    if (expected.isEmpty()) {
+        QVERIFY(!out);
+    } else {
+        QVERIFY(out);
+        QCOMPARE(dumpJsonText(*out), expected);
+    }
+}
+
+void TestContentItem::compactCopySharesTextsAcrossThreads()
+{
+    // Many workers compacting items of the same categories end with one
+    // shared instance per text.
+    QList<int> workers{0, 1, 2, 3, 4, 5, 6, 7};
+    const auto results = QtConcurrent::blockingMapped(workers, [](int w) {
+        ItemVector out;
+        for (int i = 0; i < 2000; ++i) {
+            ContentItem item;
+            item.id = QString::number(w * 10000 + i);
+            item.category = QStringLiteral("Shared category %1").arg(i % 10);
+            item.type = QStringLiteral("live");
+            out.push_back(compactCopy(item));
+        }
+        return out;
+    });
+    const ContentItem& a = results[0][3];
+    const ContentItem& b = results[7][13];
+    QCOMPARE(a.category, b.category);
+    QVERIFY(a.category.constData() == b.category.constData());
+    QVERIFY(a.type.constData() == results[3][0].type.constData());
+}
+
+void TestContentItem::categoriesOfItems()
+{
+    ItemVector items;
+    auto add = [&](const char* cat, std::optional<QString> catId, const char* type) {
+        ContentItem i;
+        i.category = QString::fromUtf8(cat);
+        i.categoryId = catId;
+        i.type = QString::fromUtf8(type);
+        items.push_back(i);
+    };
+    add("B", QStringLiteral("2"), "live");
+    add("A", std::nullopt, "movie");
+    add("B", QStringLiteral("99"), "series");
+    add("C", QStringLiteral("3"), "live");
+    const auto cats = vexo::categoriesOfItems(items);
+    QCOMPARE(cats.size(), size_t(3));
+    QCOMPARE(cats[0].id, QStringLiteral("2"));
+    QCOMPARE(cats[0].name, QStringLiteral("B"));
+    QCOMPARE(cats[0].type, QStringLiteral("live"));
+    QCOMPARE(cats[1].id, QStringLiteral("A"));
+    QCOMPARE(cats[1].type, QStringLiteral("movie"));
+    QCOMPARE(cats[2].name, QStringLiteral("C"));
+}
+
+QTEST_GUILESS_MAIN(TestContentItem)
+#include "tst_content_item.moc"

@@ -1,0 +1,335 @@
+#include <QProcess>
+#include <QtTest>
+
+#include <csignal>
+
+#include "catalogue/models/json_text.h"
+#include "core/storage/channel_cache.h"
+#include "storage_fixture.h"
+
+using namespace vexo;
+using vexo::test::failureOf;
+using vexo::test::StorageFixture;
+using vexo::test::waitFinished;
+
+namespace {
+
+ItemVector makeItems(int count, const QString& type, const QString& prefix = QStringLiteral("i"))
+{
+    ItemVector items;
+    items.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        ContentItem item;
+        item.id = prefix + QString::number(i);
+        item.name = QStringLiteral("Channel %1 – Ü").arg(i);
+        item.streamUrl = QStringLiteral("http://panel.example:8080/live/u/p/%1.ts").arg(i);
+        if (i % 3 == 0)
+            item.logoUrl = QStringLiteral("http://img.example/%1.png").arg(i);
+        item.category = QStringLiteral("Category %1").arg(i % 17);
+        item.categoryId = QString::number(i % 17);
+        item.type = type;
+        items.push_back(item);
+    }
+    return items;
+}
+
+QByteArray expectedFile(qint64 ts, const ItemVector& items)
+{
+    QByteArray out = "{\"ts\":" + QByteArray::number(ts) + ",\"items\":[";
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i)
+            out += ',';
+        out += QByteArray::fromStdString(contentItemJsonText(items[i]));
+    }
+    return out + "]}";
+}
+
+QString writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QStringLiteral("cannot write");
+    f.write(bytes);
+    return {};
+}
+
+// Child mode of this executable: saves the cache over and over until killed.
+int runWriterChild(const QString& supportDir, int count)
+{
+    StorageOptions options;
+    options.settingsPath = supportDir + QStringLiteral("/prefs.ini");
+    options.supportDirectory = supportDir;
+    StorageService service(options);
+    service.init();
+    std::fprintf(stdout, "ready\n");
+    std::fflush(stdout);
+    for (int round = 0;; ++round) {
+        auto saved = service.saveChannelCache(makeItems(count, QStringLiteral("live"), QStringLiteral("r%1_").arg(round)),
+                                              QStringLiteral("owner"));
+        waitFinished(saved, 600000);
+    }
+    return 0;
+}
+
+}  // namespace
+
+class TestChannelCache : public QObject {
+    Q_OBJECT
+private slots:
+    void savesTheExactFormat();
+    void emptyListClaimsBothFiles();
+    void decodeForms_data();
+    void decodeForms();
+    void decodeFailures_data();
+    void decodeFailures();
+    void truncatedFilesNeverDecode();
+    void decodeRoundTripAndCompaction();
+    void asyncDecodeFailsLikeSync();
+    void failedSaveKeepsOldFileAndQueueRuns();
+    void savesFinishInCallOrder();
+    void killDuringWriteLeavesADecodableFile();
+};
+
+void TestChannelCache::savesTheExactFormat()
+{
+    StorageFixture f;
+    auto s = f.make();
+    QVERIFY(waitFinished(s->writeTail()));
+    QVERIFY(writeFile(s->legacyChannelCacheFile(), "[]").isEmpty());
+    ItemVector items = makeItems(4001, QStringLiteral("live"));
+    ItemVector rest = makeItems(3, QStringLiteral("movie"), QStringLiteral("m"));
+    rest[1].type = QStringLiteral("series");
+    auto extra = parseJson(std::string_view("{\"series_id\":12345678901234567,\"_server\":\"http://s\"}"));
+    rest[1].extraData = std::make_shared<const OrderedJson>(*extra);
+    ItemVector all;
+    all.push_back(rest[0]);
+    all.insert(all.end(), items.begin(), items.begin() + 2000);
+    all.push_back(rest[1]);
+    all.insert(all.end(), items.begin() + 2000, items.end());
+    all.push_back(rest[2]);
+
+    f.nowMs = 1767225600123;
+    auto saved = s->saveChannelCache(all, QStringLiteral("p1"));
+    QVERIFY(waitFinished(saved));
+    QCOMPARE(failureOf(saved), QString());
+    const QByteArray live = f.fileBytes(QStringLiteral("channels_all.live.json"));
+    QCOMPARE(live, expectedFile(f.nowMs, items));
+    QVERIFY(live.startsWith("{\"ts\":1767225600123,\"items\":[{\"id\":\"i0\",\"name\":"));
+    QCOMPARE(f.fileBytes(QStringLiteral("channels_all.rest.json")), expectedFile(f.nowMs, rest));
+    QVERIFY(s->cacheOwnedBy(QStringLiteral("p1")));
+    QVERIFY(!QFile::exists(s->legacyChannelCacheFile()));
+    QVERIFY(!QFile::exists(s->channelCacheFile(QStringLiteral("live")) + QStringLiteral(".tmp")));
+    const ItemVector back = StorageService::decodeChannelCacheFile(s->channelCacheFile(QStringLiteral("live")));
+    QCOMPARE(back.size(), size_t(4001));
+    QCOMPARE(back[4000].id, QStringLiteral("i4000"));
+}
+
+void TestChannelCache::emptyListClaimsBothFiles()
+{
+    StorageFixture f;
+    auto s = f.make();
+    auto saved = s->saveChannelCache(ItemVector{}, QStringLiteral("p2"));
+    QVERIFY(waitFinished(saved));
+    const QByteArray empty = "{\"ts\":" + QByteArray::number(f.nowMs) + ",\"items\":[]}";
+    QCOMPARE(f.fileBytes(QStringLiteral("channels_all.live.json")), empty);
+    QCOMPARE(f.fileBytes(QStringLiteral("channels_all.rest.json")), empty);
+    QVERIFY(s->cacheOwnedBy(QStringLiteral("p2")));
+}
+
+void TestChannelCache::decodeForms_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("ids");
+    QTest::newRow("bare array") << QByteArray("[{\"id\":\"a\"},{\"id\":2}]") << QStringList{"a", "2"};
+    QTest::newRow("null items") << QByteArray("{\"ts\":1,\"items\":null}") << QStringList{};
+    QTest::newRow("missing items") << QByteArray("{\"ts\":1}") << QStringList{};
+    QTest::newRow("items first, blanks") << QByteArray(" {\n \"items\" : [ {\"id\":\"x\"} ] , \"ts\" : 5 }\n")
+                                         << QStringList{"x"};
+    QTest::newRow("unknown keys skipped")
+        << QByteArray("{\"items\":[{\"zz\":[1,{\"a\":2}],\"id\":\"k\",\"name\":null}],\"more\":{}}") << QStringList{"k"};
+}
+
+void TestChannelCache::decodeForms()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, ids);
+    const ItemVector items = decodeChannelCacheBytes(bytes);
+    QStringList got;
+    for (const auto& i : items)
+        got << i.id;
+    QCOMPARE(got, ids);
+}
+
+void TestChannelCache::decodeFailures_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("name of wrong type") << QByteArray("{\"items\":[{\"name\":5}]}");
+    QTest::newRow("element not an object") << QByteArray("[{\"id\":\"a\"},3]");
+    QTest::newRow("extra_data array") << QByteArray("[{\"extra_data\":[1]}]");
+    QTest::newRow("bad json") << QByteArray("{\"items\":[{\"id\":\"a\"},]}");
+    QTest::newRow("trailing garbage") << QByteArray("[{\"id\":\"a\"}] x");
+    QTest::newRow("empty file") << QByteArray("");
+    QTest::newRow("bad escape in item") << QByteArray("[{\"id\":\"a\\q\"}]");
+}
+
+void TestChannelCache::decodeFailures()
+{
+    QFETCH(QByteArray, bytes);
+    QVERIFY_THROWS_EXCEPTION(StorageError, decodeChannelCacheBytes(bytes));
+}
+
+void TestChannelCache::truncatedFilesNeverDecode()
+{
+    ItemVector items = makeItems(5, QStringLiteral("series"));
+    auto extra = parseJson(std::string_view("{\"series_id\":\"9\",\"season\":[1,2]}"));
+    items[2].extraData = std::make_shared<const OrderedJson>(*extra);
+    const QByteArray whole = expectedFile(42, items);
+    QCOMPARE(decodeChannelCacheBytes(whole).size(), size_t(5));
+    for (int cut = 0; cut < whole.size(); ++cut) {
+        bool failed = false;
+        try {
+            decodeChannelCacheBytes(whole.left(cut));
+        } catch (const StorageError&) {
+            failed = true;
+        }
+        if (!failed)
+            QFAIL(qPrintable(QStringLiteral("a file cut at %1 of %2 bytes decoded").arg(cut).arg(whole.size())));
+    }
+}
+
+void TestChannelCache::decodeRoundTripAndCompaction()
+{
+    const QByteArray bytes = QByteArray(
+        "{\"ts\":1,\"items\":[{\"id\":12345678901234567,\"name\":\"S\",\"url\":\"u\",\"cover\":\"c\","
+        "\"category_name\":\"Cat\",\"category_id\":7.0,\"type\":\"series\",\"extra_data\":{\"plot\":\"long\","
+        "\"name\":\"Other\",\"series_id\":99,\"_server\":\"http://s\",\"_password\":\"pw\"}},"
+        "{\"id\":\"e\",\"name\":\"E\",\"type\":\"series_episode\",\"extra_data\":{\"_server\":\"http://s\"}}]}");
+    const ItemVector items = decodeChannelCacheBytes(bytes);
+    QCOMPARE(items.size(), size_t(2));
+    QCOMPARE(items[0].id, QStringLiteral("12345678901234567"));
+    QCOMPARE(items[0].streamUrl, QStringLiteral("u"));
+    QCOMPARE(items[0].logoUrl, std::optional<QString>(QStringLiteral("c")));
+    QCOMPARE(items[0].category, QStringLiteral("Cat"));
+    QCOMPARE(items[0].categoryId, std::optional<QString>(QStringLiteral("7")));
+    QVERIFY(items[0].extraData);
+    QCOMPARE(dumpJson(*items[0].extraData),
+             std::string("{\"name\":\"Other\",\"series_id\":99,\"_server\":\"http://s\",\"_password\":\"pw\"}"));
+    QVERIFY(!items[1].extraData);
+    QCOMPARE(items[1].category, QStringLiteral("General"));
+
+    // The same rules as the JSON reader of single items.
+    const auto viaReader = contentItemFromJsonText(QString::fromUtf8(bytes.mid(17, bytes.indexOf("},{\"id\":\"e\"") - 16)));
+    QVERIFY(viaReader);
+    QCOMPARE(viaReader->categoryId, items[0].categoryId);
+    QCOMPARE(viaReader->id, items[0].id);
+}
+
+void TestChannelCache::asyncDecodeFailsLikeSync()
+{
+    StorageFixture f;
+    auto s = f.make();
+    QVERIFY(waitFinished(s->writeTail()));
+    const QString path = s->channelCacheFile(QStringLiteral("rest"));
+    QVERIFY(writeFile(path, "{\"items\":[{\"name\":5}]}").isEmpty());
+    auto bad = StorageService::decodeChannelCacheFileAsync(path);
+    QVERIFY(waitFinished(bad));
+    QVERIFY(!failureOf(bad).isEmpty());
+    QVERIFY(QFile::exists(path));  // kept for inspection
+    auto missing = StorageService::decodeChannelCacheFileAsync(path + QStringLiteral(".none"));
+    QVERIFY(waitFinished(missing));
+    QVERIFY(!failureOf(missing).isEmpty());
+    auto good = StorageService::decodeChannelCacheFileAsync(s->channelCacheFile(QStringLiteral("live")));
+    QVERIFY(waitFinished(good));
+    QCOMPARE(good.result().size(), size_t(1));  // the demo channel
+}
+
+void TestChannelCache::failedSaveKeepsOldFileAndQueueRuns()
+{
+    StorageFixture f;
+    auto s = f.make();
+    QVERIFY(waitFinished(s->saveChannelCache(makeItems(10, QStringLiteral("live")), QStringLiteral("old"))));
+    const QString live = s->channelCacheFile(QStringLiteral("live"));
+    const QByteArray before = f.fileBytes(QStringLiteral("channels_all.live.json"));
+
+    // The ".tmp" path is taken by a folder: the open fails.
+    QVERIFY(QDir().mkdir(live + QStringLiteral(".tmp")));
+    auto first = s->saveChannelCache(makeItems(20, QStringLiteral("live")), QStringLiteral("first"));
+    first.onFailed([&]() { QDir().rmdir(live + QStringLiteral(".tmp")); });
+    auto second = s->saveChannelCache(makeItems(30, QStringLiteral("live")), QStringLiteral("second"));
+    QVERIFY(waitFinished(first));
+    QVERIFY(!failureOf(first).isEmpty());
+    QVERIFY(waitFinished(second));
+    QCOMPARE(failureOf(second), QString());
+    QVERIFY(s->cacheOwnedBy(QStringLiteral("second")));
+    QCOMPARE(StorageService::decodeChannelCacheFile(live).size(), size_t(30));
+
+    // A failed save on its own: old file intact and decodable, owner "".
+    QVERIFY(QDir().mkdir(live + QStringLiteral(".tmp")));
+    const QByteArray current = f.fileBytes(QStringLiteral("channels_all.live.json"));
+    auto failed = s->saveChannelCache(makeItems(5, QStringLiteral("live")), QStringLiteral("third"));
+    QVERIFY(waitFinished(failed));
+    QVERIFY(!failureOf(failed).isEmpty());
+    QCOMPARE(f.fileBytes(QStringLiteral("channels_all.live.json")), current);
+    QCOMPARE(StorageService::decodeChannelCacheFile(live).size(), size_t(30));
+    QVERIFY(!s->cacheOwnedBy(QStringLiteral("second")));
+    QCOMPARE(s->sharedPreferences()->value(QStringLiteral("channels_owner_all")).toString(), QString());
+    QVERIFY(before != current);
+}
+
+void TestChannelCache::savesFinishInCallOrder()
+{
+    StorageFixture f;
+    auto s = f.make();
+    QStringList finished;
+    QList<QFuture<void>> saves;
+    for (int i = 0; i < 4; ++i) {
+        const QString owner = QStringLiteral("o%1").arg(i);
+        auto saved = s->saveChannelCache(makeItems(i == 0 ? 20000 : 10, QStringLiteral("live")), owner);
+        saved.then([&finished, owner]() { finished << owner; });
+        saves << saved;
+    }
+    QVERIFY(waitFinished(s->writeTail()));
+    QTRY_COMPARE(finished, (QStringList{"o0", "o1", "o2", "o3"}));
+    QVERIFY(s->cacheOwnedBy(QStringLiteral("o3")));
+}
+
+void TestChannelCache::killDuringWriteLeavesADecodableFile()
+{
+#ifdef Q_OS_WIN
+    QSKIP("uses POSIX signals");
+#else
+    StorageFixture f;
+    QVERIFY(QDir().mkpath(f.supportDir()));
+    const QString live = f.supportDir() + QStringLiteral("/channels_all.live.json");
+    for (int round = 0; round < 4; ++round) {
+        QProcess child;
+        child.setProgram(QCoreApplication::applicationFilePath());
+        child.setArguments({QStringLiteral("--cache-writer"), f.supportDir(), QStringLiteral("100000")});
+        child.start();
+        QVERIFY(child.waitForStarted());
+        QVERIFY(child.waitForReadyRead(30000));
+        // Let it get into a write (the first round) or several (later ones).
+        QTest::qWait(150 + round * 230);
+        ::kill(pid_t(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished(30000));
+        if (!QFile::exists(live))
+            continue;  // killed before the first rename: nothing to check yet
+        const ItemVector items = StorageService::decodeChannelCacheFile(live);
+        QVERIFY(items.size() == 100000 || items.size() == 1);
+    }
+#endif
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && qstrcmp(argv[1], "--cache-writer") == 0) {
+        QCoreApplication app(argc, argv);
+        return runWriterChild(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+    }
+    QCoreApplication app(argc, argv);
+    TestChannelCache tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_channel_cache.moc"

@@ -1,0 +1,114 @@
+#include <QPromise>
+#include <QtConcurrent>
+#include <QtTest>
+
+#include <stdexcept>
+
+#include "core/base/serial_queue.h"
+
+using namespace vexo;
+
+namespace {
+
+bool waitFinished(const QFuture<void>& f)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!f.isFinished() && t.elapsed() < 10000)
+        QTest::qWait(1);
+    return f.isFinished();
+}
+
+QString failureOf(QFuture<void> f)
+{
+    try {
+        f.waitForFinished();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+}  // namespace
+
+class TestSerialQueue : public QObject {
+    Q_OBJECT
+private slots:
+    void tasksRunOneAfterAnother();
+    void failuresStayWithTheirTask();
+    void tailCompletesWhenAllEnded();
+};
+
+void TestSerialQueue::tasksRunOneAfterAnother()
+{
+    SerialQueue queue;
+    QStringList log;
+    std::atomic<int> running{0};
+    std::atomic<int> maxRunning{0};
+    QList<QFuture<void>> futures;
+    for (int i = 0; i < 5; ++i) {
+        futures << queue.enqueue([&, i]() {
+            log << QStringLiteral("start %1").arg(i);
+            return QtConcurrent::run([&, i]() {
+                const int now = ++running;
+                maxRunning = std::max(maxRunning.load(), now);
+                QThread::msleep(i == 0 ? 30 : 2);  // the first is the slowest
+                --running;
+            });
+        });
+    }
+    // An idle queue starts its first task at once; the others wait.
+    QCOMPARE(log, QStringList{"start 0"});
+    QCOMPARE(queue.pending(), 5);
+    for (const auto& f : futures)
+        QVERIFY(waitFinished(f));
+    QCOMPARE(maxRunning.load(), 1);
+    QCOMPARE(log, (QStringList{"start 0", "start 1", "start 2", "start 3", "start 4"}));
+    QCOMPARE(queue.pending(), 0);
+}
+
+void TestSerialQueue::failuresStayWithTheirTask()
+{
+    SerialQueue queue;
+    auto throwsOnCall = queue.enqueue([]() -> QFuture<void> { throw std::runtime_error("call failed"); });
+    auto failsLater = queue.enqueue([]() {
+        return QtConcurrent::run([]() { throw QUnhandledException(std::make_exception_ptr(std::runtime_error("x"))); });
+    });
+    auto rejected = queue.enqueue([]() {
+        QPromise<void> p;
+        p.start();
+        p.setException(std::make_exception_ptr(std::runtime_error("rejected")));
+        p.finish();
+        return p.future();
+    });
+    bool ran = false;
+    auto fine = queue.enqueue([&]() {
+        ran = true;
+        return QtConcurrent::run([]() {});
+    });
+    QVERIFY(waitFinished(fine));
+    QCOMPARE(failureOf(throwsOnCall), QStringLiteral("call failed"));
+    QVERIFY(!failureOf(failsLater).isEmpty());
+    QCOMPARE(failureOf(rejected), QStringLiteral("rejected"));
+    QVERIFY(ran);
+    QCOMPARE(failureOf(fine), QString());
+}
+
+void TestSerialQueue::tailCompletesWhenAllEnded()
+{
+    SerialQueue queue;
+    QVERIFY(queue.tail().isFinished());
+    QPromise<void> gate;
+    gate.start();
+    queue.enqueue([&]() { return gate.future(); });
+    queue.enqueue([]() -> QFuture<void> { throw std::runtime_error("no"); });
+    const QFuture<void> tail = queue.tail();
+    QTest::qWait(20);
+    QVERIFY(!tail.isFinished());
+    gate.finish();
+    QVERIFY(waitFinished(tail));
+    QCOMPARE(failureOf(tail), QString());
+}
+
+QTEST_GUILESS_MAIN(TestSerialQueue)
+#include "tst_serial_queue.moc"
