@@ -1,0 +1,1 @@
+// Xtream Codes panel client and panel snapshot.
