@@ -45,12 +45,13 @@ void FocusManager::bindItem(QQuickItem* item, FocusNode* n)
         if (m_itemNodes.value(item) == node.data())
             m_itemNodes.remove(item);
     });
-    auto watch = [this, item] {
-        if (item->window())
-            watchWindow(item->window());
-    };
-    watch();
-    connect(item, &QQuickItem::windowChanged, this, watch, Qt::UniqueConnection);
+    // One policy decides every move: list and grid views above a bound item
+    // give up their own arrow-key handling.
+    for (QQuickItem* p = item->parentItem(); p; p = p->parentItem())
+        if (p->inherits("QQuickItemView") && p->property("keyNavigationEnabled").toBool())
+            p->setProperty("keyNavigationEnabled", false);
+    watchWindow(item->window());
+    connect(item, &QQuickItem::windowChanged, this, &FocusManager::watchWindow, Qt::UniqueConnection);
 }
 
 void FocusManager::unbindItem(QQuickItem* item, FocusNode* n)

@@ -11,6 +11,7 @@ struct FocusTimings {
     int cardGlowMs = 300;        // FocusGlow controller
     int ringMs = 150;            // TvTextField focus ring
     int keyboardScrollMs = 180;  // TvTextField keepAboveKeyboard
+    int longPressMs = 800;       // FocusTile long press (the toolkit's usual delay)
 };
 
 // The ease-out cubic (0, 0, 0.58, 1). Qt's OutCubic is a different curve.

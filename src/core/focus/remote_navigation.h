@@ -27,6 +27,7 @@ class RemoteNavigation : public QObject {
     Q_PROPERTY(bool keyMode READ keyMode NOTIFY keyModeChanged)
     Q_PROPERTY(bool keyNavigationActive READ isKeyNavigationActive NOTIFY keyNavigationActiveChanged)
     Q_PROPERTY(bool listenerInstalled READ listenerInstalled NOTIFY listenerInstalledChanged)
+    Q_PROPERTY(int longPressMs READ longPressMs NOTIFY timingsChanged)
 public:
     enum class HighlightMode { Traditional, Touch };
 
@@ -57,7 +58,12 @@ public:
     static FocusNode* nodeOf(QObject* target);
 
     const FocusTimings& timings() const { return m_timings; }
-    void setTimings(const FocusTimings& t) { m_timings = t; }
+    void setTimings(const FocusTimings& t)
+    {
+        m_timings = t;
+        emit timingsChanged();
+    }
+    int longPressMs() const { return m_timings.longPressMs; }
 
     // Tests: back to the start state, with the detected input given.
     void resetForTesting(HighlightMode detected);
@@ -66,6 +72,7 @@ signals:
     void keyModeChanged();
     void keyNavigationActiveChanged();
     void listenerInstalledChanged();
+    void timingsChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
