@@ -1,6 +1,8 @@
 #include "player/desktop_player_host.h"
 
 #include "core/base/memory_monitor.h"
+#include "core/shell/shell_state.h"
+#include "core/storage/storage_service.h"
 #include "platform/system_ui.h"
 #include "platform/window_manager.h"
 
@@ -12,6 +14,8 @@ void DesktopPlayerHost::setVideoModeActive(bool active)
 {
     if (videoModeSink)
         videoModeSink(active);
+    else
+        ShellState::instance()->setVideoModeActive(active);
 }
 
 void DesktopPlayerHost::setFullScreen(bool on)
@@ -64,7 +68,16 @@ void DesktopPlayerHost::enterImmersiveMode()
 
 PlayerSubtitleStyle DesktopPlayerHost::storedSubtitleStyle()
 {
-    return subtitleStyleSource ? subtitleStyleSource() : PlayerSubtitleStyle{};
+    if (subtitleStyleSource)
+        return subtitleStyleSource();
+    // Before the store is initialised its getters answer the defaults.
+    const StorageService& storage = StorageService::instance();
+    PlayerSubtitleStyle style;
+    style.size = storage.subtitleSize();
+    style.colorIndex = storage.subtitleColorIndex();
+    style.darkBox = storage.subtitleDarkBox();
+    style.lift = storage.subtitleLift();
+    return style;
 }
 
 }  // namespace vexo

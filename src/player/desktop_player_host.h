@@ -1,7 +1,8 @@
 #pragma once
 // The player host of the desktop application: the window manager for full
-// screen, the memory monitor for stages, the system UI requests, and the
-// shell's video mode through a callback that the application wires.
+// screen, the memory monitor for stages, the system UI requests, the shell's
+// video mode and the stored subtitle style. Tests may redirect the video mode
+// and the style through the callbacks.
 //
 // The host "release memory" channel does not exist on the desktop: the
 // request answers false. The application's image cache is cleared through an

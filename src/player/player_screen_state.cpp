@@ -2,6 +2,7 @@
 
 #include "core/base/log.h"
 #include "core/base/redact.h"
+#include "core/focus/focus_node.h"
 #include "player/mpv_names.h"
 #include "player/player_profile.h"
 
@@ -73,6 +74,8 @@ void PlayerScreenState::start()
     releaseNativeMemory();
     // 4.
     m_subtitles->pruneSubtitlesOnce();
+    // 5. (6., the focus-inside tracking, belongs to the screen's layers.)
+    createFocusNodes();
     // 7. The engine of the visit.
     if (m_deps.createEngine)
         m_engine = m_deps.createEngine();
@@ -248,6 +251,8 @@ void PlayerScreenState::dispose()
     m_videoOutputTimer.stop();
     // 6. Pending open steps drop their results.
     ++m_openGeneration;
+    // 9.
+    releaseFocusNodes();
     // 10. The engine ends, and with it its listeners and the video output.
     m_profileReady.open();
     m_videoOutputGate.open();
@@ -260,6 +265,58 @@ void PlayerScreenState::dispose()
     // 11., 12.
     m_host->setPreferredLandscapeOrientations();
     m_host->enterImmersiveMode();
+}
+
+const QStringList& PlayerScreenState::subtitleFocusLabels()
+{
+    static const QStringList labels = [] {
+        QStringList l = {"sub-adjust-pill", "sub-lift-minus", "sub-lift-plus", "sub-lift-box",
+                         "sub-lift-done", "sync-yes", "sync-no", "sync-later", "sub-online-search",
+                         "sub-online-refresh", "sub-online-first", "sub-sync-now", "sub-rate-mark",
+                         "sub-timing-reset"};
+        for (int i = 0; i < 6; ++i)
+            l.append(QStringLiteral("sub-delay-chip-") + QString::number(i));
+        l.append({"sub-size-minus", "sub-size-plus"});
+        for (int i = 0; i < 6; ++i)
+            l.append(QStringLiteral("sub-colour-") + QString::number(i));
+        l.append("sub-dark-box");
+        return l;
+    }();
+    return labels;
+}
+
+void PlayerScreenState::createFocusNodes()
+{
+    m_mainFocus = new FocusNode(QStringLiteral("playerPicture"), this);
+    m_mainFocus->setSkipTraversal(true);
+    m_retryFocus = new FocusNode(QStringLiteral("playerRetry"), this);
+    for (const QString& label : subtitleFocusLabels())
+        m_subtitleFocus.emplace_back(new FocusNode(label, this));
+    emit focusNodesChanged();
+}
+
+void PlayerScreenState::releaseFocusNodes()
+{
+    for (QPointer<FocusNode>* node : {&m_mainFocus, &m_retryFocus}) {
+        if (*node)
+            (*node)->deleteLater();
+        *node = nullptr;
+    }
+    for (QPointer<FocusNode>& node : m_subtitleFocus) {
+        if (node)
+            node->deleteLater();
+    }
+    m_subtitleFocus.clear();
+    emit focusNodesChanged();
+}
+
+FocusNode* PlayerScreenState::subtitleFocusNode(const QString& label) const
+{
+    for (const QPointer<FocusNode>& node : m_subtitleFocus) {
+        if (node && node->label() == label)
+            return node;
+    }
+    return nullptr;
 }
 
 // ------------------------------------------------------------------ actions

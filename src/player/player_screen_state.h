@@ -4,6 +4,7 @@
 // the page's life cycle. The QML view only lays out and binds.
 
 #include "catalogue/models/content_item.h"
+#include "core/focus/focus_node.h"
 #include "player/completion_gate.h"
 #include "player/engine_types.h"
 #include "player/player_engine.h"
@@ -20,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 #include <optional>
 
 namespace vexo {
@@ -59,6 +61,8 @@ class PlayerScreenState : public QObject {
     Q_PROPERTY(bool channelPanelOpen READ channelPanelOpen NOTIFY stateChanged)
     Q_PROPERTY(bool debugPanelShown READ debugPanelShown NOTIFY stateChanged)
     Q_PROPERTY(bool shown READ isShown NOTIFY stateChanged)
+    Q_PROPERTY(vexo::FocusNode* mainFocusNode READ mainFocusNode NOTIFY focusNodesChanged)
+    Q_PROPERTY(vexo::FocusNode* retryFocusNode READ retryFocusNode NOTIFY focusNodesChanged)
 
 public:
     PlayerScreenState(ItemList items, int initialIndex, PlayerScreenDeps deps,
@@ -107,6 +111,15 @@ public:
     quint64 openGeneration() const { return m_openGeneration; }
     std::optional<QString> linkOverride() const { return m_linkOverride; }
 
+    // The page's own focus target ("playerPicture", not a stop of directional
+    // traversal), the RETRY button's node, and the subtitle tools' nodes;
+    // null before the start and after the end of the visit.
+    FocusNode* mainFocusNode() const { return m_mainFocus; }
+    FocusNode* retryFocusNode() const { return m_retryFocus; }
+    FocusNode* subtitleFocusNode(const QString& label) const;
+    // The labels of every subtitle node, in creation order.
+    static const QStringList& subtitleFocusLabels();
+
     // Subtitle values that live on the page.
     const PlayerSubtitleStyle& subtitleStyle() const { return m_subtitleStyle; }
     double subtitleDelay() const { return m_subtitleDelay; }
@@ -143,9 +156,12 @@ signals:
     void positionSecondChanged();
     void favoriteChanged();
     void engineChanged();
+    void focusNodesChanged();
 
 private:
     void setupEngine();
+    void createFocusNodes();
+    void releaseFocusNodes();
     void releaseNativeMemory();
     void markStarted();
     void reportPlaybackFailure(const QString& text);
@@ -204,6 +220,10 @@ private:
     bool m_debugPanelShown = false;
     bool m_channelPanelOpen = false;
     std::optional<int> m_returnPointIndex;
+
+    QPointer<FocusNode> m_mainFocus;
+    QPointer<FocusNode> m_retryFocus;
+    std::vector<QPointer<FocusNode>> m_subtitleFocus;
 
     PlayerSubtitleStyle m_subtitleStyle;
     double m_subtitleDelay = 0.0;

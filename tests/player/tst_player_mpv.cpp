@@ -175,10 +175,18 @@ private slots:
         QVERIFY(videoMode);
         auto* video = view->findChild<MpvVideoItem*>(QStringLiteral("playerVideo"));
         QVERIFY(video);
+        QSignalSpy positions(state->engine(), &PlayerEngine::positionChanged);
+        QElapsedTimer playClock;
+        playClock.start();
 
         QVERIFY2(waitUntil([&] { return state->playing() && video->framesRendered() >= 5; }, 15000),
                  qPrintable(QStringLiteral("playing=%1 frames=%2 error=%3")
                                 .arg(state->playing()).arg(video->framesRendered()).arg(state->errorMessage())));
+        // Let it play a moment: position changes arrive at most every 100 ms
+        // although the picture changes every 40 ms.
+        QVERIFY(waitUntil([&] { return state->position() > 1'500'000; }, 10000));
+        QVERIFY2(positions.count() <= playClock.elapsed() / 100 + 2,
+                 qPrintable(QStringLiteral("%1 position events in %2 ms").arg(positions.count()).arg(playClock.elapsed())));
         const QStringList out = capture.lines();
         QCOMPARE(out.filter(QStringLiteral("[PLAYER_CONFIG] ")),
                  (QStringList{"[PLAYER_CONFIG] Applying fast-start (probe) settings",

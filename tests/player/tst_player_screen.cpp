@@ -1,5 +1,6 @@
 #include "fake_engine.h"
 #include "wait_until.h"
+#include "core/focus/focus_node.h"
 #include "player/player_screen_state.h"
 
 #include <QSignalSpy>
@@ -402,6 +403,24 @@ private slots:
         f.state->dispose();
         emit engine->positionChanged(5'000'000);  // still in the event loop's queue, say
         QCOMPARE(f.state->position(), qint64(0));
+    }
+
+    void focusNodesLiveForTheVisit()
+    {
+        Fixture f;
+        f.open(listOf({item("1", "live")}), 0);
+        QPointer<FocusNode> main = f.state->mainFocusNode();
+        QVERIFY(main);
+        QCOMPARE(main->label(), QStringLiteral("playerPicture"));
+        QVERIFY(main->skipTraversal());
+        QCOMPARE(f.state->retryFocusNode()->label(), QStringLiteral("playerRetry"));
+        QCOMPARE(PlayerScreenState::subtitleFocusLabels().size(), 29);
+        QPointer<FocusNode> chip = f.state->subtitleFocusNode("sub-delay-chip-5");
+        QVERIFY(chip);
+        QVERIFY(f.state->subtitleFocusNode("sync-later"));
+        f.state->dispose();
+        QVERIFY(!f.state->mainFocusNode());
+        QVERIFY(waitUntil([&] { return !main && !chip; }, 1000));
     }
 
     void channelPanelAndSubtitleList()
