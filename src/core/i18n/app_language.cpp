@@ -1,6 +1,7 @@
 #include "core/i18n/app_language.h"
 
 #include "core/base/log.h"
+#include "core/i18n/language_names.h"
 #include "core/i18n/translations.h"
 
 #include <QJSEngine>
@@ -141,6 +142,11 @@ QString AppLanguage::textArgs(const QString& code, const QString& key, const QJS
 bool AppLanguage::isRtlLanguage(const QString& code) const
 {
     return vexo::isRtlLanguage(code);
+}
+
+QString AppLanguage::flagCodeOf(const QString& code) const
+{
+    return languageFlagCode(code).value_or(QString());
 }
 
 }  // namespace vexo

@@ -76,6 +76,8 @@ public:
     Q_INVOKABLE QString text(const QString& code, const QString& key) const;
     Q_INVOKABLE QString textArgs(const QString& code, const QString& key, const QJSValue& args) const;
     Q_INVOKABLE bool isRtlLanguage(const QString& code) const;
+    // The country code of a language's flag image, or "".
+    Q_INVOKABLE QString flagCodeOf(const QString& code) const;
 
 public slots:
     // When no language is stored, follows the system's language.

@@ -1,0 +1,216 @@
+// The language screen in a real window: first focus and scroll position,
+// search, the no-results tile, key travel from the search field, and a
+// language choice that mirrors the screen without rebuilding it.
+#include "core/i18n/app_language.h"
+
+#include <QCoro/QCoroTask>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QtTest>
+
+using namespace vexo;
+
+namespace {
+
+struct MemoryStore {
+    std::optional<QString> value;
+    LanguageStorage hooks()
+    {
+        return {[this] { return value; },
+                [this](const QString& code) -> QCoro::Task<void> {
+                    value = code;
+                    co_return;
+                }};
+    }
+};
+
+// Items by object name through the visual tree (a Repeater's delegates are
+// not QObject children of the screen).
+void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& out)
+{
+    if (item->objectName() == name) out << item;
+    for (QQuickItem* c : item->childItems()) collect(c, name, out);
+}
+
+QList<QQuickItem*> all(QQuickItem* root, const QString& name)
+{
+    QList<QQuickItem*> out;
+    collect(root, name, out);
+    return out;
+}
+
+QQuickItem* child(QQuickItem* root, const QString& name)
+{
+    const auto found = all(root, name);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+}  // namespace
+
+class LanguageScreenTest : public QObject {
+    Q_OBJECT
+
+    MemoryStore m_store;
+    std::unique_ptr<AppLanguage> m_language;
+    std::unique_ptr<QQuickView> m_view;
+
+    QQuickItem* open(const QString& stored, QSize size)
+    {
+        m_store.value = stored;
+        m_language = std::make_unique<AppLanguage>(m_store.hooks(), [] { return SystemLocales{}; });
+        AppLanguage::install(m_language.get());
+        m_view = std::make_unique<QQuickView>();
+        m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+        m_view->resize(size);
+        m_view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Vexo/I18n/qml/LanguageScreen.qml")));
+        if (m_view->status() != QQuickView::Ready) {
+            qWarning() << m_view->errors();
+            return nullptr;
+        }
+        m_view->show();
+        if (!QTest::qWaitForWindowExposed(m_view.get())) return nullptr;
+        m_view->requestActivate();
+        QTest::qWaitForWindowActive(m_view.get());
+        return m_view->rootObject();
+    }
+
+    QQuickItem* focused() const { return m_view->activeFocusItem(); }
+    QString focusedName() const { return focused() ? focused()->objectName() : QString(); }
+    void key(Qt::Key k) { QTest::keyClick(m_view.get(), k); }
+    QObject* state(QQuickItem* root) { return root->property("screenState").value<QObject*>(); }
+
+    void typeSearch(QQuickItem* root, const QString& text)
+    {
+        child(root, "languageSearchInput")->forceActiveFocus();
+        typeText(text);
+    }
+    void typeText(const QString& text)
+    {
+        for (QChar c : text) QTest::keyClick(m_view.get(), c.toLatin1());
+    }
+
+private slots:
+    void cleanup()
+    {
+        m_view.reset();
+        AppLanguage::install(nullptr);
+        m_language.reset();
+    }
+
+    void opensOnTheCurrentLanguage_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<double>("offset");
+        QTest::newRow("four columns") << QSize(1200, 700) << 492.29;
+        QTest::newRow("six columns") << QSize(1536, 720) << 223.90;
+    }
+    void opensOnTheCurrentLanguage()
+    {
+        QFETCH(QSize, size);
+        QFETCH(double, offset);
+        QQuickItem* root = open(QStringLiteral("lv"), size);
+        QVERIFY(root);
+        QTRY_COMPARE(focusedName(), QStringLiteral("languageTile_lv"));
+        auto* grid = child(root, "languageGrid");
+        QVERIFY(qAbs(grid->property("contentY").toDouble() - offset) < 0.5);
+        QCOMPARE(child(root, "languageCount")->property("text").toString(), QStringLiteral("88 languages"));
+        // Latvian is not fully translated: the note shows.
+        QVERIFY(child(root, "languageNote")->isVisible());
+    }
+
+    void searchFiltersAndTheEmptyResultLeadsBack()
+    {
+        QQuickItem* root = open(QStringLiteral("it"), QSize(1200, 700));
+        QVERIFY(root);
+        QVERIFY(!child(root, "languageNote")->isVisible());
+        typeSearch(root, QStringLiteral("deu"));
+        QCOMPARE(state(root)->property("count").toInt(), 1);
+        QCOMPARE(child(root, "languageCount")->property("text").toString(), QStringLiteral("1 languages"));
+        QVERIFY(child(root, "languageTile_de"));
+
+        QTest::keyClick(m_view.get(), Qt::Key_A, Qt::ControlModifier);
+        typeText(QStringLiteral("zz"));
+        QCOMPARE(state(root)->property("count").toInt(), 0);
+        QVERIFY(child(root, "languageNoResults")->isVisible());
+        key(Qt::Key_Return);  // submit
+        QTRY_COMPARE(focusedName(), QStringLiteral("languageNoResults"));
+        key(Qt::Key_Return);  // activate: the search is cleared
+        QCOMPARE(state(root)->property("count").toInt(), 88);
+        QTRY_COMPARE(focusedName(), QStringLiteral("languageSearch"));
+        QCOMPARE(child(root, "languageSearchInput")->property("text").toString(), QString());
+    }
+
+    void arrowDownGoesToTheCurrentLanguage()
+    {
+        QQuickItem* root = open(QStringLiteral("lv"), QSize(1200, 700));
+        QVERIFY(root);
+        QTRY_COMPARE(focusedName(), QStringLiteral("languageTile_lv"));
+        child(root, "languageSearch")->forceActiveFocus();
+        QCOMPARE(focusedName(), QStringLiteral("languageSearch"));
+        key(Qt::Key_Down);
+        QCOMPARE(focusedName(), QStringLiteral("languageTile_lv"));
+        // With a query it goes to the first shown tile.
+        typeSearch(root, QStringLiteral("de"));
+        key(Qt::Key_Escape);  // ends editing
+        QCOMPARE(focusedName(), QStringLiteral("languageSearch"));
+        key(Qt::Key_Down);
+        QCOMPARE(focusedName(), QStringLiteral("languageTile_de"));
+    }
+
+    void choosingArabicMirrorsAtOnceAndKeepsTheScreen()
+    {
+        QQuickItem* root = open(QStringLiteral("nl"), QSize(1200, 700));
+        QVERIFY(root);
+        QTRY_COMPARE(focusedName(), QStringLiteral("languageTile_nl"));
+        int translateIcons = 0;
+        for (auto* item : all(root, QStringLiteral("translateIcon")))
+            translateIcons += item->isVisible() ? 1 : 0;
+        QCOMPARE(translateIcons, 79);
+
+        typeSearch(root, QStringLiteral("ar"));
+        key(Qt::Key_Escape);
+        key(Qt::Key_Down);
+        QCOMPARE(focusedName(), QStringLiteral("languageTile_ar"));
+        QQuickItem* tile = focused();
+        key(Qt::Key_Return);
+        QTRY_COMPARE(m_language->code(), QStringLiteral("ar"));
+        QCOMPARE(m_store.value, std::optional<QString>("ar"));
+        QTRY_VERIFY(qvariant_cast<QObject*>(root->property("screenState"))->property("currentCode").toString()
+                    == QStringLiteral("ar"));
+        // The same tile object, with the search kept and focus on it.
+        QTRY_COMPARE(focused(), tile);
+        QCOMPARE(child(root, "languageSearchInput")->property("text").toString(), QStringLiteral("ar"));
+        QVERIFY(!child(root, "languageNote")->isVisible());
+        // Mirrored: the title and the search row start on the right.
+        auto* search = child(root, "languageSearch");
+        auto* clear = child(root, "languageClear");
+        QVERIFY(clear->isVisible());
+        QVERIFY(clear->mapToScene(QPointF(0, 0)).x() < search->mapToScene(QPointF(0, 0)).x());
+        // The end-side arrow of a right-to-left layout is arrow left.
+        search->forceActiveFocus();
+        key(Qt::Key_Right);
+        QCOMPARE(focusedName(), QStringLiteral("languageSearch"));
+        key(Qt::Key_Left);
+        QCOMPARE(focusedName(), QStringLiteral("languageClear"));
+    }
+
+    void languagesWithoutAFlagShowTheirCode()
+    {
+        QQuickItem* root = open(QStringLiteral("en"), QSize(1200, 700));
+        QVERIFY(root);
+        for (const char* code : {"cy", "ku", "eo", "la"}) {
+            auto* tile = child(root, QStringLiteral("languageTile_") + QLatin1String(code));
+            QVERIFY(tile);
+            auto* badge = child(tile, QStringLiteral("badge"));
+            QVERIFY(badge && badge->isVisible());
+            const auto texts = badge->childItems();
+            QVERIFY(!texts.isEmpty());
+            QCOMPARE(texts.first()->property("text").toString(), QString::fromLatin1(code).toUpper());
+        }
+    }
+};
+
+QTEST_MAIN(LanguageScreenTest)
+#include "tst_language_screen.moc"
