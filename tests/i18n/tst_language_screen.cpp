@@ -4,6 +4,7 @@
 #include "core/i18n/app_language.h"
 
 #include <QCoro/QCoroTask>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -194,6 +195,27 @@ private slots:
         QCOMPARE(focusedName(), QStringLiteral("languageSearch"));
         key(Qt::Key_Left);
         QCOMPARE(focusedName(), QStringLiteral("languageClear"));
+    }
+
+    void boundTextsFollowTheLanguage()
+    {
+        m_store.value = QStringLiteral("en");
+        m_language = std::make_unique<AppLanguage>(m_store.hooks(), [] { return SystemLocales{}; });
+        AppLanguage::install(m_language.get());
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent c(&engine);
+        c.setData("import QtQuick\nimport Vexo.I18n\n"
+                  "Text { property int built: 0; Component.onCompleted: built++\n"
+                  "  text: Tr.tr(\"common.updating\") + \"|\" + Tr.trArgs(\"fmt.catItems\", {c: 3, n: 120}) }",
+                  QUrl());
+        std::unique_ptr<QObject> text(c.create());
+        QVERIFY2(text, qPrintable(c.errorString()));
+        QCOMPARE(text->property("text").toString(), QStringLiteral("Updating channels…|3 categories • 120 items"));
+        QCoro::waitFor(m_language->setLanguage(QStringLiteral("ar")));
+        QCOMPARE(text->property("text").toString(),
+                 QStringLiteral("جارٍ تحديث القنوات…|3 categories • 120 items"));
+        QCOMPARE(text->property("built").toInt(), 1);  // the same object, re-evaluated
     }
 
     void languagesWithoutAFlagShowTheirCode()
