@@ -1,0 +1,481 @@
+#include "catalogue/content/content_controller.h"
+
+#include "catalogue/content/content_observables.h"
+#include "core/base/log.h"
+#include "core/base/memory_monitor.h"
+#include "core/base/redact.h"
+#include "core/storage/demo_playlist.h"
+#include "core/storage/storage_service.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <qcoro/qcorofuture.h>
+
+namespace vexo {
+
+namespace {
+const QString kSuperseded = QStringLiteral("superseded");
+
+QString errorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
+}  // namespace
+
+ContentController::ContentController(Options o, QObject* parent)
+    : QObject(parent),
+      m_storage(o.storage ? o.storage : &StorageService::instance()),
+      m_observables(o.observables ? o.observables : &ContentObservables::instance()),
+      m_stageHook(o.stageHook ? std::move(o.stageHook)
+                              : std::function<void(const QString&)>(
+                                    [](const QString& label) { MemoryMonitor::instance().setStage(label); })),
+      m_timings(o.timings),
+      m_nowMs(o.nowMs ? std::move(o.nowMs) : std::function<qint64()>([] { return QDateTime::currentMSecsSinceEpoch(); })),
+      m_videoModeActive(o.videoModeActive ? std::move(o.videoModeActive) : std::function<bool()>([] { return false; })),
+      m_items(std::make_shared<const ItemVector>()),
+      m_cancelToken(std::make_shared<net::CancelToken>()) {
+    m_lastProgressAt = nowMs();
+}
+
+ContentController::~ContentController() {
+    m_closed = true;
+    stopWatchdog();
+    if (m_cancelToken) m_cancelToken->cancel(QStringLiteral("closed"));
+}
+
+ContentController& ContentController::instance() {
+    static ContentController* controller = new ContentController();  // kept for the run
+    return *controller;
+}
+
+qint64 ContentController::nowMs() const { return m_nowMs(); }
+
+// ---- events ---------------------------------------------------------------------
+
+void ContentController::add(ContentEvent event) {
+    if (m_closed) return;
+    if (isLoadEvent(event)) {
+        m_cancelToken->cancel(kSuperseded);
+        m_cancelToken = std::make_shared<net::CancelToken>();
+        ++m_loadGeneration;
+        m_loadTickets.push_back(LoadTicket{m_loadGeneration, m_cancelToken});
+        m_observables->setContentLoadBusy(false);
+    }
+    // Delivered on the next event-loop turn: a handler that submits a
+    // follow-up event has returned before the follow-up starts.
+    QPointer<ContentController> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, event]() {
+            if (self && !self->m_closed) self->dispatch(event);
+        },
+        Qt::QueuedConnection);
+}
+
+QCoro::Task<void> ContentController::dispatch(ContentEvent event) {
+    QPointer<ContentController> self(this);
+    try {
+        if (auto* e = std::get_if<LoadM3uPlaylist>(&event)) {
+            co_await handleM3u(*e);
+        } else if (auto* e = std::get_if<LoadXtreamPlaylist>(&event)) {
+            co_await handleXtream(*e);
+        } else if (auto* e = std::get_if<LoadStoredPlaylist>(&event)) {
+            co_await storedLoad(*e);
+        } else if (std::holds_alternative<ReloadCurrentPlaylist>(event)) {
+            co_await handleReload();
+        } else if (std::holds_alternative<SkipStartupRefresh>(event)) {
+            handleSkipStartupRefresh();
+        } else if (auto* e = std::get_if<SearchQueryChanged>(&event)) {
+            handleSearch(*e);
+        }
+    } catch (const std::exception& ex) {
+        debugLog(QStringLiteral("[CONTENT] %1 failed: %2").arg(describeContentEvent(event), redactStreamUrl(errorText(ex))));
+        if (self) emit self->handlerFailed(errorText(ex));
+    } catch (...) {
+        debugLog(QStringLiteral("[CONTENT] %1 failed").arg(describeContentEvent(event)));
+        if (self) emit self->handlerFailed(QStringLiteral("unknown error"));
+    }
+}
+
+void ContentController::close() {
+    if (m_closed) return;
+    stopWatchdog();
+    m_closed = true;
+    m_cancelToken->cancel(QStringLiteral("closed"));
+}
+
+// ---- states ---------------------------------------------------------------------
+
+void ContentController::publish(ContentState state) {
+    if (m_closed) return;
+    if (m_published && state == m_state) return;
+    m_state = std::move(state);
+    m_published = true;
+    if (auto* loaded = std::get_if<ContentLoaded>(&m_state)) {
+        const size_t n = loaded->allItems ? loaded->allItems->size() : 0;
+        m_stageHook(QStringLiteral("list loaded: %1 items").arg(n));
+    } else {
+        m_stageHook(QStringLiteral("list: ") + contentStateName(m_state));
+    }
+    emit stateChanged();
+}
+
+void ContentController::publishFor(const LoadTicket& ticket, ContentState state) {
+    if (isStale(ticket)) return;
+    publish(std::move(state));
+}
+
+void ContentController::setCatalogue(ItemList items, const PlaylistEntry* playlist) {
+    m_items = items ? std::move(items) : std::make_shared<const ItemVector>();
+    if (playlist) m_currentPlaylist = *playlist;
+    m_searchIndex.reset();
+}
+
+// ---- tickets ----------------------------------------------------------------------
+
+LoadTicket ContentController::currentLoadTicket() {
+    if (m_loadTickets.empty()) return LoadTicket{m_loadGeneration, m_cancelToken};
+    LoadTicket t = m_loadTickets.front();
+    m_loadTickets.pop_front();
+    return t;
+}
+
+void ContentController::putTicketBack(const LoadTicket& ticket) { m_loadTickets.push_front(ticket); }
+
+bool ContentController::isStale(const LoadTicket& ticket) const {
+    return m_closed || ticket.generation != m_loadGeneration;
+}
+
+void ContentController::loadPlaylistEntry(const PlaylistEntry& e, bool skipAccountCheck, bool accountOk,
+                                          bool isStartupRefresh) {
+    if (e.type == u"xtream") {
+        add(LoadXtreamPlaylist{e.url, e.username.value_or(QString()), e.password.value_or(QString()), e.name, e.id,
+                               skipAccountCheck, isStartupRefresh});
+    } else {
+        add(LoadM3uPlaylist{e.url, e.name, e.id, skipAccountCheck, accountOk, isStartupRefresh});
+    }
+}
+
+// ---- the frame of a source load -----------------------------------------------------
+
+void ContentController::reportLoadFailure(const SourceLoad& load, const ContentError& error) {
+    if (isStale(load.ticket)) return;
+    if (load.sameSourceShown) {
+        debugLog(QStringLiteral("[CONTENT] Refresh of the shown list failed (%1); the list stays").arg(error.message));
+        return;
+    }
+    if (load.isStartupRefresh) {
+        if (!m_pendingError) m_pendingError = error;
+        return;
+    }
+    publish(error);
+}
+
+bool ContentController::beginSourceLoad(SourceLoad& load) {
+    if (isStale(load.ticket)) return false;
+    const ContentLoaded* shown = std::get_if<ContentLoaded>(&m_state);
+    load.sameSourceShown = shown && shown->playlist &&
+                           isSameSourceShown(&*shown->playlist, load.provisional, load.playlistId);
+    if (load.sameSourceShown && refreshPolicy() != RefreshInSession::inPlace) {
+        requestRefreshAtNextStart();
+        return false;
+    }
+    if (load.isStartupRefresh) startStartupWatchdog(load.ticket.generation, load.ticket.cancelToken);
+    if (!load.sameSourceShown) publish(ContentLoading{});
+    m_observables->setContentLoadBusy(true);
+    return true;
+}
+
+void ContentController::finishSourceLoad(const SourceLoad& load) {
+    if (!isStale(load.ticket)) m_observables->setContentLoadBusy(false);
+}
+
+QCoro::Task<void> ContentController::runSourceLoad(SourceLoad load,
+                                                   std::function<QCoro::Task<void>(SourceLoad&)> work) {
+    if (!beginSourceLoad(load)) co_return;
+    QPointer<ContentController> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await work(load);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self) finishSourceLoad(load);
+    if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> ContentController::handleM3u(LoadM3uPlaylist event) {
+    const LoadTicket ticket = currentLoadTicket();
+    SourceLoad load;
+    load.ticket = ticket;
+    load.provisional = PlaylistEntry(QString(), QString(), event.url, QStringLiteral("m3u"));
+    load.playlistId = event.playlistId;
+    load.name = event.name;
+    load.isStartupRefresh = event.isStartupRefresh;
+    QPointer<ContentController> self(this);
+    std::exception_ptr failure;
+    try {
+        // Arguments of an awaited call are named values, never temporaries:
+        // g++ 12 mishandles the lifetime of temporaries in co_await expressions.
+        std::function<QCoro::Task<void>(SourceLoad&)> work = [this, event](SourceLoad& l) { return m3uSourceWork(event, l); };
+        co_await runSourceLoad(load, std::move(work));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The start-up wrapper recovers also after an unexpected error, which is
+    // raised again afterwards.
+    if (self && event.isStartupRefresh) co_await recoverAfterRefresh(ticket);
+    if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> ContentController::handleXtream(LoadXtreamPlaylist event) {
+    const LoadTicket ticket = currentLoadTicket();
+    PlaylistEntry provisional(QString(), QString(), event.server, QStringLiteral("xtream"), event.username,
+                              event.password);
+    // An entry that is gone but has a get.php twin loads as that M3U link.
+    const PlaylistList stored = m_storage->playlists();
+    if (!event.playlistId || !hasStoredPlaylist(stored, *event.playlistId)) {
+        const std::optional<PlaylistEntry> twin =
+            findGetPhpEntryFor(stored, XtreamCredentials{event.server, event.username, event.password});
+        if (twin) {
+            debugLog(QStringLiteral("[LOAD XTREAM] Entry %1 is gone; loading its get.php twin %2 (%3)")
+                         .arg(event.playlistId.value_or(QString()), twin->name, twin->id));
+            add(LoadM3uPlaylist{twin->url, twin->name, twin->id, event.skipAccountCheck, true, event.isStartupRefresh});
+            co_return;
+        }
+    }
+    SourceLoad load;
+    load.ticket = ticket;
+    load.provisional = provisional;
+    load.playlistId = event.playlistId;
+    load.name = event.name;
+    load.isStartupRefresh = event.isStartupRefresh;
+    QPointer<ContentController> self(this);
+    std::exception_ptr failure;
+    try {
+        // Arguments of an awaited call are named values, never temporaries:
+        // g++ 12 mishandles the lifetime of temporaries in co_await expressions.
+        std::function<QCoro::Task<void>(SourceLoad&)> work = [this, event](SourceLoad& l) { return xtreamSourceWork(event, l); };
+        co_await runSourceLoad(load, std::move(work));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The start-up wrapper recovers also after an unexpected error, which is
+    // raised again afterwards.
+    if (self && event.isStartupRefresh) co_await recoverAfterRefresh(ticket);
+    if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> ContentController::xtreamSourceWork(LoadXtreamPlaylist event, SourceLoad& load) {
+    // The panel client is not part of this library yet.
+    debugLog(QStringLiteral("[LOAD XTREAM] Server: ") + redactStreamUrl(event.server));
+    debugLog(QStringLiteral("[LOAD XTREAM] ERROR: the panel client is not available"));
+    reportLoadFailure(load, ContentError{QStringLiteral("err.xtream")});
+    co_return;
+}
+
+QCoro::Task<std::optional<PanelSnapshot>> ContentController::fetchPanelSnapshot(XtreamCredentials, CancelTokenPtr,
+                                                                                 quint64) {
+    co_return std::nullopt;
+}
+
+QCoro::Task<AccountCheck> ContentController::checkAccountBeforeCache(XtreamCredentials, CancelTokenPtr, quint64,
+                                                                      bool) {
+    co_return AccountCheck::unknown;
+}
+
+// ---- the stored load ----------------------------------------------------------------
+
+QCoro::Task<void> ContentController::storedLoad(LoadStoredPlaylist event) {
+    const LoadTicket ticket = currentLoadTicket();
+    publishFor(ticket, ContentLoading{});
+    const std::optional<PlaylistEntry> active = m_storage->activePlaylist();
+    if (!active) {
+        publishFor(ticket, ContentInitial{});
+        co_return;
+    }
+    debugLog(QStringLiteral("[LOAD STORED] Found playlist: ") + active->name);
+    debugLog(QStringLiteral("[LOAD STORED] Type: ") + active->type);
+    debugLog(QStringLiteral("[LOAD STORED] URL: ") + redactStreamUrl(active->url));
+
+    if (active->type == u"demo") {
+        ItemList items = makeItemList(demoChannelItems());
+        if (isStale(ticket)) co_return;
+        setCatalogue(items, &*active);
+        publish(ContentLoaded{items, liveItemsOf(*items), makeCategoryList(categoriesOfItems(*items)),
+                              ContentTab::live, QStringLiteral("All"), QString(), *active});
+        co_return;
+    }
+
+    if (!event.savedOnly && isNetworkSource(*active)) {
+        debugLog(QStringLiteral("[LOAD STORED] Refreshing before the list is shown."));
+        if (m_storage->refreshOnNextStart()) m_storage->setRefreshOnNextStart(false);
+        beginStartupRefresh();
+        loadPlaylistEntry(*active, false, true, true);
+        co_return;
+    }
+
+    // The saved list: the live file then the rest, else the older single file.
+    ItemVector list;
+    if (m_storage->cacheOwnedBy(active->id)) {
+        QPointer<ContentController> self(this);
+        const QString live = m_storage->channelCacheFile(QStringLiteral("live"));
+        const QString rest = m_storage->channelCacheFile(QStringLiteral("rest"));
+        const QString legacy = m_storage->legacyChannelCacheFile();
+        try {
+            if (QFileInfo::exists(live) && QFileInfo::exists(rest)) {
+                list = co_await StorageService::decodeChannelCacheFileAsync(live);
+                if (!self || isStale(ticket)) co_return;
+                ItemVector more = co_await StorageService::decodeChannelCacheFileAsync(rest);
+                if (!self || isStale(ticket)) co_return;
+                list.insert(list.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+            } else if (QFileInfo::exists(legacy)) {
+                list = co_await StorageService::decodeChannelCacheFileAsync(legacy);
+                if (!self || isStale(ticket)) co_return;
+            }
+        } catch (const std::exception& ex) {
+            debugLog(QStringLiteral("[LOAD STORED] Saved list unreadable: ") + errorText(ex));
+            list.clear();
+        }
+    }
+    if (isStale(ticket)) co_return;
+    if (list.empty()) {
+        publish(ContentInitial{});
+        co_return;
+    }
+    debugLog(QStringLiteral("[LOAD STORED] Showing %1 saved channels.").arg(list.size()));
+    ItemList items = makeItemList(std::move(list));
+    setCatalogue(items, &*active);
+    publish(ContentLoaded{items, liveItemsOf(*items), makeCategoryList(categoriesOfItems(*items)), ContentTab::live,
+                          QStringLiteral("All"), QString(), *active});
+}
+
+// ---- reload, refresh policy, start-up refresh -----------------------------------------
+
+QCoro::Task<void> ContentController::handleReload() {
+    const LoadTicket ticket = currentLoadTicket();
+    const std::optional<PlaylistEntry> active = m_storage->activePlaylist();
+    if (m_currentPlaylist && active && active->id == m_currentPlaylist->id && isNetworkSource(*m_currentPlaylist)) {
+        loadPlaylistEntry(*m_currentPlaylist);
+        co_return;
+    }
+    putTicketBack(ticket);
+    const LoadStoredPlaylist stored{false};
+    co_await storedLoad(stored);
+}
+
+RefreshInSession ContentController::refreshPolicy() const {
+    if (m_videoModeActive()) return RefreshInSession::refuse;
+    if (m_items->size() < size_t(kInPlaceRefreshLimit)) return RefreshInSession::inPlace;
+    debugLog(QStringLiteral("[REFRESH] %1 items are in memory — the list will be refreshed at the next start.")
+                 .arg(m_items->size()));
+    return RefreshInSession::atNextStart;
+}
+
+void ContentController::requestRefreshAtNextStart() {
+    m_observables->setContentNotice(QStringLiteral("content.restartToRefresh"));
+    try {
+        m_storage->setRefreshOnNextStart(true);
+    } catch (const std::exception& ex) {
+        debugLog(QStringLiteral("[REFRESH] Could not store the refresh request: ") + errorText(ex));
+    }
+}
+
+void ContentController::beginStartupRefresh() {
+    m_observables->setStartupRefreshRunning(true);
+    m_observables->setContentNotice(QString());
+    m_pendingError.reset();
+}
+
+void ContentController::stopWatchdog() {
+    if (m_watchdog) {
+        m_watchdog->stop();
+        m_watchdog.reset();
+    }
+}
+
+void ContentController::startStartupWatchdog(quint64 generation, const CancelTokenPtr& token) {
+    stopWatchdog();
+    m_lastProgressAt = nowMs();
+    m_observables->setStartupRefreshRunning(true);
+    m_watchdog = std::make_unique<QTimer>();
+    m_watchdog->setInterval(m_timings.startupWatchdogTick);
+    CancelTokenPtr t = token;
+    connect(m_watchdog.get(), &QTimer::timeout, this, [this, generation, t] { watchdogTick(generation, t); });
+    m_watchdog->start();
+}
+
+void ContentController::watchdogTick(quint64 generation, const CancelTokenPtr& token) {
+    if (!m_watchdog) return;
+    if (generation != m_loadGeneration || token->isCancelled()) {
+        m_watchdog->stop();
+        return;
+    }
+    if (nowMs() - m_lastProgressAt >= qint64(m_timings.startupDeadline.count())) {
+        m_watchdog->stop();
+        if (!m_pendingError) m_pendingError = ContentError{QStringLiteral("err.timeout")};
+        debugLog(QStringLiteral("[REFRESH] No progress for %1 s — the start-up refresh is cancelled.")
+                     .arg(m_timings.startupDeadline.count() / 1000));
+        token->cancel(QStringLiteral("startup refresh deadline"));
+    }
+}
+
+void ContentController::markProgress() {
+    if (m_watchdog) m_lastProgressAt = nowMs();
+}
+
+void ContentController::handleSkipStartupRefresh() {
+    if (!m_watchdog || !m_observables->startupRefreshRunning()) return;
+    stopWatchdog();
+    if (!m_pendingError) m_pendingError = ContentError{QStringLiteral("err.timeout")};
+    m_cancelToken->cancel(QStringLiteral("the user skipped the start-up refresh"));
+}
+
+QCoro::Task<void> ContentController::recoverAfterRefresh(LoadTicket ticket) {
+    // Only the watchdog of this load's generation is ours to stop.
+    if (ticket.generation == m_loadGeneration) {
+        stopWatchdog();
+        m_observables->setStartupRefreshRunning(false);
+    }
+    if (isStale(ticket)) co_return;
+    if (std::holds_alternative<ContentLoaded>(m_state)) {
+        m_pendingError.reset();
+        co_return;
+    }
+    const std::optional<ContentError> kept = m_pendingError;
+    m_pendingError.reset();
+    m_observables->setContentNotice(QStringLiteral("content.refreshFailedSaved"));
+    putTicketBack(ticket);
+    QPointer<ContentController> self(this);
+    const LoadStoredPlaylist savedOnly{true};
+    co_await storedLoad(savedOnly);
+    if (!self) co_return;
+    if (ticket.generation != m_loadGeneration) {
+        m_observables->setContentNotice(QString());
+    } else if (!std::holds_alternative<ContentLoaded>(m_state)) {
+        m_observables->setContentNotice(QString());
+        publish(kept ? *kept : ContentError{QStringLiteral("err.playlist")});
+    }
+}
+
+// ---- search -----------------------------------------------------------------------------
+
+void ContentController::handleSearch(const SearchQueryChanged& event) {
+    const ContentLoaded* loaded = std::get_if<ContentLoaded>(&m_state);
+    if (!loaded) return;
+    const QString q = event.query.toLower().trimmed();
+    debugLog(QStringLiteral("[SEARCH] Query: \"%1\" in live (%2 items)").arg(event.query).arg(m_items->size()));
+    if (!m_searchIndex || m_searchIndex->items() != m_items)
+        m_searchIndex = std::make_unique<ContentSearchIndex>(m_items);
+    ItemList visible;
+    QString query;
+    if (q.isEmpty()) {
+        // The live items; the shown list itself when it is already that.
+        visible = (loaded->query.isEmpty() && loaded->allItems == m_items) ? loaded->visibleItems : liveItemsOf(*m_items);
+    } else {
+        visible = m_searchIndex->search(q);
+        query = event.query;
+    }
+    debugLog(QStringLiteral("[SEARCH] Found %1 matches for \"%2\"").arg(visible->size()).arg(event.query));
+    publish(loaded->copyWith(std::nullopt, visible, std::nullopt, query));
+}
+
+}  // namespace vexo

@@ -1,0 +1,194 @@
+#pragma once
+// ContentController: the single owner of the loaded catalogue.
+//
+// Screens send typed events through add(); each event is delivered to its
+// handler on the next event-loop turn, and handlers of several events run
+// interleaved on the UI thread. Every load event cancels the running load's
+// token with "superseded", raises the load generation and queues a ticket;
+// a load compares its ticket's generation after every awaited step and, once
+// stale, publishes nothing more. States are published through publish(): a
+// state equal to the current one is dropped, nothing is published after
+// close().
+#include "catalogue/content/content_events.h"
+#include "catalogue/content/content_search.h"
+#include "catalogue/content/content_states.h"
+#include "catalogue/content/content_timings.h"
+#include "catalogue/content/m3u_parser.h"
+#include "catalogue/content/panel_snapshot.h"
+#include "catalogue/models/playlist_identity.h"
+#include "core/net/cancel_token.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vexo {
+
+class StorageService;
+class ContentObservables;
+
+using CancelTokenPtr = std::shared_ptr<net::CancelToken>;
+
+struct LoadTicket {
+    quint64 generation = 0;
+    CancelTokenPtr cancelToken;
+};
+
+enum class RefreshInSession { refuse, atNextStart, inPlace };
+
+// Outcome of the account check of a playlist with panel credentials.
+enum class AccountCheck { ok, blocked, unknown, superseded };
+
+// What one source load (M3U or Xtream) carries through its frame.
+struct SourceLoad {
+    LoadTicket ticket;
+    PlaylistEntry provisional;  // type "m3u" (url) or "xtream" (server, user, password)
+    std::optional<QString> playlistId;
+    QString name;
+    bool isStartupRefresh = false;
+    bool sameSourceShown = false;
+};
+
+class ContentController : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        StorageService* storage = nullptr;          // default: StorageService::instance()
+        ContentObservables* observables = nullptr;  // default: ContentObservables::instance()
+        // Receives the stage label of every state change; default:
+        // MemoryMonitor::instance().setStage.
+        std::function<void(const QString&)> stageHook;
+        ContentTimings timings;
+        // Milliseconds since the epoch; default: the system clock.
+        std::function<qint64()> nowMs;
+        // Whether the player shows (no refresh in place then).
+        std::function<bool()> videoModeActive;
+    };
+
+    static constexpr int kInPlaceRefreshLimit = 20000;
+
+    explicit ContentController(Options options, QObject* parent = nullptr);
+    ContentController() : ContentController(Options{}) {}
+    ~ContentController() override;
+
+    // The application's controller, created on first use.
+    static ContentController& instance();
+
+    // ---- events and states -----------------------------------------------------
+    void add(ContentEvent event);
+    void submitContentEvent(ContentEvent event) { add(std::move(event)); }
+    const ContentState& state() const { return m_state; }
+    // Ends the controller: the start-up watchdog stops, the running load is
+    // cancelled and nothing is published afterwards.
+    void close();
+    bool isClosed() const { return m_closed; }
+
+    // ---- fields ----------------------------------------------------------------
+    const ItemList& items() const { return m_items; }
+    const std::optional<PlaylistEntry>& currentPlaylist() const { return m_currentPlaylist; }
+    quint64 loadGeneration() const { return m_loadGeneration; }
+    const CancelTokenPtr& cancelToken() const { return m_cancelToken; }
+    const std::optional<ContentError>& pendingError() const { return m_pendingError; }
+    bool hasStartupWatchdog() const { return m_watchdog != nullptr; }
+    StorageService& storage() const { return *m_storage; }
+    ContentObservables& observables() const { return *m_observables; }
+    const ContentTimings& timings() const { return m_timings; }
+    qint64 nowMs() const;
+
+    // ---- operations used by the loads --------------------------------------------
+    void loadPlaylistEntry(const PlaylistEntry& entry, bool skipAccountCheck = false, bool accountOk = true,
+                           bool isStartupRefresh = false);
+    LoadTicket currentLoadTicket();
+    void putTicketBack(const LoadTicket& ticket);
+    bool isStale(const LoadTicket& ticket) const;
+    void reportLoadFailure(const SourceLoad& load, const ContentError& error);
+    // Publishes unless the load is stale.
+    void publishFor(const LoadTicket& ticket, ContentState state);
+
+    RefreshInSession refreshPolicy() const;
+    void requestRefreshAtNextStart();
+    void startStartupWatchdog(quint64 generation, const CancelTokenPtr& token);
+    void markProgress();
+    QCoro::Task<void> recoverAfterRefresh(LoadTicket ticket);
+    // Begins a start-up refresh: startupRefreshRunning, no notice, no kept error.
+    void beginStartupRefresh();
+
+signals:
+    // After every published state.
+    void stateChanged();
+    // An error escaped an event's handler; the controller stays usable.
+    void handlerFailed(const QString& what);
+
+protected:
+    void publish(ContentState state);
+
+    // The source work of the loads, inside the frame. Tests replace them to
+    // drive the controller with loads they control.
+    virtual QCoro::Task<void> m3uSourceWork(LoadM3uPlaylist event, SourceLoad& load);
+    virtual QCoro::Task<void> xtreamSourceWork(LoadXtreamPlaylist event, SourceLoad& load);
+    virtual QCoro::Task<void> storedLoad(LoadStoredPlaylist event);
+
+    // The panel read of the get.php path. The panel client is not part of this
+    // library yet: the default answers none, so get.php links are downloaded.
+    virtual QCoro::Task<std::optional<PanelSnapshot>> fetchPanelSnapshot(XtreamCredentials credentials,
+                                                                          CancelTokenPtr token,
+                                                                          quint64 generation);
+    // The account check before a refresh; the default answers unknown.
+    virtual QCoro::Task<AccountCheck> checkAccountBeforeCache(XtreamCredentials credentials,
+                                                              CancelTokenPtr token, quint64 generation,
+                                                              bool useStoredFallback);
+
+    // Save and publish, shared by the download and the panel path. False when
+    // the load became stale on the way.
+    QCoro::Task<bool> saveAndPublishM3u(const LoadM3uPlaylist& event, SourceLoad& load, ItemList items,
+                                        ItemList visible, CategoryList categories, bool viaPanel);
+    QCoro::Task<bool> loadM3uThroughPanel(const LoadM3uPlaylist& event, SourceLoad& load,
+                                          XtreamCredentials credentials);
+
+private:
+    QCoro::Task<void> dispatch(ContentEvent event);
+    QCoro::Task<void> handleM3u(LoadM3uPlaylist event);
+    QCoro::Task<void> handleXtream(LoadXtreamPlaylist event);
+    QCoro::Task<void> handleReload();
+    void handleSkipStartupRefresh();
+    void handleSearch(const SearchQueryChanged& event);
+    // Frame steps 2 to 7; false when the load ends there.
+    bool beginSourceLoad(SourceLoad& load);
+    void finishSourceLoad(const SourceLoad& load);
+    QCoro::Task<void> runSourceLoad(SourceLoad load, std::function<QCoro::Task<void>(SourceLoad&)> work);
+    void setCatalogue(ItemList items, const PlaylistEntry* playlist);
+    void stopWatchdog();
+    void watchdogTick(quint64 generation, const CancelTokenPtr& token);
+
+    StorageService* m_storage;
+    ContentObservables* m_observables;
+    std::function<void(const QString&)> m_stageHook;
+    ContentTimings m_timings;
+    std::function<qint64()> m_nowMs;
+    std::function<bool()> m_videoModeActive;
+
+    ContentState m_state = ContentInitial{};
+    bool m_published = false;
+    bool m_closed = false;
+
+    ItemList m_items;
+    std::optional<PlaylistEntry> m_currentPlaylist;
+    quint64 m_loadGeneration = 0;
+    CancelTokenPtr m_cancelToken;
+    std::unique_ptr<QTimer> m_watchdog;
+    qint64 m_lastProgressAt = 0;
+    std::optional<ContentError> m_pendingError;
+    std::deque<LoadTicket> m_loadTickets;
+
+    mutable std::unique_ptr<ContentSearchIndex> m_searchIndex;
+};
+
+}  // namespace vexo

@@ -1,0 +1,70 @@
+#pragma once
+// The immutable states that ContentController publishes. States compare by
+// value, but the big lists compare by identity (the shared pointer), so that
+// comparing two ContentLoaded states never walks 100k items.
+#include "catalogue/models/content_item.h"
+#include "catalogue/models/playlist_entry.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace vexo {
+
+enum class ContentTab { live };
+
+using CategoryVector = std::vector<ContentCategory>;
+using CategoryList = std::shared_ptr<const CategoryVector>;
+
+struct ContentInitial {
+    bool operator==(const ContentInitial&) const = default;
+};
+
+struct ContentLoading {
+    bool operator==(const ContentLoading&) const = default;
+};
+
+struct ContentError {
+    // A translation key of the "err." family, possibly with ":" and an
+    // argument, or one of the plain texts of the M3U load.
+    QString message;
+    bool operator==(const ContentError&) const = default;
+};
+
+struct ContentLoaded {
+    ItemList allItems;
+    ItemList visibleItems;
+    CategoryList categories;
+    ContentTab tab = ContentTab::live;
+    QString filter = QStringLiteral("All");
+    QString query;
+    std::optional<PlaylistEntry> playlist;
+
+    // The copy operation: replaces any of the lists and the query, keeps the
+    // playlist, and sets tab live and filter "All".
+    ContentLoaded copyWith(std::optional<ItemList> allItems = std::nullopt,
+                           std::optional<ItemList> visibleItems = std::nullopt,
+                           std::optional<CategoryList> categories = std::nullopt,
+                           std::optional<QString> query = std::nullopt) const;
+
+    bool operator==(const ContentLoaded& o) const;
+};
+
+using ContentState = std::variant<ContentInitial, ContentLoading, ContentLoaded, ContentError>;
+
+// "ContentInitial", "ContentLoading", "ContentLoaded" or "ContentError".
+QString contentStateName(const ContentState& state);
+
+// Field-by-field equality of two playlist entries.
+bool samePlaylistFields(const PlaylistEntry& a, const PlaylistEntry& b);
+
+// Helpers to build the shared lists.
+ItemList makeItemList(ItemVector items);
+CategoryList makeCategoryList(CategoryVector categories);
+// The items whose type is "live", in order.
+ItemList liveItemsOf(const ItemVector& items);
+
+}  // namespace vexo
