@@ -61,13 +61,11 @@ int runWriterChild(const QString& supportDir, int count)
     options.supportDirectory = supportDir;
     StorageService service(options);
     service.init();
+    const ItemList items = std::make_shared<const ItemVector>(makeItems(count, QStringLiteral("live")));
     std::fprintf(stdout, "ready\n");
     std::fflush(stdout);
-    for (int round = 0;; ++round) {
-        auto saved = service.saveChannelCache(makeItems(count, QStringLiteral("live"), QStringLiteral("r%1_").arg(round)),
-                                              QStringLiteral("owner"));
-        waitFinished(saved, 600000);
-    }
+    for (;;)
+        waitFinished(service.saveChannelCache(items, QStringLiteral("owner")), 600000);
     return 0;
 }
 
@@ -83,6 +81,8 @@ private slots:
     void decodeFailures_data();
     void decodeFailures();
     void truncatedFilesNeverDecode();
+    void decodeMatchesItemReader_data();
+    void decodeMatchesItemReader();
     void decodeRoundTripAndCompaction();
     void asyncDecodeFailsLikeSync();
     void failedSaveKeepsOldFileAndQueueRuns();
@@ -145,6 +145,8 @@ void TestChannelCache::decodeForms_data()
     QTest::newRow("missing items") << QByteArray("{\"ts\":1}") << QStringList{};
     QTest::newRow("items first, blanks") << QByteArray(" {\n \"items\" : [ {\"id\":\"x\"} ] , \"ts\" : 5 }\n")
                                          << QStringList{"x"};
+    QTest::newRow("escapes") << QByteArray("[{\"id\":\"a\\\"b\\u00e9\\ud83c\\udf0a\\n\"},{\"\\u0069d\":\"k\"}]")
+                             << QStringList{QString::fromUtf8("a\"b\u00e9\U0001F30A\n"), "k"};
     QTest::newRow("unknown keys skipped")
         << QByteArray("{\"items\":[{\"zz\":[1,{\"a\":2}],\"id\":\"k\",\"name\":null}],\"more\":{}}") << QStringList{"k"};
 }
@@ -170,6 +172,8 @@ void TestChannelCache::decodeFailures_data()
     QTest::newRow("trailing garbage") << QByteArray("[{\"id\":\"a\"}] x");
     QTest::newRow("empty file") << QByteArray("");
     QTest::newRow("bad escape in item") << QByteArray("[{\"id\":\"a\\q\"}]");
+    QTest::newRow("lone surrogate") << QByteArray("[{\"name\":\"\\ud800x\"}]");
+    QTest::newRow("bad hex escape") << QByteArray("[{\"category\":\"\\u12G4\"}]");
 }
 
 void TestChannelCache::decodeFailures()
@@ -195,6 +199,34 @@ void TestChannelCache::truncatedFilesNeverDecode()
         if (!failed)
             QFAIL(qPrintable(QStringLiteral("a file cut at %1 of %2 bytes decoded").arg(cut).arg(whole.size())));
     }
+}
+
+void TestChannelCache::decodeMatchesItemReader_data()
+{
+    // The cache decoder reads items with its own fast path; it must agree
+    // with the JSON reader of single items followed by the compacting copy.
+    QTest::addColumn<QString>("item");
+    QTest::newRow("plain") << "{\"id\":\"1\",\"name\":\"N\",\"stream_url\":\"s\",\"category\":\"C\",\"type\":\"movie\"}";
+    QTest::newRow("fallbacks") << "{\"url\":\"u\",\"stream_icon\":\"i\",\"category_name\":\"c\",\"category_id\":12}";
+    QTest::newRow("first key present") << "{\"logo_url\":\"l\",\"cover\":5,\"stream_url\":\"a\",\"url\":true}";
+    QTest::newRow("nulls fall through") << "{\"logo_url\":null,\"stream_icon\":null,\"cover\":\"c\",\"name\":null}";
+    QTest::newRow("number ids") << "{\"id\":-3,\"category_id\":1.5}";
+    QTest::newRow("bool id") << "{\"id\":true}";
+    QTest::newRow("extra compacted") << "{\"name\":\"A\",\"type\":\"series\",\"extra_data\":{\"title\":\"A\",\"_username\":\"u\",\"x\":1}}";
+    QTest::newRow("extra for episode") << "{\"type\":\"series_episode\",\"extra_data\":{\"_username\":\"u\",\"season\":2}}";
+    QTest::newRow("empty extra") << "{\"extra_data\":{}}";
+    QTest::newRow("unicode") << QString::fromUtf8("{\"name\":\"\u0639\u0631\u0628\u064a \\u00e9\",\"category\":\"\\\"Q\\\"\"}");
+}
+
+void TestChannelCache::decodeMatchesItemReader()
+{
+    QFETCH(QString, item);
+    const auto single = contentItemFromJsonText(item);
+    QVERIFY(single);
+    const ContentItem expected = compactCopy(*single);
+    const ItemVector decoded = decodeChannelCacheBytes("[" + item.toUtf8() + "]");
+    QCOMPARE(decoded.size(), size_t(1));
+    QCOMPARE(contentItemJsonQString(decoded[0]), contentItemJsonQString(expected));
 }
 
 void TestChannelCache::decodeRoundTripAndCompaction()
@@ -301,22 +333,34 @@ void TestChannelCache::killDuringWriteLeavesADecodableFile()
     StorageFixture f;
     QVERIFY(QDir().mkpath(f.supportDir()));
     const QString live = f.supportDir() + QStringLiteral("/channels_all.live.json");
-    for (int round = 0; round < 4; ++round) {
+    const QString tmp = live + QStringLiteral(".tmp");
+    int killedMidWrite = 0;
+    for (int round = 0; round < 5; ++round) {
         QProcess child;
         child.setProgram(QCoreApplication::applicationFilePath());
         child.setArguments({QStringLiteral("--cache-writer"), f.supportDir(), QStringLiteral("100000")});
         child.start();
         QVERIFY(child.waitForStarted());
-        QVERIFY(child.waitForReadyRead(30000));
-        // Let it get into a write (the first round) or several (later ones).
-        QTest::qWait(150 + round * 230);
+        QVERIFY(child.waitForReadyRead(60000));
+        // Kill it while a write of the big file is under way, at a different
+        // point each round (the first rounds also before any file exists).
+        QElapsedTimer waited;
+        waited.start();
+        while (QFileInfo(tmp).size() == 0 && waited.elapsed() < 30000)
+            QThread::usleep(200);
+        QThread::usleep(round * 7000);
+        const bool midWrite = QFileInfo(tmp).size() > 0;
         ::kill(pid_t(child.processId()), SIGKILL);
         QVERIFY(child.waitForFinished(30000));
+        if (midWrite)
+            ++killedMidWrite;
         if (!QFile::exists(live))
             continue;  // killed before the first rename: nothing to check yet
         const ItemVector items = StorageService::decodeChannelCacheFile(live);
-        QVERIFY(items.size() == 100000 || items.size() == 1);
+        QVERIFY(items.size() == 100000 || items.size() == 1);  // the new list, or the demo of init
     }
+    qInfo("%d of 5 kills landed during a write", killedMidWrite);
+    QVERIFY(killedMidWrite > 0);
 #endif
 }
 

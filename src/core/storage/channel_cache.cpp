@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include <simdjson.h>
@@ -89,6 +90,136 @@ QString fromView(std::string_view v)
     return QString::fromUtf8(v.data(), qsizetype(v.size()));
 }
 
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool readHex4(const char*& p, char32_t& out)
+{
+    out = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int h = hexValue(p[i]);
+        if (h < 0)
+            return false;
+        out = (out << 4) | char32_t(h);
+    }
+    p += 4;
+    return true;
+}
+
+void appendUtf8(std::string& out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+// Unescapes the string content at p (after its opening quote) up to its
+// closing quote. The input has passed the parser's first stage, so the
+// string is closed and valid UTF-8; escapes are checked here.
+std::string unescapeJsonString(const char* p)
+{
+    std::string out;
+    for (;;) {
+        const char c = *p++;
+        if (c == '"')
+            return out;
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        const char e = *p++;
+        switch (e) {
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        case '/': out += '/'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'u': {
+            char32_t cp = 0;
+            if (!readHex4(p, cp))
+                failDecode("bad \\u escape");
+            if (cp >= 0xD800 && cp <= 0xDBFF) {
+                char32_t low = 0;
+                if (p[0] != '\\' || p[1] != 'u')
+                    failDecode("lone surrogate");
+                p += 2;
+                if (!readHex4(p, low) || low < 0xDC00 || low > 0xDFFF)
+                    failDecode("lone surrogate");
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+            } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+                failDecode("lone surrogate");
+            }
+            appendUtf8(out, cp);
+            break;
+        }
+        default:
+            failDecode("bad escape");
+        }
+    }
+}
+
+// A string value without going through the parser's string buffer: most
+// strings hold no escape and become a QString straight from the input.
+struct StringView {
+    const char* data;
+    qsizetype size;
+    bool escaped;
+};
+
+StringView rawString(od::value value)
+{
+    const char* p = od::raw_json_string(value.get_raw_json_string()).raw();
+    const char* q = p;
+    while (*q != '"' && *q != '\\')
+        ++q;
+    return StringView{p, qsizetype(q - p), *q == '\\'};
+}
+
+// A member key; keys with escapes are unescaped into storage.
+std::string_view fieldKey(od::field& field, std::string& storage)
+{
+    const char* p = field.key().raw();
+    const char* q = p;
+    while (*q != '"' && *q != '\\')
+        ++q;
+    if (*q == '"')
+        return std::string_view(p, size_t(q - p));
+    storage = unescapeJsonString(p);
+    return storage;
+}
+
+QString readString(od::value value)
+{
+    const StringView v = rawString(value);
+    if (!v.escaped)
+        return QString::fromUtf8(v.data, v.size);
+    const std::string text = unescapeJsonString(v.data);
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
 OrderedJson toOrderedJson(od::value value);
 
 OrderedJson numberToJson(od::value value)
@@ -119,8 +250,10 @@ OrderedJson toOrderedJson(od::value value)
     switch (value.type()) {
     case od::json_type::object: {
         OrderedJson out = OrderedJson::object();
-        for (auto field : value.get_object()) {
-            const std::string_view key = field.unescaped_key();
+        std::string storage;
+        for (auto result : value.get_object()) {
+            od::field field = std::move(result);
+            const std::string_view key = fieldKey(field, storage);
             out[std::string(key)] = toOrderedJson(field.value());
         }
         return out;
@@ -131,8 +264,10 @@ OrderedJson toOrderedJson(od::value value)
             out.push_back(toOrderedJson(element.value()));
         return out;
     }
-    case od::json_type::string:
-        return OrderedJson(std::string(std::string_view(value.get_string())));
+    case od::json_type::string: {
+        const StringView v = rawString(value);
+        return OrderedJson(v.escaped ? unescapeJsonString(v.data) : std::string(v.data, size_t(v.size)));
+    }
     case od::json_type::number:
         return numberToJson(value);
     case od::json_type::boolean:
@@ -145,20 +280,52 @@ OrderedJson toOrderedJson(od::value value)
     failDecode("unknown value");
 }
 
+// Texts that repeat across items (category, its id, the type) come from the
+// process-wide shared table; this per-decode map finds them without
+// building a new QString for every item.
+class TextCache {
+public:
+    QString get(const char* data, qsizetype size)
+    {
+        const std::string_view key(data, size_t(size));
+        const auto it = m_map.find(key);
+        if (it != m_map.end())
+            return it->second;
+        QString text = sharedText(QString::fromUtf8(data, size));
+        m_map.emplace(std::string(key), text);
+        return text;
+    }
+    QString get(const QString& text) { return sharedText(text); }
+
+private:
+    std::map<std::string, QString, std::less<>> m_map;
+};
+
 // One member's value as the item reader sees it.
 struct Slot {
     enum State { Missing, Null, Text, Wrong } state = Missing;
     QString text;
 };
 
-Slot textSlot(od::value value)
+Slot textSlot(od::value value, TextCache* cache = nullptr)
 {
     Slot s;
     switch (value.type()) {
-    case od::json_type::string:
+    case od::json_type::string: {
         s.state = Slot::Text;
-        s.text = fromView(value.get_string());
+        if (cache) {
+            const StringView v = rawString(value);
+            if (!v.escaped) {
+                s.text = cache->get(v.data, v.size);
+            } else {
+                const std::string text = unescapeJsonString(v.data);
+                s.text = cache->get(QString::fromUtf8(text.data(), qsizetype(text.size())));
+            }
+        } else {
+            s.text = readString(value);
+        }
         break;
+    }
     case od::json_type::null:
         if (!bool(value.is_null()))
             failDecode("bad null");
@@ -173,14 +340,12 @@ Slot textSlot(od::value value)
 }
 
 // Any JSON value as text, as the id fields are read.
-Slot anyTextSlot(od::value value)
+Slot anyTextSlot(od::value value, TextCache* cache = nullptr)
 {
     Slot s;
     switch (value.type()) {
     case od::json_type::string:
-        s.state = Slot::Text;
-        s.text = fromView(value.get_string());
-        break;
+        return textSlot(value, cache);
     case od::json_type::null:
         if (!bool(value.is_null()))
             failDecode("bad null");
@@ -201,6 +366,8 @@ Slot anyTextSlot(od::value value)
         } else {
             s.text = jsonNumberText(n.get_double());
         }
+        if (cache)
+            s.text = cache->get(s.text);
         s.state = Slot::Text;
         break;
     }
@@ -226,14 +393,16 @@ std::optional<QString> pick(std::initializer_list<const Slot*> candidates)
     return std::nullopt;
 }
 
-ContentItem readItem(od::value element)
+ContentItem readItem(od::value element, TextCache& cache)
 {
     if (element.type() != od::json_type::object)
         failDecode("an element is not an object");
     Slot id, name, streamUrl, url, logoUrl, streamIcon, cover, category, categoryName, categoryId, type;
     ExtraData extra;
-    for (auto field : element.get_object()) {
-        const std::string_view key = field.unescaped_key();
+    std::string storage;
+    for (auto result : element.get_object()) {
+        od::field field = std::move(result);
+        const std::string_view key = fieldKey(field, storage);
         od::value v = field.value();
         if (key == "id")
             id = anyTextSlot(v);
@@ -250,13 +419,13 @@ ContentItem readItem(od::value element)
         else if (key == "cover")
             cover = textSlot(v);
         else if (key == "category")
-            category = textSlot(v);
+            category = textSlot(v, &cache);
         else if (key == "category_name")
-            categoryName = textSlot(v);
+            categoryName = textSlot(v, &cache);
         else if (key == "category_id")
-            categoryId = anyTextSlot(v);
+            categoryId = anyTextSlot(v, &cache);
         else if (key == "type")
-            type = textSlot(v);
+            type = textSlot(v, &cache);
         else if (key == "extra_data") {
             const od::json_type t = v.type();
             if (t == od::json_type::object)
@@ -282,8 +451,9 @@ ContentItem readItem(od::value element)
 
 void readItems(od::array array, ItemVector& out)
 {
+    TextCache cache;
     for (auto element : array)
-        out.push_back(readItem(element.value()));
+        out.push_back(readItem(element.value(), cache));
 }
 
 ItemVector decodePadded(const simdjson::padded_string_view& json, const QByteArray* original)
@@ -296,8 +466,10 @@ ItemVector decodePadded(const simdjson::padded_string_view& json, const QByteArr
         if (top == od::json_type::array) {
             readItems(doc.get_array(), items);
         } else if (top == od::json_type::object) {
-            for (auto field : doc.get_object()) {
-                if (std::string_view(field.unescaped_key()) != "items")
+            std::string storage;
+            for (auto result : doc.get_object()) {
+                od::field field = std::move(result);
+                if (fieldKey(field, storage) != "items")
                     continue;
                 items.clear();
                 od::value v = field.value();
