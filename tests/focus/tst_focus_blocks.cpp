@@ -581,6 +581,75 @@ FocusRoot {
         QVERIFY(fieldState("field")->editing());
     }
 
+    void openInline(const QByteArray& qml)
+    {
+        view = std::make_unique<QQuickView>();
+        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent c(view->engine());
+        c.setData(qml, QUrl());
+        QVERIFY2(c.isReady(), qPrintable(c.errorString()));
+        view->setContent(QUrl(), &c, c.create());
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    }
+
+    // Rows a list has not built yet are reached by moves and restores.
+    void lazyRowsAreReached()
+    {
+        openInline(R"(
+import QtQuick
+import Vexo.Focus
+FocusRoot {
+    width: 400; height: 250
+    ListView {
+        objectName: "list"; anchors.fill: parent; cacheBuffer: 0; model: 50
+        delegate: FocusTile { objectName: "row" + index; width: 400; height: 100 }
+    }
+})");
+        QQuickItem* list = item("list");
+        QVERIFY(item("row2"));
+        QVERIFY(!item("row3"));  // not built: outside the viewport, no cache
+        focus("row2");
+        key(Qt::Key_Down);
+        QTRY_COMPARE(primaryName(), QStringLiteral("row3"));
+        QVERIFY(!list->property("keyNavigationEnabled").toBool());
+        QVERIFY(RemoteNavigation::instance()->focusViewIndex(list, 40));
+        QTRY_COMPARE(primaryName(), QStringLiteral("row40"));
+        const QRectF r = item("row40")->mapRectToScene(QRectF(0, 0, 400, 100));
+        QVERIFY(r.top() >= 0 && r.bottom() <= 250);
+        key(Qt::Key_Up);
+        QTRY_COMPARE(primaryName(), QStringLiteral("row39"));
+        QVERIFY(!RemoteNavigation::instance()->focusViewIndex(list, 50));
+    }
+
+    // scheduleFocusReveal acts after the frame, only while key navigation
+    // is active, and not for an owner that has gone.
+    void scheduleFocusRevealRules()
+    {
+        openDemo();
+        QObject owner;
+        scheduleFocusReveal(&owner, nodeOf("tile30"));
+        QCOMPARE(primaryName(), QStringLiteral("rail0"));  // not yet
+        QTRY_COMPARE(primaryName(), QStringLiteral("tile30"));
+        QVERIFY(contentY("page") > 0);
+        {
+            QObject gone;
+            scheduleFocusReveal(&gone, nodeOf("tile0"));
+        }
+        QTest::qWait(50);
+        QCOMPARE(primaryName(), QStringLiteral("tile30"));
+    }
+
+    void scheduleFocusRevealWaitsForKeyMode()
+    {
+        RemoteNavigation::instance()->resetForTesting(RemoteNavigation::HighlightMode::Touch);
+        openDemo();
+        QObject owner;
+        scheduleFocusReveal(&owner, nodeOf("tile30"));
+        QTest::qWait(50);
+        QCOMPARE(primaryName(), QStringLiteral("rail0"));
+    }
+
     // A field that goes away mid-edit does not leave the keyboard up.
     void disposedFieldHidesKeyboard()
     {

@@ -126,6 +126,11 @@ void RemoteNavigation::scheduleFocusReveal(QObject* owner, QObject* target)
     vexo::scheduleFocusReveal(owner, nodeOf(target));
 }
 
+bool RemoteNavigation::focusViewIndex(QQuickItem* view, int index)
+{
+    return vexo::focusViewIndex(view, index);
+}
+
 void RemoteNavigation::resetForTesting(HighlightMode detected)
 {
     m_keyMode = false;

@@ -9,6 +9,7 @@
 
 class QQmlEngine;
 class QJSEngine;
+class QQuickItem;
 
 namespace vexo {
 
@@ -55,6 +56,8 @@ public:
     // QML entry points; `target` is a FocusNode or an Item bound to one.
     Q_INVOKABLE void focusAndReveal(QObject* target);
     Q_INVOKABLE void scheduleFocusReveal(QObject* owner, QObject* target);
+    // Focus the row at `index` of a ListView or GridView, building it first.
+    Q_INVOKABLE bool focusViewIndex(QQuickItem* view, int index);
     static FocusNode* nodeOf(QObject* target);
 
     const FocusTimings& timings() const { return m_timings; }

@@ -193,11 +193,122 @@ bool RevealingTraversalPolicy::inDirection(FocusNode* from, TraversalDirection d
         const bool forward = d == TraversalDirection::Down || d == TraversalDirection::Right;
         return step(from, forward ? 1 : -1);
     }
+    if (stepIntoUnbuiltRow(from, d))
+        return true;
     FocusNode* target = findInDirection(from, d);
     if (!target)
         return false;
     requestFocus(target);
     return true;
+}
+
+namespace {
+
+// The delegate of a list or grid view that holds the item, and the view.
+std::pair<QQuickItem*, QQuickItem*> delegateOf(QQuickItem* item)
+{
+    for (QQuickItem* d = item; d && d->parentItem(); d = d->parentItem()) {
+        QQuickItem* content = d->parentItem();
+        QQuickItem* view = content->parentItem();
+        if (view && view->inherits("QQuickItemView") && view->property("contentItem").value<QQuickItem*>() == content)
+            return {view, d};
+    }
+    return {nullptr, nullptr};
+}
+
+QQuickItem* itemAtIndex(QQuickItem* view, int index)
+{
+    QQuickItem* out = nullptr;
+    QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, out), Q_ARG(int, index));
+    return out;
+}
+
+int indexOfDelegate(QQuickItem* view, QQuickItem* delegate)
+{
+    auto* content = view->property("contentItem").value<QQuickItem*>();
+    const QPointF c = delegate->mapToItem(content, QPointF(delegate->width() / 2, delegate->height() / 2));
+    int index = -1;
+    QMetaObject::invokeMethod(view, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, c.x()), Q_ARG(qreal, c.y()));
+    return index;
+}
+
+FocusNode* firstNodeInside(QQuickItem* container)
+{
+    FocusNode* best = nullptr;
+    QPointF bestPos;
+    for (FocusNode* n : FocusManager::instance()->nodes()) {
+        QQuickItem* i = n->item();
+        if (!i || !n->isAttached() || !n->canFocusNow() || !n->isTraversable() || n->isScope())
+            continue;
+        if (i != container && !container->isAncestorOf(i))
+            continue;
+        const QPointF p = n->sceneRect().topLeft();
+        if (!best || p.y() < bestPos.y() || (p.y() == bestPos.y() && p.x() < bestPos.x())) {
+            best = n;
+            bestPos = p;
+        }
+    }
+    return best;
+}
+
+void focusBuiltRow(QPointer<QQuickItem> view, int index, int triesLeft)
+{
+    if (!view)
+        return;
+    QMetaObject::invokeMethod(view, "forceLayout");
+    if (QQuickItem* row = itemAtIndex(view, index)) {
+        if (FocusNode* n = firstNodeInside(row)) {
+            focusAndReveal(n);
+            return;
+        }
+    }
+    if (triesLeft > 0)
+        runAfterFrame(view, view, [view, index, triesLeft] { focusBuiltRow(view, index, triesLeft - 1); });
+}
+
+}  // namespace
+
+bool focusViewIndex(QQuickItem* view, int index)
+{
+    if (!view || index < 0 || index >= view->property("count").toInt())
+        return false;
+    constexpr int kContain = 4;  // ListView.Contain / GridView.Contain
+    QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, kContain));
+    focusBuiltRow(view, index, 3);
+    return true;
+}
+
+// A move along a list (or down a grid) toward a row that the view has not
+// built yet: the geometric search cannot see it, so position the view there.
+bool RevealingTraversalPolicy::stepIntoUnbuiltRow(const FocusNode* from, TraversalDirection d)
+{
+    auto [view, delegate] = delegateOf(from->item());
+    if (!view)
+        return false;
+    const int index = indexOfDelegate(view, delegate);
+    if (index < 0)
+        return false;
+    const bool vertical = d == TraversalDirection::Up || d == TraversalDirection::Down;
+    const bool forward = d == TraversalDirection::Down || d == TraversalDirection::Right;
+    int step = 0;
+    if (view->inherits("QQuickListView")) {
+        const bool horizontalList = view->property("orientation").toInt() == Qt::Horizontal;
+        if (horizontalList == vertical)
+            return false;
+        const bool mirrored = horizontalList && view->property("effectiveLayoutDirection").toInt() == Qt::RightToLeft;
+        step = (forward != mirrored) ? 1 : -1;
+    } else {
+        // GridView flowing left to right: a row down is a column count further.
+        const double cell = view->property("cellWidth").toDouble();
+        if (!vertical || cell <= 0 || view->property("flow").toInt() != 0)
+            return false;
+        const int columns = std::max(1, int(view->width() / cell));
+        step = forward ? columns : -columns;
+    }
+    const int target = index + step;
+    if (target < 0 || target >= view->property("count").toInt() || itemAtIndex(view, target))
+        return false;
+    return focusViewIndex(view, target);
 }
 
 bool RevealingTraversalPolicy::next(FocusNode* from)

@@ -63,6 +63,7 @@ private:
     bool moveFromPrimary(TraversalDirection d);
     QList<FocusNode*> candidates(const FocusNode* from, const FocusNode* scope) const;
     bool step(FocusNode* from, int delta);
+    bool stepIntoUnbuiltRow(const FocusNode* from, TraversalDirection d);
     double m_alignment = 0.5;
     int m_duration = -1;
 };
@@ -83,6 +84,11 @@ void scheduleFocusReveal(QObject* owner, FocusNode* node);
 // Runs fn after the next frame of the item's window (next event-loop turn
 // when there is no shown window).
 void runAfterFrame(QQuickItem* item, QObject* context, std::function<void()> fn);
+
+// Positions a ListView or GridView at `index`, then focuses and reveals the
+// first control of the row there once it exists (rows are built lazily).
+// Returns false when the index is outside the model.
+bool focusViewIndex(QQuickItem* view, int index);
 
 // Names of the scroll animations a Flickable gets as children.
 inline constexpr const char* kRevealAnimationY = "vexoScrollY";
