@@ -221,7 +221,8 @@ void PlayerScreenState::reportPlaybackFailure(const QString& text)
         return;
     }
     m_loading = false;
-    m_errorMessage = text;
+    // Engine texts carry the full link; the screen never shows credentials.
+    m_errorMessage = redactStreamUrl(text);
     m_subtitles->hideSyncPrompt();
     emit stateChanged();
 }

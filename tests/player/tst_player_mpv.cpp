@@ -12,6 +12,7 @@
 #include "support/fake_http_server.h"
 #include "wait_until.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -105,7 +106,39 @@ private slots:
         m_ts = f.readAll();
         QVERIFY(m_ts.size() > 10000);
 
+        // Two adaptive variants, 720p at 800k and 1080p at 2000k.
+        QVERIFY(QDir(m_dir.path()).mkpath("hls/v720") && QDir(m_dir.path()).mkpath("hls/v1080"));
+        const struct { const char* size; const char* rate; const char* dir; } variants[] = {
+            {"1280x720", "800k", "v720"}, {"1920x1080", "2000k", "v1080"}};
+        for (const auto& v : variants) {
+            const QString dir = m_dir.filePath(QStringLiteral("hls/") + v.dir);
+            QProcess e;
+            e.start(ffmpeg, {"-v", "error", "-y", "-f", "lavfi", "-i", QStringLiteral("testsrc=size=%1:rate=25").arg(v.size),
+                             "-t", "4", "-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-pix_fmt", "yuv420p",
+                             "-b:v", v.rate, "-f", "hls", "-hls_time", "2", "-hls_list_size", "0",
+                             "-hls_segment_filename", dir + "/seg%03d.ts", dir + "/index.m3u8"});
+            QVERIFY(e.waitForFinished(60000));
+            QCOMPARE(e.exitCode(), 0);
+        }
+        QFile master(m_dir.filePath("hls/master.m3u8"));
+        QVERIFY(master.open(QIODevice::WriteOnly));
+        master.write("#EXTM3U\n"
+                     "#EXT-X-STREAM-INF:BANDWIDTH=800000,RESOLUTION=1280x720\nv720/index.m3u8\n"
+                     "#EXT-X-STREAM-INF:BANDWIDTH=2000000,RESOLUTION=1920x1080\nv1080/index.m3u8\n");
+        master.close();
+
         QVERIFY(m_server.listen());
+        const QString root = m_dir.filePath("hls");
+        m_server.route("/hls/", [root](const RecordedRequest& r) {
+            const QString rel = QString::fromUtf8(r.path().mid(5));
+            QFile file(root + QLatin1Char('/') + rel);
+            if (rel.contains(QLatin1String("..")) || !file.open(QIODevice::ReadOnly))
+                return FakeResponse::withStatus(404);
+            FakeResponse ok;
+            ok.headers = {{"Content-Type", rel.endsWith(".ts") ? "video/mp2t" : "application/vnd.apple.mpegurl"}};
+            ok.body = file.readAll();
+            return ok;
+        }, FakeHttpServer::Match::Prefix);
         FakeResponse stream;
         stream.headers = {{"Content-Type", "video/mp2t"}};
         stream.body = m_ts;
@@ -197,6 +230,7 @@ private slots:
         QVERIFY(!state->pixelFormat().isEmpty());
         QVERIFY(state->started());
         QVERIFY(!state->loading());
+        QVERIFY(!state->videoTrackChosen());  // one video track: nothing to choose
 
         // The picture reached the window.
         const QImage frame = window.grabWindow();
@@ -228,6 +262,38 @@ private slots:
         QVERIFY(waitUntil([&] { return window.visibility() != QWindow::FullScreen; }, 3000));
         QVERIFY(waitUntil([&] { return !engine && MpvHandle::liveCount() == 0; }, 5000));
         WindowManager::instance().attach(nullptr);
+    }
+
+    void adaptiveStreamSelectsTheLargestVariantOnce()
+    {
+        ContentItem item;
+        item.id = "2";
+        item.name = "Adaptive";
+        item.type = "live";
+        item.streamUrl = m_server.urlString("/hls/master.m3u8");
+        PlayerScreenDeps deps;
+        deps.createEngine = &makeEngine;
+        deps.timings.videoOutputWait = std::chrono::milliseconds(10);  // no window here
+        PlayerScreenState state(std::make_shared<const ItemVector>(ItemVector{item}), 0, deps);
+        EngineTracks last;
+        state.start();
+        connect(state.engine(), &PlayerEngine::tracksChanged, this, [&](const EngineTracks& t) { last = t; });
+        QVERIFY(waitUntil([&] { return state.videoTrackChosen(); }, 15000));
+        QList<int> heights;
+        QString id1080;
+        for (const EngineTrack& t : last.video) {
+            if (t.id == "auto" || t.id == "no")
+                continue;
+            heights.append(t.height);
+            if (t.height == 1080)
+                id1080 = t.id;
+        }
+        std::sort(heights.begin(), heights.end());
+        QCOMPARE(heights, (QList<int>{720, 1080}));
+        QVERIFY(waitUntil([&] {
+            return runTask(state.engine()->readProperty(QStringLiteral("vid"))).value == id1080;
+        }, 5000));
+        state.dispose();
     }
 
     void failedOpenRaisesOneError()

@@ -261,7 +261,7 @@ private slots:
 
         emit f.engine->errorOccurred("loading failed | Failed to open http://host/live/u/p/1.ts.");
         QVERIFY(!f.state->loading());
-        QVERIFY(!f.state->errorMessage().isEmpty());
+        QCOMPARE(f.state->errorMessage(), QStringLiteral("loading failed | Failed to open http://host/live/***/***/1.ts."));
         QCOMPARE(f.subtitles.calls, QStringList{"hide"});
     }
 
