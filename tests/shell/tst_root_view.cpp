@@ -37,7 +37,15 @@ class RootViewTest : public QObject {
 
     QQuickItem* find(const char* name)
     {
-        return m_view->window()->contentItem()->findChild<QQuickItem*>(QString::fromLatin1(name));
+        const QString wanted = QString::fromLatin1(name);
+        if (auto* hit = m_view->window()->findChild<QQuickItem*>(wanted))
+            return hit;
+        // Pages pushed on the stack are not QObject children of the window.
+        auto* nav = m_view->window()->findChild<QQuickItem*>(QStringLiteral("navigator"));
+        auto* page = nav ? nav->property("currentItem").value<QQuickItem*>() : nullptr;
+        if (!page)
+            return nullptr;
+        return page->objectName() == wanted ? page : page->findChild<QQuickItem*>(wanted);
     }
 
 private slots:
@@ -73,6 +81,9 @@ private slots:
         QQuickWindow* w = m_view->window();
         QCOMPARE(w->title(), QStringLiteral("VEXO Player Pro"));
         QCOMPARE(w->color(), QColor::fromRgba(0xFF020205));
+        QObject* nav = find("navigator");
+        QVERIFY(nav);
+        QCOMPARE(nav->property("depth").toInt(), 1);
         QVERIFY(find("probePage"));
         // The traversal group got one policy, made once.
         QCOMPARE(m_policies, 1);

@@ -24,7 +24,7 @@ RootState::RootState(QObject* parent)
 RootState* RootState::instance()
 {
     static RootState* state = [] {
-        auto* s = new RootState();  // lives for the run
+        auto* s = new RootState(nullptr);  // lives for the run
         s->m_isProcessInstance = true;
         return s;
     }();

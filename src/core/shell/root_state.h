@@ -5,6 +5,7 @@
 // QML sees the process instance as the singleton `RootState`.
 #include <QObject>
 #include <QPointer>
+#include <QQuickItem>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
@@ -12,7 +13,7 @@
 
 class QQmlEngine;
 class QJSEngine;
-class QQuickItem;
+
 
 namespace vexo {
 
@@ -35,8 +36,9 @@ public:
     using TraversalGroupHook = std::function<void(QQuickItem* group, QObject* policy)>;
 
     // A free-standing state (tests). The process instance also applies the
-    // layout direction and default locale to the application.
-    explicit RootState(QObject* parent = nullptr);
+    // layout direction and default locale to the application. Not default
+    // constructible, so QML takes the process instance through create().
+    explicit RootState(QObject* parent);
     static RootState* instance();
     static RootState* create(QQmlEngine*, QJSEngine*);
 

@@ -41,7 +41,8 @@ signals:
     void sizeChanged();
 
 private:
-    using QObject::QObject;
+    // Only instance() makes one (QML would default-construct a second).
+    ShellState() = default;
     bool m_videoModeActive = false;
     double m_screenMarginPercent = 0.0;
     double m_width = 0.0;

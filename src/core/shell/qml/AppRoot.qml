@@ -22,7 +22,6 @@ ApplicationWindow {
     palette.brightText: Theme.onSurface
     palette.highlight: Theme.primary
     palette.highlightedText: Theme.onAccent
-    palette.accent: Theme.primary
     palette.link: Theme.primary
     palette.toolTipBase: Theme.surface
     palette.toolTipText: Theme.onSurface
@@ -54,7 +53,7 @@ ApplicationWindow {
                     objectName: "navigator"
                     anchors.fill: parent
                     focus: true
-                    initialItem: RootState.homePage
+                    initialItem: RootState.homePage.toString()
                 }
             }
         }
