@@ -296,6 +296,19 @@ private slots:
         state.dispose();
     }
 
+    void disposeAnswersPendingRequests()
+    {
+        auto engine = makeEngine();
+        QVERIFY(engine);
+        auto pendingRead = engine->readProperty(QStringLiteral("hwdec-current"));
+        engine->dispose();
+        const EngineReply reply = runTask(std::move(pendingRead));
+        QVERIFY(!reply.ok());
+        QCOMPARE(reply.errorText, QStringLiteral("engine disposed"));
+        QVERIFY(!runTask(engine->writeProperty(QStringLiteral("pause"), QStringLiteral("no"))).ok());
+        QCOMPARE(MpvHandle::liveCount(), 0);
+    }
+
     void failedOpenRaisesOneError()
     {
         auto engine = makeEngine();
