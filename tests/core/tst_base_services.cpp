@@ -220,6 +220,13 @@ private slots:
         QCOMPARE(formatLongDate(date, code), text);
     }
 
+    void longDateOfAMoment()
+    {
+        const QDateTime lateFriday(QDate(2026, 6, 5), QTime(23, 59, 59));
+        QCOMPARE(formatLongDate(lateFriday, QStringLiteral("en")), QStringLiteral("Friday, 5 June 2026"));
+        QCOMPARE(formatLongDate(QDate(), QStringLiteral("en")), QString());
+    }
+
     void dateFormattingInitialises() { QCOMPARE(initDateFormatting(), OptText()); }
 };
 

@@ -90,6 +90,11 @@ QString formatLongDate(const QDate& date, const QString& languageCode)
     return icuForm(date, code).value_or(englishForm(date));
 }
 
+QString formatLongDate(const QDateTime& moment, const QString& languageCode)
+{
+    return formatLongDate(moment.toLocalTime().date(), languageCode);
+}
+
 std::optional<QString> initDateFormatting()
 {
     UErrorCode status = U_ZERO_ERROR;

@@ -1,6 +1,7 @@
 #pragma once
 // The long date text of the clock ("Friday, 5 June 2026").
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -12,6 +13,8 @@ namespace vexo {
 // with no locale, or any formatting failure, gives the English form. Day and
 // year have no leading zeros.
 QString formatLongDate(const QDate& date, const QString& languageCode);
+// The local calendar date of the moment.
+QString formatLongDate(const QDateTime& moment, const QString& languageCode);
 
 // Loads the locale data used above; answers the error when it is missing.
 std::optional<QString> initDateFormatting();
