@@ -485,6 +485,15 @@ private slots:
         QCOMPARE(root->property("backKeys").toInt(), 0);
         key(Qt::Key_Back);
         QCOMPARE(root->property("backKeys").toInt(), 1);
+        // Left and right at the ends of the text stay with the editor.
+        key(Qt::Key_Return);
+        key(Qt::Key_Home);
+        key(Qt::Key_Left);
+        key(Qt::Key_End);
+        key(Qt::Key_Right);
+        QVERIFY(st->editing());
+        QCOMPARE(primaryName(), QStringLiteral("search1"));
+        key(Qt::Key_Escape);
         // Down while editing leaves the field for the control below.
         key(Qt::Key_Return);
         key(Qt::Key_Down);
@@ -561,9 +570,11 @@ FocusRoot {
         view->setContent(QUrl(), &c, c.createWithInitialProperties({{"fieldY", fieldY}}));
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
-        TextInputService::instance()->setInsetOverride(200);  // keyboard top at 600
         fieldState("field")->startEditing();
         QVERIFY(fieldState("field")->editing());
+        QTest::qWait(20);
+        // The keyboard opens after editing started: keyboard top at 600.
+        TextInputService::instance()->setInsetOverride(200);
         QQuickItem* page = item("page");
         QTest::qWait(50);
         auto* anim = page->findChild<QPropertyAnimation*>(kRevealAnimationY);
@@ -579,6 +590,12 @@ FocusRoot {
         // Nothing below: the key stays with the field.
         QTest::keyClick(view.get(), Qt::Key_Down);
         QVERIFY(fieldState("field")->editing());
+        // A keyboard still up while the field is only navigated is hidden.
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        const int hides = TextInputService::instance()->hideRequests();
+        TextInputService::instance()->setInsetOverride(201);
+        QCOMPARE(TextInputService::instance()->hideRequests(), hides + 1);
     }
 
     void openInline(const QByteArray& qml)

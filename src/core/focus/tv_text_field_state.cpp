@@ -175,11 +175,16 @@ KeyResult TvTextFieldState::onNavKey(QKeyEvent& e)
         return KeyResult::Handled;
     }
     if (e.isAutoRepeat())
-        return KeyResult::Ignored;
+        return (e.key() == Qt::Key_Left || e.key() == Qt::Key_Right) && m_edit->hasPrimaryFocus() ? KeyResult::Handled
+                                                                                                 : KeyResult::Ignored;
     if (isActivateKey(e) && navNode()->hasPrimaryFocus()) {
         startEditing();
         return KeyResult::Handled;
     }
+    // The editor leaves left and right alone at the ends of its text; while
+    // editing they still only move the text cursor.
+    if ((e.key() == Qt::Key_Left || e.key() == Qt::Key_Right) && m_edit->hasPrimaryFocus())
+        return KeyResult::Handled;
     if (isEscapeOrBackKey(e) && m_edit->hasPrimaryFocus()) {
         navNode()->requestFocus();
         return KeyResult::Handled;
