@@ -6,7 +6,6 @@
 #include <QMutexLocker>
 #include <QSet>
 
-#include <unordered_set>
 
 namespace vexo {
 

@@ -449,6 +449,16 @@ ContentItem readItem(od::value element, TextCache& cache)
     return compactCopy(std::move(item));
 }
 
+// Items are written separated by "},{"; counting those gives a close upper
+// bound of the item count, so the list is allocated once.
+size_t estimateItemCount(std::string_view json)
+{
+    size_t count = 1;
+    for (size_t at = json.find("},{"); at != std::string_view::npos; at = json.find("},{", at + 3))
+        ++count;
+    return count;
+}
+
 void readItems(od::array array, ItemVector& out)
 {
     TextCache cache;
@@ -460,6 +470,8 @@ ItemVector decodePadded(const simdjson::padded_string_view& json, const QByteArr
 {
     od::parser parser;
     ItemVector items;
+    if (json.size() > (1u << 20))
+        items.reserve(estimateItemCount(std::string_view(json.data(), json.size())));
     try {
         od::document doc = parser.iterate(json);
         const od::json_type top = doc.type();
