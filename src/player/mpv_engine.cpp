@@ -66,13 +66,19 @@ const mpv_node* mapValue(const mpv_node& map, const char* key)
 EngineTracks parseTrackList(const mpv_node& node)
 {
     EngineTracks tracks;
-    for (QList<EngineTrack>* list : {&tracks.video, &tracks.audio, &tracks.subtitle}) {
-        list->append(EngineTrack{QStringLiteral("auto")});
-        list->append(EngineTrack{QStringLiteral("no")});
+    // The pseudo-tracks "auto" and "no" lead every list.
+    const std::pair<QList<EngineTrack>*, QString> lists[] = {
+        {&tracks.video, QStringLiteral("video")},
+        {&tracks.audio, QStringLiteral("audio")},
+        {&tracks.subtitle, QStringLiteral("sub")}};
+    for (const auto& [list, type] : lists) {
+        for (const QString& id : {QStringLiteral("auto"), QStringLiteral("no")}) {
+            EngineTrack pseudo;
+            pseudo.id = id;
+            pseudo.type = type;
+            list->append(pseudo);
+        }
     }
-    tracks.video[0].type = tracks.video[1].type = QStringLiteral("video");
-    tracks.audio[0].type = tracks.audio[1].type = QStringLiteral("audio");
-    tracks.subtitle[0].type = tracks.subtitle[1].type = QStringLiteral("sub");
     if (node.format != MPV_FORMAT_NODE_ARRAY || !node.u.list)
         return tracks;
     for (int i = 0; i < node.u.list->num; ++i) {
