@@ -1,1 +1,0 @@
-// Xtream Codes panel client and panel snapshot.
