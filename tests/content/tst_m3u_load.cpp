@@ -52,7 +52,7 @@ private:
         so.supportDirectory = folder->path();
         storage = std::make_unique<StorageService>(so);
         storage->init();
-        values = std::make_unique<ContentObservables>();
+        values = std::make_unique<ContentObservables>(nullptr);
         ContentController::Options o;
         o.storage = storage.get();
         o.observables = values.get();

@@ -1,12 +1,20 @@
 #include "catalogue/content/content_observables.h"
 
+#include <QJSEngine>
+
 namespace vexo {
 
 ContentObservables::ContentObservables(QObject* parent) : QObject(parent) {}
 
 ContentObservables& ContentObservables::instance() {
-    static ContentObservables* values = new ContentObservables();  // kept for the run
+    static ContentObservables* values = new ContentObservables(nullptr);  // kept for the run
     return *values;
+}
+
+ContentObservables* ContentObservables::create(QQmlEngine*, QJSEngine*) {
+    ContentObservables* values = &instance();
+    QJSEngine::setObjectOwnership(values, QJSEngine::CppOwnership);
+    return values;
 }
 
 void ContentObservables::setContentLoadBusy(bool busy) {
