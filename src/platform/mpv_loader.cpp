@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QMutex>
 #include <QMutexLocker>
@@ -128,6 +129,12 @@ MpvLoadResult loadMpvLibrary()
     QStringList errors;
     for (const QString& candidate : candidates) {
         result.tried << candidate;
+        // A path (rather than a bare name) that is not there: say so plainly,
+        // instead of the loader's message about the name variants it tried.
+        if (QFileInfo(candidate).isAbsolute() && !QFileInfo::exists(candidate)) {
+            errors << QStringLiteral("%1: no such file").arg(candidate);
+            continue;
+        }
         // Deliberately leaked: the library stays loaded for the process, and
         // QLibrary would unload it when the last instance goes away.
         auto* lib = new QLibrary(candidate);
