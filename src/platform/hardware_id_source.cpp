@@ -14,13 +14,21 @@ class RegistryHardwareIdSource final : public HardwareIdSource {
 public:
     HardwareIdAnswer query() override
     {
-        wchar_t buffer[128];
-        DWORD size = sizeof(buffer);
-        const LSTATUS rc = RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Cryptography",
-                                        L"MachineGuid", RRF_RT_REG_SZ | RRF_SUBKEY_WOW6464KEY,
-                                        nullptr, buffer, &size);
+        // The 64-bit view: a 32-bit process would otherwise be redirected to
+        // the 32-bit view, which has no MachineGuid.
+        HKEY key = nullptr;
+        LSTATUS rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Cryptography", 0,
+                                   KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key);
         if (rc != ERROR_SUCCESS)
-            return {std::nullopt, QStringLiteral("registry read failed (code %1)").arg(long(rc))};
+            return {std::nullopt, QStringLiteral("registry key not readable (code %1)").arg(long(rc))};
+        wchar_t buffer[128] = {};
+        DWORD size = sizeof(buffer) - sizeof(wchar_t);
+        DWORD type = 0;
+        rc = RegQueryValueExW(key, L"MachineGuid", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+        RegCloseKey(key);
+        if (rc != ERROR_SUCCESS || type != REG_SZ)
+            return {std::nullopt, QStringLiteral("MachineGuid not readable (code %1)").arg(long(rc))};
+        // The buffer keeps one terminating zero that the read cannot overwrite.
         return {QString::fromWCharArray(buffer), {}};
     }
 };
