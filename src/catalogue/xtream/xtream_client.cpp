@@ -51,6 +51,27 @@ PanelResult<T> failedAs(const PanelResult<U>& other)
 
 const QString kApi = QStringLiteral("[XTREAM API] ");
 
+std::shared_ptr<const RowContext> makeContext(const QString& type, const QString& base, const QString& username,
+                                              const QString& password, CategoryNameMap names)
+{
+    auto ctx = std::make_shared<RowContext>();
+    ctx->type = type;
+    ctx->base = base;
+    ctx->username = username;
+    ctx->password = password;
+    ctx->names = std::move(names);
+    return ctx;
+}
+
+// Runs a list parser on a worker thread; the body and the context move there.
+QFuture<RowsResult> parseInWorker(RowsResult (*parse)(QByteArray, const RowContext&), QByteArray body,
+                                  std::shared_ptr<const RowContext> ctx)
+{
+    return QtConcurrent::run([parse, body = std::move(body), ctx = std::move(ctx)]() mutable {
+        return parse(std::move(body), *ctx);
+    });
+}
+
 }  // namespace
 
 QString panelAnswerText(PanelAnswer answer)
@@ -251,11 +272,9 @@ QCoro::Task<PanelResult<ItemVector>> XtreamClient::fetchStreams(QString action, 
     PanelResult<QByteArray> body = co_await fetchBody(url, tag);
     if (!body.ok())
         co_return failedAs<ItemVector>(body);
-    RowContext ctx{type, m_base, m_username, m_password, std::move(names)};
-    RowsResult rows = co_await QtConcurrent::run(
-        [bytes = std::move(body.value), ctx = std::move(ctx)]() mutable {
-            return parseStreamRows(std::move(bytes), ctx);
-        });
+    QFuture<RowsResult> parsing = parseInWorker(&parseStreamRows, std::move(body.value),
+                                                makeContext(type, m_base, m_username, m_password, std::move(names)));
+    RowsResult rows = co_await parsing;
     PanelResult<ItemVector> out;
     if (m_token && m_token->isCancelled()) {
         out.failure = PanelFailure{PanelFailure::Kind::cancelled, m_token->reason(), 0};
@@ -278,11 +297,10 @@ QCoro::Task<PanelResult<ItemVector>> XtreamClient::fetchSeries(CategoryNameMap n
     PanelResult<QByteArray> body = co_await fetchBody(url, tag);
     if (!body.ok())
         co_return failedAs<ItemVector>(body);
-    RowContext ctx{QStringLiteral("series"), m_base, m_username, m_password, std::move(names)};
-    RowsResult rows = co_await QtConcurrent::run(
-        [bytes = std::move(body.value), ctx = std::move(ctx)]() mutable {
-            return parseSeriesRows(std::move(bytes), ctx);
-        });
+    QFuture<RowsResult> parsing =
+        parseInWorker(&parseSeriesRows, std::move(body.value),
+                      makeContext(QStringLiteral("series"), m_base, m_username, m_password, std::move(names)));
+    RowsResult rows = co_await parsing;
     PanelResult<ItemVector> out;
     if (m_token && m_token->isCancelled()) {
         out.failure = PanelFailure{PanelFailure::Kind::cancelled, m_token->reason(), 0};
