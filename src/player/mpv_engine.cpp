@@ -668,19 +668,22 @@ QString MpvEngine::composeOpenError(const QString& engineError, const QStringLis
     static const QStringList connectionFailed = {
         QStringLiteral("Connection refused"), QStringLiteral("Failed to resolve hostname"),
         QStringLiteral("Network is unreachable")};
+    // The code, and the line that gave it, which is kept in the text.
     QString code;
-    QString httpLine;
+    QString causeLine;
     for (const QString& line : logLines) {
         if (line.contains(QLatin1String("HTTP error"), Qt::CaseInsensitive)) {
-            httpLine = line;
+            causeLine = line;
             code = QStringLiteral("ERROR_CODE_IO_BAD_HTTP_STATUS");
         }
     }
     if (code.isEmpty()) {
         for (const QString& line : logLines) {
             for (const QString& needle : connectionFailed) {
-                if (line.contains(needle, Qt::CaseInsensitive))
+                if (line.contains(needle, Qt::CaseInsensitive)) {
+                    causeLine = line;
                     code = QStringLiteral("ERROR_CODE_IO_NETWORK_CONNECTION_FAILED");
+                }
             }
         }
     }
@@ -692,8 +695,8 @@ QString MpvEngine::composeOpenError(const QString& engineError, const QStringLis
         parts.append(code);
     parts.append(engineError.isEmpty() ? QStringLiteral("playback failed") : engineError);
     const QString last = logLines.isEmpty() ? QString() : logLines.last().trimmed();
-    if (!httpLine.isEmpty() && httpLine.trimmed() != last)
-        parts.append(httpLine.trimmed());
+    if (!causeLine.isEmpty() && causeLine.trimmed() != last)
+        parts.append(causeLine.trimmed());
     if (!last.isEmpty())
         parts.append(last);
     return parts.join(QStringLiteral(" | "));

@@ -206,7 +206,7 @@ private slots:
             << "ERROR_CODE_IO_BAD_HTTP_STATUS | loading failed | http: HTTP error 404 Not Found | Failed to open http://h/live/u/p/1.ts.";
         QTest::newRow("refused")
             << QStringList{"tcp: Connection to tcp://127.0.0.1:9 failed: Connection refused", "Failed to open x."} << false
-            << "ERROR_CODE_IO_NETWORK_CONNECTION_FAILED | loading failed | Failed to open x.";
+            << "ERROR_CODE_IO_NETWORK_CONNECTION_FAILED | loading failed | tcp: Connection to tcp://127.0.0.1:9 failed: Connection refused | Failed to open x.";
         QTest::newRow("stall") << QStringList{"Failed to open x."} << true
                                << "ERROR_CODE_IO_NETWORK_CONNECTION_TIMEOUT | loading failed | Failed to open x.";
         QTest::newRow("format") << QStringList{"Failed to recognize file format."} << false

@@ -18,6 +18,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -309,19 +310,42 @@ private slots:
         QCOMPARE(MpvHandle::liveCount(), 0);
     }
 
+    void failedOpenRaisesOneError_data()
+    {
+        QTest::addColumn<QString>("target");  // "refused": a closed port
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("contains");
+        QTest::newRow("404") << "/live/u/p/404.ts" << "ERROR_CODE_IO_BAD_HTTP_STATUS | " << "HTTP error 404";
+        QTest::newRow("connection refused") << "refused" << "ERROR_CODE_IO_NETWORK_CONNECTION_FAILED | " << "Connection refused";
+        QTest::newRow("html page") << "/html" << "unrecognized file format" << "Failed to recognize file format";
+    }
     void failedOpenRaisesOneError()
     {
+        QFETCH(QString, target);
+        QFETCH(QString, prefix);
+        QFETCH(QString, contains);
+        m_server.route("/html", FakeResponse::text("<html><body>Welcome</body></html>", "text/html; charset=utf-8"));
+        QString url;
+        if (target == QLatin1String("refused")) {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            url = QStringLiteral("http://127.0.0.1:%1/live/u/p/1.ts").arg(closed.serverPort());
+        } else {
+            url = m_server.urlString(target.toUtf8());
+        }
         auto engine = makeEngine();
         QVERIFY(engine);
         QSignalSpy errors(engine.get(), &PlayerEngine::errorOccurred);
-        const EngineReply accepted = runTask(engine->loadFile(m_server.urlString("/live/u/p/404.ts"), streamHttpHeaders()));
+        QSignalSpy playing(engine.get(), &PlayerEngine::playingChanged);
+        const EngineReply accepted = runTask(engine->loadFile(url, streamHttpHeaders()));
         QVERIFY(accepted.ok());  // the command is accepted; the failure follows
         QVERIFY(waitUntil([&] { return errors.count() > 0; }, 10000));
         QTest::qWait(200);
         QCOMPARE(errors.count(), 1);
+        QCOMPARE(playing.count(), 0);
         const QString text = errors.first().first().toString();
-        QVERIFY2(text.startsWith(QStringLiteral("ERROR_CODE_IO_BAD_HTTP_STATUS | ")), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("HTTP error 404")), qPrintable(text));
+        QVERIFY2(text.startsWith(prefix), qPrintable(text));
+        QVERIFY2(text.contains(contains), qPrintable(text));
         engine->dispose();
         QCOMPARE(MpvHandle::liveCount(), 0);
     }
