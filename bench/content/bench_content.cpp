@@ -1,0 +1,368 @@
+// Benchmarks of the catalogue: the M3U parse, the whole path from a playlist
+// link to ContentLoaded (loopback download, decode, parse, save, publish),
+// and one search over 200k items.
+//
+//   bench_content                      Google Benchmark runs (synthetic lists
+//                                      and the corpus playlists)
+//   bench_content FILE... [--summary]  for each file: entries/s of the raw
+//                                      parse and of the whole path, peak
+//                                      memory; --summary adds what the
+//                                      catalogue holds
+//   bench_content --write N FILE       writes the synthetic list of N entries
+#include "catalogue/classify/category_classification.h"
+#include "catalogue/content/content_controller.h"
+#include "catalogue/content/content_observables.h"
+#include "catalogue/content/content_search.h"
+#include "catalogue/content/m3u_parser.h"
+#include "core/storage/storage_service.h"
+
+#include "support/fake_http_server.h"
+#include "support/temp_app_folder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <thread>
+
+using namespace vexo;
+
+namespace {
+
+// ---- memory ---------------------------------------------------------------------
+
+// Resets the peak resident size the kernel keeps for this process, after
+// handing freed memory back, so that one measurement does not count what an
+// earlier one left in the allocator.
+void resetPeakRss() {
+    malloc_trim(0);
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly)) f.write("5");
+}
+
+qint64 statusValueKb(const char* key) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key)) return line.mid(qsizetype(strlen(key))).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+qint64 peakRssBytes() { return statusValueKb("VmHWM:") * 1024; }
+
+// ---- synthetic playlists ---------------------------------------------------------
+
+// A panel-style playlist: entries grouped by category, country prefixes,
+// live channels with films and series after them, get.php-style links.
+QByteArray syntheticPlaylist(int n) {
+    static const char* const kCountries[] = {"FR", "UK", "DE", "AR", "ES", "IT", "TR", "US", "NL", "PT"};
+    static const char* const kGenres[] = {"News", "Sports", "Kids", "Music", "Movies", "Documentary", "General", "Entertainment"};
+    QByteArray out;
+    out.reserve(qsizetype(n) * 230 + 64);
+    out += "#EXTM3U x-tvg-url=\"http://epg.example.com/guide.xml.gz\"\n";
+    const int perGroup = 250;
+    for (int i = 0; i < n; ++i) {
+        const int g = i / perGroup;
+        const char* cc = kCountries[g % 10];
+        const char* genre = kGenres[(g / 10) % 8];
+        const bool movie = i % 10 >= 7 && i % 10 < 9;
+        const bool series = i % 10 == 9;
+        const QByteArray id = QByteArray::number(i);
+        out += "#EXTINF:-1 tvg-id=\"";
+        out += cc;
+        out += ".ch" + id + "\" tvg-name=\"";
+        out += cc;
+        out += ": Channel " + id + " HD\" tvg-logo=\"http://logos.example.com/picons/" + id +
+               ".png\" group-title=\"";
+        out += cc;
+        out += ": ";
+        out += movie ? "VOD " : series ? "Series " : "";
+        out += genre;
+        out += "\",";
+        out += cc;
+        out += ": Channel " + id + " HD\n";
+        out += "http://panel.example.com:8080/";
+        out += movie ? "movie/" : series ? "series/" : "";
+        out += "user123/pass456/" + id + (movie ? ".mkv\n" : series ? ".mp4\n" : ".ts\n");
+    }
+    return out;
+}
+
+const QByteArray& syntheticCached(int n) {
+    static std::map<int, QByteArray> cache;
+    auto it = cache.find(n);
+    if (it == cache.end()) it = cache.emplace(n, syntheticPlaylist(n)).first;
+    return it->second;
+}
+
+// ---- the whole path ----------------------------------------------------------------
+
+struct PathResult {
+    bool loaded = false;
+    QString error;
+    double seconds = 0;
+    size_t entries = 0;
+    qint64 peakBytes = 0;
+    ContentLoaded state;
+};
+
+PathResult runWholePath(const QByteArray& body) {
+    PathResult r;
+    test::TempAppFolder folder;
+    StorageOptions so;
+    so.settingsPath = folder.iniPath();
+    so.supportDirectory = folder.path();
+    StorageService storage(so);
+    storage.init();
+    test::FakeHttpServer server;
+    server.listen();
+    server.route("/playlist.m3u", test::FakeResponse::text(body, "audio/x-mpegurl"));
+    ContentObservables values(nullptr);
+    ContentController::Options o;
+    o.storage = &storage;
+    o.observables = &values;
+    o.stageHook = [](const QString&) {};
+    ContentController c(o);
+
+    QEventLoop loop;
+    QObject::connect(&values, &ContentObservables::contentLoadBusyChanged, &loop, [&](bool busy) {
+        if (!busy) loop.quit();
+    });
+    resetPeakRss();
+    QElapsedTimer t;
+    t.start();
+    // VEXO_BENCH_TRACE_RSS=1 prints the resident size every 100 ms.
+    std::atomic<bool> done{false};
+    std::thread tracer;
+    if (qEnvironmentVariableIsSet("VEXO_BENCH_TRACE_RSS"))
+        tracer = std::thread([&] {
+            while (!done) {
+                std::fprintf(stderr, "[RSS] %6lld ms %6lld MB\n", (long long)t.elapsed(), statusValueKb("VmRSS:") / 1024);
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
+    c.add(LoadM3uPlaylist{server.urlString("/playlist.m3u"), QStringLiteral("Bench")});
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    loop.exec();
+    r.seconds = double(t.nsecsElapsed()) / 1e9;
+    r.peakBytes = peakRssBytes();
+    done = true;
+    if (tracer.joinable()) tracer.join();
+    if (auto* l = std::get_if<ContentLoaded>(&c.state())) {
+        r.loaded = true;
+        r.entries = l->allItems->size();
+        r.state = *l;
+    } else if (auto* e = std::get_if<ContentError>(&c.state())) {
+        r.error = e->message;
+    }
+    return r;
+}
+
+// ---- Google Benchmark cases -------------------------------------------------------
+
+void BM_ParseSynthetic(benchmark::State& state) {
+    const QString text = QString::fromUtf8(syntheticCached(int(state.range(0))));
+    size_t n = 0;
+    resetPeakRss();
+    for (auto _ : state) {
+        ItemVector items = parseM3u(text);
+        n = items.size();
+        benchmark::DoNotOptimize(items.data());
+    }
+    state.counters["entries"] = double(n);
+    state.counters["entries/s"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["peakMB"] = double(peakRssBytes()) / 1048576.0;
+}
+BENCHMARK(BM_ParseSynthetic)->Arg(10000)->Arg(100000)->Arg(600000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WholePathSynthetic(benchmark::State& state) {
+    const QByteArray& body = syntheticCached(int(state.range(0)));
+    PathResult r;
+    for (auto _ : state) {
+        r = runWholePath(body);
+        state.SetIterationTime(r.seconds);
+    }
+    if (!r.loaded) state.SkipWithError(qPrintable(QStringLiteral("not loaded: ") + r.error));
+    state.counters["entries"] = double(r.entries);
+    state.counters["entries/s"] = benchmark::Counter(double(r.entries), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["peakMB"] = double(r.peakBytes) / 1048576.0;
+}
+BENCHMARK(BM_WholePathSynthetic)
+    ->Arg(10000)->Arg(100000)->Arg(600000)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+QString corpusDir() {
+    const QByteArray env = qgetenv("VEXO_CORPUS_DIR");
+    return env.isEmpty() ? QStringLiteral(VEXO_CORPUS_DIR_DEFAULT) : QString::fromLocal8Bit(env);
+}
+
+void BM_ParseCorpus(benchmark::State& state) {
+    // All corpus playlists, parsed one after the other.
+    QStringList texts;
+    for (const QFileInfo& fi : QDir(corpusDir() + "/m3u").entryInfoList({"*.m3u", "*.m3u8"}, QDir::Files)) {
+        QFile f(fi.filePath());
+        if (f.open(QIODevice::ReadOnly)) texts << QString::fromUtf8(f.readAll());
+    }
+    if (texts.isEmpty()) {
+        state.SkipWithError("corpus not present");
+        return;
+    }
+    size_t n = 0;
+    for (auto _ : state) {
+        n = 0;
+        for (const QString& t : texts) n += parseM3u(t).size();
+    }
+    state.counters["entries/s"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ParseCorpus)->Unit(benchmark::kMicrosecond);
+
+void BM_WholePathCorpus(benchmark::State& state) {
+    QFile f(corpusDir() + "/m3u/iptv-playlist-parser_base.m3u");
+    if (!f.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("corpus not present");
+        return;
+    }
+    const QByteArray body = f.readAll();
+    PathResult r;
+    for (auto _ : state) {
+        r = runWholePath(body);
+        state.SetIterationTime(r.seconds);
+    }
+    if (!r.loaded) state.SkipWithError("not loaded");
+    state.counters["peakMB"] = double(r.peakBytes) / 1048576.0;
+}
+BENCHMARK(BM_WholePathCorpus)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+ItemList searchCatalogue() {
+    static ItemList items = [] {
+        const QString text = QString::fromUtf8(syntheticPlaylist(200000));
+        ItemVector v = parseM3u(text);
+        // Series carry their panel data, as the panel client keeps it.
+        for (ContentItem& it : v)
+            if (it.type == u"series")
+                it.extraData = std::make_shared<const OrderedJson>(OrderedJson{
+                    {"series_id", 1000 + it.id.size()}, {"_server", "http://panel.example.com:8080"},
+                    {"_username", "user123"}, {"_password", "pass456"}});
+        return makeItemList(std::move(v));
+    }();
+    return items;
+}
+
+void BM_Search200k(benchmark::State& state) {
+    ContentSearchIndex index(searchCatalogue());
+    const QString q = state.range(0) == 0 ? QStringLiteral("channel 1234") : QStringLiteral("hd");
+    index.search(q);  // the index is built by the first query
+    size_t hits = 0;
+    for (auto _ : state) {
+        ItemList r = index.search(q);
+        hits = r->size();
+    }
+    state.SetLabel(q.toStdString());
+    state.counters["items"] = double(index.items()->size());
+    state.counters["hits"] = double(hits);
+}
+BENCHMARK(BM_Search200k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_SearchFirstQuery200k(benchmark::State& state) {
+    for (auto _ : state) {
+        ContentSearchIndex index(searchCatalogue());
+        benchmark::DoNotOptimize(index.search(QStringLiteral("bbc")));
+    }
+}
+BENCHMARK(BM_SearchFirstQuery200k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- files from the command line ------------------------------------------------
+
+void printSummary(const ContentLoaded& l) {
+    std::map<QString, int> kinds;
+    for (const ContentItem& it : *l.allItems) ++kinds[it.type];
+    std::printf("  kinds:");
+    for (const auto& [k, n] : kinds) std::printf(" %s=%d", qPrintable(k), n);
+    std::printf("\n  categories: %zu\n", l.categories->size());
+    const ItemsByCategory byCategory = groupItemsByCategory(std::span<const ContentItem>(*l.allItems));
+    const CountryGroups groups = groupCategoriesByCountry(byCategory, nullptr);
+    for (const QString& key : sortedCountryGroupKeys(groups)) {
+        const QStringList cats = groups.value(key);
+        std::printf("  %-6s %3lld categories: %s%s\n", qPrintable(key), (long long)cats.size(),
+                    qPrintable(cats.mid(0, 5).join(QStringLiteral(" | "))), cats.size() > 5 ? " | ..." : "");
+    }
+}
+
+int runFiles(const QStringList& files, bool summary) {
+    int failures = 0;
+    for (const QString& path : files) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            std::printf("%s: cannot read\n", qPrintable(path));
+            ++failures;
+            continue;
+        }
+        QByteArray body = f.readAll();
+        f.close();
+        // The whole path first, with nothing else of this file in memory but
+        // the body that the loopback host serves.
+        PathResult r = runWholePath(body);
+        const qsizetype bodySize = body.size();
+        double best = 1e100;
+        size_t n = 0;
+        qint64 parsePeak = 0;
+        {
+            const QString text = QString::fromUtf8(body);
+            body = QByteArray();
+            resetPeakRss();
+            for (int run = 0; run < 3; ++run) {
+                QElapsedTimer t;
+                t.start();
+                n = parseM3u(text).size();
+                best = std::min(best, double(t.nsecsElapsed()) / 1e9);
+            }
+            parsePeak = peakRssBytes();
+        }
+        std::printf("%s: %zu entries, %.1f MB\n", qPrintable(path), n, double(bodySize) / 1048576.0);
+        std::printf("  raw parse:  %.1f ms, %.0f entries/s (best of 3), peak %.0f MB\n", best * 1000,
+                    best > 0 ? double(n) / best : 0.0, double(parsePeak) / 1048576.0);
+        if (r.loaded)
+            std::printf("  whole path: %.1f ms, %.0f entries/s, peak %.0f MB (the loopback host's copy of the body included)\n",
+                        r.seconds * 1000, r.seconds > 0 ? double(r.entries) / r.seconds : 0.0,
+                        double(r.peakBytes) / 1048576.0);
+        else
+            std::printf("  whole path: failed with %s\n", qPrintable(r.error));
+        if (summary && r.loaded) printSummary(r.state);
+        if (!r.loaded) ++failures;
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication app(argc, argv);
+    QStringList files;
+    bool summary = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == u"--write" && i + 2 < argc) {
+            QFile out(QString::fromLocal8Bit(argv[i + 2]));
+            if (!out.open(QIODevice::WriteOnly)) return 1;
+            out.write(syntheticPlaylist(QString::fromLocal8Bit(argv[i + 1]).toInt()));
+            return 0;
+        }
+        if (a == u"--summary") summary = true;
+        else if (!a.startsWith(u"--")) files << a;
+    }
+    if (!files.isEmpty()) return runFiles(files, summary);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
