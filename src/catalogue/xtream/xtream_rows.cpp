@@ -6,6 +6,7 @@
 
 #include <QUrl>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -20,6 +21,14 @@ namespace {
 
 constexpr int kStreamSamples = 10;
 constexpr int kSeriesSamples = 5;
+// Bytes of a typical row, to size the row list once instead of growing it.
+constexpr size_t kTypicalStreamRowBytes = 300;
+constexpr size_t kTypicalSeriesRowBytes = 800;
+
+size_t estimatedRows(size_t bodyBytes, size_t rowBytes)
+{
+    return std::min<size_t>(bodyBytes / rowBytes + 16, 2'000'000);
+}
 
 // A JSON value read as text: strings as they are, numbers and booleans as
 // their text (panels send either), null as absent; objects and arrays are
@@ -213,6 +222,7 @@ RowsResult parseStreamRows(QByteArray body, const RowContext& ctx)
     const QString unknownName = QStringLiteral("Unknown");
     const QString type = ctx.type;
     std::vector<PanelRow> rows;
+    rows.reserve(estimatedRows(padded.length, kTypicalStreamRowBytes));
     try {
         od::parser parser;
         od::document doc = parser.iterate(padded.view);
@@ -293,6 +303,7 @@ RowsResult parseSeriesRows(QByteArray body, const RowContext& ctx)
     const std::string username = toStdString(ctx.username);
     const std::string password = toStdString(ctx.password);
     std::vector<PanelRow> rows;
+    rows.reserve(estimatedRows(padded.length, kTypicalSeriesRowBytes));
     try {
         od::parser parser;
         od::document doc = parser.iterate(padded.view);
