@@ -110,6 +110,9 @@ void TestChannelCache::savesTheExactFormat()
 
     f.nowMs = 1767225600123;
     auto saved = s->saveChannelCache(all, QStringLiteral("p1"));
+    // While the write runs the files belong to nobody.
+    QCOMPARE(s->sharedPreferences()->value(QStringLiteral("channels_owner_all")).toString(), QString());
+    QVERIFY(!s->cacheOwnedBy(QStringLiteral("__vexo_demo__")));
     QVERIFY(waitFinished(saved));
     QCOMPARE(failureOf(saved), QString());
     const QByteArray live = f.fileBytes(QStringLiteral("channels_all.live.json"));
