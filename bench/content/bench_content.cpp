@@ -182,7 +182,7 @@ void BM_ParseSynthetic(benchmark::State& state) {
     state.counters["entries/s"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["peakMB"] = double(peakRssBytes()) / 1048576.0;
 }
-BENCHMARK(BM_ParseSynthetic)->Arg(10000)->Arg(100000)->Arg(600000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ParseSynthetic)->Arg(10000)->Arg(100000)->Arg(600000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 void BM_WholePathSynthetic(benchmark::State& state) {
     const QByteArray& body = syntheticCached(int(state.range(0)));
