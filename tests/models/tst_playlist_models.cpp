@@ -4,6 +4,7 @@
 #include "catalogue/models/playlist_entry.h"
 #include "catalogue/models/playlist_identity.h"
 #include "catalogue/models/xtream_account.h"
+#include "support/corpus.h"
 
 using namespace vexo;
 
@@ -31,6 +32,7 @@ private slots:
     void accountFromPanelTrial_data();
     void accountFromPanelTrial();
     void accountStoredForm();
+    void accountFromRealPanelAnswer();
     void accountDerivedValues();
     void normalizeSourceUrl_data();
     void normalizeSourceUrl();
@@ -159,6 +161,25 @@ void TestPlaylistModels::accountStoredForm()
     QVERIFY(!xtreamAccountFromStoredJson(json("{\"exp\":\"soon\"}")));
     QVERIFY(!xtreamAccountFromStoredJson(json("{\"status\":3}")));
     QVERIFY(!xtreamAccountFromStoredJson(json("{\"trial\":\"yes\"}"))->isTrial);
+}
+
+void TestPlaylistModels::accountFromRealPanelAnswer()
+{
+    const QByteArray bytes = vexo::test::readCorpus(QStringLiteral("xtream/xtream-api_raw_profile.json"));
+    if (bytes.isEmpty())
+        QSKIP("corpus not present");
+    const auto parsed = parseJson(std::string_view(bytes.constData(), size_t(bytes.size())));
+    QVERIFY(parsed);
+    const XtreamAccountInfo info = xtreamAccountFromPanel(*parsed);
+    QCOMPARE(info.status, QStringLiteral("Active"));
+    QCOMPARE(info.expiresAt->toSecsSinceEpoch(), qint64(1767542400));
+    QCOMPARE(info.maxConnections, std::optional<qint64>(5));      // sent as text
+    QCOMPARE(info.activeConnections, std::optional<qint64>(0));   // sent as a number
+    QVERIFY(!info.isTrial);
+    QCOMPARE(info.username, std::optional<QString>(QStringLiteral("testuser")));
+    const QDateTime before(QDate(2026, 1, 1), QTime(12, 0));
+    QVERIFY(usable(info, before));
+    QVERIFY(!usable(info, QDateTime::fromSecsSinceEpoch(1767542401)));
 }
 
 void TestPlaylistModels::accountDerivedValues()
