@@ -14,8 +14,8 @@
 #include "catalogue/content/content_states.h"
 #include "catalogue/content/content_timings.h"
 #include "catalogue/content/m3u_parser.h"
-#include "catalogue/content/panel_snapshot.h"
 #include "catalogue/models/playlist_identity.h"
+#include "catalogue/xtream/panel_snapshot.h"
 #include "core/net/cancel_token.h"
 
 #include <QObject>
@@ -136,15 +136,27 @@ protected:
     virtual QCoro::Task<void> xtreamSourceWork(LoadXtreamPlaylist event, SourceLoad& load);
     virtual QCoro::Task<void> storedLoad(LoadStoredPlaylist event);
 
-    // The panel read of the get.php path. The panel client is not part of this
-    // library yet: the default answers none, so get.php links are downloaded.
+    // The panel read of the get.php path: the snapshot, or none when it did
+    // not come (the M3U load then downloads the link).
     virtual QCoro::Task<std::optional<PanelSnapshot>> fetchPanelSnapshot(XtreamCredentials credentials,
                                                                           CancelTokenPtr token,
                                                                           quint64 generation);
-    // The account check before a refresh; the default answers unknown.
+    // The whole panel read for a load's ticket, with the progress marks of
+    // the start-up deadline; the outcome tells a time-out from a failure.
+    virtual QCoro::Task<PanelSnapshotResult> readPanel(XtreamCredentials credentials, LoadTicket ticket);
+    // The account check before a refresh (ok, blocked, unknown, superseded).
+    // A blocked account's error is published at once.
     virtual QCoro::Task<AccountCheck> checkAccountBeforeCache(XtreamCredentials credentials,
                                                               CancelTokenPtr token, quint64 generation,
                                                               bool useStoredFallback);
+    // Asks the panel for the account without a token and stores the answer.
+    void refreshAccountInBackground(XtreamCredentials credentials);
+
+    // The saved channel lists (errors read as absent or empty).
+    std::optional<qint64> channelCacheAgeMs() const;
+    QCoro::Task<std::optional<ItemVector>> readLiveChannelCache();
+    QCoro::Task<ItemVector> readRestChannelCache();
+    QCoro::Task<ItemVector> readChannelCache();
 
     // Save and publish, shared by the download and the panel path. False when
     // the load became stale on the way.

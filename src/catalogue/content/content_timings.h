@@ -3,6 +3,8 @@
 // tests hand in short ones.
 #include <chrono>
 
+#include "catalogue/xtream/xtream_timings.h"
+
 namespace vexo {
 
 struct ContentTimings {
@@ -24,6 +26,8 @@ struct ContentTimings {
     ms m3uLoadReceiveTimeout = kM3uLoadReceiveTimeout;
     ms startupWatchdogTick = kStartupWatchdogTick;
     ms startupDeadline = kStartupDeadline;
+    // The panel client, the panel snapshot, the account checks and the probe.
+    XtreamTimings xtream;
 };
 
 }  // namespace vexo
