@@ -5,6 +5,11 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include "core/focus/focus_group.h"
+#include "core/focus/focus_manager.h"
+#include "core/focus/focus_node.h"
+#include "core/focus/remote_navigation.h"
+#include "core/focus/traversal_policy.h"
 #include "core/shell/root_state.h"
 #include "core/shell/root_view.h"
 #include "core/shell/shell_state.h"
@@ -14,14 +19,15 @@ using namespace vexo;
 namespace {
 const char* const kProbePage = R"(
 import QtQuick
+import Vexo.Focus
 Item {
     objectName: "probePage"
     property int controllerSeen: 0
     Row {
         objectName: "probeRow"
         anchors.fill: parent
-        Rectangle { objectName: "first"; width: 100; height: 10 }
-        Rectangle { objectName: "second"; width: 100; height: 10 }
+        FocusTile { objectName: "first"; width: 100; height: 10 }
+        FocusTile { objectName: "second"; width: 100; height: 10 }
     }
 }
 )";
@@ -60,15 +66,15 @@ private slots:
 
         RootState* root = RootState::instance();
         root->setHomePage(QUrl::fromLocalFile(page));
+        // The root's own focus wiring, watched.
         root->setTraversalPolicyFactory([this](QObject* parent) {
             ++m_policies;
-            auto* p = new QObject(parent);
-            p->setObjectName(QStringLiteral("policy"));
-            return p;
+            return makeRootTraversalPolicy(parent);
         });
         root->setTraversalGroupHook([this](QQuickItem* group, QObject* policy) {
             m_group = group;
             m_policySeen = policy;
+            useRootTraversalPolicy(group, policy);
         });
         m_view = new RootView(this);
         const StepFailure failure = m_view->start();
@@ -91,6 +97,58 @@ private slots:
         QCOMPARE(m_group->objectName(), QStringLiteral("traversalGroup"));
         QCOMPARE(m_policySeen, RootState::instance()->traversalPolicy());
         QVERIFY(m_policySeen);
+    }
+
+    // One FocusRoot is the traversal group, using the root's policy; it set up
+    // the key mode listener and the traditional highlight when it completed.
+    void focusRootUsesTheRootPolicy()
+    {
+        auto* group = qobject_cast<FocusRoot*>(m_group);
+        QVERIFY(group);
+        auto* policy = qobject_cast<RevealingTraversalPolicy*>(m_policySeen);
+        QVERIFY(policy);
+        QCOMPARE(group->policy(), policy);
+        QCOMPARE(m_view->window()->findChildren<FocusTraversalGroup*>().size(), 1);
+        // It holds the scaled shell, which holds the page stack.
+        QQuickItem* shell = find("shell");
+        QVERIFY(shell);
+        QVERIFY(group->isAncestorOf(shell));
+        QVERIFY(shell->isAncestorOf(find("navigator")));
+        QVERIFY(RemoteNavigation::instance()->listenerInstalled());
+        QVERIFY(RemoteNavigation::instance()->highlightWasTraditional().has_value());
+    }
+
+    // Arrow keys at the window move focus through the root's policy, and the
+    // mirrored layout turns the row around.
+    void arrowsMoveThroughTheRootPolicy_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("towardSecond");
+        QTest::newRow("en") << "en" << int(Qt::Key_Right);
+        QTest::newRow("he") << "he" << int(Qt::Key_Left);
+    }
+    void arrowsMoveThroughTheRootPolicy()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, towardSecond);
+        RootState::instance()->setLanguageCode(code);
+        QQuickItem* first = find("first");
+        QQuickItem* second = find("second");
+        QVERIFY(first && second);
+        auto* firstNode = first->property("node").value<FocusNode*>();
+        auto* secondNode = second->property("node").value<FocusNode*>();
+        QVERIFY(firstNode && secondNode);
+        QTRY_COMPARE(first->x() > second->x(), RootState::instance()->rightToLeft());
+        m_view->window()->requestActivate();
+        firstNode->requestFocus();
+        QTRY_COMPARE(FocusManager::instance()->primaryFocus(), firstNode);
+        QTest::keyClick(m_view->window(), Qt::Key(towardSecond));
+        QTRY_COMPARE(FocusManager::instance()->primaryFocus(), secondNode);
+        QVERIFY(second->hasActiveFocus());
+        RootState::instance()->setLanguageCode(QStringLiteral("en"));
+        // Language changes keep the one policy.
+        QCOMPARE(m_policies, 1);
+        QCOMPARE(RootState::instance()->traversalPolicy(), m_policySeen);
     }
 
     void placeholderPageLoads()

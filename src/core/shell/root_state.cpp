@@ -6,6 +6,8 @@
 #include <QQuickItem>
 
 #include "core/base/log.h"
+#include "core/focus/focus_group.h"
+#include "core/focus/traversal_policy.h"
 
 namespace vexo {
 
@@ -16,8 +18,27 @@ bool isRightToLeftLanguage(const QString& code)
     return rtl.contains(code);
 }
 
+QObject* makeRootTraversalPolicy(QObject* parent)
+{
+    auto* policy = new RevealingTraversalPolicy(parent);
+    policy->setObjectName(QStringLiteral("rootTraversalPolicy"));
+    return policy;
+}
+
+void useRootTraversalPolicy(QQuickItem* group, QObject* policy)
+{
+    auto* focusGroup = qobject_cast<FocusTraversalGroup*>(group);
+    auto* revealing = qobject_cast<RevealingTraversalPolicy*>(policy);
+    if (!focusGroup || !revealing) {
+        debugLog(QStringLiteral("[ROOT] the root group is not a focus traversal group; its own policy stays"));
+        return;
+    }
+    focusGroup->setPolicy(revealing);
+}
+
 RootState::RootState(QObject* parent)
-    : QObject(parent), m_homePage(QStringLiteral("qrc:/qt/qml/Vexo/Shell/qml/PlaceholderPage.qml"))
+    : QObject(parent), m_homePage(QStringLiteral("qrc:/qt/qml/Vexo/Shell/qml/PlaceholderPage.qml")),
+      m_policyFactory(&makeRootTraversalPolicy), m_groupHook(&useRootTraversalPolicy)
 {
 }
 
@@ -95,8 +116,6 @@ void RootState::attachTraversalGroup(QQuickItem* group)
     }
     if (m_groupHook)
         m_groupHook(group, m_traversalPolicy);
-    else
-        debugLog(QStringLiteral("[ROOT] traversal group attached without a focus policy"));
 }
 
 }  // namespace vexo

@@ -20,6 +20,11 @@ namespace vexo {
 // Right-to-left for "ar", "fa", "ur", "ps", "he" and "ku".
 bool isRightToLeftLanguage(const QString& code);
 
+// The root's own focus wiring: a RevealingTraversalPolicy, and the hook that
+// makes it the policy of the root group (a FocusTraversalGroup).
+QObject* makeRootTraversalPolicy(QObject* parent);
+void useRootTraversalPolicy(QQuickItem* group, QObject* policy);
+
 class RootState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -58,7 +63,9 @@ public:
     int contentControllerConstructions() const { return m_controllerConstructions; }
 
     // The focus traversal policy of the root group: made once, when the root
-    // view's group attaches, by the factory the focus layer sets.
+    // view's group attaches. Unless replaced, the factory makes the focus
+    // layer's RevealingTraversalPolicy and the hook hands it to the group (a
+    // FocusRoot).
     void setTraversalPolicyFactory(PolicyFactory factory);
     void setTraversalGroupHook(TraversalGroupHook hook);
     QObject* traversalPolicy() const { return m_traversalPolicy; }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Vexo.Focus
 import Vexo.Shell
 
 // The root window: dark theme, text direction from the language code, the
@@ -36,11 +37,12 @@ ApplicationWindow {
         LayoutMirroring.enabled: RootState.rightToLeft
         LayoutMirroring.childrenInherit: true
 
-        FocusScope {
+        // The application's one traversal group and outermost focus scope;
+        // it takes the root's policy, made once for the run.
+        FocusRoot {
             id: traversalGroup
             objectName: "traversalGroup"
             anchors.fill: parent
-            focus: true
             Component.onCompleted: RootState.attachTraversalGroup(traversalGroup)
 
             ScaledAppShell {
