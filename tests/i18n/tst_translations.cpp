@@ -303,7 +303,7 @@ private slots:
         AppLanguage::install(&lang);
         QCOMPARE(currentLanguageCode(), QStringLiteral("ar"));
         QCOMPARE(vexo::tr(u"common.updating"), QStringLiteral("جارٍ تحديث القنوات…"));
-        QCOMPARE(vexo::trArgs(u"lang.count", {{"n", "88"}}), QStringLiteral("88 languages"));
+        QCOMPARE(vexo::trArgs(u"lang.count", {{"n", "88"}}), QStringLiteral("اللغات: 88"));
         AppLanguage::install(nullptr);
     }
 
