@@ -46,7 +46,12 @@ int main(int argc, char* argv[])
     // startup.set(StartupStep::MotionSetting, ...);
 
     vexo::RootView rootView;
-    startup.set(StartupStep::RootView, syncStep([&rootView] { return rootView.start(); }));
+    startup.set(StartupStep::RootView, syncStep([&rootView] {
+        // AppLanguage is made here, after the store is up: its first value
+        // is the stored choice.
+        rootView.followLanguage();
+        return rootView.start();
+    }));
 
     const vexo::StartupResult result = QCoro::waitFor(startup.run());
     if (!result.ok()) {

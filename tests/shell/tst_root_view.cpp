@@ -5,11 +5,15 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <qcoro/qcorotask.h>
+
 #include "core/focus/focus_group.h"
 #include "core/focus/focus_manager.h"
 #include "core/focus/focus_node.h"
 #include "core/focus/remote_navigation.h"
 #include "core/focus/traversal_policy.h"
+#include "core/i18n/app_language.h"
+#include "core/shell/lifecycle_observer.h"
 #include "core/shell/root_state.h"
 #include "core/shell/root_view.h"
 #include "core/shell/shell_state.h"
@@ -40,6 +44,16 @@ class RootViewTest : public QObject {
     int m_policies = 0;
     QQuickItem* m_group = nullptr;
     QObject* m_policySeen = nullptr;
+    // The language store and system locales the test's AppLanguage sees.
+    std::optional<QString> m_storedLanguage;
+    SystemLocales m_system{{QStringLiteral("tr-TR")}, QStringLiteral("tr_TR")};
+    AppLanguage* m_language = nullptr;
+
+    void chooseLanguage(const QString& code)
+    {
+        QCoro::waitFor(m_language->setLanguage(code));
+        QCOMPARE(m_language->code(), code);
+    }
 
     QQuickItem* find(const char* name)
     {
@@ -76,10 +90,28 @@ private slots:
             m_policySeen = policy;
             useRootTraversalPolicy(group, policy);
         });
+        m_language = new AppLanguage(
+            {[this] { return m_storedLanguage; },
+             [this](const QString& code) -> QCoro::Task<void> {
+                 m_storedLanguage = code;
+                 co_return;
+             }},
+            [this] { return m_system; }, this);
+        AppLanguage::install(m_language);
+
         m_view = new RootView(this);
+        m_view->followLanguage();
         const StepFailure failure = m_view->start();
         QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
         QVERIFY(QTest::qWaitForWindowExposed(m_view->window()));
+    }
+
+    // Runs first. The root starts in AppLanguage's language (here the system's).
+    void rootStartsInTheAppLanguage()
+    {
+        QCOMPARE(m_language->code(), QStringLiteral("tr"));
+        QCOMPARE(RootState::instance()->languageCode(), QStringLiteral("tr"));
+        QCOMPARE(QLocale().name().left(2), QStringLiteral("tr"));
     }
 
     void windowAndFirstPage()
@@ -204,6 +236,81 @@ private slots:
         QCOMPARE(a->property("c").value<QObject*>(), b->property("c").value<QObject*>());
         QCOMPARE(made, 1);
         QCOMPARE(root->contentControllerConstructions(), 1);
+    }
+
+    // A language chosen at run time re-lays the open page out in place: the
+    // direction flips at once for "he" and "ar", the locale follows, and the
+    // page and the content controller stay the same objects.
+    void runTimeLanguageChangeMirrorsInPlace_data()
+    {
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("he") << QStringList{"he"};
+        QTest::newRow("ar") << QStringList{"ar"};
+        QTest::newRow("tr") << QStringList{"tr"};
+        QTest::newRow("ar, he, en, ar") << QStringList{"ar", "he", "en", "ar"};
+    }
+    void runTimeLanguageChangeMirrorsInPlace()
+    {
+        QFETCH(QStringList, codes);
+        RootState* root = RootState::instance();
+        chooseLanguage(QStringLiteral("en"));
+        int made = 0;
+        if (root->contentControllerConstructions() == 0)
+            root->setContentControllerFactory([&made] {
+                ++made;
+                return new QObject();
+            });
+        QObject* controller = root->contentController();
+        QVERIFY(controller);
+        QCOMPARE(root->contentControllerConstructions(), 1);
+        QQuickItem* page = find("probePage");
+        QQuickItem* first = find("first");
+        QQuickItem* second = find("second");
+        QVERIFY(page && first && second);
+        QTRY_VERIFY(first->x() < second->x());
+
+        for (const QString& code : codes) {
+            chooseLanguage(code);
+            const bool rtl = code == QLatin1String("he") || code == QLatin1String("ar");
+            // At once: no event loop turn between the choice and the layout.
+            QCOMPARE(root->languageCode(), code);
+            QCOMPARE(root->rightToLeft(), rtl);
+            QCOMPARE(first->x() > second->x(), rtl);
+            QCOMPARE(QGuiApplication::layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
+            QCOMPARE(QLocale().name().left(2), code);
+            QCOMPARE(find("probePage"), page);
+            QCOMPARE(root->contentController(), controller);
+        }
+        QCOMPARE(m_storedLanguage, std::optional<QString>(codes.last()));
+        QCOMPARE(root->contentControllerConstructions(), 1);
+        QVERIFY(made <= 1);
+        chooseLanguage(QStringLiteral("en"));
+    }
+
+    // With no stored choice, a system locale change and a resume re-sync the
+    // language through the root's lifecycle observer; a stored choice holds.
+    void lifecycleResyncsTheLanguage()
+    {
+        RootState* root = RootState::instance();
+        m_storedLanguage.reset();
+        m_system = {{QStringLiteral("ar-EG")}, QStringLiteral("ar_EG")};
+        QEvent change(QEvent::LocaleChange);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
+        QCOMPARE(m_language->code(), QStringLiteral("ar"));
+        QCOMPARE(root->languageCode(), QStringLiteral("ar"));
+        QVERIFY(root->rightToLeft());
+
+        m_system = {{QStringLiteral("de-DE")}, QStringLiteral("de_DE")};
+        m_view->lifecycle()->onApplicationStateChanged(Qt::ApplicationActive);
+        QCOMPARE(root->languageCode(), QStringLiteral("de"));
+        QVERIFY(!root->rightToLeft());
+
+        m_storedLanguage = QStringLiteral("de");
+        m_system = {{QStringLiteral("he-IL")}, QStringLiteral("he_IL")};
+        m_view->lifecycle()->onApplicationStateChanged(Qt::ApplicationActive);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
+        QCOMPARE(root->languageCode(), QStringLiteral("de"));
+        chooseLanguage(QStringLiteral("en"));
     }
 
     void clickReachesCanvasCoordinates()

@@ -4,6 +4,8 @@
 #include <QQuickWindow>
 
 #include "core/base/log.h"
+#include "core/i18n/app_language.h"
+#include "core/shell/root_state.h"
 #include "core/shell/lifecycle_observer.h"
 #include "platform/system_ui.h"
 #include "platform/window_manager.h"
@@ -18,6 +20,9 @@ StepFailure RootView::start()
 {
     if (m_window)
         return std::nullopt;
+    // The first layout already has the language's direction.
+    if (m_followLanguage)
+        bindLanguage();
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     QStringList warnings;
@@ -35,8 +40,30 @@ StepFailure RootView::start()
     WindowManager::instance().attach(m_window);
     m_lifecycle = new LifecycleObserver({[] { enterImmersiveMode(); }, {}}, this);
     m_lifecycle->install();
+    if (m_followLanguage)
+        bindLanguage();
     debugLog(QStringLiteral("[ROOT] root view started"));
     return std::nullopt;
+}
+
+void RootView::followLanguage()
+{
+    m_followLanguage = true;
+    if (m_window)
+        bindLanguage();
+}
+
+void RootView::bindLanguage()
+{
+    if (!m_languageBound) {
+        AppLanguage* language = AppLanguage::instance();
+        RootState* root = RootState::instance();
+        root->setLanguageCode(language->code());
+        connect(language, &AppLanguage::codeChanged, root, &RootState::setLanguageCode);
+        m_languageBound = true;
+    }
+    if (m_lifecycle)
+        m_lifecycle->setResyncLanguage([] { AppLanguage::instance()->resyncLanguage(); });
 }
 
 }  // namespace vexo

@@ -24,6 +24,13 @@ public:
     // not load.
     StepFailure start();
 
+    // Makes the root follow AppLanguage: RootState's code (and with it the
+    // text direction and the application locale) tracks AppLanguage's code,
+    // and resume or a system locale change re-syncs the language. AppLanguage
+    // reads the store when it is first made, so call this only once the store
+    // is initialised; before start() it takes effect when the view starts.
+    void followLanguage();
+
     QQmlApplicationEngine* engine() const { return m_engine.get(); }
     QQuickWindow* window() const { return m_window; }
     LifecycleObserver* lifecycle() const { return m_lifecycle; }
@@ -32,6 +39,10 @@ private:
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow* m_window = nullptr;
     LifecycleObserver* m_lifecycle = nullptr;
+    bool m_followLanguage = false;
+    bool m_languageBound = false;
+
+    void bindLanguage();
 };
 
 }  // namespace vexo
