@@ -128,7 +128,7 @@ private slots:
         QVERIFY(!child(root, "languageNote")->isVisible());
         typeSearch(root, QStringLiteral("deu"));
         QCOMPARE(state(root)->property("count").toInt(), 1);
-        QCOMPARE(child(root, "languageCount")->property("text").toString(), QStringLiteral("1 languages"));
+        QCOMPARE(child(root, "languageCount")->property("text").toString(), QStringLiteral("1 lingue"));
         QVERIFY(child(root, "languageTile_de"));
 
         QTest::keyClick(m_view.get(), Qt::Key_A, Qt::ControlModifier);
@@ -214,7 +214,7 @@ private slots:
         QCOMPARE(text->property("text").toString(), QStringLiteral("Updating channels…|3 categories • 120 items"));
         QCoro::waitFor(m_language->setLanguage(QStringLiteral("ar")));
         QCOMPARE(text->property("text").toString(),
-                 QStringLiteral("جارٍ تحديث القنوات…|3 categories • 120 items"));
+                 QStringLiteral("جارٍ تحديث القنوات…|الفئات: 3 • العناصر: 120"));
         QCOMPARE(text->property("built").toInt(), 1);  // the same object, re-evaluated
     }
 
