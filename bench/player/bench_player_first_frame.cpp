@@ -61,7 +61,7 @@ using namespace vexo;
 
 namespace {
 
-constexpr int kDefaultRounds = 7;
+constexpr int kDefaultRounds = 21;
 constexpr int kWarmUpRounds = 1;
 constexpr int kFirstFrameTimeoutMs = 20000;
 constexpr int kTeardownTimeoutMs = 5000;
@@ -565,14 +565,19 @@ std::optional<RoundTimes> runPlayerRound(QQmlEngine& qml, const QString& url, bo
     return times;
 }
 
-double median(std::vector<double> v)
+// The q-quantile (0..1) with linear interpolation.
+double quantile(std::vector<double> v, double q)
 {
     if (v.empty())
         return 0;
     std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    const double pos = q * double(v.size() - 1);
+    const std::size_t lo = std::size_t(pos);
+    const std::size_t hi = std::min(lo + 1, v.size() - 1);
+    return v[lo] + (v[hi] - v[lo]) * (pos - double(lo));
 }
+
+double median(const std::vector<double>& v) { return quantile(v, 0.5); }
 
 // ------------------------------------------------------------ the stream
 
@@ -771,6 +776,8 @@ int main(int argc, char** argv)
     std::printf("\nmedian of %zu rounds\n", playerLoad.size());
     std::printf("  loadfile -> first frame: player %.1f ms, bare libmpv %.1f ms, ratio %.2f (target <= %.2f: %s)\n",
                 pl, bl, ratio, kTargetRatio, ratio <= kTargetRatio ? "met" : "NOT met");
+    std::printf("    quartiles: player %.1f-%.1f ms, bare %.1f-%.1f ms\n", quantile(playerLoad, 0.25),
+                quantile(playerLoad, 0.75), quantile(bareLoad, 0.25), quantile(bareLoad, 0.75));
     std::printf("    of which libmpv until the picture is offered: player %.1f ms, bare %.1f ms;"
                 " offered -> drawn: player %.1f ms, bare %.1f ms\n",
                 median(playerPicture), median(barePicture), median(playerDraw), median(bareDraw));
