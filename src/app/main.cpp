@@ -3,12 +3,16 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <memory>
 
 #include <qcoro/qcorotask.h>
 
 #include "core/base/log.h"
 #include "core/shell/root_view.h"
 #include "core/shell/startup.h"
+#include "core/shell/storage_steps.h"
+#include "core/storage/storage_service.h"
+#include "platform/hardware_id_source.h"
 
 int main(int argc, char* argv[])
 {
@@ -34,16 +38,12 @@ int main(int argc, char* argv[])
     startup.set(StartupStep::Orientation, syncStep(vexo::orientationStep));
     startup.set(StartupStep::ImmersiveMode, syncStep(vexo::immersiveModeStep));
 
-    // ---- Step 9: StorageService init (awaited). -------------------------
-    // startup.set(StartupStep::StorageInit, ...);
-
-    // ---- Step 10: hardware id and device identity (awaited). ------------
-    // readHardwareId() (core/base/hardware_id.h) gives the sanitised id.
-    // startup.set(StartupStep::DeviceIdentity, ...);
-
-    // ---- Step 11: motion setting from "motion_effects". -----------------
-    // motionSettingFromStored() (core/base/motion_setting.h) maps the text.
-    // startup.set(StartupStep::MotionSetting, ...);
+    vexo::StorageService& storage = vexo::StorageService::instance();
+    const std::unique_ptr<vexo::HardwareIdSource> hardwareIds = vexo::makeSystemHardwareIdSource();
+    startup.set(StartupStep::StorageInit, syncStep([&storage] { return vexo::storageInitStep(storage); }));
+    startup.set(StartupStep::DeviceIdentity,
+                syncStep([&storage, &hardwareIds] { return vexo::deviceIdentityStep(storage, *hardwareIds); }));
+    startup.set(StartupStep::MotionSetting, syncStep([&storage] { return vexo::motionSettingStep(storage); }));
 
     vexo::RootView rootView;
     startup.set(StartupStep::RootView, syncStep([&rootView] {
