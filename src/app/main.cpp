@@ -7,12 +7,14 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "app/app_wiring.h"
 #include "core/base/log.h"
 #include "core/shell/root_view.h"
 #include "core/shell/startup.h"
 #include "core/shell/storage_steps.h"
 #include "core/storage/storage_service.h"
 #include "platform/hardware_id_source.h"
+#include "player/mpv_video_item.h"
 
 int main(int argc, char* argv[])
 {
@@ -21,6 +23,8 @@ int main(int argc, char* argv[])
     QGuiApplication::setApplicationName(QStringLiteral("VEXO Player Pro"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("VEXO Player Pro"));
     QGuiApplication::setOrganizationName(QStringLiteral("VEXO"));
+    // libmpv renders through OpenGL: chosen before the first window exists.
+    vexo::usePlayerGraphicsApi();
 
     using vexo::StartupStep;
     using vexo::syncStep;
@@ -46,6 +50,11 @@ int main(int argc, char* argv[])
     startup.set(StartupStep::MotionSetting, syncStep([&storage] { return vexo::motionSettingStep(storage); }));
 
     vexo::RootView rootView;
+    // Screens find the one ContentController through the root, made on the
+    // first lookup, and open the player over the root's navigator.
+    vexo::provideContentController();
+    vexo::PlayerLauncher player(rootView);
+    player.install();
     startup.set(StartupStep::RootView, syncStep([&rootView] {
         // AppLanguage is made here, after the store is up: its first value
         // is the stored choice.

@@ -118,4 +118,20 @@ void RootState::attachTraversalGroup(QQuickItem* group)
         m_groupHook(group, m_traversalPolicy);
 }
 
+QQuickItem* RootState::openPlayer(ItemList items, int index, QString* error)
+{
+    if (!m_playerHooks.open) {
+        if (error)
+            *error = QStringLiteral("no player in this build");
+        return nullptr;
+    }
+    return m_playerHooks.open(std::move(items), index, error);
+}
+
+void RootState::closePlayer()
+{
+    if (m_playerHooks.close)
+        m_playerHooks.close();
+}
+
 }  // namespace vexo

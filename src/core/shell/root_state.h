@@ -11,6 +11,8 @@
 
 #include <functional>
 
+#include "catalogue/models/content_item.h"
+
 class QQmlEngine;
 class QJSEngine;
 
@@ -39,6 +41,11 @@ public:
     using ControllerFactory = std::function<QObject*()>;
     using PolicyFactory = std::function<QObject*(QObject* parent)>;
     using TraversalGroupHook = std::function<void(QQuickItem* group, QObject* policy)>;
+    // Opening and leaving the player page, set by the application.
+    struct PlayerHooks {
+        std::function<QQuickItem*(ItemList items, int index, QString* error)> open;
+        std::function<void()> close;
+    };
 
     // A free-standing state (tests). The process instance also applies the
     // layout direction and default locale to the application. Not default
@@ -72,6 +79,14 @@ public:
     // Called by the root view with its traversal group item.
     Q_INVOKABLE void attachTraversalGroup(QQuickItem* group);
 
+    // The player page for items[index] over the current page; the page being
+    // left stays below it. Null, with the reason, while no player is wired or
+    // when the page cannot be built.
+    void setPlayerHooks(PlayerHooks hooks) { m_playerHooks = std::move(hooks); }
+    QQuickItem* openPlayer(ItemList items, int index, QString* error = nullptr);
+    // Leaves the player page (the visit ends); nothing when none is open.
+    Q_INVOKABLE void closePlayer();
+
 signals:
     void languageCodeChanged();
     void homePageChanged();
@@ -89,6 +104,7 @@ private:
     PolicyFactory m_policyFactory;
     TraversalGroupHook m_groupHook;
     QPointer<QObject> m_traversalPolicy;
+    PlayerHooks m_playerHooks;
 };
 
 }  // namespace vexo

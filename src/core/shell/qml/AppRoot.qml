@@ -30,6 +30,16 @@ ApplicationWindow {
 
     readonly property alias navigator: navigator
 
+    // For pages made in C++ (the player): pushed over the current page, and
+    // popped back to the page below.
+    function pushPage(page) { return navigator.push(page, {}, StackView.Immediate) !== null }
+    function popPage(page) {
+        if (navigator.currentItem !== page)
+            return false
+        navigator.pop(undefined, StackView.Immediate)
+        return true
+    }
+
     Item {
         id: root
         objectName: "appRoot"

@@ -1,0 +1,94 @@
+#include "app/app_wiring.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include "catalogue/content/content_controller.h"
+#include "core/base/log.h"
+#include "core/shell/root_state.h"
+#include "core/shell/root_view.h"
+#include "player/mpv_engine.h"
+#include "player/player_screen.h"
+
+namespace vexo {
+
+void provideContentController()
+{
+    RootState::instance()->setContentControllerFactory([]() -> QObject* { return &ContentController::instance(); });
+}
+
+PlayerLauncher::PlayerLauncher(RootView& root, PlayerEngineFactory createEngine, QObject* parent)
+    : QObject(parent), m_root(root), m_createEngine(std::move(createEngine))
+{
+    if (!m_createEngine) {
+        m_createEngine = []() -> std::unique_ptr<PlayerEngine> {
+            QString error;
+            std::unique_ptr<PlayerEngine> engine = MpvEngine::create({}, &error);
+            if (!engine)
+                debugLog(QStringLiteral("[PLAYER] engine not created: ") + error);
+            return engine;
+        };
+    }
+}
+
+PlayerLauncher::~PlayerLauncher()
+{
+    if (m_installed)
+        RootState::instance()->setPlayerHooks({});
+    close();
+}
+
+QQuickItem* PlayerLauncher::open(ItemList items, int index, QString* error)
+{
+    close();
+    QQuickWindow* window = m_root.window();
+    QQmlApplicationEngine* engine = m_root.engine();
+    if (!window || !engine) {
+        if (error)
+            *error = QStringLiteral("the root view has not started");
+        return nullptr;
+    }
+    PlayerScreenDeps deps;
+    deps.host = &m_host;
+    deps.createEngine = m_createEngine;
+    QQuickItem* view = PlayerScreen(std::move(items), index).build(*engine, nullptr, std::move(deps), error);
+    if (!view)
+        return nullptr;
+    QVariant pushed;
+    QMetaObject::invokeMethod(window, "pushPage", Q_RETURN_ARG(QVariant, pushed),
+                              Q_ARG(QVariant, QVariant::fromValue(view)));
+    if (!pushed.toBool()) {
+        if (error)
+            *error = QStringLiteral("the player page could not be shown");
+        delete view;
+        return nullptr;
+    }
+    m_view = view;
+    return view;
+}
+
+void PlayerLauncher::close()
+{
+    if (!m_view)
+        return;
+    QQuickItem* view = m_view;
+    m_view = nullptr;
+    if (QQuickWindow* window = m_root.window()) {
+        QVariant popped;
+        QMetaObject::invokeMethod(window, "popPage", Q_RETURN_ARG(QVariant, popped),
+                                  Q_ARG(QVariant, QVariant::fromValue(view)));
+    }
+    // Destroying the view ends the visit (its state's end steps run).
+    delete view;
+}
+
+void PlayerLauncher::install()
+{
+    m_installed = true;
+    RootState::instance()->setPlayerHooks(
+        {[this](ItemList items, int index, QString* error) { return open(std::move(items), index, error); },
+         [this] { close(); }});
+}
+
+}  // namespace vexo
