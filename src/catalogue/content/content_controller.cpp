@@ -203,26 +203,32 @@ QCoro::Task<void> ContentController::runSourceLoad(SourceLoad load,
 }
 
 QCoro::Task<void> ContentController::handleM3u(LoadM3uPlaylist event) {
-    const LoadTicket ticket = currentLoadTicket();
     SourceLoad load;
-    load.ticket = ticket;
+    load.ticket = currentLoadTicket();
     load.provisional = PlaylistEntry(QString(), QString(), event.url, QStringLiteral("m3u"));
     load.playlistId = event.playlistId;
     load.name = event.name;
     load.isStartupRefresh = event.isStartupRefresh;
+    std::function<QCoro::Task<void>(SourceLoad&)> work = [this, event](SourceLoad& l) { return m3uSourceWork(event, l); };
+    co_await runWrappedSourceLoad(std::move(load), std::move(work));
+}
+
+// A source load inside the start-up wrapper: a start-up refresh recovers after
+// it ends, also after an unexpected error, which is raised again afterwards.
+QCoro::Task<void> ContentController::runWrappedSourceLoad(SourceLoad load,
+                                                          std::function<QCoro::Task<void>(SourceLoad&)> work) {
+    const LoadTicket ticket = load.ticket;
+    const bool startupRefresh = load.isStartupRefresh;
     QPointer<ContentController> self(this);
     std::exception_ptr failure;
     try {
         // Arguments of an awaited call are named values, never temporaries:
         // g++ 12 mishandles the lifetime of temporaries in co_await expressions.
-        std::function<QCoro::Task<void>(SourceLoad&)> work = [this, event](SourceLoad& l) { return m3uSourceWork(event, l); };
         co_await runSourceLoad(load, std::move(work));
     } catch (...) {
         failure = std::current_exception();
     }
-    // The start-up wrapper recovers also after an unexpected error, which is
-    // raised again afterwards.
-    if (self && event.isStartupRefresh) co_await recoverAfterRefresh(ticket);
+    if (self && startupRefresh) co_await recoverAfterRefresh(ticket);
     if (failure) std::rethrow_exception(failure);
 }
 
@@ -248,20 +254,8 @@ QCoro::Task<void> ContentController::handleXtream(LoadXtreamPlaylist event) {
     load.playlistId = event.playlistId;
     load.name = event.name;
     load.isStartupRefresh = event.isStartupRefresh;
-    QPointer<ContentController> self(this);
-    std::exception_ptr failure;
-    try {
-        // Arguments of an awaited call are named values, never temporaries:
-        // g++ 12 mishandles the lifetime of temporaries in co_await expressions.
-        std::function<QCoro::Task<void>(SourceLoad&)> work = [this, event](SourceLoad& l) { return xtreamSourceWork(event, l); };
-        co_await runSourceLoad(load, std::move(work));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // The start-up wrapper recovers also after an unexpected error, which is
-    // raised again afterwards.
-    if (self && event.isStartupRefresh) co_await recoverAfterRefresh(ticket);
-    if (failure) std::rethrow_exception(failure);
+    std::function<QCoro::Task<void>(SourceLoad&)> work = [this, event](SourceLoad& l) { return xtreamSourceWork(event, l); };
+    co_await runWrappedSourceLoad(std::move(load), std::move(work));
 }
 
 // The Xtream work, the panel read and the account checks: xtream_load.cpp.

@@ -176,6 +176,7 @@ private:
     bool beginSourceLoad(SourceLoad& load);
     void finishSourceLoad(const SourceLoad& load);
     QCoro::Task<void> runSourceLoad(SourceLoad load, std::function<QCoro::Task<void>(SourceLoad&)> work);
+    QCoro::Task<void> runWrappedSourceLoad(SourceLoad load, std::function<QCoro::Task<void>(SourceLoad&)> work);
     void setCatalogue(ItemList items, const PlaylistEntry* playlist);
     void stopWatchdog();
     void watchdogTick(quint64 generation, const CancelTokenPtr& token);
