@@ -5,6 +5,7 @@
 
 #include "catalogue/xtream/account_fetch.h"
 #include "catalogue/xtream/panel_snapshot.h"
+#include "support/corpus.h"
 #include "support/fake_panel.h"
 #include "support/test_timings.h"
 #include "xtream_test_util.h"
@@ -143,6 +144,8 @@ private slots:
 
     void failedCategoriesFallBackToTheItems()
     {
+        if (vexo::test::corpusPath(QStringLiteral("xtream/xtream-api_raw_channels.json")).isEmpty())
+            QSKIP("the expected rows come from the shared corpus, which is not on this machine");
         int calls = 0;
         m_panel->http().route(
             "/player_api.php?username=u&password=p&action=get_live_categories&show_adult=1",

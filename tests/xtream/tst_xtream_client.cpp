@@ -6,6 +6,7 @@
 #include "catalogue/xtream/network_error_text.h"
 #include "catalogue/xtream/xtream_client.h"
 #include "catalogue/xtream/xtream_rows.h"
+#include "support/corpus.h"
 #include "support/fake_panel.h"
 #include "support/test_timings.h"
 #include "xtream_test_util.h"
@@ -223,6 +224,8 @@ private slots:
 
     void liveStreamsOfARealPanel()
     {
+        if (vexo::test::corpusPath(QStringLiteral("xtream/xtream-api_raw_channels.json")).isEmpty())
+            QSKIP("the expected rows come from the shared corpus, which is not on this machine");
         auto c = client();
         const auto live = QCoro::waitFor(c->getLiveStreams());
         QVERIFY(live.ok());
