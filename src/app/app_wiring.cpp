@@ -8,14 +8,62 @@
 #include "core/base/log.h"
 #include "core/shell/root_state.h"
 #include "core/shell/root_view.h"
+#include "core/shell/start_page_state.h"
 #include "player/mpv_engine.h"
 #include "player/player_screen.h"
 
 namespace vexo {
 
+namespace {
+
+// The start page's view of a ContentController state.
+CatalogueSnapshot snapshotOf(const ContentController& controller)
+{
+    CatalogueSnapshot s;
+    const ContentState& state = controller.state();
+    if (std::holds_alternative<ContentLoading>(state)) {
+        s.kind = CatalogueSnapshot::Kind::Loading;
+    } else if (const auto* error = std::get_if<ContentError>(&state)) {
+        s.kind = CatalogueSnapshot::Kind::Error;
+        s.errorMessage = error->message;
+    } else if (const auto* loaded = std::get_if<ContentLoaded>(&state)) {
+        s.kind = CatalogueSnapshot::Kind::Loaded;
+        s.allItems = loaded->allItems;
+        s.visibleItems = loaded->visibleItems;
+        s.categoryCount = loaded->categories ? int(loaded->categories->size()) : 0;
+        if (loaded->playlist)
+            s.playlistName = loaded->playlist->name;
+        else if (controller.currentPlaylist())
+            s.playlistName = controller.currentPlaylist()->name;
+    }
+    return s;
+}
+
+CatalogueLink contentControllerLink()
+{
+    CatalogueLink link;
+    link.read = [](QObject* controller) {
+        auto* c = qobject_cast<ContentController*>(controller);
+        return c ? snapshotOf(*c) : CatalogueSnapshot{};
+    };
+    link.loadStored = [](QObject* controller) {
+        if (auto* c = qobject_cast<ContentController*>(controller))
+            c->add(LoadStoredPlaylist{false});
+    };
+    link.watch = [](QObject* controller, QObject* context, std::function<void()> changed) {
+        if (auto* c = qobject_cast<ContentController*>(controller))
+            QObject::connect(c, &ContentController::stateChanged, context, std::move(changed));
+    };
+    return link;
+}
+
+}  // namespace
+
 void provideContentController()
 {
     RootState::instance()->setContentControllerFactory([]() -> QObject* { return &ContentController::instance(); });
+    // The start page reads that controller through this link.
+    StartPageState::setCatalogueLink(contentControllerLink());
 }
 
 PlayerLauncher::PlayerLauncher(RootView& root, PlayerEngineFactory createEngine, QObject* parent)

@@ -16,7 +16,8 @@ namespace vexo {
 class RootView;
 
 // The root's provider gives the process's one ContentController (the one the
-// QML singleton ContentState shows), made on the first lookup.
+// QML singleton ContentState shows), made on the first lookup; the start
+// page reads its states and sends its loads through it.
 void provideContentController();
 
 // Opens PlayerScreen over the current page of the root view's navigator and

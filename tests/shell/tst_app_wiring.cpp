@@ -37,6 +37,7 @@ ItemList oneItem(const QString& url)
 class AppWiringTest : public QObject {
     Q_OBJECT
     test::TempAppFolder m_folder;
+    QTemporaryDir m_pageDir;
     RootView* m_view = nullptr;
     PlayerLauncher* m_player = nullptr;
 
@@ -50,6 +51,15 @@ private slots:
         usePlayerGraphicsApi();
         const MpvLoadResult mpv = loadMpvLibrary();
         QVERIFY2(mpv.api, qPrintable(mpv.error));
+        // A bare first page: the start page would look the controller up
+        // (and load) as soon as it shows; tst_start_page covers that.
+        QVERIFY(m_pageDir.isValid());
+        const QString page = m_pageDir.filePath(QStringLiteral("BarePage.qml"));
+        QFile f(page);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("import QtQuick\nItem { objectName: \"barePage\" }\n");
+        f.close();
+        RootState::instance()->setHomePage(QUrl::fromLocalFile(page));
         provideContentController();
         m_view = new RootView(this);
         m_player = new PlayerLauncher(*m_view, {}, this);

@@ -183,13 +183,23 @@ private slots:
         QCOMPARE(RootState::instance()->traversalPolicy(), m_policySeen);
     }
 
-    void placeholderPageLoads()
+    // The default first page loads on its own; with no content controller
+    // behind the root it says nothing is loaded and makes none.
+    void startPageLoads()
     {
+        RootState fresh(nullptr);
+        QCOMPARE(fresh.homePage(), QUrl(QStringLiteral("qrc:/qt/qml/Vexo/Shell/qml/StartPage.qml")));
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent c(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Vexo/Shell/qml/PlaceholderPage.qml")));
+        QQmlComponent c(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Vexo/Shell/qml/StartPage.qml")));
         QScopedPointer<QObject> o(c.create());
         QVERIFY2(o, qPrintable(c.errorString()));
+        QObject* st = o->property("pageState").value<QObject*>();
+        QVERIFY(st);
+        QCOMPARE(st->property("title").toString(), QStringLiteral("VEXO Player Pro"));
+        QCOMPARE(st->property("kind").toString(), QStringLiteral("initial"));
+        QCOMPARE(st->property("canPlay").toBool(), false);
+        QCOMPARE(RootState::instance()->contentControllerConstructions(), 0);
     }
 
     void languageSetsDirection_data()

@@ -37,7 +37,7 @@ void useRootTraversalPolicy(QQuickItem* group, QObject* policy)
 }
 
 RootState::RootState(QObject* parent)
-    : QObject(parent), m_homePage(QStringLiteral("qrc:/qt/qml/Vexo/Shell/qml/PlaceholderPage.qml")),
+    : QObject(parent), m_homePage(QStringLiteral("qrc:/qt/qml/Vexo/Shell/qml/StartPage.qml")),
       m_policyFactory(&makeRootTraversalPolicy), m_groupHook(&useRootTraversalPolicy)
 {
 }
