@@ -12,6 +12,7 @@
 
 #include "app/app_wiring.h"
 #include "catalogue/content/content_controller.h"
+#include "catalogue/models/playlist_entry.h"
 #include "core/base/memory_monitor.h"
 #include "core/focus/focus_manager.h"
 #include "core/focus/focus_node.h"
@@ -233,6 +234,43 @@ private slots:
         // Back keys on the page itself do nothing now.
         key(Qt::Key_Escape);
         QCOMPARE(depth(), 1);
+    }
+
+    // Runs last: it changes the stored playlists. A playlist whose link does
+    // not work shows the translated error and a retry button; retry, reached
+    // by the arrow keys, loads again and, with the demo active once more,
+    // shows the catalogue.
+    void errorAndRetry()
+    {
+        StartPageState* st = pageState();
+        StorageService& storage = StorageService::instance();
+        storage.addPlaylist(PlaylistEntry(QStringLiteral("broken"), QStringLiteral("Broken"),
+                                          QStringLiteral("file:///nowhere/list.m3u"), QStringLiteral("m3u")));
+        QVERIFY(storage.setActivePlaylist(QStringLiteral("broken")));
+        // Another screen reloads the stored playlist; the page follows.
+        ContentController::instance().add(LoadStoredPlaylist{});
+        QTRY_COMPARE(st->kind(), QStringLiteral("error"));
+        QCOMPARE(onPage("startStatus")->property("text").toString(), vexo::tr(u"err.playlist"));
+        QQuickItem* retry = onPage("startRetry");
+        QTRY_VERIFY(retry->isVisible());
+        QCOMPARE(retry->property("text").toString(), QStringLiteral("Retry"));
+        QVERIFY(!st->canPlay());
+        QVERIFY(!onPage("startCounts")->isVisible());
+
+        // Removing the broken playlist brings the demo back.
+        storage.removePlaylist(QStringLiteral("broken"));
+        QCOMPARE(storage.activePlaylist()->type, QStringLiteral("demo"));
+        st->playNode()->requestFocus();
+        QTRY_COMPARE(primary(), st->playNode());
+        key(Qt::Key_Up);
+        QTRY_COMPARE(primary(), st->retryNode());
+        QSignalSpy published(&ContentController::instance(), &ContentController::stateChanged);
+        key(Qt::Key_Return);
+        QTRY_COMPARE(st->kind(), QStringLiteral("loaded"));
+        QVERIFY(published.size() >= 1);
+        QCOMPARE(st->statusText(), QString::fromLatin1(kDemoPlaylistName));
+        QTRY_VERIFY(!retry->isVisible());
+        QTRY_COMPARE(primary(), st->playNode());
     }
 };
 
