@@ -8,6 +8,7 @@
 #include "core/base/log.h"
 #include "core/shell/root_state.h"
 #include "core/shell/root_view.h"
+#include "core/shell/shell_state.h"
 #include "core/shell/start_page_state.h"
 #include "player/mpv_engine.h"
 #include "player/player_screen.h"
@@ -61,6 +62,8 @@ CatalogueLink contentControllerLink()
 
 void provideContentController()
 {
+    // The catalogue refuses to refresh in place while the player shows.
+    ContentController::setApplicationVideoModeSource([] { return ShellState::instance()->videoModeActive(); });
     RootState::instance()->setContentControllerFactory([]() -> QObject* { return &ContentController::instance(); });
     // The start page reads that controller through this link.
     StartPageState::setCatalogueLink(contentControllerLink());

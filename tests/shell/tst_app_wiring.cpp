@@ -107,6 +107,7 @@ private slots:
         PlayerScreenState* state = PlayerScreen::stateOf(page);
         QVERIFY(state);
         QTRY_VERIFY(ShellState::instance()->videoModeActive());
+        QCOMPARE(ContentController::instance().refreshPolicy(), RefreshInSession::refuse);
         // The page fills the window: the shell steps aside for video.
         QTRY_COMPARE(page->width(), qreal(m_view->window()->width()));
         QTRY_VERIFY(MpvHandle::liveCount() == 1);
@@ -120,6 +121,7 @@ private slots:
         QCOMPARE(depth(), 1);
         QCOMPARE(currentPage(), home);
         QVERIFY(!ShellState::instance()->videoModeActive());
+        QCOMPARE(ContentController::instance().refreshPolicy(), RefreshInSession::inPlace);
         QTRY_COMPARE(MpvHandle::liveCount(), 0);
         RootState::instance()->closePlayer();  // nothing open: nothing happens
         QCOMPARE(depth(), 1);

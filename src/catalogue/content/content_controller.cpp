@@ -41,8 +41,23 @@ ContentController::~ContentController() {
     if (m_cancelToken) m_cancelToken->cancel(QStringLiteral("closed"));
 }
 
+namespace {
+std::function<bool()>& applicationVideoModeSource() {
+    static std::function<bool()> source;
+    return source;
+}
+}  // namespace
+
+void ContentController::setApplicationVideoModeSource(std::function<bool()> source) {
+    applicationVideoModeSource() = std::move(source);
+}
+
 ContentController& ContentController::instance() {
-    static ContentController* controller = new ContentController();  // kept for the run
+    static ContentController* controller = [] {
+        Options options;
+        options.videoModeActive = applicationVideoModeSource();
+        return new ContentController(std::move(options));  // kept for the run
+    }();
     return *controller;
 }
 

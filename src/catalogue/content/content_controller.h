@@ -79,8 +79,10 @@ public:
     ContentController() : ContentController(Options{}) {}
     ~ContentController() override;
 
-    // The application's controller, created on first use.
+    // The application's controller, created on first use. It asks the source
+    // set here whether the player shows (set it before the first use).
     static ContentController& instance();
+    static void setApplicationVideoModeSource(std::function<bool()> source);
 
     // ---- events and states -----------------------------------------------------
     void add(ContentEvent event);
