@@ -180,6 +180,11 @@ private slots:
         QCOMPARE(m_store.value, std::optional<QString>("ar"));
         QTRY_VERIFY(qvariant_cast<QObject*>(root->property("screenState"))->property("currentCode").toString()
                     == QStringLiteral("ar"));
+        // The chosen tile is focused and revealed after the next frame: let
+        // that frame pass before moving focus by hand.
+        QSignalSpy frames(m_view.get(), &QQuickWindow::afterAnimating);
+        m_view->update();
+        QTRY_VERIFY(frames.count() > 0);
         // The same tile object, with the search kept and focus on it.
         QTRY_COMPARE(focused(), tile);
         QCOMPARE(child(root, "languageSearchInput")->property("text").toString(), QStringLiteral("ar"));

@@ -1,12 +1,18 @@
 #include "core/i18n/language_screen_state.h"
 
 #include "core/base/log.h"
+#include "core/focus/focus_manager.h"
+#include "core/focus/text_input_service.h"
+#include "core/focus/traversal_policy.h"
 #include "core/i18n/app_language.h"
 #include "core/i18n/language_names.h"
 #include "core/i18n/language_options.h"
 
 #include <QCoro/QCoroTask>
+#include <QKeyEvent>
 #include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QVariantMap>
 
 #include <exception>
@@ -31,10 +37,69 @@ QCoro::Task<void> chooseTask(QPointer<LanguageScreenState> self, AppLanguage* la
 LanguageScreenState::LanguageScreenState(QObject* parent) : LanguageScreenState(nullptr, parent) {}
 
 LanguageScreenState::LanguageScreenState(AppLanguage* language, QObject* parent)
-    : QObject(parent), m_language(language)
+    : QObject(parent),
+      m_language(language),
+      m_gridNode(new FocusNode(QStringLiteral("languageGrid"), this)),
+      m_searchNode(new FocusNode(QStringLiteral("languageSearch"), this)),
+      m_clearNode(new FocusNode(QStringLiteral("languageClear"), this)),
+      m_searchKeysNode(new FocusNode(QStringLiteral("languageSearchKeys"), this))
 {
+    m_searchKeysNode->setCanRequestFocus(false);
+    m_searchKeysNode->setSkipTraversal(true);
+    m_searchKeysNode->setKeyHandler([this](FocusNode&, QKeyEvent& e) { return onSearchKey(e); });
+    connect(TextInputService::instance(), &TextInputService::metricsChanged, this, &LanguageScreenState::onMetrics);
     m_currentCode = this->language()->code();
     applyFilter();
+}
+
+LanguageScreenState::~LanguageScreenState()
+{
+    // The nodes go with the state; the view's items may outlive it briefly.
+    disconnect(TextInputService::instance(), nullptr, this, nullptr);
+}
+
+void LanguageScreenState::setRightToLeft(bool v)
+{
+    if (m_rightToLeft == v) return;
+    m_rightToLeft = v;
+    emit rightToLeftChanged();
+}
+
+void LanguageScreenState::focusGridAfterFrame(std::function<bool()> when)
+{
+    QQuickItem* anchor = m_searchNode->item() ? m_searchNode->item() : m_gridNode->item();
+    runAfterFrame(anchor, this, [this, when = std::move(when)] {
+        if (when && !when()) return;
+        if (m_gridNode->isAttached()) focusAndReveal(m_gridNode);
+    });
+}
+
+KeyResult LanguageScreenState::onSearchKey(QKeyEvent& e)
+{
+    if (e.type() != QEvent::KeyPress) return KeyResult::Ignored;  // press and auto-repeat
+    switch (e.key()) {
+    case Qt::Key_Down:
+        if (!m_gridNode->isAttached()) return KeyResult::Ignored;  // the wrapper moves down
+        focusAndReveal(m_gridNode);
+        return KeyResult::Handled;
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        // While editing the arrows belong to the text cursor.
+        if (!m_searchNode->hasPrimaryFocus()) return KeyResult::Ignored;
+        const bool endSide = (e.key() == Qt::Key_Right) != m_rightToLeft;
+        if (endSide && showClear() && m_clearNode->isAttached()) focusAndReveal(m_clearNode);
+        return KeyResult::Handled;
+    }
+    default:
+        return KeyResult::Ignored;
+    }
+}
+
+void LanguageScreenState::onMetrics()
+{
+    const QQuickItem* field = m_searchNode->item();
+    const QQuickWindow* window = field ? field->window() : nullptr;
+    keyboardChanged(window && TextInputService::instance()->bottomInset(window) > 0);
 }
 
 AppLanguage* LanguageScreenState::language() const
@@ -53,6 +118,8 @@ void LanguageScreenState::setSearchText(const QString& text)
     m_searchText = text;
     m_rememberedIndex.reset();
     applyFilter();
+    if (!m_searchNode->hasFocus())
+        focusGridAfterFrame([this] { return !m_searchNode->hasFocus(); });
 }
 
 void LanguageScreenState::applyFilter()
@@ -117,43 +184,35 @@ void LanguageScreenState::choose(int shownIndex)
                    emit currentCodeChanged();
                    emit focusIndexChanged();
                    emit chosen(shownIndex);
+                   // gridNode is now on the chosen tile.
+                   focusGridAfterFrame({});
                });
 }
 
 void LanguageScreenState::clear()
 {
-    m_searchText.clear();
-    m_rememberedIndex.reset();
-    applyFilter();
+    m_searchNode->requestFocus();
+    setSearchText(QString());
 }
 
-int LanguageScreenState::searchKeyAction(int key, bool rightToLeft, bool hasTiles) const
+void LanguageScreenState::searchSubmitted()
 {
-    switch (key) {
-    case Qt::Key_Down:
-        return hasTiles ? FocusGrid : Ignore;
-    case Qt::Key_Left:
-    case Qt::Key_Right: {
-        const bool endSide = (key == Qt::Key_Right) != rightToLeft;
-        return endSide && showClear() ? FocusClear : Swallow;
-    }
-    default:
-        return Ignore;
-    }
+    focusGridAfterFrame({});
 }
 
-bool LanguageScreenState::keyboardChanged(bool editing, bool keyboardCovers)
+void LanguageScreenState::keyboardChanged(bool keyboardCovers)
 {
+    const bool editing = m_searchNode->hasFocus() && !m_searchNode->hasPrimaryFocus();
     if (editing && keyboardCovers) {
         m_keyboardShown = true;
-        return false;
+        return;
     }
     if (!keyboardCovers && m_keyboardShown) {
         m_keyboardShown = false;
-        return true;
+        m_searchNode->requestFocus();  // editing ends; arrows navigate again
+        return;
     }
     m_keyboardShown = false;
-    return false;
 }
 
 QString LanguageScreenState::flagUrl(const QString& countryCode) const

@@ -1,13 +1,18 @@
 #pragma once
 // State of the language screen: the search, the shown languages, which tile
-// holds the grid's focus and the choice of a language. The QML view lays
-// these out and moves focus where the state says.
+// holds the grid's focus, the choice of a language, and the screen's focus
+// nodes with the search row's key rules. The QML view lays these out and
+// binds the nodes.
+#include "core/focus/focus_node.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <optional>
+
 
 namespace vexo {
 
@@ -25,19 +30,26 @@ class LanguageScreenState : public QObject {
     Q_PROPERTY(QString currentCode READ currentCode NOTIFY currentCodeChanged)
     Q_PROPERTY(bool showNote READ showNote NOTIFY currentCodeChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    // The tile that should hold focus (or the no-results tile).
+    Q_PROPERTY(vexo::FocusNode* gridNode READ gridNode CONSTANT)
+    // The search field as a whole.
+    Q_PROPERTY(vexo::FocusNode* searchNode READ searchNode CONSTANT)
+    Q_PROPERTY(vexo::FocusNode* clearNode READ clearNode CONSTANT)
+    // The key listener around the search field (not focusable, skipped).
+    Q_PROPERTY(vexo::FocusNode* searchKeysNode READ searchKeysNode CONSTANT)
+    // The screen's layout direction, for the search row's arrow keys.
+    Q_PROPERTY(bool rightToLeft READ rightToLeft WRITE setRightToLeft NOTIFY rightToLeftChanged)
 
 public:
-    // What a key pressed on the search field (not while editing) does.
-    enum SearchKeyAction { Ignore, FocusGrid, FocusClear, Swallow };
-    Q_ENUM(SearchKeyAction)
-
     explicit LanguageScreenState(QObject* parent = nullptr);
     // For tests: a language object other than the process-wide one.
     LanguageScreenState(AppLanguage* language, QObject* parent);
+    ~LanguageScreenState() override;
 
     QString searchText() const { return m_searchText; }
     // Every edit of the search field: applies the text, forgets the
-    // remembered tile.
+    // remembered tile; when the field does not have focus, focus goes to the
+    // grid after the frame.
     void setSearchText(const QString& text);
     QString query() const;
     QVariantList shown() const { return m_shown; }
@@ -47,19 +59,26 @@ public:
     QString currentCode() const { return m_currentCode; }
     bool showNote() const;
     bool busy() const { return m_busy; }
+    FocusNode* gridNode() const { return m_gridNode; }
+    FocusNode* searchNode() const { return m_searchNode; }
+    FocusNode* clearNode() const { return m_clearNode; }
+    FocusNode* searchKeysNode() const { return m_searchKeysNode; }
+    bool rightToLeft() const { return m_rightToLeft; }
+    void setRightToLeft(bool v);
 
     // The grid's first scroll offset for a screen of this width.
     Q_INVOKABLE double initialScrollOffset(double screenWidth) const;
     Q_INVOKABLE int columnsFor(double screenWidth) const;
     // Stores and switches to the language of the shown tile; the screen stays.
     Q_INVOKABLE void choose(int shownIndex);
+    // The search text is emptied by the view: focus to the search field,
+    // then the empty search applies.
     Q_INVOKABLE void clear();
-    // key: a Qt::Key; rightToLeft: the layout direction; clearShown: the
-    // clear button is on screen; hasTiles: a tile holds the grid node.
-    Q_INVOKABLE int searchKeyAction(int key, bool rightToLeft, bool hasTiles) const;
-    // The on-screen keyboard's state changed. Answers whether focus should
-    // go back to the search field (the keyboard was closed while editing).
-    Q_INVOKABLE bool keyboardChanged(bool editing, bool keyboardCovers);
+    // The keyboard's search key: after the frame, focus to the grid.
+    Q_INVOKABLE void searchSubmitted();
+    // The on-screen keyboard covers part of the window or not. Closed by the
+    // user while editing: editing ends (focus back to the search field).
+    void keyboardChanged(bool keyboardCovers);
     Q_INVOKABLE QString flagUrl(const QString& countryCode) const;
 
 signals:
@@ -67,12 +86,18 @@ signals:
     void focusIndexChanged();
     void currentCodeChanged();
     void busyChanged();
+    void rightToLeftChanged();
     // A language was chosen and published: focus goes to the chosen tile.
     void chosen(int shownIndex);
     void chooseFailed(const QString& error);
 
 private:
     void applyFilter();
+    KeyResult onSearchKey(QKeyEvent& e);
+    void onMetrics();
+    // After the next frame, while the screen lives: focusAndReveal gridNode
+    // when `when` still holds.
+    void focusGridAfterFrame(std::function<bool()> when);
     AppLanguage* language() const;
 
     AppLanguage* m_language = nullptr;
@@ -81,6 +106,11 @@ private:
     QList<int> m_shownIndices;
     QVariantList m_shown;
     std::optional<int> m_rememberedIndex;
+    FocusNode* m_gridNode;
+    FocusNode* m_searchNode;
+    FocusNode* m_clearNode;
+    FocusNode* m_searchKeysNode;
+    bool m_rightToLeft = false;
     bool m_keyboardShown = false;
     bool m_busy = false;
     int m_chooseGeneration = 0;

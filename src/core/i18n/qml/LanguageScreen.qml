@@ -1,4 +1,5 @@
 import QtQuick
+import Vexo.Focus
 import Vexo.I18n
 
 // The language screen: a searchable grid of the 88 languages. Choosing a
@@ -17,8 +18,8 @@ FocusScope {
     readonly property color amber: "#F59E0B"
     property alias screenState: st
     readonly property alias gridFlickable: flick
-    readonly property alias searchBox: searchBox
-    readonly property alias searchInput: input
+    readonly property alias searchBox: searchField
+    readonly property Item searchInput: searchField.editor
     readonly property alias clearButton: clearButton
     readonly property alias noResultsTile: noResults
     readonly property alias tiles: repeater
@@ -28,35 +29,16 @@ FocusScope {
     LayoutMirroring.enabled: Tr.rtl
     LayoutMirroring.childrenInherit: true
 
+    // The screen is a focus scope of its own: the grid's tile takes focus
+    // when it opens, and traversal stays on the page.
+    Focus.scope: true
+
     LanguageScreenState {
         id: st
-        onChosen: (index) => Qt.callLater(screen.focusGrid)
+        rightToLeft: screen.LayoutMirroring.enabled
     }
 
     function tileAt(i) { return i >= 0 && i < repeater.count ? repeater.itemAt(i) : null }
-
-    // Gives focus to the tile the state names, or to the no-results tile.
-    function focusGrid() {
-        if (st.count === 0) {
-            noResults.forceActiveFocus()
-            return
-        }
-        const tile = tileAt(st.focusIndex)
-        if (tile) {
-            tile.forceActiveFocus()
-            revealTile(tile)
-        }
-    }
-    function revealTile(tile) {
-        const top = tile.y + grid.y
-        const bottom = top + tile.height
-        if (top < flick.contentY) flick.contentY = Math.max(0, top - 4)
-        else if (bottom > flick.contentY + flick.height)
-            flick.contentY = Math.min(flick.contentHeight - flick.height, bottom - flick.height + 24)
-    }
-    function isActivateKey(key) {
-        return key === Qt.Key_Return || key === Qt.Key_Enter || key === Qt.Key_Space || key === Qt.Key_Select
-    }
 
     Keys.onPressed: (event) => {
         if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back) {
@@ -75,24 +57,19 @@ FocusScope {
         Item {
             width: parent.width
             height: 56
-            Rectangle {
+            FocusTile {
                 id: backButton
                 objectName: "languageBack"
-                x: 8
+                anchors.left: parent.left
+                anchors.leftMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
                 width: 40; height: 40; radius: 20
-                color: backButton.activeFocus ? "#33FFFFFF" : "transparent"
-                activeFocusOnTab: true
+                onTap: screen.backRequested()
                 Text {
                     anchors.centerIn: parent
                     text: screen.LayoutMirroring.enabled ? "\u2192" : "\u2190"
                     color: "white"
                     font.pixelSize: 22
-                }
-                MouseArea { anchors.fill: parent; onClicked: screen.backRequested() }
-                Keys.onPressed: (event) => {
-                    if (screen.isActivateKey(event.key)) { screen.backRequested(); event.accepted = true }
-                    else if (event.key === Qt.Key_Down) { searchBox.forceActiveFocus(); event.accepted = true }
                 }
             }
             Text {
@@ -106,141 +83,80 @@ FocusScope {
             }
         }
 
-        // 2. Search row
+        // 2. Search row: the field inside the search key rules, inside a
+        // wrapper that lets up and down leave it; the clear button after it.
         Item {
             id: searchRow
             width: parent.width
             height: 8 + 52 + 6
-            Item {
-                id: searchBox
-                objectName: "languageSearch"
-                x: 16
+            UpDownFocusWrapper {
+                anchors.left: parent.left
+                anchors.leftMargin: 16
+                anchors.right: clearButton.visible ? clearButton.left : parent.right
+                anchors.rightMargin: clearButton.visible ? 8 : 16
                 y: 8
-                width: parent.width - 32 - (clearButton.visible ? clearButton.width + 8 : 0)
                 height: 52
-                activeFocusOnTab: true
-                // Editing: the text itself holds focus; otherwise the field
-                // as a whole does and the arrow keys move between controls.
-                readonly property bool editing: input.activeFocus
-                readonly property bool focused: activeFocus || input.activeFocus
-
-                Rectangle {
+                Item {
                     anchors.fill: parent
-                    radius: 26
-                    color: "#14FFFFFF"
-                    border.width: searchBox.focused ? 2 : 1
-                    border.color: searchBox.focused ? "#5900D4FF" : "#1F00D4FF"
-                }
-                Text {
-                    id: searchIcon
-                    anchors.left: parent.left
-                    anchors.leftMargin: 14
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "\u2315"
-                    color: screen.accent
-                    font.pixelSize: 20
-                }
-                TextInput {
-                    id: input
-                    objectName: "languageSearchInput"
-                    anchors.left: searchIcon.right
-                    anchors.right: parent.right
-                    anchors.leftMargin: 10
-                    anchors.rightMargin: 14
-                    anchors.verticalCenter: parent.verticalCenter
-                    color: "white"
-                    selectionColor: screen.accent
-                    cursorDelegate: Rectangle { width: 2; color: screen.accent; visible: input.cursorVisible }
-                    font.pixelSize: 15
-                    horizontalAlignment: TextInput.AlignLeft
-                    inputMethodHints: Qt.ImhNoPredictiveText
-                    clip: true
-                    onTextEdited: {
-                        st.searchText = text
-                        if (!searchBox.focused) Qt.callLater(() => { if (!searchBox.focused) screen.focusGrid() })
-                    }
-                    onAccepted: {
-                        // Submitting ends editing, then focus goes to the grid.
-                        searchBox.forceActiveFocus()
-                        Qt.callLater(screen.focusGrid)
-                    }
-                    Keys.onPressed: (event) => {
-                        if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back) {
-                            searchBox.forceActiveFocus()
-                            event.accepted = true
-                        } else if (event.key === Qt.Key_Down) {
-                            searchBox.forceActiveFocus()
-                            screen.focusGrid()
-                            event.accepted = true
-                        } else if (event.key === Qt.Key_Up) {
-                            searchBox.forceActiveFocus()
-                            backButton.forceActiveFocus()
-                            event.accepted = true
-                        }
-                    }
-                    Text {
+                    Focus.node: st.searchKeysNode
+                    TvTextField {
+                        id: searchField
+                        objectName: "languageSearch"
                         anchors.fill: parent
-                        verticalAlignment: Text.AlignVCenter
-                        text: Tr.tr("lang.searchHint")
-                        color: screen.grey
+                        navFocusNode: st.searchNode
+                        placeholderText: Tr.tr("lang.searchHint")
+                        placeholderColor: screen.grey
+                        textColor: "white"
                         font.pixelSize: 15
-                        visible: input.text === ""
-                        horizontalAlignment: Text.AlignLeft
-                    }
-                }
-                MouseArea {
-                    anchors.fill: parent
-                    onClicked: input.forceActiveFocus()
-                }
-                Keys.onPressed: (event) => {
-                    if (input.activeFocus) return
-                    if (screen.isActivateKey(event.key)) {
-                        input.forceActiveFocus()
-                        Qt.inputMethod.show()
-                        event.accepted = true
-                        return
-                    }
-                    if (event.key === Qt.Key_Up) {
-                        backButton.forceActiveFocus()
-                        event.accepted = true
-                        return
-                    }
-                    switch (st.searchKeyAction(event.key, screen.LayoutMirroring.enabled, st.count > 0)) {
-                    case LanguageScreenState.FocusGrid: screen.focusGrid(); event.accepted = true; break
-                    case LanguageScreenState.FocusClear: clearButton.forceActiveFocus(); event.accepted = true; break
-                    case LanguageScreenState.Swallow: event.accepted = true; break
-                    default:
-                        if (event.key === Qt.Key_Down) { screen.focusGrid(); event.accepted = true }
+                        enterKeyType: Qt.EnterKeySearch
+                        horizontalAlignment: TextInput.AlignLeft
+                        cursorColor: screen.accent
+                        radius: 26
+                        fillColor: "#14FFFFFF"
+                        leftPadding: 14
+                        rightPadding: 14
+                        leading: Component {
+                            Text {
+                                text: "\u2315"
+                                color: screen.accent
+                                font.pixelSize: 20
+                            }
+                        }
+                        onChanged: (text) => { st.searchText = text }
+                        onSubmitted: st.searchSubmitted()
+                        Component.onCompleted: editor.objectName = "languageSearchInput"
+                        // The outline, stronger while the field has focus.
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: 26
+                            color: "transparent"
+                            border.width: 1
+                            border.color: searchField.fieldState.navFocused ? "#5900D4FF" : "#1F00D4FF"
+                        }
                     }
                 }
             }
-            Rectangle {
+            FocusTile {
                 id: clearButton
                 objectName: "languageClear"
                 visible: st.showClear
-                anchors.left: searchBox.right
-                anchors.leftMargin: 8
+                focusNode: st.clearNode
+                anchors.right: parent.right
+                anchors.rightMargin: 16
                 y: 8 + (52 - height) / 2
-                width: 44; height: 44; radius: 24
-                color: "#14FFFFFF"
-                border.width: clearButton.activeFocus ? 3 : 1
-                border.color: clearButton.activeFocus ? screen.accent : "#1F00D4FF"
-                activeFocusOnTab: visible
-                Text { anchors.centerIn: parent; text: "\u2715"; color: screen.accent; font.pixelSize: 18 }
-                function activate() {
-                    input.text = ""
-                    searchBox.forceActiveFocus()
-                    st.clear()
+                width: 44; height: 44
+                radius: 24
+                padding: 12
+                onTap: screen.clearSearch()
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.margins: -12
+                    radius: 24
+                    color: "#14FFFFFF"
+                    border.width: 1
+                    border.color: "#1F00D4FF"
                 }
-                MouseArea { anchors.fill: parent; onClicked: clearButton.activate() }
-                Keys.onPressed: (event) => {
-                    if (screen.isActivateKey(event.key)) { clearButton.activate(); event.accepted = true }
-                    else if ((event.key === Qt.Key_Left) !== screen.LayoutMirroring.enabled
-                             && (event.key === Qt.Key_Left || event.key === Qt.Key_Right)) {
-                        searchBox.forceActiveFocus(); event.accepted = true
-                    } else if (event.key === Qt.Key_Down) { screen.focusGrid(); event.accepted = true }
-                    else if (event.key === Qt.Key_Up) { backButton.forceActiveFocus(); event.accepted = true }
-                }
+                Text { anchors.centerIn: parent; text: "\u2715"; color: screen.accent; font.pixelSize: 20 }
             }
         }
 
@@ -308,7 +224,7 @@ FocusScope {
                     Repeater {
                         id: repeater
                         model: st.shown
-                        delegate: Rectangle {
+                        delegate: FocusTile {
                             id: tile
                             required property var modelData
                             required property int index
@@ -318,38 +234,19 @@ FocusScope {
                             width: grid.tileWidth
                             height: grid.tileHeight
                             radius: 12
-                            color: Qt.rgba(tint.r, tint.g, tint.b, current ? 0.16 : 0.08)
-                            border.width: activeFocus ? 3 : 1
-                            border.color: activeFocus ? screen.accent : Qt.rgba(tint.r, tint.g, tint.b, current ? 0.6 : 0.25)
-                            activeFocusOnTab: true
+                            // The focus index's tile carries the grid's node
+                            // and takes focus when the screen opens.
+                            focusNode: index === st.focusIndex ? st.gridNode : null
+                            autofocus: index === st.focusIndex
+                            onTap: st.choose(tile.index)
 
-                            function move(delta) {
-                                const next = screen.tileAt(index + delta)
-                                if (next) { next.forceActiveFocus(); screen.revealTile(next) }
-                            }
-                            Keys.onPressed: (event) => {
-                                const rtl = screen.LayoutMirroring.enabled
-                                if (screen.isActivateKey(event.key)) {
-                                    if (!event.isAutoRepeat) st.choose(index)
-                                    event.accepted = true
-                                } else if (event.key === Qt.Key_Left) {
-                                    if (index % grid.cols !== (rtl ? grid.cols - 1 : 0)) move(rtl ? 1 : -1)
-                                    event.accepted = true
-                                } else if (event.key === Qt.Key_Right) {
-                                    if (index % grid.cols !== (rtl ? 0 : grid.cols - 1)) move(rtl ? -1 : 1)
-                                    event.accepted = true
-                                } else if (event.key === Qt.Key_Down) {
-                                    move(grid.cols)
-                                    event.accepted = true
-                                } else if (event.key === Qt.Key_Up) {
-                                    if (index < grid.cols) { searchBox.forceActiveFocus(); flick.contentY = 0 }
-                                    else move(-grid.cols)
-                                    event.accepted = true
-                                }
-                            }
-                            MouseArea {
+                            // The card: accent for the current language, violet otherwise.
+                            Rectangle {
                                 anchors.fill: parent
-                                onClicked: { tile.forceActiveFocus(); st.choose(tile.index) }
+                                radius: 12
+                                color: Qt.rgba(tile.tint.r, tile.tint.g, tile.tint.b, tile.current ? 0.16 : 0.08)
+                                border.width: 1
+                                border.color: Qt.rgba(tile.tint.r, tile.tint.g, tile.tint.b, tile.current ? 0.6 : 0.25)
                             }
 
                             Row {
@@ -441,7 +338,8 @@ FocusScope {
                 }
             }
 
-            Rectangle {
+
+            FocusTile {
                 id: noResults
                 objectName: "languageNoResults"
                 visible: st.count === 0
@@ -449,14 +347,15 @@ FocusScope {
                 width: noRow.width + 44
                 height: noRow.height + 32
                 radius: 12
-                color: "#148B5CF6"
-                border.width: activeFocus ? 3 : 1
-                border.color: activeFocus ? screen.accent : "#408B5CF6"
-                activeFocusOnTab: visible
-                function activate() {
-                    input.text = ""
-                    st.clear()
-                    searchBox.forceActiveFocus()
+                focusNode: st.count === 0 ? st.gridNode : null
+                autofocus: st.count === 0
+                onTap: screen.clearSearch()
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 12
+                    color: "#148B5CF6"
+                    border.width: 1
+                    border.color: "#408B5CF6"
                 }
                 Row {
                     id: noRow
@@ -465,29 +364,16 @@ FocusScope {
                     Text { text: "\u2300"; color: screen.grey; font.pixelSize: 18 }
                     Text { text: Tr.tr("common.noResults"); color: "white"; font.pixelSize: 14 }
                 }
-                MouseArea { anchors.fill: parent; onClicked: noResults.activate() }
-                Keys.onPressed: (event) => {
-                    if (screen.isActivateKey(event.key)) { noResults.activate(); event.accepted = true }
-                    else if (event.key === Qt.Key_Up) { searchBox.forceActiveFocus(); event.accepted = true }
-                }
             }
         }
     }
 
-    Connections {
-        target: Qt.inputMethod
-        function onVisibleChanged() {
-            if (st.keyboardChanged(input.activeFocus, Qt.inputMethod.visible && Qt.inputMethod.keyboardRectangle.height > 0))
-                searchBox.forceActiveFocus()
-        }
+    // Empties the field, focuses it, then applies the empty search.
+    function clearSearch() {
+        searchField.text = ""
+        st.clear()
     }
 
-    Component.onCompleted: {
-        flick.place()
-        // The grid's tile takes focus when nothing else on the screen has it.
-        Qt.callLater(() => {
-            if (!searchBox.focused && !clearButton.activeFocus && !backButton.activeFocus) screen.focusGrid()
-        })
-    }
+    Component.onCompleted: flick.place()
     onWidthChanged: flick.place()
 }
