@@ -1,6 +1,7 @@
 // The language screen in a real window: first focus and scroll position,
 // search, the no-results tile, key travel from the search field, and a
 // language choice that mirrors the screen without rebuilding it.
+#include "core/focus/text_input_service.h"
 #include "core/i18n/app_language.h"
 
 #include <QCoro/QCoroTask>
@@ -95,6 +96,7 @@ class LanguageScreenTest : public QObject {
 private slots:
     void cleanup()
     {
+        TextInputService::instance()->setInsetOverride(-1);
         m_view.reset();
         AppLanguage::install(nullptr);
         m_language.reset();
@@ -158,6 +160,83 @@ private slots:
         QCOMPARE(focusedName(), QStringLiteral("languageSearch"));
         key(Qt::Key_Down);
         QCOMPARE(focusedName(), QStringLiteral("languageTile_de"));
+    }
+
+    // The search field as a whole (not editing), left to right: the end-side
+    // arrow reaches the clear button only while it shows, the start-side
+    // arrow stays, and up leaves the field for the back button.
+    void searchRowKeys_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("pressed");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("end side, no clear button") << QString() << int(Qt::Key_Right) << "languageSearch";
+        QTest::newRow("start side, no clear button") << QString() << int(Qt::Key_Left) << "languageSearch";
+        QTest::newRow("end side to the clear button") << "de" << int(Qt::Key_Right) << "languageClear";
+        QTest::newRow("start side with the clear button") << "de" << int(Qt::Key_Left) << "languageSearch";
+        QTest::newRow("up to the back button") << QString() << int(Qt::Key_Up) << "languageBack";
+        QTest::newRow("spaces are a search: clear button") << "  " << int(Qt::Key_Right) << "languageClear";
+    }
+    void searchRowKeys()
+    {
+        QFETCH(QString, query);
+        QFETCH(int, pressed);
+        QFETCH(QString, focus);
+        QQuickItem* root = open(QStringLiteral("en"), QSize(1200, 700));
+        QVERIFY(root);
+        QTRY_COMPARE(focusedName(), QStringLiteral("languageTile_en"));
+        if (query.isEmpty()) {
+            child(root, "languageSearch")->forceActiveFocus();
+        } else {
+            typeSearch(root, query);
+            key(Qt::Key_Escape);
+        }
+        QCOMPARE(focusedName(), QStringLiteral("languageSearch"));
+        key(Qt::Key(pressed));
+        QCOMPARE(focusedName(), focus);
+        // Activating the clear button empties the search and returns to the field.
+        if (focus == QStringLiteral("languageClear")) {
+            key(Qt::Key_Return);
+            QCOMPARE(state(root)->property("count").toInt(), 88);
+            QCOMPARE(child(root, "languageSearchInput")->property("text").toString(), QString());
+            QTRY_COMPARE(focusedName(), QStringLiteral("languageSearch"));
+            QVERIFY(!child(root, "languageClear")->isVisible());
+        }
+    }
+
+    // While editing, arrow down leaves the text for the control below and
+    // ends editing; the focused tile glows in key navigation.
+    void arrowDownWhileEditingLeavesTheField()
+    {
+        QQuickItem* root = open(QStringLiteral("en"), QSize(1200, 700));
+        QVERIFY(root);
+        typeSearch(root, QStringLiteral("an"));
+        QVERIFY(child(root, "languageSearchInput")->hasActiveFocus());
+        key(Qt::Key_Down);
+        QVERIFY(focusedName().startsWith(QStringLiteral("languageTile_")));
+        QVERIFY(!child(root, "languageSearchInput")->hasActiveFocus());
+        QTRY_VERIFY(focused()->property("tileState").value<QObject*>()->property("glowShown").toBool());
+    }
+
+    // The on-screen keyboard closed by the user while editing ends editing;
+    // closing it while the field as a whole has focus changes nothing.
+    void closingTheKeyboardEndsEditing()
+    {
+        QQuickItem* root = open(QStringLiteral("en"), QSize(1200, 700));
+        QVERIFY(root);
+        typeSearch(root, QStringLiteral("fr"));
+        QCOMPARE(focusedName(), QStringLiteral("languageSearchInput"));
+        TextInputService::instance()->setInsetOverride(300);
+        QCOMPARE(focusedName(), QStringLiteral("languageSearchInput"));
+        TextInputService::instance()->setInsetOverride(0);
+        QCOMPARE(focusedName(), QStringLiteral("languageSearch"));
+        QCOMPARE(child(root, "languageSearchInput")->property("text").toString(), QStringLiteral("fr"));
+        // Not editing: the keyboard coming and going moves nothing.
+        key(Qt::Key_Down);
+        QCOMPARE(focusedName(), QStringLiteral("languageTile_fr"));
+        TextInputService::instance()->setInsetOverride(300);
+        TextInputService::instance()->setInsetOverride(0);
+        QCOMPARE(focusedName(), QStringLiteral("languageTile_fr"));
     }
 
     void choosingArabicMirrorsAtOnceAndKeepsTheScreen()
