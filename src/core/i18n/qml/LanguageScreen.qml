@@ -38,8 +38,6 @@ FocusScope {
         rightToLeft: screen.LayoutMirroring.enabled
     }
 
-    function tileAt(i) { return i >= 0 && i < repeater.count ? repeater.itemAt(i) : null }
-
     Keys.onPressed: (event) => {
         if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back) {
             screen.backRequested()
