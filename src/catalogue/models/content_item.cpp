@@ -11,11 +11,6 @@ namespace vexo {
 
 namespace {
 
-OrderedJson optionalToJson(const std::optional<QString>& value)
-{
-    return value ? OrderedJson(toStdString(*value)) : OrderedJson(nullptr);
-}
-
 // A text member with fallbacks: the first key that is present and not null
 // decides; a present value that is not a string fails the reader.
 bool readTextWithFallback(const OrderedJson& m, std::initializer_list<const char*> keys,
@@ -63,9 +58,9 @@ OrderedJson contentItemToJson(const ContentItem& item)
     j["id"] = toStdString(item.id);
     j["name"] = toStdString(item.name);
     j["stream_url"] = toStdString(item.streamUrl);
-    j["logo_url"] = optionalToJson(item.logoUrl);
+    j["logo_url"] = optionalTextJson(item.logoUrl);
     j["category"] = toStdString(item.category);
-    j["category_id"] = optionalToJson(item.categoryId);
+    j["category_id"] = optionalTextJson(item.categoryId);
     j["type"] = toStdString(item.type);
     j["extra_data"] = item.extraData ? *item.extraData : OrderedJson(nullptr);
     return j;

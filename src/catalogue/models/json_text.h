@@ -47,4 +47,10 @@ struct JsonTypeError {
 };
 std::optional<QString> optionalTextMember(const OrderedJson& object, const char* key);
 
+// The JSON form of an optional text: the string, or null for none.
+inline OrderedJson optionalTextJson(const std::optional<QString>& value)
+{
+    return value ? OrderedJson(toStdString(*value)) : OrderedJson(nullptr);
+}
+
 }  // namespace vexo

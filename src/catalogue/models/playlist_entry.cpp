@@ -28,8 +28,8 @@ OrderedJson PlaylistEntry::toJson() const
     j["name"] = toStdString(name);
     j["source_url"] = toStdString(url);
     j["type"] = toStdString(type);
-    j["username"] = username ? OrderedJson(toStdString(*username)) : OrderedJson(nullptr);
-    j["password"] = password ? OrderedJson(toStdString(*password)) : OrderedJson(nullptr);
+    j["username"] = optionalTextJson(username);
+    j["password"] = optionalTextJson(password);
     j["created_at"] = toStdString(playlistCreatedAtText(createdAt));
     return j;
 }

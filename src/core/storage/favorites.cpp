@@ -6,11 +6,6 @@ namespace {
 
 struct BadValue {};
 
-OrderedJson optionalText(const std::optional<QString>& v)
-{
-    return v ? OrderedJson(toStdString(*v)) : OrderedJson(nullptr);
-}
-
 std::optional<QString> anyText(const OrderedJson& j, const char* key)
 {
     const auto it = j.find(key);
@@ -48,10 +43,10 @@ OrderedJson favoriteItemToJson(const FavoriteItem& f)
     j["item_id"] = toStdString(f.itemId);
     j["item_type"] = toStdString(f.itemType);
     j["title"] = toStdString(f.title);
-    j["stream_url"] = optionalText(f.streamUrl);
-    j["logo_url"] = optionalText(f.logoUrl);
-    j["category"] = optionalText(f.category);
-    j["country_code"] = optionalText(f.countryCode);
+    j["stream_url"] = optionalTextJson(f.streamUrl);
+    j["logo_url"] = optionalTextJson(f.logoUrl);
+    j["category"] = optionalTextJson(f.category);
+    j["country_code"] = optionalTextJson(f.countryCode);
     j["folder_id"] = toStdString(f.folderId);
     j["section_type"] = toStdString(f.sectionType);
     j["created_at"] = f.createdAt;
