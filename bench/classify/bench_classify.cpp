@@ -12,9 +12,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
-
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -26,14 +24,53 @@ namespace {
 // Realistic mixture of category and channel names: coded prefixes, names in
 // several languages and scripts, quality words and names without a country.
 const char* const kSamples[] = {
-    "FR: Sports", "|DE| Bundesliga", "Canal+ (FR)", "MBC [AR]", "VIP FR: Films", "(AR-) MBC",
-    "ARB Movies", "KSA Sports", "AR2 Futbol", "UK Sports", "AL Jazeera", "TV Series", "NEW Releases",
-    "beIN Sports AR", "Saudi Arabia", "English Premier League", "Deutschland HD", "Türkiye",
-    "PT-BR Filmes", "Latino", "EX-YU Filmovi", "مسلسلات", "中文", "Ελληνικά", "Hebrew",
-    "Sky Sport News HD", "Cartoon Network", "NatGeo Wild", "Movies 2023", "Action Films",
-    "Documentaries", "RU | Первый канал", "Polsat Sport", "Rai 1 HD", "TF1 FHD", "ESPN 2",
-    "Netflix Series", "XXX 18+", "Canales de España", "Filmes Portugueses", "Nederland 1",
-    "Music Hits", "Kids Zone", "News 24", "Channel 7", "Bollywood Hits", "IN: Hindi Movies",
+    "FR: Sports",
+    "|DE| Bundesliga",
+    "Canal+ (FR)",
+    "MBC [AR]",
+    "VIP FR: Films",
+    "(AR-) MBC",
+    "ARB Movies",
+    "KSA Sports",
+    "AR2 Futbol",
+    "UK Sports",
+    "AL Jazeera",
+    "TV Series",
+    "NEW Releases",
+    "beIN Sports AR",
+    "Saudi Arabia",
+    "English Premier League",
+    "Deutschland HD",
+    "Türkiye",
+    "PT-BR Filmes",
+    "Latino",
+    "EX-YU Filmovi",
+    "مسلسلات",
+    "中文",
+    "Ελληνικά",
+    "Hebrew",
+    "Sky Sport News HD",
+    "Cartoon Network",
+    "NatGeo Wild",
+    "Movies 2023",
+    "Action Films",
+    "Documentaries",
+    "RU | Первый канал",
+    "Polsat Sport",
+    "Rai 1 HD",
+    "TF1 FHD",
+    "ESPN 2",
+    "Netflix Series",
+    "XXX 18+",
+    "Canales de España",
+    "Filmes Portugueses",
+    "Nederland 1",
+    "Music Hits",
+    "Kids Zone",
+    "News 24",
+    "Channel 7",
+    "Bollywood Hits",
+    "IN: Hindi Movies",
 };
 
 std::vector<QString> makeNames(int n)
@@ -73,7 +110,7 @@ std::vector<ContentItem> makeItems(int n, int categories)
 void BM_countryCodeOf(benchmark::State& state)
 {
     const auto names = makeNames(int(state.range(0)));
-    countryCodeOf(names.front());  // build the tables outside the timing
+    countryCodeOf(names.front()); // build the tables outside the timing
     for (auto _ : state) {
         int found = 0;
         for (const QString& n : names)
@@ -174,7 +211,7 @@ int printNames(const char* path)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -15,11 +15,8 @@
 #include "catalogue/content/content_search.h"
 #include "catalogue/content/m3u_parser.h"
 #include "core/storage/storage_service.h"
-
 #include "support/fake_http_server.h"
 #include "support/temp_app_folder.h"
-
-#include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,11 +24,10 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
-
-#include <malloc.h>
-
 #include <atomic>
+#include <benchmark/benchmark.h>
 #include <cstdio>
+#include <malloc.h>
 #include <map>
 #include <thread>
 
@@ -44,28 +40,38 @@ namespace {
 // Resets the peak resident size the kernel keeps for this process, after
 // handing freed memory back, so that one measurement does not count what an
 // earlier one left in the allocator.
-void resetPeakRss() {
+void resetPeakRss()
+{
     malloc_trim(0);
     QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly)) f.write("5");
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
 }
 
-qint64 statusValueKb(const char* key) {
+qint64 statusValueKb(const char* key)
+{
     QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key)) return line.mid(qsizetype(strlen(key))).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith(key))
+            return line.mid(qsizetype(strlen(key))).trimmed().split(' ').value(0).toLongLong();
     return -1;
 }
-qint64 peakRssBytes() { return statusValueKb("VmHWM:") * 1024; }
+qint64 peakRssBytes()
+{
+    return statusValueKb("VmHWM:") * 1024;
+}
 
 // ---- synthetic playlists ---------------------------------------------------------
 
 // A panel-style playlist: entries grouped by category, country prefixes,
 // live channels with films and series after them, get.php-style links.
-QByteArray syntheticPlaylist(int n) {
-    static const char* const kCountries[] = {"FR", "UK", "DE", "AR", "ES", "IT", "TR", "US", "NL", "PT"};
-    static const char* const kGenres[] = {"News", "Sports", "Kids", "Music", "Movies", "Documentary", "General", "Entertainment"};
+QByteArray syntheticPlaylist(int n)
+{
+    static const char* const kCountries[] = { "FR", "UK", "DE", "AR", "ES", "IT", "TR", "US", "NL", "PT" };
+    static const char* const kGenres[]
+        = { "News", "Sports", "Kids", "Music", "Movies", "Documentary", "General", "Entertainment" };
     QByteArray out;
     out.reserve(qsizetype(n) * 230 + 64);
     out += "#EXTM3U x-tvg-url=\"http://epg.example.com/guide.xml.gz\"\n";
@@ -81,8 +87,8 @@ QByteArray syntheticPlaylist(int n) {
         out += cc;
         out += ".ch" + id + "\" tvg-name=\"";
         out += cc;
-        out += ": Channel " + id + " HD\" tvg-logo=\"http://logos.example.com/picons/" + id +
-               ".png\" group-title=\"";
+        out += ": Channel " + id + " HD\" tvg-logo=\"http://logos.example.com/picons/" + id
+            + ".png\" group-title=\"";
         out += cc;
         out += ": ";
         out += movie ? "VOD " : series ? "Series " : "";
@@ -97,10 +103,12 @@ QByteArray syntheticPlaylist(int n) {
     return out;
 }
 
-const QByteArray& syntheticCached(int n) {
+const QByteArray& syntheticCached(int n)
+{
     static std::map<int, QByteArray> cache;
     auto it = cache.find(n);
-    if (it == cache.end()) it = cache.emplace(n, syntheticPlaylist(n)).first;
+    if (it == cache.end())
+        it = cache.emplace(n, syntheticPlaylist(n)).first;
     return it->second;
 }
 
@@ -115,7 +123,8 @@ struct PathResult {
     ContentLoaded state;
 };
 
-PathResult runWholePath(const QByteArray& body) {
+PathResult runWholePath(const QByteArray& body)
+{
     PathResult r;
     test::TempAppFolder folder;
     StorageOptions so;
@@ -135,28 +144,31 @@ PathResult runWholePath(const QByteArray& body) {
 
     QEventLoop loop;
     QObject::connect(&values, &ContentObservables::contentLoadBusyChanged, &loop, [&](bool busy) {
-        if (!busy) loop.quit();
+        if (!busy)
+            loop.quit();
     });
     resetPeakRss();
     QElapsedTimer t;
     t.start();
     // VEXO_BENCH_TRACE_RSS=1 prints the resident size every 100 ms.
-    std::atomic<bool> done{false};
+    std::atomic<bool> done { false };
     std::thread tracer;
     if (qEnvironmentVariableIsSet("VEXO_BENCH_TRACE_RSS"))
         tracer = std::thread([&] {
             while (!done) {
-                std::fprintf(stderr, "[RSS] %6lld ms %6lld MB\n", (long long)t.elapsed(), statusValueKb("VmRSS:") / 1024);
+                std::fprintf(stderr, "[RSS] %6lld ms %6lld MB\n", (long long)t.elapsed(),
+                    statusValueKb("VmRSS:") / 1024);
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
         });
-    c.add(LoadM3uPlaylist{server.urlString("/playlist.m3u"), QStringLiteral("Bench")});
+    c.add(LoadM3uPlaylist { server.urlString("/playlist.m3u"), QStringLiteral("Bench") });
     QTimer::singleShot(600000, &loop, &QEventLoop::quit);
     loop.exec();
     r.seconds = double(t.nsecsElapsed()) / 1e9;
     r.peakBytes = peakRssBytes();
     done = true;
-    if (tracer.joinable()) tracer.join();
+    if (tracer.joinable())
+        tracer.join();
     if (auto* l = std::get_if<ContentLoaded>(&c.state())) {
         r.loaded = true;
         r.entries = l->allItems->size();
@@ -169,7 +181,8 @@ PathResult runWholePath(const QByteArray& body) {
 
 // ---- Google Benchmark cases -------------------------------------------------------
 
-void BM_ParseSynthetic(benchmark::State& state) {
+void BM_ParseSynthetic(benchmark::State& state)
+{
     const QString text = QString::fromUtf8(syntheticCached(int(state.range(0))));
     size_t n = 0;
     resetPeakRss();
@@ -179,38 +192,55 @@ void BM_ParseSynthetic(benchmark::State& state) {
         benchmark::DoNotOptimize(items.data());
     }
     state.counters["entries"] = double(n);
-    state.counters["entries/s"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["entries/s"]
+        = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["peakMB"] = double(peakRssBytes()) / 1048576.0;
 }
-BENCHMARK(BM_ParseSynthetic)->Arg(10000)->Arg(100000)->Arg(600000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ParseSynthetic)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(600000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
-void BM_WholePathSynthetic(benchmark::State& state) {
+void BM_WholePathSynthetic(benchmark::State& state)
+{
     const QByteArray& body = syntheticCached(int(state.range(0)));
     PathResult r;
     for (auto _ : state) {
         r = runWholePath(body);
         state.SetIterationTime(r.seconds);
     }
-    if (!r.loaded) state.SkipWithError(qPrintable(QStringLiteral("not loaded: ") + r.error));
+    if (!r.loaded)
+        state.SkipWithError(qPrintable(QStringLiteral("not loaded: ") + r.error));
     state.counters["entries"] = double(r.entries);
-    state.counters["entries/s"] = benchmark::Counter(double(r.entries), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["entries/s"]
+        = benchmark::Counter(double(r.entries), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["peakMB"] = double(r.peakBytes) / 1048576.0;
 }
 BENCHMARK(BM_WholePathSynthetic)
-    ->Arg(10000)->Arg(100000)->Arg(600000)
-    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(600000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
 
-QString corpusDir() {
+QString corpusDir()
+{
     const QByteArray env = qgetenv("VEXO_CORPUS_DIR");
     return env.isEmpty() ? QStringLiteral(VEXO_CORPUS_DIR_DEFAULT) : QString::fromLocal8Bit(env);
 }
 
-void BM_ParseCorpus(benchmark::State& state) {
+void BM_ParseCorpus(benchmark::State& state)
+{
     // All corpus playlists, parsed one after the other.
     QStringList texts;
-    for (const QFileInfo& fi : QDir(corpusDir() + "/m3u").entryInfoList({"*.m3u", "*.m3u8"}, QDir::Files)) {
+    for (const QFileInfo& fi : QDir(corpusDir() + "/m3u").entryInfoList({ "*.m3u", "*.m3u8" }, QDir::Files)) {
         QFile f(fi.filePath());
-        if (f.open(QIODevice::ReadOnly)) texts << QString::fromUtf8(f.readAll());
+        if (f.open(QIODevice::ReadOnly))
+            texts << QString::fromUtf8(f.readAll());
     }
     if (texts.isEmpty()) {
         state.SkipWithError("corpus not present");
@@ -219,13 +249,16 @@ void BM_ParseCorpus(benchmark::State& state) {
     size_t n = 0;
     for (auto _ : state) {
         n = 0;
-        for (const QString& t : texts) n += parseM3u(t).size();
+        for (const QString& t : texts)
+            n += parseM3u(t).size();
     }
-    state.counters["entries/s"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["entries/s"]
+        = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ParseCorpus)->Unit(benchmark::kMicrosecond);
 
-void BM_WholePathCorpus(benchmark::State& state) {
+void BM_WholePathCorpus(benchmark::State& state)
+{
     QFile f(corpusDir() + "/m3u/iptv-playlist-parser_base.m3u");
     if (!f.open(QIODevice::ReadOnly)) {
         state.SkipWithError("corpus not present");
@@ -237,30 +270,33 @@ void BM_WholePathCorpus(benchmark::State& state) {
         r = runWholePath(body);
         state.SetIterationTime(r.seconds);
     }
-    if (!r.loaded) state.SkipWithError("not loaded");
+    if (!r.loaded)
+        state.SkipWithError("not loaded");
     state.counters["peakMB"] = double(r.peakBytes) / 1048576.0;
 }
 BENCHMARK(BM_WholePathCorpus)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-ItemList searchCatalogue() {
+ItemList searchCatalogue()
+{
     static ItemList items = [] {
         const QString text = QString::fromUtf8(syntheticPlaylist(200000));
         ItemVector v = parseM3u(text);
         // Series carry their panel data, as the panel client keeps it.
         for (ContentItem& it : v)
             if (it.type == u"series")
-                it.extraData = std::make_shared<const OrderedJson>(OrderedJson{
-                    {"series_id", 1000 + it.id.size()}, {"_server", "http://panel.example.com:8080"},
-                    {"_username", "user123"}, {"_password", "pass456"}});
+                it.extraData = std::make_shared<const OrderedJson>(OrderedJson {
+                    { "series_id", 1000 + it.id.size() }, { "_server", "http://panel.example.com:8080" },
+                    { "_username", "user123" }, { "_password", "pass456" } });
         return makeItemList(std::move(v));
     }();
     return items;
 }
 
-void BM_Search200k(benchmark::State& state) {
+void BM_Search200k(benchmark::State& state)
+{
     ContentSearchIndex index(searchCatalogue());
     const QString q = state.range(0) == 0 ? QStringLiteral("channel 1234") : QStringLiteral("hd");
-    index.search(q);  // the index is built by the first query
+    index.search(q); // the index is built by the first query
     size_t hits = 0;
     for (auto _ : state) {
         ItemList r = index.search(q);
@@ -272,7 +308,8 @@ void BM_Search200k(benchmark::State& state) {
 }
 BENCHMARK(BM_Search200k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_SearchFirstQuery200k(benchmark::State& state) {
+void BM_SearchFirstQuery200k(benchmark::State& state)
+{
     for (auto _ : state) {
         ContentSearchIndex index(searchCatalogue());
         benchmark::DoNotOptimize(index.search(QStringLiteral("bbc")));
@@ -282,22 +319,26 @@ BENCHMARK(BM_SearchFirstQuery200k)->Unit(benchmark::kMillisecond)->Iterations(3)
 
 // ---- files from the command line ------------------------------------------------
 
-void printSummary(const ContentLoaded& l) {
+void printSummary(const ContentLoaded& l)
+{
     std::map<QString, int> kinds;
-    for (const ContentItem& it : *l.allItems) ++kinds[it.type];
+    for (const ContentItem& it : *l.allItems)
+        ++kinds[it.type];
     std::printf("  kinds:");
-    for (const auto& [k, n] : kinds) std::printf(" %s=%d", qPrintable(k), n);
+    for (const auto& [k, n] : kinds)
+        std::printf(" %s=%d", qPrintable(k), n);
     std::printf("\n  categories: %zu\n", l.categories->size());
     const ItemsByCategory byCategory = groupItemsByCategory(std::span<const ContentItem>(*l.allItems));
     const CountryGroups groups = groupCategoriesByCountry(byCategory, nullptr);
     for (const QString& key : sortedCountryGroupKeys(groups)) {
         const QStringList cats = groups.value(key);
         std::printf("  %-6s %3lld categories: %s%s\n", qPrintable(key), (long long)cats.size(),
-                    qPrintable(cats.mid(0, 5).join(QStringLiteral(" | "))), cats.size() > 5 ? " | ..." : "");
+            qPrintable(cats.mid(0, 5).join(QStringLiteral(" | "))), cats.size() > 5 ? " | ..." : "");
     }
 }
 
-int runFiles(const QStringList& files, bool summary) {
+int runFiles(const QStringList& files, bool summary)
+{
     int failures = 0;
     for (const QString& path : files) {
         QFile f(path);
@@ -329,22 +370,26 @@ int runFiles(const QStringList& files, bool summary) {
         }
         std::printf("%s: %zu entries, %.1f MB\n", qPrintable(path), n, double(bodySize) / 1048576.0);
         std::printf("  raw parse:  %.1f ms, %.0f entries/s (best of 3), peak %.0f MB\n", best * 1000,
-                    best > 0 ? double(n) / best : 0.0, double(parsePeak) / 1048576.0);
+            best > 0 ? double(n) / best : 0.0, double(parsePeak) / 1048576.0);
         if (r.loaded)
-            std::printf("  whole path: %.1f ms, %.0f entries/s, peak %.0f MB (the loopback host's copy of the body included)\n",
-                        r.seconds * 1000, r.seconds > 0 ? double(r.entries) / r.seconds : 0.0,
-                        double(r.peakBytes) / 1048576.0);
+            std::printf("  whole path: %.1f ms, %.0f entries/s, peak %.0f MB (the loopback host's copy of "
+                        "the body included)\n",
+                r.seconds * 1000, r.seconds > 0 ? double(r.entries) / r.seconds : 0.0,
+                double(r.peakBytes) / 1048576.0);
         else
             std::printf("  whole path: failed with %s\n", qPrintable(r.error));
-        if (summary && r.loaded) printSummary(r.state);
-        if (!r.loaded) ++failures;
+        if (summary && r.loaded)
+            printSummary(r.state);
+        if (!r.loaded)
+            ++failures;
     }
     return failures == 0 ? 0 : 1;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
     QStringList files;
@@ -353,14 +398,18 @@ int main(int argc, char** argv) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         if (a == u"--write" && i + 2 < argc) {
             QFile out(QString::fromLocal8Bit(argv[i + 2]));
-            if (!out.open(QIODevice::WriteOnly)) return 1;
+            if (!out.open(QIODevice::WriteOnly))
+                return 1;
             out.write(syntheticPlaylist(QString::fromLocal8Bit(argv[i + 1]).toInt()));
             return 0;
         }
-        if (a == u"--summary") summary = true;
-        else if (!a.startsWith(u"--")) files << a;
+        if (a == u"--summary")
+            summary = true;
+        else if (!a.startsWith(u"--"))
+            files << a;
     }
-    if (!files.isEmpty()) return runFiles(files, summary);
+    if (!files.isEmpty())
+        return runFiles(files, summary);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -16,6 +16,8 @@
 // own thread.
 
 #include "core/base/redact.h"
+#include "platform/mpv_api.h"
+#include "platform/mpv_loader.h"
 #include "player/desktop_player_host.h"
 #include "player/mpv_engine.h"
 #include "player/mpv_names.h"
@@ -23,8 +25,6 @@
 #include "player/player_helpers.h"
 #include "player/player_profile.h"
 #include "player/player_screen.h"
-#include "platform/mpv_api.h"
-#include "platform/mpv_loader.h"
 #include "support/fake_http_server.h"
 
 #include <QElapsedTimer>
@@ -44,9 +44,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
-
 #include <QtGui/qguiapplication_platform.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -71,7 +69,7 @@ const QSize kWindowSize(1280, 720);
 qint64 nowNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+        std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -80,13 +78,13 @@ qint64 nowNs()
 // Timestamps of the current round, written from the UI thread (loadfile) and
 // the render thread (first frame).
 struct Probe {
-    std::atomic<qint64> initializedNs{0};    // mpv_initialize returned
-    std::atomic<qint64> renderContextNs{0};  // the render context exists
-    std::atomic<qint64> loadfileNs{0};
-    std::atomic<qint64> lastUpdateCallbackNs{0};
-    std::atomic<qint64> pictureReadyNs{0};  // libmpv's call that offered the first picture
-    std::atomic<qint64> firstFrameNs{0};
-    std::atomic<bool> framePending{false};
+    std::atomic<qint64> initializedNs { 0 }; // mpv_initialize returned
+    std::atomic<qint64> renderContextNs { 0 }; // the render context exists
+    std::atomic<qint64> loadfileNs { 0 };
+    std::atomic<qint64> lastUpdateCallbackNs { 0 };
+    std::atomic<qint64> pictureReadyNs { 0 }; // libmpv's call that offered the first picture
+    std::atomic<qint64> firstFrameNs { 0 };
+    std::atomic<bool> framePending { false };
 
     void reset()
     {
@@ -112,7 +110,7 @@ bool isLoadfile(const mpv_node* args)
     for (int i = 0; i < list->num; ++i) {
         if (qstrcmp(list->keys[i], mpvname::kArgName) == 0)
             return list->values[i].format == MPV_FORMAT_STRING
-                   && qstrcmp(list->values[i].u.string, mpvname::kCmdLoadfile) == 0;
+                && qstrcmp(list->values[i].u.string, mpvname::kCmdLoadfile) == 0;
     }
     return false;
 }
@@ -131,8 +129,8 @@ uint64_t probedRenderUpdate(mpv_render_context* ctx)
     const uint64_t flags = g_realApi->render_context_update(ctx);
     if ((flags & MPV_RENDER_UPDATE_FRAME) && g_probe.loadfileNs != 0 && g_probe.firstFrameNs == 0) {
         // A new decoded picture, not a redraw of what is already shown.
-        mpv_render_frame_info info{};
-        const int rc = g_realApi->render_context_get_info(ctx, {MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info});
+        mpv_render_frame_info info {};
+        const int rc = g_realApi->render_context_get_info(ctx, { MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info });
         if (rc >= 0 && (info.flags & MPV_RENDER_FRAME_INFO_PRESENT)
             && !(info.flags & MPV_RENDER_FRAME_INFO_REDRAW)) {
             qint64 unset = 0;
@@ -169,8 +167,8 @@ int probedRenderContextCreate(mpv_render_context** res, mpv_handle* handle, mpv_
 }
 
 // One render context exists at a time: the rounds never overlap.
-std::atomic<mpv_render_update_fn> g_updateFn{nullptr};
-std::atomic<void*> g_updateCtx{nullptr};
+std::atomic<mpv_render_update_fn> g_updateFn { nullptr };
+std::atomic<void*> g_updateCtx { nullptr };
 
 void probedUpdateCallback(void*)
 {
@@ -224,8 +222,9 @@ std::unique_ptr<QQuickWindow> showWindow()
     auto window = std::make_unique<QQuickWindow>();
     window->resize(kWindowSize);
     bool swapped = false;
-    QObject::connect(window.get(), &QQuickWindow::frameSwapped, window.get(), [&swapped]() { swapped = true; },
-                     Qt::DirectConnection);
+    QObject::connect(
+        window.get(), &QQuickWindow::frameSwapped, window.get(), [&swapped]() { swapped = true; },
+        Qt::DirectConnection);
     window->show();
     if (!spinUntil([&] { return window->isExposed() && swapped; }, 10000))
         std::fprintf(stderr, "window was not exposed\n");
@@ -238,18 +237,18 @@ QList<QPair<QByteArray, QByteArray>> creationOptions(const char* vo)
     // The player engine's creation options, with the audio output that works
     // without a sound device.
     return {
-        {mpvname::kVo, vo},
-        {mpvname::kDemuxerMaxBytes, "33554432"},
-        {mpvname::kDemuxerMaxBackBytes, "33554432"},
-        {mpvname::kDemuxerLavfO, "protocol_whitelist=[udp,rtp,tcp,tls,data,file,http,https,crypto]"},
-        {mpvname::kSubVisibility, "no"},
-        {mpvname::kSecondarySubVisibility, "no"},
-        {mpvname::kSubAss, "no"},
-        {mpvname::kOsc, "no"},
-        {mpvname::kOsdLevel, "0"},
-        {mpvname::kYtdl, "no"},
-        {mpvname::kLoadScripts, "no"},
-        {"ao", "null"},
+        { mpvname::kVo, vo },
+        { mpvname::kDemuxerMaxBytes, "33554432" },
+        { mpvname::kDemuxerMaxBackBytes, "33554432" },
+        { mpvname::kDemuxerLavfO, "protocol_whitelist=[udp,rtp,tcp,tls,data,file,http,https,crypto]" },
+        { mpvname::kSubVisibility, "no" },
+        { mpvname::kSecondarySubVisibility, "no" },
+        { mpvname::kSubAss, "no" },
+        { mpvname::kOsc, "no" },
+        { mpvname::kOsdLevel, "0" },
+        { mpvname::kYtdl, "no" },
+        { mpvname::kLoadScripts, "no" },
+        { "ao", "null" },
     };
 }
 
@@ -260,15 +259,18 @@ QList<QPair<QByteArray, QByteArray>> creationOptions(const char* vo)
 class BareMpvItem : public QQuickFramebufferObject {
     Q_OBJECT
 public:
-    std::shared_ptr<mpv_handle> handle;  // read by the renderer while the UI thread waits
-    std::atomic<bool> contextReady{false};
+    std::shared_ptr<mpv_handle> handle; // read by the renderer while the UI thread waits
+    std::atomic<bool> contextReady { false };
 
     Renderer* createRenderer() const override;
 };
 
 class BareMpvRenderer : public QQuickFramebufferObject::Renderer {
 public:
-    explicit BareMpvRenderer(const BareMpvItem* item) : m_item(const_cast<BareMpvItem*>(item)) {}
+    explicit BareMpvRenderer(const BareMpvItem* item)
+        : m_item(const_cast<BareMpvItem*>(item))
+    {
+    }
     ~BareMpvRenderer() override { release(); }
 
     void synchronize(QQuickFramebufferObject* qitem) override
@@ -296,12 +298,12 @@ public:
             f->glClear(GL_COLOR_BUFFER_BIT);
             return;
         }
-        mpv_opengl_fbo target{int(fbo->handle()), fbo->width(), fbo->height(), 0};
+        mpv_opengl_fbo target { int(fbo->handle()), fbo->width(), fbo->height(), 0 };
         int flipY = 1;
         mpv_render_param params[] = {
-            {MPV_RENDER_PARAM_OPENGL_FBO, &target},
-            {MPV_RENDER_PARAM_FLIP_Y, &flipY},
-            {MPV_RENDER_PARAM_INVALID, nullptr},
+            { MPV_RENDER_PARAM_OPENGL_FBO, &target },
+            { MPV_RENDER_PARAM_FLIP_Y, &flipY },
+            { MPV_RENDER_PARAM_INVALID, nullptr },
         };
         g_probedApi.render_context_update(m_context);
         g_probedApi.render_context_render(m_context, params);
@@ -322,19 +324,19 @@ private:
 
     void create(BareMpvItem* item)
     {
-        mpv_opengl_init_params gl{&BareMpvRenderer::getProcAddress, nullptr};
+        mpv_opengl_init_params gl { &BareMpvRenderer::getProcAddress, nullptr };
         char apiType[] = MPV_RENDER_API_TYPE_OPENGL;
         int advanced = 0;
         QList<mpv_render_param> params = {
-            {MPV_RENDER_PARAM_API_TYPE, apiType},
-            {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
-            {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
+            { MPV_RENDER_PARAM_API_TYPE, apiType },
+            { MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl },
+            { MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced },
         };
         if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
             if (x11->display())
-                params.append({MPV_RENDER_PARAM_X11_DISPLAY, x11->display()});
+                params.append({ MPV_RENDER_PARAM_X11_DISPLAY, x11->display() });
         }
-        params.append({MPV_RENDER_PARAM_INVALID, nullptr});
+        params.append({ MPV_RENDER_PARAM_INVALID, nullptr });
         if (g_probedApi.render_context_create(&m_context, m_handle.get(), params.data()) < 0) {
             m_context = nullptr;
             std::fprintf(stderr, "bare: render context failed\n");
@@ -369,7 +371,8 @@ QQuickFramebufferObject::Renderer* BareMpvItem::createRenderer() const
 class BareEvents : public QObject {
     Q_OBJECT
 public:
-    explicit BareEvents(mpv_handle* handle) : m_handle(handle)
+    explicit BareEvents(mpv_handle* handle)
+        : m_handle(handle)
     {
         g_probedApi.set_wakeup_callback(m_handle, &BareEvents::onWakeup, this);
     }
@@ -393,7 +396,7 @@ private:
     }
 
     mpv_handle* m_handle;
-    std::atomic<bool> m_queued{false};
+    std::atomic<bool> m_queued { false };
 };
 
 // The same named-argument "loadfile" with the same header fields as the player.
@@ -405,14 +408,14 @@ int bareLoadfile(mpv_handle* handle, const QString& url)
     QByteArray headerText = fields.join(QLatin1Char(',')).toUtf8();
     QByteArray urlBytes = url.toUtf8();
 
-    char* optKeys[] = {const_cast<char*>(mpvname::kHttpHeaderFields)};
+    char* optKeys[] = { const_cast<char*>(mpvname::kHttpHeaderFields) };
     mpv_node optValues[1];
     optValues[0].format = MPV_FORMAT_STRING;
     optValues[0].u.string = headerText.data();
-    mpv_node_list optList{1, optValues, optKeys};
+    mpv_node_list optList { 1, optValues, optKeys };
 
-    char* keys[] = {const_cast<char*>(mpvname::kArgName), const_cast<char*>(mpvname::kArgUrl),
-                    const_cast<char*>(mpvname::kArgFlags), const_cast<char*>(mpvname::kArgOptions)};
+    char* keys[] = { const_cast<char*>(mpvname::kArgName), const_cast<char*>(mpvname::kArgUrl),
+        const_cast<char*>(mpvname::kArgFlags), const_cast<char*>(mpvname::kArgOptions) };
     mpv_node values[4];
     values[0].format = MPV_FORMAT_STRING;
     values[0].u.string = const_cast<char*>(mpvname::kCmdLoadfile);
@@ -422,7 +425,7 @@ int bareLoadfile(mpv_handle* handle, const QString& url)
     values[2].u.string = const_cast<char*>(mpvname::kFlagReplace);
     values[3].format = MPV_FORMAT_NODE_MAP;
     values[3].u.list = &optList;
-    mpv_node_list list{4, values, keys};
+    mpv_node_list list { 4, values, keys };
     mpv_node root;
     root.format = MPV_FORMAT_NODE_MAP;
     root.u.list = &list;
@@ -432,7 +435,7 @@ int bareLoadfile(mpv_handle* handle, const QString& url)
 // ------------------------------------------------------------ rounds
 
 struct RoundTimes {
-    double openToLoadfileMs = 0;  // from the start of the open to "loadfile"
+    double openToLoadfileMs = 0; // from the start of the open to "loadfile"
     double openToInitializedMs = 0;
     double openToRenderContextMs = 0;
     double loadfileToFrameMs = 0;
@@ -467,7 +470,7 @@ std::optional<RoundTimes> runBareRound(const QString& url, bool live)
     auto* item = new BareMpvItem;
     item->setParentItem(window->contentItem());
     item->setSize(window->contentItem()->size());
-    spinUntil([] { return false; }, 50);  // let the item reach the scene graph
+    spinUntil([] { return false; }, 50); // let the item reach the scene graph
 
     g_probe.reset();
     const qint64 start = nowNs();
@@ -485,10 +488,10 @@ std::optional<RoundTimes> runBareRound(const QString& url, bool live)
         return std::nullopt;
     }
     const PlayerProfileSets sets = playerProfileSets(live);
-    for (const PropertyList* set : {&sets.fastStart, &sets.stream, &sets.picture}) {
+    for (const PropertyList* set : { &sets.fastStart, &sets.stream, &sets.picture }) {
         for (const auto& [name, value] : *set) {
-            const int rc = g_probedApi.set_property_string(raw, name.toUtf8().constData(),
-                                                           value.toUtf8().constData());
+            const int rc
+                = g_probedApi.set_property_string(raw, name.toUtf8().constData(), value.toUtf8().constData());
             if (rc < 0)
                 std::fprintf(stderr, "bare: %s refused\n", qPrintable(name));
         }
@@ -522,20 +525,20 @@ std::optional<RoundTimes> runPlayerRound(QQmlEngine& qml, const QString& url, bo
     auto window = showWindow();
     DesktopPlayerHost host;
     host.videoModeSink = [](bool) {};
-    host.subtitleStyleSource = [] { return PlayerSubtitleStyle{}; };
+    host.subtitleStyleSource = [] { return PlayerSubtitleStyle {}; };
 
     ContentItem item;
     item.id = QStringLiteral("1");
     item.name = QStringLiteral("Benchmark stream");
     item.type = live ? QStringLiteral("live") : QStringLiteral("movie");
     item.streamUrl = url;
-    auto items = std::make_shared<const ItemVector>(ItemVector{item});
+    auto items = std::make_shared<const ItemVector>(ItemVector { item });
 
     PlayerScreenDeps deps;
     deps.host = &host;
     deps.createEngine = [] {
         MpvEngineOptions options;
-        options.extraOptions = {{"ao", "null"}};
+        options.extraOptions = { { "ao", "null" } };
         QString error;
         auto engine = MpvEngine::create(options, &error, &g_probedApi);
         if (!engine)
@@ -555,7 +558,7 @@ std::optional<RoundTimes> runPlayerRound(QQmlEngine& qml, const QString& url, bo
     if (!times) {
         if (PlayerScreenState* state = PlayerScreen::stateOf(view))
             std::fprintf(stderr, "player: no frame (error \"%s\")\n",
-                         qPrintable(redactStreamUrl(state->errorMessage())));
+                qPrintable(redactStreamUrl(state->errorMessage())));
     }
 
     delete view;
@@ -577,7 +580,10 @@ double quantile(std::vector<double> v, double q)
     return v[lo] + (v[hi] - v[lo]) * (pos - double(lo));
 }
 
-double median(const std::vector<double>& v) { return quantile(v, 0.5); }
+double median(const std::vector<double>& v)
+{
+    return quantile(v, 0.5);
+}
 
 // ------------------------------------------------------------ the stream
 
@@ -592,16 +598,19 @@ public:
         m_thread.start();
         m_context.moveToThread(&m_thread);
         bool ok = false;
-        QMetaObject::invokeMethod(&m_context, [&]() {
-            m_server = new test::FakeHttpServer;
-            ok = m_server->listen();
-            test::FakeResponse stream;
-            stream.headers = {{"Content-Type", "video/mp2t"}};
-            stream.body = body;
-            stream.honourRange = true;
-            m_server->route(target, stream);
-            m_url = m_server->urlString(target);
-        }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_context,
+            [&]() {
+                m_server = new test::FakeHttpServer;
+                ok = m_server->listen();
+                test::FakeResponse stream;
+                stream.headers = { { "Content-Type", "video/mp2t" } };
+                stream.body = body;
+                stream.honourRange = true;
+                m_server->route(target, stream);
+                m_url = m_server->urlString(target);
+            },
+            Qt::BlockingQueuedConnection);
         return ok;
     }
 
@@ -609,10 +618,13 @@ public:
     {
         if (!m_thread.isRunning())
             return;
-        QMetaObject::invokeMethod(&m_context, [this]() {
-            delete m_server;
-            m_server = nullptr;
-        }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_context,
+            [this]() {
+                delete m_server;
+                m_server = nullptr;
+            },
+            Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();
     }
@@ -635,10 +647,10 @@ std::optional<QByteArray> makeStream(const QTemporaryDir& dir)
     }
     const QString path = dir.filePath(QStringLiteral("bench.ts"));
     QProcess p;
-    p.start(ffmpeg, {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=1280x720:rate=25",
-                     "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-t", "6",
-                     "-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-pix_fmt", "yuv420p",
-                     "-c:a", "aac", "-f", "mpegts", path});
+    p.start(ffmpeg,
+        { "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=1280x720:rate=25", "-f", "lavfi", "-i",
+            "sine=frequency=440:sample_rate=48000", "-t", "6", "-c:v", "libx264", "-preset", "ultrafast",
+            "-g", "25", "-pix_fmt", "yuv420p", "-c:a", "aac", "-f", "mpegts", path });
     if (!p.waitForFinished(120000) || p.exitCode() != 0) {
         std::fprintf(stderr, "ffmpeg failed: %s\n", p.readAllStandardError().constData());
         return std::nullopt;
@@ -652,14 +664,14 @@ std::optional<QByteArray> makeStream(const QTemporaryDir& dir)
 void usage()
 {
     std::fprintf(stderr,
-                 "usage: bench_player_first_frame [--rounds N] [--vod] [URL]\n"
-                 "  Time from \"loadfile\" to the first rendered frame, the player against bare\n"
-                 "  libmpv with the same profile. Without URL a generated MPEG-TS is served on\n"
-                 "  loopback. --vod uses the on-demand profile (default: live). Run under an X\n"
-                 "  server (xvfb-run).\n");
+        "usage: bench_player_first_frame [--rounds N] [--vod] [URL]\n"
+        "  Time from \"loadfile\" to the first rendered frame, the player against bare\n"
+        "  libmpv with the same profile. Without URL a generated MPEG-TS is served on\n"
+        "  loopback. --vod uses the on-demand profile (default: live). Run under an X\n"
+        "  server (xvfb-run).\n");
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -708,12 +720,12 @@ int main(int argc, char** argv)
         }
         url = server.url();
         std::printf("stream: generated 1280x720 25 fps H.264/AAC MPEG-TS, %lld bytes, %s\n",
-                    static_cast<long long>(stream->size()), qPrintable(url));
+            static_cast<long long>(stream->size()), qPrintable(url));
     } else {
         std::printf("stream: %s\n", qPrintable(redactStreamUrl(url)));
     }
     std::printf("profile: %s; %d warm-up round(s) each, then %d measured rounds each, alternating\n",
-                live ? "live" : "on demand", kWarmUpRounds, rounds);
+        live ? "live" : "on demand", kWarmUpRounds, rounds);
     std::fflush(stdout);
 
     QQmlEngine qml;
@@ -737,18 +749,19 @@ int main(int argc, char** argv)
         }
         if (!p || !b) {
             ++failures;
-            std::printf("round %d: %s%s\n", i + 1, p ? "" : "player had no frame ", b ? "" : "bare had no frame");
+            std::printf(
+                "round %d: %s%s\n", i + 1, p ? "" : "player had no frame ", b ? "" : "bare had no frame");
             std::fflush(stdout);
             if (failures > 2)
                 return 1;
             continue;
         }
-        std::printf("%s %2d: loadfile->first frame  player %6.1f (%6.1f + %5.1f) ms  bare %6.1f (%6.1f + %5.1f) ms"
-                    "   open->first frame  player %6.1f ms  bare %6.1f ms\n",
-                    measured ? "round  " : "warm-up", measured ? i - kWarmUpRounds + 1 : i + 1,
-                    p->loadfileToFrameMs, p->loadfileToPictureMs, p->pictureToFrameMs,
-                    b->loadfileToFrameMs, b->loadfileToPictureMs, b->pictureToFrameMs,
-                    p->openToFrameMs, b->openToFrameMs);
+        std::printf(
+            "%s %2d: loadfile->first frame  player %6.1f (%6.1f + %5.1f) ms  bare %6.1f (%6.1f + %5.1f) ms"
+            "   open->first frame  player %6.1f ms  bare %6.1f ms\n",
+            measured ? "round  " : "warm-up", measured ? i - kWarmUpRounds + 1 : i + 1, p->loadfileToFrameMs,
+            p->loadfileToPictureMs, p->pictureToFrameMs, b->loadfileToFrameMs, b->loadfileToPictureMs,
+            b->pictureToFrameMs, p->openToFrameMs, b->openToFrameMs);
         std::fflush(stdout);
         if (!measured)
             continue;
@@ -774,20 +787,22 @@ int main(int argc, char** argv)
     const double po = median(playerOpen), bo = median(bareOpen);
     const double ratio = bl > 0 ? pl / bl : 0;
     std::printf("\nmedian of %zu rounds\n", playerLoad.size());
-    std::printf("  loadfile -> first frame: player %.1f ms, bare libmpv %.1f ms, ratio %.2f (target <= %.2f: %s)\n",
-                pl, bl, ratio, kTargetRatio, ratio <= kTargetRatio ? "met" : "NOT met");
+    std::printf(
+        "  loadfile -> first frame: player %.1f ms, bare libmpv %.1f ms, ratio %.2f (target <= %.2f: %s)\n",
+        pl, bl, ratio, kTargetRatio, ratio <= kTargetRatio ? "met" : "NOT met");
     std::printf("    quartiles: player %.1f-%.1f ms, bare %.1f-%.1f ms\n", quantile(playerLoad, 0.25),
-                quantile(playerLoad, 0.75), quantile(bareLoad, 0.25), quantile(bareLoad, 0.75));
+        quantile(playerLoad, 0.75), quantile(bareLoad, 0.25), quantile(bareLoad, 0.75));
     std::printf("    of which libmpv until the picture is offered: player %.1f ms, bare %.1f ms;"
                 " offered -> drawn: player %.1f ms, bare %.1f ms\n",
-                median(playerPicture), median(barePicture), median(playerDraw), median(bareDraw));
-    std::printf("  open -> loadfile:        player %.1f ms, bare libmpv %.1f ms\n",
-                median(playerSetup), median(bareSetup));
-    std::printf("    instance initialised at: player %.1f ms, bare %.1f ms; render context at: player %.1f ms,"
-                " bare %.1f ms\n",
-                median(playerInit), median(bareInit), median(playerContext), median(bareContext));
-    std::printf("  open -> first frame:     player %.1f ms, bare libmpv %.1f ms, ratio %.2f\n",
-                po, bo, bo > 0 ? po / bo : 0);
+        median(playerPicture), median(barePicture), median(playerDraw), median(bareDraw));
+    std::printf("  open -> loadfile:        player %.1f ms, bare libmpv %.1f ms\n", median(playerSetup),
+        median(bareSetup));
+    std::printf(
+        "    instance initialised at: player %.1f ms, bare %.1f ms; render context at: player %.1f ms,"
+        " bare %.1f ms\n",
+        median(playerInit), median(bareInit), median(playerContext), median(bareContext));
+    std::printf("  open -> first frame:     player %.1f ms, bare libmpv %.1f ms, ratio %.2f\n", po, bo,
+        bo > 0 ? po / bo : 0);
     return 0;
 }
 

@@ -2,28 +2,25 @@
 // resident memory of the process during each run ("peak_rss_MB"; for loads
 // also the resident memory before it, "rss_before_MB") and the size of the
 // files ("files_MB").
-#include <benchmark/benchmark.h>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
-
 #include <atomic>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <fstream>
 #include <thread>
-
 #include <unistd.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
-#include <string>
-
-#include "catalogue/models/json_text.h"
+#include "core/models/json_text.h"
 #include "core/storage/channel_cache.h"
 #include "core/storage/storage_service.h"
+
+#include <string>
 
 using namespace vexo;
 
@@ -61,8 +58,8 @@ public:
     }
 
 private:
-    std::atomic<bool> m_stop{false};
-    std::atomic<long> m_peak{0};
+    std::atomic<bool> m_stop { false };
+    std::atomic<long> m_peak { 0 };
     std::thread m_thread;
 };
 
@@ -71,14 +68,17 @@ ItemList makeCatalogue(int count)
 {
     auto items = std::make_shared<ItemVector>();
     items->reserve(size_t(count));
-    const auto extraSeries = std::make_shared<const OrderedJson>(*parseJson(std::string_view(
-        "{\"series_id\":\"123456\",\"_server\":\"http://panel.example.com:8080\",\"_username\":\"subscriber01\","
-        "\"_password\":\"s3cretpass\"}")));
+    const auto extraSeries = std::make_shared<const OrderedJson>(
+        *parseJson(std::string_view("{\"series_id\":\"123456\",\"_server\":\"http://"
+                                    "panel.example.com:8080\",\"_username\":\"subscriber01\","
+                                    "\"_password\":\"s3cretpass\"}")));
     for (int i = 0; i < count; ++i) {
         ContentItem item;
         const int kind = i % 10;
         item.id = QString::number(100000 + i);
-        item.type = kind < 2 ? QStringLiteral("live") : kind < 8 ? QStringLiteral("movie") : QStringLiteral("series");
+        item.type = kind < 2 ? QStringLiteral("live")
+            : kind < 8       ? QStringLiteral("movie")
+                             : QStringLiteral("series");
         item.name = QStringLiteral("FR| Title number %1 (2019) HD").arg(i);
         item.streamUrl = QStringLiteral("http://panel.example.com:8080/%1/subscriber01/s3cretpass/%2.mkv")
                              .arg(item.type, QString::number(100000 + i));
@@ -120,9 +120,10 @@ void BM_SaveChannelCache(benchmark::State& state)
     }
     state.counters["peak_rss_MB"] = sampler.stop() / (1024.0 * 1024.0);
     state.counters["files_MB"] = double(fileSize(service.channelCacheFile(QStringLiteral("live")))
-                                        + fileSize(service.channelCacheFile(QStringLiteral("rest"))))
-                                 / (1024.0 * 1024.0);
-    state.counters["items_per_s"] = benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);
+                                     + fileSize(service.channelCacheFile(QStringLiteral("rest"))))
+        / (1024.0 * 1024.0);
+    state.counters["items_per_s"]
+        = benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_LoadChannelCache(benchmark::State& state)
@@ -155,13 +156,24 @@ void BM_LoadChannelCache(benchmark::State& state)
     state.counters["peak_rss_MB"] = sampler.stop() / (1024.0 * 1024.0);
     state.counters["rss_before_MB"] = before / (1024.0 * 1024.0);
     state.counters["files_MB"] = double(fileSize(live) + fileSize(rest)) / (1024.0 * 1024.0);
-    state.counters["items_per_s"] = benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["items_per_s"]
+        = benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-}  // namespace
+} // namespace
 
-BENCHMARK(BM_SaveChannelCache)->Arg(10000)->Arg(100000)->Arg(600000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LoadChannelCache)->Arg(10000)->Arg(100000)->Arg(600000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveChannelCache)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(600000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_LoadChannelCache)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(600000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 int main(int argc, char** argv)
 {

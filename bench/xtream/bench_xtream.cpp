@@ -16,11 +16,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
-
-#include <qcoro/qcorotask.h>
-
 #include <benchmark/benchmark.h>
-
+#include <qcoro/qcorotask.h>
 #include <random>
 
 using namespace vexo;
@@ -34,9 +31,10 @@ constexpr int kFilmRows = 300000;
 constexpr int kLiveCategories = 400;
 constexpr int kFilmCategories = 600;
 
-const char* const kPrefixes[] = {"FR", "DE", "UK", "AR", "TR", "IT", "ES", "PT", "NL", "PL", "US", "IN", "EXYU", "AFR"};
-const char* const kWords[] = {"Sports", "News", "Movies", "Kids", "Music", "Cinema", "Series", "Documentary", "Info",
-                              "Football", "Action", "Comedy", "Drama"};
+const char* const kPrefixes[]
+    = { "FR", "DE", "UK", "AR", "TR", "IT", "ES", "PT", "NL", "PL", "US", "IN", "EXYU", "AFR" };
+const char* const kWords[] = { "Sports", "News", "Movies", "Kids", "Music", "Cinema", "Series", "Documentary",
+    "Info", "Football", "Action", "Comedy", "Drama" };
 
 QByteArray categories(int count, std::mt19937& rng)
 {
@@ -44,9 +42,9 @@ QByteArray categories(int count, std::mt19937& rng)
     for (int i = 0; i < count; ++i) {
         if (i)
             out += ',';
-        out += "{\"category_id\":\"" + QByteArray::number(i + 1) + "\",\"category_name\":\"" +
-               kPrefixes[rng() % std::size(kPrefixes)] + ": " + kWords[rng() % std::size(kWords)] + " " +
-               QByteArray::number(i) + "\",\"parent_id\":0}";
+        out += "{\"category_id\":\"" + QByteArray::number(i + 1) + "\",\"category_name\":\""
+            + kPrefixes[rng() % std::size(kPrefixes)] + ": " + kWords[rng() % std::size(kWords)] + " "
+            + QByteArray::number(i) + "\",\"parent_id\":0}";
     }
     return out + "]";
 }
@@ -61,12 +59,13 @@ QByteArray liveRows(int count, int categoryCount, std::mt19937& rng)
             out += ',';
         const QByteArray id = QByteArray::number(i + 1);
         const QByteArray cat = QByteArray::number(int(rng() % categoryCount) + 1);
-        out += "{\"num\":" + id + ",\"name\":\"" + kPrefixes[rng() % std::size(kPrefixes)] + ": " +
-               kWords[rng() % std::size(kWords)] + " " + id + " HD\",\"stream_type\":\"live\",\"stream_id\":" + id +
-               ",\"stream_icon\":\"http://logos.example.com/" + id + ".png\",\"epg_channel_id\":\"ch" + id +
-               ".example\",\"added\":\"1735884153\",\"is_adult\":\"0\",\"category_id\":\"" + cat +
-               "\",\"category_ids\":[" + cat + "],\"custom_sid\":\"\",\"tv_archive\":0,\"direct_source\":\"\","
-               "\"tv_archive_duration\":0}";
+        out += "{\"num\":" + id + ",\"name\":\"" + kPrefixes[rng() % std::size(kPrefixes)] + ": "
+            + kWords[rng() % std::size(kWords)] + " " + id + " HD\",\"stream_type\":\"live\",\"stream_id\":"
+            + id + ",\"stream_icon\":\"http://logos.example.com/" + id + ".png\",\"epg_channel_id\":\"ch" + id
+            + ".example\",\"added\":\"1735884153\",\"is_adult\":\"0\",\"category_id\":\"" + cat
+            + "\",\"category_ids\":[" + cat
+            + "],\"custom_sid\":\"\",\"tv_archive\":0,\"direct_source\":\"\","
+              "\"tv_archive_duration\":0}";
     }
     return out + ']';
 }
@@ -81,13 +80,15 @@ QByteArray filmRows(int count, int categoryCount, std::mt19937& rng)
             out += ',';
         const QByteArray id = QByteArray::number(500000 + i);
         const QByteArray cat = QByteArray::number(int(rng() % categoryCount) + 1);
-        out += "{\"num\":" + QByteArray::number(i + 1) + ",\"name\":\"" + kWords[rng() % std::size(kWords)] +
-               " Film " + id + " (20" + QByteArray::number(10 + int(rng() % 15)) +
-               ")\",\"title\":\"Film\",\"year\":\"2020\",\"stream_type\":\"movie\",\"stream_id\":" + id +
-               ",\"stream_icon\":\"https://image.example.org/t/p/w600/" + id + ".jpg\",\"rating\":\"6.5\","
-               "\"rating_5based\":3.3,\"added\":\"1683000000\",\"is_adult\":0,\"category_id\":\"" + cat +
-               "\",\"category_ids\":[" + cat + "],\"container_extension\":\"mkv\",\"custom_sid\":null,"
-               "\"direct_source\":\"\"}";
+        out += "{\"num\":" + QByteArray::number(i + 1) + ",\"name\":\"" + kWords[rng() % std::size(kWords)]
+            + " Film " + id + " (20" + QByteArray::number(10 + int(rng() % 15))
+            + ")\",\"title\":\"Film\",\"year\":\"2020\",\"stream_type\":\"movie\",\"stream_id\":" + id
+            + ",\"stream_icon\":\"https://image.example.org/t/p/w600/" + id
+            + ".jpg\",\"rating\":\"6.5\","
+              "\"rating_5based\":3.3,\"added\":\"1683000000\",\"is_adult\":0,\"category_id\":\""
+            + cat + "\",\"category_ids\":[" + cat
+            + "],\"container_extension\":\"mkv\",\"custom_sid\":null,"
+              "\"direct_source\":\"\"}";
     }
     return out + ']';
 }
@@ -140,15 +141,16 @@ void BM_PanelSnapshot(benchmark::State& state)
     server.route(api + "get_live_streams&show_adult=1", FakeResponse::json(p.live));
     server.route(api + "get_vod_streams&show_adult=1", FakeResponse::json(p.films));
     server.route(api + "get_series&show_adult=1", FakeResponse::json("[]"));
-    const XtreamCredentials credentials{server.baseUrl().toString(), QStringLiteral("u"), QStringLiteral("p")};
+    const XtreamCredentials credentials { server.baseUrl().toString(), QStringLiteral("u"),
+        QStringLiteral("p") };
 
     double peakMb = 0, growthMb = 0;
     size_t items = 0;
     for (auto _ : state) {
         const qint64 before = procStatusKb("VmRSS:");
         resetPeak();
-        PanelSnapshotResult r =
-            QCoro::waitFor(fetchPanelSnapshot(credentials, std::make_shared<net::CancelToken>()));
+        PanelSnapshotResult r
+            = QCoro::waitFor(fetchPanelSnapshot(credentials, std::make_shared<net::CancelToken>()));
         const qint64 peak = procStatusKb("VmHWM:");
         if (r.outcome != PanelSnapshotResult::Outcome::ok) {
             state.SkipWithError("the snapshot failed");
@@ -192,7 +194,7 @@ void BM_ParseRows(benchmark::State& state)
 }
 BENCHMARK(BM_ParseRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

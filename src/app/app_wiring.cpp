@@ -1,9 +1,5 @@
 #include "app/app_wiring.h"
 
-#include <QQmlApplicationEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
-
 #include "catalogue/content/content_controller.h"
 #include "core/base/log.h"
 #include "core/shell/root_state.h"
@@ -12,6 +8,10 @@
 #include "core/shell/start_page_state.h"
 #include "player/mpv_engine.h"
 #include "player/player_screen.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 
 namespace vexo {
 
@@ -45,11 +45,11 @@ CatalogueLink contentControllerLink()
     CatalogueLink link;
     link.read = [](QObject* controller) {
         auto* c = qobject_cast<ContentController*>(controller);
-        return c ? snapshotOf(*c) : CatalogueSnapshot{};
+        return c ? snapshotOf(*c) : CatalogueSnapshot {};
     };
     link.loadStored = [](QObject* controller) {
         if (auto* c = qobject_cast<ContentController*>(controller))
-            c->add(LoadStoredPlaylist{false});
+            c->add(LoadStoredPlaylist { false });
     };
     link.watch = [](QObject* controller, QObject* context, std::function<void()> changed) {
         if (auto* c = qobject_cast<ContentController*>(controller))
@@ -58,19 +58,23 @@ CatalogueLink contentControllerLink()
     return link;
 }
 
-}  // namespace
+} // namespace
 
 void provideContentController()
 {
     // The catalogue refuses to refresh in place while the player shows.
-    ContentController::setApplicationVideoModeSource([] { return ShellState::instance()->videoModeActive(); });
-    RootState::instance()->setContentControllerFactory([]() -> QObject* { return &ContentController::instance(); });
+    ContentController::setApplicationVideoModeSource(
+        [] { return ShellState::instance()->videoModeActive(); });
+    RootState::instance()->setContentControllerFactory(
+        []() -> QObject* { return &ContentController::instance(); });
     // The start page reads that controller through this link.
     StartPageState::setCatalogueLink(contentControllerLink());
 }
 
 PlayerLauncher::PlayerLauncher(RootView& root, PlayerEngineFactory createEngine, QObject* parent)
-    : QObject(parent), m_root(root), m_createEngine(std::move(createEngine))
+    : QObject(parent)
+    , m_root(root)
+    , m_createEngine(std::move(createEngine))
 {
     if (!m_createEngine) {
         m_createEngine = []() -> std::unique_ptr<PlayerEngine> {
@@ -107,8 +111,8 @@ QQuickItem* PlayerLauncher::open(ItemList items, int index, QString* error)
     if (!view)
         return nullptr;
     QVariant pushed;
-    QMetaObject::invokeMethod(window, "pushPage", Q_RETURN_ARG(QVariant, pushed),
-                              Q_ARG(QVariant, QVariant::fromValue(view)));
+    QMetaObject::invokeMethod(
+        window, "pushPage", Q_RETURN_ARG(QVariant, pushed), Q_ARG(QVariant, QVariant::fromValue(view)));
     if (!pushed.toBool()) {
         if (error)
             *error = QStringLiteral("the player page could not be shown");
@@ -127,8 +131,8 @@ void PlayerLauncher::close()
     m_view = nullptr;
     if (QQuickWindow* window = m_root.window()) {
         QVariant popped;
-        QMetaObject::invokeMethod(window, "popPage", Q_RETURN_ARG(QVariant, popped),
-                                  Q_ARG(QVariant, QVariant::fromValue(view)));
+        QMetaObject::invokeMethod(
+            window, "popPage", Q_RETURN_ARG(QVariant, popped), Q_ARG(QVariant, QVariant::fromValue(view)));
     }
     // Destroying the view ends the visit (its state's end steps run).
     delete view;
@@ -138,8 +142,8 @@ void PlayerLauncher::install()
 {
     m_installed = true;
     RootState::instance()->setPlayerHooks(
-        {[this](ItemList items, int index, QString* error) { return open(std::move(items), index, error); },
-         [this] { close(); }});
+        { [this](ItemList items, int index, QString* error) { return open(std::move(items), index, error); },
+            [this] { close(); } });
 }
 
-}  // namespace vexo
+} // namespace vexo

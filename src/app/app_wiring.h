@@ -2,12 +2,12 @@
 // What the application wires between the areas once the root view exists:
 // the one ContentController behind the root's provider, and the player page
 // over the root's navigator.
-#include <QObject>
-#include <QPointer>
-
-#include "catalogue/models/content_item.h"
+#include "core/models/content_item.h"
 #include "player/desktop_player_host.h"
 #include "player/player_screen_state.h"
+
+#include <QObject>
+#include <QPointer>
 
 class QQuickItem;
 
@@ -46,4 +46,4 @@ private:
     bool m_installed = false;
 };
 
-}  // namespace vexo
+} // namespace vexo

@@ -1,12 +1,5 @@
 // The program's entry point: the start-up steps in their fixed order, then
 // the event loop.
-#include <QGuiApplication>
-
-#include <cstdio>
-#include <memory>
-
-#include <qcoro/qcorotask.h>
-
 #include "app/app_wiring.h"
 #include "core/base/log.h"
 #include "core/shell/root_view.h"
@@ -15,6 +8,11 @@
 #include "core/storage/storage_service.h"
 #include "platform/hardware_id_source.h"
 #include "player/mpv_video_item.h"
+
+#include <QGuiApplication>
+#include <cstdio>
+#include <memory>
+#include <qcoro/qcorotask.h>
 
 int main(int argc, char* argv[])
 {
@@ -46,8 +44,9 @@ int main(int argc, char* argv[])
     const std::unique_ptr<vexo::HardwareIdSource> hardwareIds = vexo::makeSystemHardwareIdSource();
     startup.set(StartupStep::StorageInit, syncStep([&storage] { return vexo::storageInitStep(storage); }));
     startup.set(StartupStep::DeviceIdentity,
-                syncStep([&storage, &hardwareIds] { return vexo::deviceIdentityStep(storage, *hardwareIds); }));
-    startup.set(StartupStep::MotionSetting, syncStep([&storage] { return vexo::motionSettingStep(storage); }));
+        syncStep([&storage, &hardwareIds] { return vexo::deviceIdentityStep(storage, *hardwareIds); }));
+    startup.set(
+        StartupStep::MotionSetting, syncStep([&storage] { return vexo::motionSettingStep(storage); }));
 
     vexo::RootView rootView;
     // Screens find the one ContentController through the root, made on the
@@ -66,7 +65,8 @@ int main(int argc, char* argv[])
     if (!result.ok()) {
         const QByteArray step = vexo::startupStepName(*result.failedStep).toUtf8();
         const QByteArray why = result.error.toLocal8Bit();
-        std::fprintf(stderr, "vexo: start-up stopped at step \"%s\": %s\n", step.constData(), why.constData());
+        std::fprintf(
+            stderr, "vexo: start-up stopped at step \"%s\": %s\n", step.constData(), why.constData());
         return 1;
     }
     return app.exec();

@@ -19,4 +19,4 @@ bool openExternalUrl(const QString& link)
     return openExternalUrl(QUrl(link.trimmed(), QUrl::StrictMode));
 }
 
-}  // namespace vexo
+} // namespace vexo

@@ -12,4 +12,4 @@ namespace vexo {
 bool openExternalUrl(const QUrl& link);
 bool openExternalUrl(const QString& link);
 
-}  // namespace vexo
+} // namespace vexo

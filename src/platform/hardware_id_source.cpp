@@ -18,18 +18,18 @@ public:
         // the 32-bit view, which has no MachineGuid.
         HKEY key = nullptr;
         LSTATUS rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Cryptography", 0,
-                                   KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key);
+            KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key);
         if (rc != ERROR_SUCCESS)
-            return {std::nullopt, QStringLiteral("registry key not readable (code %1)").arg(long(rc))};
+            return { std::nullopt, QStringLiteral("registry key not readable (code %1)").arg(long(rc)) };
         wchar_t buffer[128] = {};
         DWORD size = sizeof(buffer) - sizeof(wchar_t);
         DWORD type = 0;
         rc = RegQueryValueExW(key, L"MachineGuid", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
         RegCloseKey(key);
         if (rc != ERROR_SUCCESS || type != REG_SZ)
-            return {std::nullopt, QStringLiteral("MachineGuid not readable (code %1)").arg(long(rc))};
+            return { std::nullopt, QStringLiteral("MachineGuid not readable (code %1)").arg(long(rc)) };
         // The buffer keeps one terminating zero that the read cannot overwrite.
-        return {QString::fromWCharArray(buffer), {}};
+        return { QString::fromWCharArray(buffer), {} };
     }
 };
 #else
@@ -39,13 +39,13 @@ public:
     {
         const QByteArray id = QSysInfo::machineUniqueId();
         if (id.isEmpty())
-            return {std::nullopt, QStringLiteral("the system reports no machine id")};
-        return {QString::fromLatin1(id), {}};
+            return { std::nullopt, QStringLiteral("the system reports no machine id") };
+        return { QString::fromLatin1(id), {} };
     }
 };
 #endif
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<HardwareIdSource> makeSystemHardwareIdSource()
 {
@@ -56,4 +56,4 @@ std::unique_ptr<HardwareIdSource> makeSystemHardwareIdSource()
 #endif
 }
 
-}  // namespace vexo
+} // namespace vexo

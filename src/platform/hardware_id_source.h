@@ -2,15 +2,14 @@
 // Where the machine's own id comes from. The answer is raw: callers pass it
 // through sanitizeHardwareId (core/base/hardware_id.h).
 #include <QString>
-
 #include <memory>
 #include <optional>
 
 namespace vexo {
 
 struct HardwareIdAnswer {
-    std::optional<QString> id;  // none when the platform has no id
-    QString error;              // why there is none, for the debug log
+    std::optional<QString> id; // none when the platform has no id
+    QString error; // why there is none, for the debug log
 };
 
 class HardwareIdSource {
@@ -25,4 +24,4 @@ public:
 // QSysInfo::machineUniqueId() reports (/etc/machine-id on Linux).
 std::unique_ptr<HardwareIdSource> makeSystemHardwareIdSource();
 
-}  // namespace vexo
+} // namespace vexo

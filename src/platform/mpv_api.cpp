@@ -4,6 +4,12 @@ namespace vexo {
 namespace {
 const MpvApi* g_api = nullptr;
 }
-const MpvApi* mpvApi() { return g_api; }
-void setMpvApi(const MpvApi* api) { g_api = api; }
-}  // namespace vexo
+const MpvApi* mpvApi()
+{
+    return g_api;
+}
+void setMpvApi(const MpvApi* api)
+{
+    g_api = api;
+}
+} // namespace vexo

@@ -54,4 +54,4 @@ struct MpvApi {
 const MpvApi* mpvApi();
 void setMpvApi(const MpvApi* api);
 
-}  // namespace vexo
+} // namespace vexo

@@ -16,10 +16,9 @@ namespace {
 
 QMutex g_mutex;
 MpvApi g_table;
-MpvLoadResult g_loaded;  // set once a load succeeded
+MpvLoadResult g_loaded; // set once a load succeeded
 
-template <typename Fn>
-bool resolveInto(QLibrary& lib, const char* name, Fn& slot, QStringList& missing)
+template <typename Fn> bool resolveInto(QLibrary& lib, const char* name, Fn& slot, QStringList& missing)
 {
     slot = reinterpret_cast<Fn>(lib.resolve(name));
     if (!slot)
@@ -96,14 +95,14 @@ QStringList windowsCandidates(const QStringList& names)
 }
 #endif
 
-}  // namespace
+} // namespace
 
 QStringList defaultMpvLibraryNames()
 {
 #ifdef Q_OS_WIN
-    return {QStringLiteral("libmpv-2.dll"), QStringLiteral("mpv-2.dll"), QStringLiteral("mpv-1.dll")};
+    return { QStringLiteral("libmpv-2.dll"), QStringLiteral("mpv-2.dll"), QStringLiteral("mpv-1.dll") };
 #else
-    return {QStringLiteral("libmpv.so.2"), QStringLiteral("libmpv.so.1")};
+    return { QStringLiteral("libmpv.so.2"), QStringLiteral("libmpv.so.1") };
 #endif
 }
 
@@ -146,14 +145,16 @@ MpvLoadResult loadMpvLibrary()
         MpvApi table;
         const QStringList missing = resolveAll(*lib, table);
         if (!missing.isEmpty()) {
-            errors << QStringLiteral("%1: missing symbols %2").arg(candidate, missing.join(QStringLiteral(", ")));
+            errors << QStringLiteral("%1: missing symbols %2")
+                          .arg(candidate, missing.join(QStringLiteral(", ")));
             lib->unload();
             delete lib;
             continue;
         }
         const unsigned long version = table.client_api_version();
         if (version < MPV_MAKE_VERSION(2, 0)) {
-            errors << QStringLiteral("%1: client API %2 is older than 2.0").arg(candidate, versionText(version));
+            errors
+                << QStringLiteral("%1: client API %2 is older than 2.0").arg(candidate, versionText(version));
             lib->unload();
             delete lib;
             continue;
@@ -171,4 +172,4 @@ MpvLoadResult loadMpvLibrary()
     return result;
 }
 
-}  // namespace vexo
+} // namespace vexo

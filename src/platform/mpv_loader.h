@@ -5,18 +5,18 @@
 // developer override), otherwise the platform's usual names: "libmpv.so.2",
 // "libmpv.so.1" on Linux; "libmpv-2.dll", "mpv-2.dll", "mpv-1.dll" on Windows,
 // taken only from the application folder and System32.
+#include "platform/mpv_api.h"
+
 #include <QString>
 #include <QStringList>
-
-#include "platform/mpv_api.h"
 
 namespace vexo {
 
 struct MpvLoadResult {
-    const MpvApi* api = nullptr;  // null when loading failed
-    QString error;                // why it failed (names the library or symbol)
-    QStringList tried;            // every name or path handed to the loader
-    QString loadedFrom;           // the file that was loaded
+    const MpvApi* api = nullptr; // null when loading failed
+    QString error; // why it failed (names the library or symbol)
+    QStringList tried; // every name or path handed to the loader
+    QString loadedFrom; // the file that was loaded
 };
 
 // Loads libmpv (once per process; later calls answer the first result when it
@@ -28,4 +28,4 @@ MpvLoadResult loadMpvLibrary();
 // The names tried when LIBMPV_LIBRARY_PATH is not set.
 QStringList defaultMpvLibraryNames();
 
-}  // namespace vexo
+} // namespace vexo

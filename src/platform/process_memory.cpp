@@ -3,8 +3,8 @@
 #include <QFile>
 
 #ifdef Q_OS_WIN
-#include <windows.h>
 #include <psapi.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -19,7 +19,7 @@ std::optional<qint64> ProcessMemory::residentBytes(QString* error)
         return std::nullopt;
     };
 #ifdef Q_OS_WIN
-    PROCESS_MEMORY_COUNTERS pmc{};
+    PROCESS_MEMORY_COUNTERS pmc {};
     if (!GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof(pmc)))
         return fail(QStringLiteral("GetProcessMemoryInfo failed (code %1)").arg(GetLastError()));
     return qint64(pmc.WorkingSetSize);
@@ -40,4 +40,4 @@ std::optional<qint64> ProcessMemory::residentBytes(QString* error)
 #endif
 }
 
-}  // namespace vexo
+} // namespace vexo

@@ -2,7 +2,6 @@
 // The process's current resident memory as the operating system reports it.
 #include <QString>
 #include <QtGlobal>
-
 #include <optional>
 
 namespace vexo {
@@ -12,4 +11,4 @@ struct ProcessMemory {
     static std::optional<qint64> residentBytes(QString* error = nullptr);
 };
 
-}  // namespace vexo
+} // namespace vexo

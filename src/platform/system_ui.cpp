@@ -22,7 +22,7 @@ void platformLog(const char* line)
     (void)line;
 #endif
 }
-}  // namespace
+} // namespace
 
 void setPreferredLandscapeOrientations()
 {
@@ -40,10 +40,14 @@ void KeepAwake::setActive(bool active)
         return;
     g_keepAwake = active;
 #ifdef Q_OS_WIN
-    SetThreadExecutionState(active ? (ES_CONTINUOUS | ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED) : ES_CONTINUOUS);
+    SetThreadExecutionState(
+        active ? (ES_CONTINUOUS | ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED) : ES_CONTINUOUS);
 #endif
 }
 
-bool KeepAwake::isActive() { return g_keepAwake; }
+bool KeepAwake::isActive()
+{
+    return g_keepAwake;
+}
 
-}  // namespace vexo
+} // namespace vexo

@@ -15,4 +15,4 @@ public:
     static bool isActive();
 };
 
-}  // namespace vexo
+} // namespace vexo

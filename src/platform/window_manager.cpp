@@ -6,13 +6,19 @@ namespace vexo {
 
 WindowManager& WindowManager::instance()
 {
-    static WindowManager* manager = new WindowManager();  // lives for the run
+    static WindowManager* manager = new WindowManager(); // lives for the run
     return *manager;
 }
 
-QQuickWindow* WindowManager::window() const { return m_window.data(); }
+QQuickWindow* WindowManager::window() const
+{
+    return m_window.data();
+}
 
-void WindowManager::initialize() { m_initialized = true; }
+void WindowManager::initialize()
+{
+    m_initialized = true;
+}
 
 void WindowManager::attach(QQuickWindow* window)
 {
@@ -22,9 +28,8 @@ void WindowManager::attach(QQuickWindow* window)
         disconnect(m_window, nullptr, this, nullptr);
     m_window = window;
     if (window) {
-        connect(window, &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
-            emit fullScreenChanged(state == Qt::WindowFullScreen);
-        });
+        connect(window, &QWindow::windowStateChanged, this,
+            [this](Qt::WindowState state) { emit fullScreenChanged(state == Qt::WindowFullScreen); });
     }
 }
 
@@ -54,4 +59,4 @@ void WindowManager::setBounds(const QRect& rect)
         m_window->setGeometry(rect);
 }
 
-}  // namespace vexo
+} // namespace vexo

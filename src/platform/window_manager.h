@@ -37,4 +37,4 @@ private:
     QPointer<QQuickWindow> m_window;
 };
 
-}  // namespace vexo
+} // namespace vexo

@@ -12,7 +12,10 @@ namespace vexo {
 
 class CompletionGate {
 public:
-    explicit CompletionGate(bool open = false) : m_open(open) {}
+    explicit CompletionGate(bool open = false)
+        : m_open(open)
+    {
+    }
 
     bool isOpen() const { return m_open; }
 
@@ -22,7 +25,7 @@ public:
             return;
         m_open = true;
         for (auto& w : std::exchange(m_waiters, {}))
-            w->resolve(EngineReply{});
+            w->resolve(EngineReply {});
     }
 
     // Closes an open gate for a new round of waiting.
@@ -35,7 +38,7 @@ public:
     QCoro::Task<EngineReply> wait()
     {
         if (m_open)
-            return readyReply(EngineReply{});
+            return readyReply(EngineReply {});
         auto reply = std::make_shared<PendingReply>();
         m_waiters.push_back(reply);
         return awaitReply(reply);
@@ -46,4 +49,4 @@ private:
     std::vector<std::shared_ptr<PendingReply>> m_waiters;
 };
 
-}  // namespace vexo
+} // namespace vexo

@@ -47,12 +47,15 @@ void DesktopPlayerHost::afterNextFrame(std::function<void()> fn)
     // before the first one runs.
     auto once = std::make_shared<QMetaObject::Connection>();
     auto fired = std::make_shared<bool>(false);
-    *once = QObject::connect(window, &QQuickWindow::afterFrameEnd, window, [once, fired, fn]() {
-        QObject::disconnect(*once);
-        if (std::exchange(*fired, true))
-            return;
-        fn();
-    }, Qt::QueuedConnection);
+    *once = QObject::connect(
+        window, &QQuickWindow::afterFrameEnd, window,
+        [once, fired, fn]() {
+            QObject::disconnect(*once);
+            if (std::exchange(*fired, true))
+                return;
+            fn();
+        },
+        Qt::QueuedConnection);
     window->update();
 }
 
@@ -80,4 +83,4 @@ PlayerSubtitleStyle DesktopPlayerHost::storedSubtitleStyle()
     return style;
 }
 
-}  // namespace vexo
+} // namespace vexo

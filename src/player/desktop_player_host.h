@@ -31,4 +31,4 @@ public:
     PlayerSubtitleStyle storedSubtitleStyle() override;
 };
 
-}  // namespace vexo
+} // namespace vexo

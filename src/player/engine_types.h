@@ -5,17 +5,16 @@
 #include <QMetaType>
 #include <QPair>
 #include <QString>
-
 #include <optional>
 
 namespace vexo {
 
 // The answer of the engine to one asynchronous request.
 struct EngineReply {
-    int error = 0;          // 0 on success, else the engine's (negative) error code
-    QString errorText;      // the engine's description of the error
-    QString value;          // property reads: the value as text
-    bool unavailable = false;  // the property exists but has no value now
+    int error = 0; // 0 on success, else the engine's (negative) error code
+    QString errorText; // the engine's description of the error
+    QString value; // property reads: the value as text
+    bool unavailable = false; // the property exists but has no value now
 
     bool ok() const { return error == 0; }
 };
@@ -24,7 +23,7 @@ struct EngineReply {
 // carry only their id.
 struct EngineTrack {
     QString id;
-    QString type;  // "video", "audio" or "sub"
+    QString type; // "video", "audio" or "sub"
     QString title;
     QString language;
     int width = 0;
@@ -47,7 +46,7 @@ struct VideoParams {
 
 using HttpHeaderList = QList<QPair<QString, QString>>;
 
-}  // namespace vexo
+} // namespace vexo
 
 Q_DECLARE_METATYPE(vexo::EngineTracks)
 Q_DECLARE_METATYPE(vexo::VideoParams)

@@ -1,11 +1,10 @@
 #include "player/mpv_engine.h"
 
 #include "core/base/log.h"
-#include "player/mpv_names.h"
 #include "platform/mpv_api.h"
+#include "player/mpv_names.h"
 
 #include <QPointer>
-
 #include <clocale>
 #include <cmath>
 #include <vector>
@@ -14,7 +13,7 @@ namespace vexo {
 
 namespace {
 
-std::atomic<int> g_liveHandles{0};
+std::atomic<int> g_liveHandles { 0 };
 
 enum ObservedId : quint64 {
     kObsTimePos = 1,
@@ -67,12 +66,10 @@ EngineTracks parseTrackList(const mpv_node& node)
 {
     EngineTracks tracks;
     // The pseudo-tracks "auto" and "no" lead every list.
-    const std::pair<QList<EngineTrack>*, QString> lists[] = {
-        {&tracks.video, QStringLiteral("video")},
-        {&tracks.audio, QStringLiteral("audio")},
-        {&tracks.subtitle, QStringLiteral("sub")}};
+    const std::pair<QList<EngineTrack>*, QString> lists[] = { { &tracks.video, QStringLiteral("video") },
+        { &tracks.audio, QStringLiteral("audio") }, { &tracks.subtitle, QStringLiteral("sub") } };
     for (const auto& [list, type] : lists) {
-        for (const QString& id : {QStringLiteral("auto"), QStringLiteral("no")}) {
+        for (const QString& id : { QStringLiteral("auto"), QStringLiteral("no") }) {
             EngineTrack pseudo;
             pseudo.id = id;
             pseudo.type = type;
@@ -116,11 +113,13 @@ EngineTracks parseTrackList(const mpv_node& node)
     return tracks;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------- MpvHandle
 
-MpvHandle::MpvHandle(const MpvApi* api, mpv_handle* handle) : m_api(api), m_handle(handle)
+MpvHandle::MpvHandle(const MpvApi* api, mpv_handle* handle)
+    : m_api(api)
+    , m_handle(handle)
 {
     ++g_liveHandles;
 }
@@ -132,12 +131,15 @@ MpvHandle::~MpvHandle()
     --g_liveHandles;
 }
 
-int MpvHandle::liveCount() { return g_liveHandles.load(); }
+int MpvHandle::liveCount()
+{
+    return g_liveHandles.load();
+}
 
 // ---------------------------------------------------------------- MpvEngine
 
-std::unique_ptr<MpvEngine> MpvEngine::create(const MpvEngineOptions& options, QString* error,
-                                             const MpvApi* api)
+std::unique_ptr<MpvEngine> MpvEngine::create(
+    const MpvEngineOptions& options, QString* error, const MpvApi* api)
 {
     if (!api)
         api = mpvApi();
@@ -157,19 +159,18 @@ std::unique_ptr<MpvEngine> MpvEngine::create(const MpvEngineOptions& options, QS
     auto handle = std::make_shared<MpvHandle>(api, raw);
 
     QList<QPair<QByteArray, QByteArray>> opts = {
-        {mpvname::kVo, "null"},
-        {mpvname::kDemuxerMaxBytes, "33554432"},
-        {mpvname::kDemuxerMaxBackBytes, "33554432"},
-        {mpvname::kDemuxerLavfO,
-         "protocol_whitelist=[udp,rtp,tcp,tls,data,file,http,https,crypto]"},
-        {mpvname::kSubVisibility, "no"},
-        {mpvname::kSecondarySubVisibility, "no"},
-        {mpvname::kSubAss, "no"},
-        {mpvname::kOsc, "no"},
-        {mpvname::kOsdLevel, "0"},
+        { mpvname::kVo, "null" },
+        { mpvname::kDemuxerMaxBytes, "33554432" },
+        { mpvname::kDemuxerMaxBackBytes, "33554432" },
+        { mpvname::kDemuxerLavfO, "protocol_whitelist=[udp,rtp,tcp,tls,data,file,http,https,crypto]" },
+        { mpvname::kSubVisibility, "no" },
+        { mpvname::kSecondarySubVisibility, "no" },
+        { mpvname::kSubAss, "no" },
+        { mpvname::kOsc, "no" },
+        { mpvname::kOsdLevel, "0" },
         // A failing link must never start an external downloader or script.
-        {mpvname::kYtdl, "no"},
-        {mpvname::kLoadScripts, "no"},
+        { mpvname::kYtdl, "no" },
+        { mpvname::kLoadScripts, "no" },
     };
     opts += options.extraOptions;
     for (const auto& [name, value] : opts) {
@@ -177,7 +178,7 @@ std::unique_ptr<MpvEngine> MpvEngine::create(const MpvEngineOptions& options, QS
         if (rc < 0) {
             debugLog(QStringLiteral("[PLAYER] Engine option %1=%2 refused: %3")
                          .arg(QString::fromUtf8(name), QString::fromUtf8(value),
-                              QString::fromUtf8(api->error_string(rc))));
+                             QString::fromUtf8(api->error_string(rc))));
         }
     }
     api->request_log_messages(raw, mpvname::kLogWarn);
@@ -196,9 +197,10 @@ std::unique_ptr<MpvEngine> MpvEngine::create(const MpvEngineOptions& options, QS
     return engine;
 }
 
-MpvEngine::MpvEngine(const MpvApi* api, std::shared_ptr<MpvHandle> handle,
-                     const MpvEngineOptions& options)
-    : m_api(api), m_handle(std::move(handle)), m_options(options)
+MpvEngine::MpvEngine(const MpvApi* api, std::shared_ptr<MpvHandle> handle, const MpvEngineOptions& options)
+    : m_api(api)
+    , m_handle(std::move(handle))
+    , m_options(options)
 {
     m_positionTimer.setSingleShot(true);
     m_positionTimer.setInterval(m_options.positionInterval);
@@ -208,7 +210,10 @@ MpvEngine::MpvEngine(const MpvApi* api, std::shared_ptr<MpvHandle> handle,
     });
 }
 
-MpvEngine::~MpvEngine() { dispose(); }
+MpvEngine::~MpvEngine()
+{
+    dispose();
+}
 
 void MpvEngine::onWakeup(void* ctx)
 {
@@ -294,7 +299,7 @@ void MpvEngine::handleEvent(const mpv_event& event)
             m_errorRaised = true;
             m_pendingErrorCode = ef->error;
             m_pendingTimedOut = !m_fileLoaded && m_networkTimeoutSec > 0 && m_openClock.isValid()
-                                && m_openClock.elapsed() >= qint64(m_networkTimeoutSec * 1000) - 250;
+                && m_openClock.elapsed() >= qint64(m_networkTimeoutSec * 1000) - 250;
             const quint64 serial = m_openSerial;
             QTimer::singleShot(m_options.errorLogGrace, this, [this, serial]() {
                 if (serial == m_openSerial)
@@ -398,7 +403,7 @@ void MpvEngine::handleReply(const mpv_event& event)
                 reply.unavailable = true;
         }
     } else if (pending.kind == ReplyKind::Set && reply.ok()
-               && pending.name == QLatin1String(mpvname::kNetworkTimeout)) {
+        && pending.name == QLatin1String(mpvname::kNetworkTimeout)) {
         m_networkTimeoutSec = pending.value.toDouble();
     }
     pending.reply->resolve(reply);
@@ -447,8 +452,8 @@ QCoro::Task<EngineReply> MpvEngine::writeProperty(const QString& name, const QSt
     char* data = v.data();
     const int rc = m_api->set_property_async(m_handle->get(), id, n.constData(), MPV_FORMAT_STRING, &data);
     if (rc < 0)
-        return readyReply(EngineReply{rc, errorString(rc), {}, false});
-    m_pending.insert(id, Pending{ReplyKind::Set, reply, name, value});
+        return readyReply(EngineReply { rc, errorString(rc), {}, false });
+    m_pending.insert(id, Pending { ReplyKind::Set, reply, name, value });
     return awaitReply(reply);
 }
 
@@ -471,8 +476,8 @@ QCoro::Task<EngineReply> MpvEngine::readProperty(const QString& name)
     const QByteArray n = name.toUtf8();
     const int rc = m_api->get_property_async(m_handle->get(), id, n.constData(), MPV_FORMAT_STRING);
     if (rc < 0)
-        return readyReply(EngineReply{rc, errorString(rc), {}, false});
-    m_pending.insert(id, Pending{ReplyKind::Get, reply, name, {}});
+        return readyReply(EngineReply { rc, errorString(rc), {}, false });
+    m_pending.insert(id, Pending { ReplyKind::Get, reply, name, {} });
     return awaitReply(reply);
 }
 
@@ -511,14 +516,14 @@ QCoro::Task<EngineReply> MpvEngine::loadFile(const QString& url, const HttpHeade
     QByteArray urlBytes = url.toUtf8();
 
     // The named-argument form: the positional one changed in later libmpv.
-    char* optKeys[] = {const_cast<char*>(mpvname::kHttpHeaderFields)};
+    char* optKeys[] = { const_cast<char*>(mpvname::kHttpHeaderFields) };
     mpv_node optValues[1];
     optValues[0].format = MPV_FORMAT_STRING;
     optValues[0].u.string = headerText.data();
-    mpv_node_list optList{1, optValues, optKeys};
+    mpv_node_list optList { 1, optValues, optKeys };
 
-    char* keys[] = {const_cast<char*>(mpvname::kArgName), const_cast<char*>(mpvname::kArgUrl),
-                    const_cast<char*>(mpvname::kArgFlags), const_cast<char*>(mpvname::kArgOptions)};
+    char* keys[] = { const_cast<char*>(mpvname::kArgName), const_cast<char*>(mpvname::kArgUrl),
+        const_cast<char*>(mpvname::kArgFlags), const_cast<char*>(mpvname::kArgOptions) };
     mpv_node values[4];
     values[0].format = MPV_FORMAT_STRING;
     values[0].u.string = const_cast<char*>(mpvname::kCmdLoadfile);
@@ -528,7 +533,7 @@ QCoro::Task<EngineReply> MpvEngine::loadFile(const QString& url, const HttpHeade
     values[2].u.string = const_cast<char*>(mpvname::kFlagReplace);
     values[3].format = MPV_FORMAT_NODE_MAP;
     values[3].u.list = &optList;
-    mpv_node_list list{4, values, keys};
+    mpv_node_list list { 4, values, keys };
     mpv_node root;
     root.format = MPV_FORMAT_NODE_MAP;
     root.u.list = &list;
@@ -537,8 +542,8 @@ QCoro::Task<EngineReply> MpvEngine::loadFile(const QString& url, const HttpHeade
     auto reply = newReply(&id);
     const int rc = m_api->command_node_async(m_handle->get(), id, &root);
     if (rc < 0)
-        return readyReply(EngineReply{rc, errorString(rc), {}, false});
-    m_pending.insert(id, Pending{ReplyKind::Command, reply, QString::fromUtf8(mpvname::kCmdLoadfile), {}});
+        return readyReply(EngineReply { rc, errorString(rc), {}, false });
+    m_pending.insert(id, Pending { ReplyKind::Command, reply, QString::fromUtf8(mpvname::kCmdLoadfile), {} });
     return awaitReply(reply);
 }
 
@@ -552,13 +557,13 @@ QCoro::Task<EngineReply> MpvEngine::stop()
     m_openActive = false;
     m_restartSeen = false;
     updatePlaying();
-    const char* args[] = {mpvname::kCmdStop, nullptr};
+    const char* args[] = { mpvname::kCmdStop, nullptr };
     quint64 id = 0;
     auto reply = newReply(&id);
     const int rc = m_api->command_async(m_handle->get(), id, args);
     if (rc < 0)
-        return readyReply(EngineReply{rc, errorString(rc), {}, false});
-    m_pending.insert(id, Pending{ReplyKind::Command, reply, QString::fromUtf8(mpvname::kCmdStop), {}});
+        return readyReply(EngineReply { rc, errorString(rc), {}, false });
+    m_pending.insert(id, Pending { ReplyKind::Command, reply, QString::fromUtf8(mpvname::kCmdStop), {} });
     return awaitReply(reply);
 }
 
@@ -568,13 +573,13 @@ QCoro::Task<EngineReply> MpvEngine::seek(double seconds)
         return readyReply(disposedReply());
     // QByteArray::number always formats in the C locale.
     const QByteArray target = QByteArray::number(seconds, 'f', 3);
-    const char* args[] = {mpvname::kCmdSeek, target.constData(), mpvname::kFlagAbsolute, nullptr};
+    const char* args[] = { mpvname::kCmdSeek, target.constData(), mpvname::kFlagAbsolute, nullptr };
     quint64 id = 0;
     auto reply = newReply(&id);
     const int rc = m_api->command_async(m_handle->get(), id, args);
     if (rc < 0)
-        return readyReply(EngineReply{rc, errorString(rc), {}, false});
-    m_pending.insert(id, Pending{ReplyKind::Command, reply, QString::fromUtf8(mpvname::kCmdSeek), {}});
+        return readyReply(EngineReply { rc, errorString(rc), {}, false });
+    m_pending.insert(id, Pending { ReplyKind::Command, reply, QString::fromUtf8(mpvname::kCmdSeek), {} });
     return awaitReply(reply);
 }
 
@@ -582,13 +587,13 @@ QCoro::Task<EngineReply> MpvEngine::togglePause()
 {
     if (m_disposed)
         return readyReply(disposedReply());
-    const char* args[] = {mpvname::kCmdCycle, mpvname::kPause, nullptr};
+    const char* args[] = { mpvname::kCmdCycle, mpvname::kPause, nullptr };
     quint64 id = 0;
     auto reply = newReply(&id);
     const int rc = m_api->command_async(m_handle->get(), id, args);
     if (rc < 0)
-        return readyReply(EngineReply{rc, errorString(rc), {}, false});
-    m_pending.insert(id, Pending{ReplyKind::Command, reply, QString::fromUtf8(mpvname::kCmdCycle), {}});
+        return readyReply(EngineReply { rc, errorString(rc), {}, false });
+    m_pending.insert(id, Pending { ReplyKind::Command, reply, QString::fromUtf8(mpvname::kCmdCycle), {} });
     return awaitReply(reply);
 }
 
@@ -644,15 +649,13 @@ void MpvEngine::dispose()
 
 bool MpvEngine::isRelevantLogLine(const QString& prefix, const QString& text)
 {
-    static const QStringList prefixes = {
-        QStringLiteral("stream"), QStringLiteral("ffmpeg"), QStringLiteral("ffmpeg/demuxer"),
-        QStringLiteral("lavf"), QStringLiteral("cplayer")};
+    static const QStringList prefixes = { QStringLiteral("stream"), QStringLiteral("ffmpeg"),
+        QStringLiteral("ffmpeg/demuxer"), QStringLiteral("lavf"), QStringLiteral("cplayer") };
     if (!prefixes.contains(prefix))
         return false;
-    static const QStringList hardware = {
-        QStringLiteral("AVHWDeviceContext"), QStringLiteral("v4l2m2m"), QStringLiteral("vaapi"),
-        QStringLiteral("vdpau"), QStringLiteral("cuda"), QStringLiteral("d3d11"),
-        QStringLiteral("dxva")};
+    static const QStringList hardware = { QStringLiteral("AVHWDeviceContext"), QStringLiteral("v4l2m2m"),
+        QStringLiteral("vaapi"), QStringLiteral("vdpau"), QStringLiteral("cuda"), QStringLiteral("d3d11"),
+        QStringLiteral("dxva") };
     for (const QString& word : hardware) {
         if (text.contains(word, Qt::CaseInsensitive))
             return false;
@@ -662,12 +665,10 @@ bool MpvEngine::isRelevantLogLine(const QString& prefix, const QString& text)
     return !text.trimmed().isEmpty();
 }
 
-QString MpvEngine::composeOpenError(const QString& engineError, const QStringList& logLines,
-                                    bool timedOut)
+QString MpvEngine::composeOpenError(const QString& engineError, const QStringList& logLines, bool timedOut)
 {
-    static const QStringList connectionFailed = {
-        QStringLiteral("Connection refused"), QStringLiteral("Failed to resolve hostname"),
-        QStringLiteral("Network is unreachable")};
+    static const QStringList connectionFailed = { QStringLiteral("Connection refused"),
+        QStringLiteral("Failed to resolve hostname"), QStringLiteral("Network is unreachable") };
     // The code, and the line that gave it, which is kept in the text.
     QString code;
     QString causeLine;
@@ -702,4 +703,4 @@ QString MpvEngine::composeOpenError(const QString& engineError, const QStringLis
     return parts.join(QStringLiteral(" | "));
 }
 
-}  // namespace vexo
+} // namespace vexo

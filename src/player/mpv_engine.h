@@ -16,7 +16,6 @@
 #include <QPair>
 #include <QStringList>
 #include <QTimer>
-
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -53,10 +52,10 @@ struct MpvEngineOptions {
     // Creation options added after the player's own (a test seam: "ao=null").
     QList<QPair<QByteArray, QByteArray>> extraOptions;
     // Position changes are passed on at most once per interval.
-    std::chrono::milliseconds positionInterval{100};
+    std::chrono::milliseconds positionInterval { 100 };
     // libmpv may deliver the log lines that explain a failed open just after
     // the end-of-file event; the error waits this long for them.
-    std::chrono::milliseconds errorLogGrace{150};
+    std::chrono::milliseconds errorLogGrace { 150 };
 };
 
 class MpvEngine : public PlayerEngine {
@@ -64,9 +63,8 @@ class MpvEngine : public PlayerEngine {
 public:
     // Creates and initialises a libmpv instance. Null, with the reason in
     // *error, when libmpv is not loaded or refuses to start.
-    static std::unique_ptr<MpvEngine> create(const MpvEngineOptions& options = {},
-                                             QString* error = nullptr,
-                                             const MpvApi* api = nullptr);
+    static std::unique_ptr<MpvEngine> create(
+        const MpvEngineOptions& options = {}, QString* error = nullptr, const MpvApi* api = nullptr);
     ~MpvEngine() override;
 
     QCoro::Task<EngineReply> writeProperty(const QString& name, const QString& value) override;
@@ -91,8 +89,7 @@ public:
 
     // Composes the error text of a failed open from the engine's error code
     // and the log lines seen during the open (exposed for tests).
-    static QString composeOpenError(const QString& engineError, const QStringList& logLines,
-                                    bool timedOut);
+    static QString composeOpenError(const QString& engineError, const QStringList& logLines, bool timedOut);
     // Whether a log line may explain a failed open.
     static bool isRelevantLogLine(const QString& prefix, const QString& text);
 
@@ -121,7 +118,7 @@ private:
     const MpvApi* m_api;
     std::shared_ptr<MpvHandle> m_handle;
     MpvEngineOptions m_options;
-    std::atomic<bool> m_drainQueued{false};
+    std::atomic<bool> m_drainQueued { false };
     bool m_disposed = false;
     bool m_attachRequested = false;
     bool m_videoOutputReady = false;
@@ -155,4 +152,4 @@ private:
     double m_networkTimeoutSec = 0;
 };
 
-}  // namespace vexo
+} // namespace vexo

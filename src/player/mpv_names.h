@@ -102,4 +102,4 @@ inline constexpr char kLogWarn[] = "warn";
 inline constexpr char kLogError[] = "error";
 inline constexpr char kLogFatal[] = "fatal";
 
-}  // namespace vexo::mpvname
+} // namespace vexo::mpvname

@@ -1,8 +1,8 @@
 #include "player/mpv_video_item.h"
 
 #include "core/base/log.h"
-#include "player/mpv_engine.h"
 #include "platform/mpv_api.h"
+#include "player/mpv_engine.h"
 
 #include <QGuiApplication>
 #include <QOpenGLContext>
@@ -11,7 +11,6 @@
 #include <QQuickOpenGLUtils>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
-
 #include <QtGui/qguiapplication_platform.h>
 
 namespace vexo {
@@ -26,7 +25,10 @@ void usePlayerGraphicsApi()
 class MpvUpdateRelay : public QObject {
     Q_OBJECT
 public:
-    explicit MpvUpdateRelay(MpvVideoItem* item) : m_item(item) {}
+    explicit MpvUpdateRelay(MpvVideoItem* item)
+        : m_item(item)
+    {
+    }
     Q_INVOKABLE void requestUpdate()
     {
         if (m_item)
@@ -44,7 +46,8 @@ private:
 
 class MpvVideoRenderer : public QQuickFramebufferObject::Renderer {
 public:
-    explicit MpvVideoRenderer(MpvVideoItem* item) : m_relay(new MpvUpdateRelay(item))
+    explicit MpvVideoRenderer(MpvVideoItem* item)
+        : m_relay(new MpvUpdateRelay(item))
     {
         // Created on the render thread; its calls run on the item's thread.
         m_relay->moveToThread(item->thread());
@@ -90,12 +93,12 @@ public:
             return;
         }
         const MpvApi* api = m_handle->api();
-        mpv_opengl_fbo target{int(fbo->handle()), fbo->width(), fbo->height(), 0};
+        mpv_opengl_fbo target { int(fbo->handle()), fbo->width(), fbo->height(), 0 };
         int flipY = 1;
         mpv_render_param params[] = {
-            {MPV_RENDER_PARAM_OPENGL_FBO, &target},
-            {MPV_RENDER_PARAM_FLIP_Y, &flipY},
-            {MPV_RENDER_PARAM_INVALID, nullptr},
+            { MPV_RENDER_PARAM_OPENGL_FBO, &target },
+            { MPV_RENDER_PARAM_FLIP_Y, &flipY },
+            { MPV_RENDER_PARAM_INVALID, nullptr },
         };
         const uint64_t flags = api->render_context_update(m_context);
         api->render_context_render(m_context, params);
@@ -120,25 +123,25 @@ private:
     void createContext(MpvEngine* engine)
     {
         const MpvApi* api = m_handle->api();
-        mpv_opengl_init_params gl{&MpvVideoRenderer::getProcAddress, nullptr};
+        mpv_opengl_init_params gl { &MpvVideoRenderer::getProcAddress, nullptr };
         char apiType[] = MPV_RENDER_API_TYPE_OPENGL;
         int advanced = 0;
         QList<mpv_render_param> params = {
-            {MPV_RENDER_PARAM_API_TYPE, apiType},
-            {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
-            {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
+            { MPV_RENDER_PARAM_API_TYPE, apiType },
+            { MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl },
+            { MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced },
         };
         // Hardware decoding interop on X11 needs the display connection.
         if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
             if (x11->display())
-                params.append({MPV_RENDER_PARAM_X11_DISPLAY, x11->display()});
+                params.append({ MPV_RENDER_PARAM_X11_DISPLAY, x11->display() });
         }
-        params.append({MPV_RENDER_PARAM_INVALID, nullptr});
+        params.append({ MPV_RENDER_PARAM_INVALID, nullptr });
         const int rc = api->render_context_create(&m_context, m_handle->get(), params.data());
         if (rc < 0) {
             m_context = nullptr;
             debugLog(QStringLiteral("[PLAYER] Render context failed: ")
-                     + QString::fromUtf8(api->error_string(rc)));
+                + QString::fromUtf8(api->error_string(rc)));
             return;
         }
         api->render_context_set_update_callback(m_context, &MpvVideoRenderer::onUpdate, m_relay);
@@ -163,7 +166,8 @@ private:
     QSize m_videoSize;
 };
 
-MpvVideoItem::MpvVideoItem(QQuickItem* parent) : QQuickFramebufferObject(parent)
+MpvVideoItem::MpvVideoItem(QQuickItem* parent)
+    : QQuickFramebufferObject(parent)
 {
     // The framebuffer follows the video's size, not the item's.
     setTextureFollowsItemSize(false);
@@ -176,7 +180,10 @@ QQuickFramebufferObject::Renderer* MpvVideoItem::createRenderer() const
     return new MpvVideoRenderer(const_cast<MpvVideoItem*>(this));
 }
 
-QObject* MpvVideoItem::engine() const { return m_engine; }
+QObject* MpvVideoItem::engine() const
+{
+    return m_engine;
+}
 
 void MpvVideoItem::setEngine(QObject* engine)
 {
@@ -210,6 +217,6 @@ void MpvVideoItem::addRenderedFrame()
     emit framesRenderedChanged();
 }
 
-}  // namespace vexo
+} // namespace vexo
 
 #include "mpv_video_item.moc"

@@ -51,4 +51,4 @@ private:
     int m_framesRendered = 0;
 };
 
-}  // namespace vexo
+} // namespace vexo

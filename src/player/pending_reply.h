@@ -7,11 +7,9 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-
 #include <coroutine>
 #include <memory>
 #include <optional>
-
 #include <qcoro/qcorotask.h>
 
 namespace vexo {
@@ -38,7 +36,7 @@ public:
         void await_suspend(std::coroutine_handle<> h) noexcept { reply->m_waiter = h; }
         EngineReply await_resume() { return *reply->m_result; }
     };
-    Awaiter operator co_await() { return Awaiter{this}; }
+    Awaiter operator co_await() { return Awaiter { this }; }
 
 private:
     std::optional<EngineReply> m_result;
@@ -56,4 +54,4 @@ inline QCoro::Task<EngineReply> readyReply(EngineReply reply)
     co_return reply;
 }
 
-}  // namespace vexo
+} // namespace vexo

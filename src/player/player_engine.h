@@ -7,7 +7,6 @@
 
 #include <QObject>
 #include <QString>
-
 #include <qcoro/qcorotask.h>
 
 namespace vexo {
@@ -57,4 +56,4 @@ signals:
     void disposed();
 };
 
-}  // namespace vexo
+} // namespace vexo

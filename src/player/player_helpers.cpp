@@ -33,7 +33,7 @@ QString formatSubtitleDelay(double seconds)
 
 double snapFrameRate(double fps)
 {
-    static constexpr double kRates[] = {23.976, 24, 25, 29.97, 30, 48, 50, 59.94, 60};
+    static constexpr double kRates[] = { 23.976, 24, 25, 29.97, 30, 48, 50, 59.94, 60 };
     for (double v : kRates) {
         if (std::abs(fps - v) / v <= 0.01)
             return v;
@@ -82,9 +82,8 @@ QString subtitleItemKey(const ContentItem& item)
     return item.id;
 }
 
-std::optional<CachedSubtitle> findCachedSubtitle(const QList<CachedSubtitle>& entries,
-                                                 const QString& language,
-                                                 const QString& variantKey)
+std::optional<CachedSubtitle> findCachedSubtitle(
+    const QList<CachedSubtitle>& entries, const QString& language, const QString& variantKey)
 {
     for (const CachedSubtitle& e : entries) {
         if (e.language == language && e.variantKey == variantKey)
@@ -119,11 +118,11 @@ std::optional<QString> chooseVideoTrack(const QList<EngineTrack>& videoTracks)
 HttpHeaderList streamHttpHeaders()
 {
     return {
-        {QStringLiteral("User-Agent"), QStringLiteral("VLC/3.0.18 LibVLC/3.0.18")},
-        {QStringLiteral("Accept"), QStringLiteral("*/*")},
-        {QStringLiteral("Connection"), QStringLiteral("keep-alive")},
-        {QStringLiteral("Icy-MetaData"), QStringLiteral("1")},
+        { QStringLiteral("User-Agent"), QStringLiteral("VLC/3.0.18 LibVLC/3.0.18") },
+        { QStringLiteral("Accept"), QStringLiteral("*/*") },
+        { QStringLiteral("Connection"), QStringLiteral("keep-alive") },
+        { QStringLiteral("Icy-MetaData"), QStringLiteral("1") },
     };
 }
 
-}  // namespace vexo
+} // namespace vexo

@@ -1,12 +1,11 @@
 #pragma once
 // Small pure helpers of the player screen.
 
-#include "catalogue/models/content_item.h"
+#include "core/models/content_item.h"
 #include "player/engine_types.h"
 
 #include <QList>
 #include <QString>
-
 #include <chrono>
 #include <optional>
 
@@ -46,9 +45,8 @@ struct CachedSubtitle {
 
 // The first entry with both language and variant key, else the first with
 // the language, else none.
-std::optional<CachedSubtitle> findCachedSubtitle(const QList<CachedSubtitle>& entries,
-                                                 const QString& language,
-                                                 const QString& variantKey);
+std::optional<CachedSubtitle> findCachedSubtitle(
+    const QList<CachedSubtitle>& entries, const QString& language, const QString& variantKey);
 
 // The id of the video track to select: among the real tracks (not "auto" or
 // "no"), sorted by area and then bitrate, the last one; none with fewer than
@@ -58,4 +56,4 @@ std::optional<QString> chooseVideoTrack(const QList<EngineTrack>& videoTracks);
 // The fixed HTTP header fields of every stream request.
 HttpHeaderList streamHttpHeaders();
 
-}  // namespace vexo
+} // namespace vexo

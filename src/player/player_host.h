@@ -5,11 +5,10 @@
 // defaults do nothing, so a test overrides only what it checks; the
 // application hands in a host wired to its services.
 
-#include "catalogue/models/content_item.h"
+#include "core/models/content_item.h"
 
 #include <QString>
 #include <QTimer>
-
 #include <functional>
 
 namespace vexo {
@@ -34,11 +33,11 @@ public:
     // the answer is false. Must not throw.
     virtual bool releaseMemory() { return false; }
     // Empties the application's image cache.
-    virtual void clearImageCache() {}
+    virtual void clearImageCache() { }
     // Runs fn after the next frame is drawn.
     virtual void afterNextFrame(std::function<void()> fn) { QTimer::singleShot(0, std::move(fn)); }
-    virtual void setPreferredLandscapeOrientations() {}
-    virtual void enterImmersiveMode() {}
+    virtual void setPreferredLandscapeOrientations() { }
+    virtual void enterImmersiveMode() { }
     // The stored subtitle style, unclamped.
     virtual PlayerSubtitleStyle storedSubtitleStyle() { return {}; }
     // Number of colours the subtitle style can choose from.
@@ -57,12 +56,12 @@ public:
 class PlayerSubtitleHooks {
 public:
     virtual ~PlayerSubtitleHooks() = default;
-    virtual void pruneSubtitlesOnce() {}
-    virtual void resetSubtitleState() {}
-    virtual void restoreSavedSubtitle() {}
+    virtual void pruneSubtitlesOnce() { }
+    virtual void resetSubtitleState() { }
+    virtual void restoreSavedSubtitle() { }
     virtual void updateSyncPrompt(qint64 positionUs) { Q_UNUSED(positionUs); }
-    virtual void deferSyncPrompt() {}
-    virtual void hideSyncPrompt() {}
+    virtual void deferSyncPrompt() { }
+    virtual void hideSyncPrompt() { }
 };
 
-}  // namespace vexo
+} // namespace vexo

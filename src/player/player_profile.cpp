@@ -10,55 +10,59 @@ namespace vexo {
 
 namespace {
 
-QString n(const char* name) { return QString::fromUtf8(name); }
+QString n(const char* name)
+{
+    return QString::fromUtf8(name);
+}
 
 void configLine(const QString& text)
 {
     vexoStdout(QStringLiteral("[PLAYER_CONFIG] ") + text);
 }
 
-}  // namespace
+} // namespace
 
 PlayerProfileSets playerProfileSets(bool isLive)
 {
     using namespace mpvname;
     PlayerProfileSets sets;
     sets.fastStart = {
-        {n(kDemuxerLavfAnalyzeduration), QStringLiteral("0.6")},
-        {n(kDemuxerLavfProbesize), QStringLiteral("1000000")},
-        {n(kCachePauseInitial), QStringLiteral("no")},
-        {n(kAudioBuffer), QStringLiteral("0.2")},
+        { n(kDemuxerLavfAnalyzeduration), QStringLiteral("0.6") },
+        { n(kDemuxerLavfProbesize), QStringLiteral("1000000") },
+        { n(kCachePauseInitial), QStringLiteral("no") },
+        { n(kAudioBuffer), QStringLiteral("0.2") },
     };
     if (isLive)
-        sets.fastStart.append({n(kVideoLatencyHacks), QStringLiteral("yes")});
+        sets.fastStart.append({ n(kVideoLatencyHacks), QStringLiteral("yes") });
 
     sets.stream = {
-        {n(kCache), QStringLiteral("yes")},
-        {n(kCachePause), QStringLiteral("no")},
-        {n(kCacheSecs), isLive ? QStringLiteral("3") : QStringLiteral("30")},
-        {n(kDemuxerReadaheadSecs), isLive ? QStringLiteral("1") : QStringLiteral("10")},
-        {n(kDemuxerMaxBytes), isLive ? QStringLiteral("25M") : QStringLiteral("32M")},
-        {n(kDemuxerMaxBackBytes), isLive ? QStringLiteral("10M") : QStringLiteral("16M")},
-        {n(kNetworkTimeout), isLive ? QStringLiteral("5") : QStringLiteral("10")},
-        {n(kForceSeekable), isLive ? QStringLiteral("no") : QStringLiteral("yes")},
-        {n(kVdLavcThreads), QStringLiteral("0")},
-        {n(kHwdec), QStringLiteral("auto")},
+        { n(kCache), QStringLiteral("yes") },
+        { n(kCachePause), QStringLiteral("no") },
+        { n(kCacheSecs), isLive ? QStringLiteral("3") : QStringLiteral("30") },
+        { n(kDemuxerReadaheadSecs), isLive ? QStringLiteral("1") : QStringLiteral("10") },
+        { n(kDemuxerMaxBytes), isLive ? QStringLiteral("25M") : QStringLiteral("32M") },
+        { n(kDemuxerMaxBackBytes), isLive ? QStringLiteral("10M") : QStringLiteral("16M") },
+        { n(kNetworkTimeout), isLive ? QStringLiteral("5") : QStringLiteral("10") },
+        { n(kForceSeekable), isLive ? QStringLiteral("no") : QStringLiteral("yes") },
+        { n(kVdLavcThreads), QStringLiteral("0") },
+        { n(kHwdec), QStringLiteral("auto") },
     };
 
     if (!isLive)
-        sets.picture.append({n(kProfile), QStringLiteral("gpu-hq")});
-    sets.picture.append({n(kScale), isLive ? QStringLiteral("spline36") : QStringLiteral("ewa_lanczossharp")});
-    sets.picture.append({n(kDscale), QStringLiteral("mitchell")});
-    sets.picture.append({n(kDither), QStringLiteral("fruit")});
-    sets.picture.append({n(kTargetPrim), QStringLiteral("auto")});
-    sets.picture.append({n(kTargetTrc), QStringLiteral("auto")});
+        sets.picture.append({ n(kProfile), QStringLiteral("gpu-hq") });
+    sets.picture.append(
+        { n(kScale), isLive ? QStringLiteral("spline36") : QStringLiteral("ewa_lanczossharp") });
+    sets.picture.append({ n(kDscale), QStringLiteral("mitchell") });
+    sets.picture.append({ n(kDither), QStringLiteral("fruit") });
+    sets.picture.append({ n(kTargetPrim), QStringLiteral("auto") });
+    sets.picture.append({ n(kTargetTrc), QStringLiteral("auto") });
     if (!isLive) {
-        sets.picture.append({n(kTscale), QStringLiteral("oversample")});
-        sets.picture.append({n(kHdrComputePeak), QStringLiteral("yes")});
-        sets.picture.append({n(kToneMapping), QStringLiteral("bt.2390")});
-        sets.picture.append({n(kDeband), QStringLiteral("yes")});
-        sets.picture.append({n(kInterpolation), QStringLiteral("yes")});
-        sets.picture.append({n(kVideoSync), QStringLiteral("display-resample")});
+        sets.picture.append({ n(kTscale), QStringLiteral("oversample") });
+        sets.picture.append({ n(kHdrComputePeak), QStringLiteral("yes") });
+        sets.picture.append({ n(kToneMapping), QStringLiteral("bt.2390") });
+        sets.picture.append({ n(kDeband), QStringLiteral("yes") });
+        sets.picture.append({ n(kInterpolation), QStringLiteral("yes") });
+        sets.picture.append({ n(kVideoSync), QStringLiteral("display-resample") });
     }
     return sets;
 }
@@ -69,8 +73,8 @@ QCoro::Task<> setMpvProperty(QPointer<PlayerEngine> engine, QString name, QStrin
         co_return;
     const EngineReply reply = co_await engine->writeProperty(name, value);
     if (!reply.ok()) {
-        configLine(QStringLiteral("Skipped \"") + name + QLatin1Char('=') + value
-                   + QStringLiteral("\": ") + reply.errorText);
+        configLine(QStringLiteral("Skipped \"") + name + QLatin1Char('=') + value + QStringLiteral("\": ")
+            + reply.errorText);
     }
 }
 
@@ -98,15 +102,14 @@ QCoro::Task<> setSubDelay(QPointer<PlayerEngine> engine, double seconds)
 {
     if (!engine)
         co_return;
-    const EngineReply reply =
-        co_await engine->writeProperty(n(mpvname::kSubDelay), subDelayText(seconds));
+    const EngineReply reply = co_await engine->writeProperty(n(mpvname::kSubDelay), subDelayText(seconds));
     if (!reply.ok())
         configLine(QStringLiteral("sub-delay failed: ") + reply.errorText);
 }
 
 QCoro::Task<std::optional<double>> readVideoFps(QPointer<PlayerEngine> engine)
 {
-    for (const char* name : {mpvname::kContainerFps, mpvname::kEstimatedVfFps}) {
+    for (const char* name : { mpvname::kContainerFps, mpvname::kEstimatedVfFps }) {
         if (!engine)
             co_return std::nullopt;
         const EngineReply reply = co_await engine->readProperty(n(name));
@@ -142,13 +145,13 @@ QCoro::Task<> reportPlaybackDiagnostics(QPointer<PlayerEngine> engine, Diagnosti
             co_return;
         if (!decoder.ok() || !output.ok()) {
             debugLog(QStringLiteral("[LAB] video path read failed: ")
-                     + (decoder.ok() ? output.errorText : decoder.errorText));
+                + (decoder.ok() ? output.errorText : decoder.errorText));
             co_return;
         }
         const QString dec = decoder.value.trimmed();
         const QString vo = output.value.trimmed();
         const QString line = QStringLiteral("hwdec=") + (dec.isEmpty() ? QStringLiteral("?") : dec)
-                             + QStringLiteral("  vo=") + (vo.isEmpty() ? QStringLiteral("?") : vo);
+            + QStringLiteral("  vo=") + (vo.isEmpty() ? QStringLiteral("?") : vo);
         if (line != previous) {
             debugLog(QStringLiteral("[LAB] t+") + QString::number(2 * i) + QStringLiteral("s  ") + line);
             previous = line;
@@ -159,4 +162,4 @@ QCoro::Task<> reportPlaybackDiagnostics(QPointer<PlayerEngine> engine, Diagnosti
     }
 }
 
-}  // namespace vexo
+} // namespace vexo

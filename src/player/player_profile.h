@@ -13,11 +13,9 @@
 #include <QPair>
 #include <QPointer>
 #include <QString>
-
 #include <chrono>
 #include <functional>
 #include <optional>
-
 #include <qcoro/qcorotask.h>
 
 namespace vexo {
@@ -56,11 +54,11 @@ struct DiagnosticsHooks {
     // "<width>x<height> <pixel format>" of the current video.
     std::function<QString()> videoSummary;
     std::function<void(const QString&)> setStage;
-    std::chrono::milliseconds interval{2000};
+    std::chrono::milliseconds interval { 2000 };
     int passes = 6;
 };
 
 // Six decoder and video-output reports, one interval apart.
 QCoro::Task<> reportPlaybackDiagnostics(QPointer<PlayerEngine> engine, DiagnosticsHooks hooks);
 
-}  // namespace vexo
+} // namespace vexo

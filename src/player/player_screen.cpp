@@ -6,14 +6,14 @@
 
 namespace vexo {
 
-QQuickItem* PlayerScreen::build(QQmlEngine& engine, QQuickItem* parent, PlayerScreenDeps deps,
-                                QString* error) const
+QQuickItem* PlayerScreen::build(
+    QQmlEngine& engine, QQuickItem* parent, PlayerScreenDeps deps, QString* error) const
 {
     auto* state = new PlayerScreenState(m_items, m_initialIndex, std::move(deps));
     QQmlComponent component(&engine);
     component.setData("import Vexo.Player\nPlayerScreen {}", QUrl());
     QObject* object = component.createWithInitialProperties(
-        {{QStringLiteral("screenState"), QVariant::fromValue(state)}});
+        { { QStringLiteral("screenState"), QVariant::fromValue(state) } });
     auto* view = qobject_cast<QQuickItem*>(object);
     if (!view) {
         if (error)
@@ -27,8 +27,10 @@ QQuickItem* PlayerScreen::build(QQmlEngine& engine, QQuickItem* parent, PlayerSc
     view->setParentItem(parent);
     if (parent) {
         view->setSize(parent->size());
-        QObject::connect(parent, &QQuickItem::widthChanged, view, [view, parent]() { view->setWidth(parent->width()); });
-        QObject::connect(parent, &QQuickItem::heightChanged, view, [view, parent]() { view->setHeight(parent->height()); });
+        QObject::connect(
+            parent, &QQuickItem::widthChanged, view, [view, parent]() { view->setWidth(parent->width()); });
+        QObject::connect(parent, &QQuickItem::heightChanged, view,
+            [view, parent]() { view->setHeight(parent->height()); });
     }
     state->start();
     return view;
@@ -39,4 +41,4 @@ PlayerScreenState* PlayerScreen::stateOf(QQuickItem* view)
     return view ? view->findChild<PlayerScreenState*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-}  // namespace vexo
+} // namespace vexo

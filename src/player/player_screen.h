@@ -12,15 +12,19 @@ namespace vexo {
 
 class PlayerScreen {
 public:
-    PlayerScreen(ItemList items, int initialIndex) : m_items(std::move(items)), m_initialIndex(initialIndex) {}
+    PlayerScreen(ItemList items, int initialIndex)
+        : m_items(std::move(items))
+        , m_initialIndex(initialIndex)
+    {
+    }
 
     const ItemList& items() const { return m_items; }
     int initialIndex() const { return m_initialIndex; }
 
     // Builds the view under parent and starts the visit. Null, with the
     // reason in *error, when the view cannot be built.
-    QQuickItem* build(QQmlEngine& engine, QQuickItem* parent, PlayerScreenDeps deps,
-                      QString* error = nullptr) const;
+    QQuickItem* build(
+        QQmlEngine& engine, QQuickItem* parent, PlayerScreenDeps deps, QString* error = nullptr) const;
 
     // The state of a view made by build().
     static PlayerScreenState* stateOf(QQuickItem* view);
@@ -30,4 +34,4 @@ private:
     int m_initialIndex;
 };
 
-}  // namespace vexo
+} // namespace vexo

@@ -10,19 +10,18 @@
 
 namespace vexo {
 
-PlayerScreenState::PlayerScreenState(ItemList items, int initialIndex, PlayerScreenDeps deps,
-                                     QObject* parent)
-    : QObject(parent),
-      m_items(items ? std::move(items) : std::make_shared<const ItemVector>()),
-      m_initialIndex(initialIndex),
-      m_deps(std::move(deps)),
-      m_host(m_deps.host ? m_deps.host : &m_defaultHost),
-      m_subtitles(m_deps.subtitles ? m_deps.subtitles : &m_defaultSubtitles)
+PlayerScreenState::PlayerScreenState(ItemList items, int initialIndex, PlayerScreenDeps deps, QObject* parent)
+    : QObject(parent)
+    , m_items(items ? std::move(items) : std::make_shared<const ItemVector>())
+    , m_initialIndex(initialIndex)
+    , m_deps(std::move(deps))
+    , m_host(m_deps.host ? m_deps.host : &m_defaultHost)
+    , m_subtitles(m_deps.subtitles ? m_deps.subtitles : &m_defaultSubtitles)
 {
     const int count = int(m_items->size());
     m_currentIndex = count > 0 ? std::clamp(initialIndex, 0, count - 1) : 0;
-    for (QTimer* t : {&m_watchdogTimer, &m_subtitleMessageTimer, &m_syncPromptTimer,
-                      &m_pictureModeTimer, &m_videoOutputTimer})
+    for (QTimer* t : { &m_watchdogTimer, &m_subtitleMessageTimer, &m_syncPromptTimer, &m_pictureModeTimer,
+             &m_videoOutputTimer })
         t->setSingleShot(true);
     m_videoOutputTimer.setInterval(m_deps.timings.videoOutputWait);
     connect(&m_videoOutputTimer, &QTimer::timeout, this, [this]() {
@@ -133,11 +132,11 @@ void PlayerScreenState::setupEngine()
     // starts, and is not applied again for later items.
     m_profileReady.reset();
     QPointer<PlayerScreenState> self(this);
-    QCoro::connect(applyPlayerProfile(QPointer<PlayerEngine>(engine), vexo::isLiveItem(currentItem())),
-                   this, [self]() {
-                       if (self)
-                           self->m_profileReady.open();
-                   });
+    QCoro::connect(
+        applyPlayerProfile(QPointer<PlayerEngine>(engine), vexo::isLiveItem(currentItem())), this, [self]() {
+            if (self)
+                self->m_profileReady.open();
+        });
 
     if (!m_subscribed) {
         m_subscribed = true;
@@ -271,13 +270,12 @@ void PlayerScreenState::dispose()
 const QStringList& PlayerScreenState::subtitleFocusLabels()
 {
     static const QStringList labels = [] {
-        QStringList l = {"sub-adjust-pill", "sub-lift-minus", "sub-lift-plus", "sub-lift-box",
-                         "sub-lift-done", "sync-yes", "sync-no", "sync-later", "sub-online-search",
-                         "sub-online-refresh", "sub-online-first", "sub-sync-now", "sub-rate-mark",
-                         "sub-timing-reset"};
+        QStringList l = { "sub-adjust-pill", "sub-lift-minus", "sub-lift-plus", "sub-lift-box",
+            "sub-lift-done", "sync-yes", "sync-no", "sync-later", "sub-online-search", "sub-online-refresh",
+            "sub-online-first", "sub-sync-now", "sub-rate-mark", "sub-timing-reset" };
         for (int i = 0; i < 6; ++i)
             l.append(QStringLiteral("sub-delay-chip-") + QString::number(i));
-        l.append({"sub-size-minus", "sub-size-plus"});
+        l.append({ "sub-size-minus", "sub-size-plus" });
         for (int i = 0; i < 6; ++i)
             l.append(QStringLiteral("sub-colour-") + QString::number(i));
         l.append("sub-dark-box");
@@ -298,7 +296,7 @@ void PlayerScreenState::createFocusNodes()
 
 void PlayerScreenState::releaseFocusNodes()
 {
-    for (QPointer<FocusNode>* node : {&m_mainFocus, &m_retryFocus}) {
+    for (QPointer<FocusNode>* node : { &m_mainFocus, &m_retryFocus }) {
         if (*node)
             (*node)->deleteLater();
         *node = nullptr;
@@ -381,8 +379,8 @@ void PlayerScreenState::toggleItemFavorite()
     });
 }
 
-void PlayerScreenState::applyRestoredSubtitleList(const QList<CachedSubtitle>& entries,
-                                                  const QStringList& triedVariantKeys)
+void PlayerScreenState::applyRestoredSubtitleList(
+    const QList<CachedSubtitle>& entries, const QStringList& triedVariantKeys)
 {
     m_cachedSubtitles = entries;
     QStringList known = triedVariantKeys;
@@ -474,7 +472,7 @@ void PlayerScreenState::onEngineVideoParams(const VideoParams& params)
                 if (!self)
                     return QString();
                 return QString::number(self->m_videoWidth) + QLatin1Char('x')
-                       + QString::number(self->m_videoHeight) + QLatin1Char(' ') + self->m_pixelFormat;
+                    + QString::number(self->m_videoHeight) + QLatin1Char(' ') + self->m_pixelFormat;
             };
             hooks.setStage = [self](const QString& label) {
                 if (self)
@@ -515,8 +513,8 @@ void PlayerScreenState::chooseVideoTrackOf(const EngineTracks& tracks)
 
 void PlayerScreenState::onEngineLog(const QString& prefix, const QString& level, const QString& text)
 {
-    debugLog(QStringLiteral("[PLAYER] Log: ") + prefix + QStringLiteral(" | ") + level
-             + QStringLiteral(" | ") + redactStreamUrl(text));
+    debugLog(QStringLiteral("[PLAYER] Log: ") + prefix + QStringLiteral(" | ") + level + QStringLiteral(" | ")
+        + redactStreamUrl(text));
 }
 
-}  // namespace vexo
+} // namespace vexo

@@ -3,7 +3,7 @@
 // video output, the profile, the values the page draws and every decision of
 // the page's life cycle. The QML view only lays out and binds.
 
-#include "catalogue/models/content_item.h"
+#include "core/models/content_item.h"
 #include "core/focus/focus_node.h"
 #include "player/completion_gate.h"
 #include "player/engine_types.h"
@@ -18,20 +18,19 @@
 #include <QStringList>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
-
 #include <functional>
 #include <memory>
-#include <vector>
 #include <optional>
+#include <vector>
 
 namespace vexo {
 
 using PlayerEngineFactory = std::function<std::unique_ptr<PlayerEngine>()>;
 
 struct PlayerScreenDeps {
-    PlayerHost* host = nullptr;                // not owned; a do-nothing host when null
-    PlayerSubtitleHooks* subtitles = nullptr;  // not owned; do-nothing hooks when null
-    PlayerEngineFactory createEngine;          // the engine of the visit
+    PlayerHost* host = nullptr; // not owned; a do-nothing host when null
+    PlayerSubtitleHooks* subtitles = nullptr; // not owned; do-nothing hooks when null
+    PlayerEngineFactory createEngine; // the engine of the visit
     PlayerTimings timings;
 };
 
@@ -65,8 +64,7 @@ class PlayerScreenState : public QObject {
     Q_PROPERTY(vexo::FocusNode* retryFocusNode READ retryFocusNode NOTIFY focusNodesChanged)
 
 public:
-    PlayerScreenState(ItemList items, int initialIndex, PlayerScreenDeps deps,
-                      QObject* parent = nullptr);
+    PlayerScreenState(ItemList items, int initialIndex, PlayerScreenDeps deps, QObject* parent = nullptr);
     ~PlayerScreenState() override;
 
     // Start of the visit (once): video mode, memory release, engine, profile,
@@ -137,9 +135,8 @@ public:
     Q_INVOKABLE void toggleItemFavorite();
 
     // For the subtitle services.
-    static std::optional<CachedSubtitle> findCachedSubtitle(const QList<CachedSubtitle>& entries,
-                                                            const QString& language,
-                                                            const QString& variantKey)
+    static std::optional<CachedSubtitle> findCachedSubtitle(
+        const QList<CachedSubtitle>& entries, const QString& language, const QString& variantKey)
     {
         return vexo::findCachedSubtitle(entries, language, variantKey);
     }
@@ -192,7 +189,7 @@ private:
     bool m_shown = false;
     bool m_subscribed = false;
     bool m_videoOutputAttached = false;
-    CompletionGate m_profileReady{true};
+    CompletionGate m_profileReady { true };
     CompletionGate m_videoOutputGate;
     QTimer m_videoOutputTimer;
 
@@ -238,4 +235,4 @@ private:
     QTimer m_pictureModeTimer;
 };
 
-}  // namespace vexo
+} // namespace vexo

@@ -7,7 +7,7 @@ using namespace vexo;
 namespace {
 
 ContentItem item(const QString& name, const QString& category = u"Mixed"_qs, const QString& url = {},
-                 const char* extraJson = nullptr)
+    const char* extraJson = nullptr)
 {
     ContentItem i;
     i.id = name;
@@ -30,7 +30,7 @@ std::vector<ContentItem> voteItems(std::initializer_list<std::pair<const char*, 
     return out;
 }
 
-}  // namespace
+} // namespace
 
 class CategoryClassificationTest : public QObject {
     Q_OBJECT
@@ -45,13 +45,13 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("adult");
-        for (const char* n : {"XXX 18+", "+18", "For Adults", "Adultos", "FSK 18", "Sexy Hot", "Private TV",
-                              "Erotik", "للكبار", "PORNO HD", "18 años", "Yetişkin",
-                              "YETİŞKİN", "Эротика", "Для взрослых", "Adult 18\u00A0+"})
+        for (const char* n : { "XXX 18+", "+18", "For Adults", "Adultos", "FSK 18", "Sexy Hot", "Private TV",
+                 "Erotik", "للكبار", "PORNO HD", "18 años", "Yetişkin", "YETİŞKİN", "Эротика", "Для взрослых",
+                 "Adult 18\u00A0+" })
             QTest::newRow(n) << QString::fromUtf8(n) << true;
-        for (const char* n : {"Adult Swim", "Young Adults", "Sex Education", "Masters of Sex",
-                              "Sexo en Nueva York", "كرتون للكبار", "", "Sussex", "Essex TV", "Top 18",
-                              "Mature Hub Swim"})
+        for (const char* n :
+            { "Adult Swim", "Young Adults", "Sex Education", "Masters of Sex", "Sexo en Nueva York",
+                "كرتون للكبار", "", "Sussex", "Essex TV", "Top 18", "Mature Hub Swim" })
             QTest::newRow(*n ? n : "empty") << QString::fromUtf8(n) << (QByteArray(n) == "Mature Hub Swim");
     }
     void adult()
@@ -63,8 +63,8 @@ private slots:
 
     void groupItems()
     {
-        const std::vector<ContentItem> items{item(u"a"_qs, u"B"_qs), item(u"b"_qs, QString()),
-                                             item(u"c"_qs, u"A"_qs), item(u"d"_qs, u"B"_qs)};
+        const std::vector<ContentItem> items { item(u"a"_qs, u"B"_qs), item(u"b"_qs, QString()),
+            item(u"c"_qs, u"A"_qs), item(u"d"_qs, u"B"_qs) };
         const ItemsByCategory g = groupItemsByCategory(items);
         QCOMPARE(g.size(), size_t(3));
         QCOMPARE(g[0].first, u"B"_qs);
@@ -93,72 +93,73 @@ private slots:
         QFETCH(int, de);
         QFETCH(int, none);
         QFETCH(QString, expected);
-        const auto items = voteItems({{"France", fr}, {"Deutschland", de}, {"Channel", none}});
+        const auto items = voteItems({ { "France", fr }, { "Deutschland", de }, { "Channel", none } });
         QCOMPARE(inferCountryByVote(items).value_or(QString()), expected);
     }
 
     void voteLooksAtTwoHundredItems()
     {
         // 59 FR among the first 200 (29.5 % < 30 %); later items would win it.
-        auto items = voteItems({{"France", 59}, {"Channel", 141}, {"France", 300}});
+        auto items = voteItems({ { "France", 59 }, { "Channel", 141 }, { "France", 300 } });
         QCOMPARE(inferCountryByVote(items).value_or(QString()), QString());
-        items = voteItems({{"France", 60}, {"Channel", 140}, {"Deutschland", 300}});
+        items = voteItems({ { "France", 60 }, { "Channel", 140 }, { "Deutschland", 300 } });
         QCOMPARE(inferCountryByVote(items).value_or(QString()), u"FR"_qs);
     }
 
     void voteFromCategoryNameExtraAndUrl()
     {
-        std::vector<ContentItem> items{item(u"x"_qs, u"FR: Films"_qs)};
+        std::vector<ContentItem> items { item(u"x"_qs, u"FR: Films"_qs) };
         QCOMPARE(inferCountryByVote(items).value_or(QString()), u"FR"_qs);
         QCOMPARE(inferCountryByVote({}).value_or(QString()), QString());
-        QCOMPARE(countryOfItem(item(u"Movie 1"_qs, u"c"_qs, {}, R"({"title": "Italia Uno"})"))
-                     .value_or(QString()),
-                 u"IT"_qs);
+        QCOMPARE(
+            countryOfItem(item(u"Movie 1"_qs, u"c"_qs, {}, R"({"title": "Italia Uno"})")).value_or(QString()),
+            u"IT"_qs);
         QCOMPARE(countryOfItem(item(u"Movie 1"_qs, u"c"_qs, {}, R"({"name": null, "title": "Turkey"})"))
                      .value_or(QString()),
-                 u"TR"_qs);
+            u"TR"_qs);
         QCOMPARE(countryOfItem(item(u"Movie 1"_qs, u"c"_qs, u"http://h.invalid/MAROC/1.ts"_qs))
                      .value_or(QString()),
-                 u"MA"_qs);
+            u"MA"_qs);
         QCOMPARE(countryOfItem(item(u"Movie 1"_qs, u"c"_qs, u"http://h.invalid/movie/ger/1.mkv"_qs))
                      .value_or(QString()),
-                 u"DE"_qs);
+            u"DE"_qs);
         QCOMPARE(countryOfItem(item(u"Movie 1"_qs)).value_or(QString()), QString());
     }
 
     void groupByCountry()
     {
-        ItemsByCategory cats{
-            {u"FR: Sports"_qs, {item(u"a"_qs)}},
-            {u"XXX 18+"_qs, {item(u"b"_qs)}},
-            {u"b"_qs, voteItems({{"Deutschland", 3}})},
-            {u"A"_qs, voteItems({{"Deutschland", 3}})},
-            {u"a"_qs, voteItems({{"Deutschland", 3}})},
-            {u"Mixed"_qs, voteItems({{"France", 3}})},
-            {u"Nothing"_qs, voteItems({{"Channel", 3}})},
+        ItemsByCategory cats {
+            { u"FR: Sports"_qs, { item(u"a"_qs) } },
+            { u"XXX 18+"_qs, { item(u"b"_qs) } },
+            { u"b"_qs, voteItems({ { "Deutschland", 3 } }) },
+            { u"A"_qs, voteItems({ { "Deutschland", 3 } }) },
+            { u"a"_qs, voteItems({ { "Deutschland", 3 } }) },
+            { u"Mixed"_qs, voteItems({ { "France", 3 } }) },
+            { u"Nothing"_qs, voteItems({ { "Channel", 3 } }) },
         };
         const CountryGroups g = groupCategoriesByCountry(cats, nullptr);
-        QCOMPARE(g.value(u"DE"_qs), (QStringList{u"A"_qs, u"a"_qs, u"b"_qs}));
-        QCOMPARE(g.value(u"FR"_qs), (QStringList{u"FR: Sports"_qs, u"Mixed"_qs}));
-        QCOMPARE(g.value(u"ADULT"_qs), (QStringList{u"XXX 18+"_qs}));
-        QCOMPARE(g.value(u"OTHER"_qs), (QStringList{u"Nothing"_qs}));
+        QCOMPARE(g.value(u"DE"_qs), (QStringList { u"A"_qs, u"a"_qs, u"b"_qs }));
+        QCOMPARE(g.value(u"FR"_qs), (QStringList { u"FR: Sports"_qs, u"Mixed"_qs }));
+        QCOMPARE(g.value(u"ADULT"_qs), (QStringList { u"XXX 18+"_qs }));
+        QCOMPARE(g.value(u"OTHER"_qs), (QStringList { u"Nothing"_qs }));
 
         // Inferred codes replace the vote, also when they hold none.
-        InferredCountryCodes inferred{{u"Mixed"_qs, std::nullopt}, {u"Nothing"_qs, u"IT"_qs}};
+        InferredCountryCodes inferred { { u"Mixed"_qs, std::nullopt }, { u"Nothing"_qs, u"IT"_qs } };
         const CountryGroups h = groupCategoriesByCountry(cats, &inferred);
-        QCOMPARE(h.value(u"OTHER"_qs), (QStringList{u"Mixed"_qs}));
-        QCOMPARE(h.value(u"IT"_qs), (QStringList{u"Nothing"_qs}));
-        QCOMPARE(h.value(u"FR"_qs), (QStringList{u"FR: Sports"_qs}));
+        QCOMPARE(h.value(u"OTHER"_qs), (QStringList { u"Mixed"_qs }));
+        QCOMPARE(h.value(u"IT"_qs), (QStringList { u"Nothing"_qs }));
+        QCOMPARE(h.value(u"FR"_qs), (QStringList { u"FR: Sports"_qs }));
         QCOMPARE(h.value(u"DE"_qs).size(), 3);
     }
 
     void sortKeys()
     {
-        QCOMPARE(sortedCountryGroupKeys(QStringList{u"OTHER"_qs, u"FR"_qs, u"ADULT"_qs, u"DE"_qs, u"EXYU"_qs}),
-                 (QStringList{u"OTHER"_qs, u"EXYU"_qs, u"FR"_qs, u"DE"_qs, u"ADULT"_qs}));
+        QCOMPARE(
+            sortedCountryGroupKeys(QStringList { u"OTHER"_qs, u"FR"_qs, u"ADULT"_qs, u"DE"_qs, u"EXYU"_qs }),
+            (QStringList { u"OTHER"_qs, u"EXYU"_qs, u"FR"_qs, u"DE"_qs, u"ADULT"_qs }));
         // Same display name: the keys decide.
-        QCOMPARE(sortedCountryGroupKeys(QStringList{u"UK"_qs, u"GB"_qs, u"AG"_qs, u"ZZ"_qs}),
-                 (QStringList{u"AG"_qs, u"GB"_qs, u"UK"_qs, u"ZZ"_qs}));
+        QCOMPARE(sortedCountryGroupKeys(QStringList { u"UK"_qs, u"GB"_qs, u"AG"_qs, u"ZZ"_qs }),
+            (QStringList { u"AG"_qs, u"GB"_qs, u"UK"_qs, u"ZZ"_qs }));
         QCOMPARE(compareCountryGroups(u"FR"_qs, u"FR"_qs), 0);
     }
 };

@@ -2,7 +2,6 @@
 #include "catalogue/classify/country_detection.h"
 
 #include <QtTest>
-
 #include <cstdio>
 #include <unistd.h>
 
@@ -43,7 +42,7 @@ private:
 };
 
 PanelRow row(const QString& name, std::optional<QString> catId, std::optional<QString> catName,
-             const QString& type = u"live"_qs)
+    const QString& type = u"live"_qs)
 {
     PanelRow r;
     r.id = name;
@@ -55,7 +54,7 @@ PanelRow row(const QString& name, std::optional<QString> catId, std::optional<QS
     return r;
 }
 
-}  // namespace
+} // namespace
 
 class CategoryNamingTest : public QObject {
     Q_OBJECT
@@ -116,18 +115,18 @@ private slots:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("country only") << QStringList{u"France 2"_qs, u"France 3"_qs} << u"live"_qs
-                                      << u"France Channels"_qs;
+        QTest::newRow("country only")
+            << QStringList { u"France 2"_qs, u"France 3"_qs } << u"live"_qs << u"France Channels"_qs;
         QTest::newRow("country and genre")
-            << QStringList{u"France 2"_qs, u"Eurosport France"_qs} << u"movie"_qs << u"France Sports"_qs;
-        QTest::newRow("genre live") << QStringList{u"beIN Sports 1"_qs, u"Sky Sport"_qs} << u"live"_qs
+            << QStringList { u"France 2"_qs, u"Eurosport France"_qs } << u"movie"_qs << u"France Sports"_qs;
+        QTest::newRow("genre live") << QStringList { u"beIN Sports 1"_qs, u"Sky Sport"_qs } << u"live"_qs
                                     << u"Sports Channels"_qs;
-        QTest::newRow("genre movie") << QStringList{u"beIN Sports 1"_qs, u"Sky Sport"_qs} << u"movie"_qs
+        QTest::newRow("genre movie") << QStringList { u"beIN Sports 1"_qs, u"Sky Sport"_qs } << u"movie"_qs
                                      << u"Sports Movies"_qs;
-        QTest::newRow("genre series") << QStringList{u"Sky News"_qs, u"CNN"_qs} << u"series"_qs
-                                      << u"News Series"_qs;
-        QTest::newRow("keyword inside a word") << QStringList{u"TF1 HD"_qs, u"France 2"_qs} << u"live"_qs
-                                               << u"France Sports"_qs;
+        QTest::newRow("genre series")
+            << QStringList { u"Sky News"_qs, u"CNN"_qs } << u"series"_qs << u"News Series"_qs;
+        QTest::newRow("keyword inside a word")
+            << QStringList { u"TF1 HD"_qs, u"France 2"_qs } << u"live"_qs << u"France Sports"_qs;
     }
     void fromItemNames()
     {
@@ -152,7 +151,7 @@ private slots:
     {
         QFETCH(QString, kind);
         QFETCH(QString, expected);
-        const std::vector<QString> names{u"Channel 7"_qs, u"Xyz"_qs};
+        const std::vector<QString> names { u"Channel 7"_qs, u"Xyz"_qs };
         CategoryNameSources s;
         s.rawName = u"0"_qs;
         s.itemNames = names;
@@ -161,19 +160,19 @@ private slots:
 
     void nameForItemOrder()
     {
-        CategoryNameMap map{{u"7"_qs, u"  News  "_qs}, {u"8"_qs, u"general"_qs}};
-        const std::vector<QString> names{u"France 2"_qs};
+        CategoryNameMap map { { u"7"_qs, u"  News  "_qs }, { u"8"_qs, u"general"_qs } };
+        const std::vector<QString> names { u"France 2"_qs };
         CategoryNameSources s;
         s.rawName = u"  fr  "_qs;
         s.groupTitle = u"Music"_qs;
-        QCOMPARE(categoryNameForItem(u"live", s), u"France"_qs);  // raw name first, cleaned
+        QCOMPARE(categoryNameForItem(u"live", s), u"France"_qs); // raw name first, cleaned
         s.rawName = u"null"_qs;
-        QCOMPARE(categoryNameForItem(u"live", s), u"Music"_qs);  // then the group title
+        QCOMPARE(categoryNameForItem(u"live", s), u"Music"_qs); // then the group title
         s.groupTitle.reset();
         s.rawId = u"7"_qs;
         s.namesMap = &map;
-        QCOMPARE(categoryNameForItem(u"live", s), u"News"_qs);  // then the map, trimmed
-        s.rawId = u"8"_qs;  // unusable map name
+        QCOMPARE(categoryNameForItem(u"live", s), u"News"_qs); // then the map, trimmed
+        s.rawId = u"8"_qs; // unusable map name
         s.itemNames = names;
         QCOMPARE(categoryNameForItem(u"live", s), u"France Channels"_qs);
         s.rawId = u"99"_qs;
@@ -196,7 +195,7 @@ private slots:
         QCOMPARE(map.size(), 1);
         QCOMPARE(map.value(u"1"_qs), u"Sports"_qs);
         QVERIFY2(out.contains(u"[CATEGORY_NORM] Built name map with 1 entries from 5 categories\n"),
-                 qPrintable(out));
+            qPrintable(out));
     }
 
     void nameMapNumericIdsAndLaterRows()
@@ -216,8 +215,8 @@ private slots:
 
     void normalizeGroupsAndSettlesIds()
     {
-        CategoryNameMap map{{u"7"_qs, u"  News  "_qs}};
-        std::vector<PanelRow> rows{
+        CategoryNameMap map { { u"7"_qs, u"  News  "_qs } };
+        std::vector<PanelRow> rows {
             row(u"a1"_qs, u"10"_qs, u"A"_qs),
             row(u"b1"_qs, u"20"_qs, u"B"_qs),
             row(u"a2"_qs, std::nullopt, u"A"_qs),
@@ -235,25 +234,26 @@ private slots:
             ids << r.categoryId.value_or(u"-"_qs);
             cats << r.categoryName.value_or(u"-"_qs);
         }
-        QCOMPARE(names, (QStringList{u"a1"_qs, u"a2"_qs, u"b1"_qs, u"n1"_qs, u"u1"_qs, u"u2"_qs}));
-        QCOMPARE(ids, (QStringList{u"10"_qs, u"10"_qs, u"20"_qs, u"7"_qs, u"unknown"_qs, u"unknown"_qs}));
-        QCOMPARE(cats, (QStringList{u"A"_qs, u"A"_qs, u"B"_qs, u"News"_qs, u"Live Channels"_qs,
-                                    u"Live Channels"_qs}));
+        QCOMPARE(names, (QStringList { u"a1"_qs, u"a2"_qs, u"b1"_qs, u"n1"_qs, u"u1"_qs, u"u2"_qs }));
+        QCOMPARE(ids, (QStringList { u"10"_qs, u"10"_qs, u"20"_qs, u"7"_qs, u"unknown"_qs, u"unknown"_qs }));
+        QCOMPARE(cats,
+            (QStringList {
+                u"A"_qs, u"A"_qs, u"B"_qs, u"News"_qs, u"Live Channels"_qs, u"Live Channels"_qs }));
         QCOMPARE(out[0].url, u"http://example.invalid/a1"_qs);
         // One line per group.
         QCOMPARE(log.count(u"[CATEGORY_NORM] rawId="_qs), 4);
         QVERIFY2(log.contains(u"[CATEGORY_NORM] rawId=10 | rawName=\"A\" | groupTitle=\"A\" | "
                               u"inferred=\"A\" | items=2 | type=live\n"),
-                 qPrintable(log));
+            qPrintable(log));
         QVERIFY2(log.contains(u"[CATEGORY_NORM] rawId=7 | rawName=\"\" | groupTitle=\"\" | "
                               u"inferred=\"News\" | items=1 | type=live\n"),
-                 qPrintable(log));
+            qPrintable(log));
     }
 
     void normalizeNamesGenericGroupsFromItems()
     {
-        std::vector<PanelRow> rows{row(u"France 2"_qs, u"0"_qs, u"0"_qs, u"movie"_qs),
-                                   row(u"Eurosport France"_qs, u"0"_qs, u"0"_qs, u"movie"_qs)};
+        std::vector<PanelRow> rows { row(u"France 2"_qs, u"0"_qs, u"0"_qs, u"movie"_qs),
+            row(u"Eurosport France"_qs, u"0"_qs, u"0"_qs, u"movie"_qs) };
         StdoutCapture cap;
         const auto out = normalizeRowCategories(u"movie", nullptr, rows);
         QCOMPARE(out[0].categoryName, std::optional<QString>(u"France Sports"_qs));

@@ -16,7 +16,9 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("genre");
-        auto row = [](const char* n, const char* g) { QTest::newRow(n) << QString::fromUtf8(n) << QString::fromUtf8(g); };
+        auto row = [](const char* n, const char* g) {
+            QTest::newRow(n) << QString::fromUtf8(n) << QString::fromUtf8(g);
+        };
         row("beIN SPORTS 1", "Sports");
         row("Formula 1", "Sports");
         row("Sky Sport News", "Sports");
@@ -51,10 +53,10 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("label");
         QTest::addColumn<int>("rule");
-        QTest::addColumn<QString>("what");  // icon name, "flag:<code>"
+        QTest::addColumn<QString>("what"); // icon name, "flag:<code>"
         QTest::addColumn<quint32>("color");
         auto row = [](const char* tag, const char* code, const char* label, int rule, const char* what,
-                      quint32 color) {
+                       quint32 color) {
             QTest::newRow(tag) << QString::fromUtf8(code) << QString::fromUtf8(label) << rule
                                << QString::fromUtf8(what) << color;
         };
@@ -104,7 +106,7 @@ private slots:
         QCOMPARE(stableTextHash(u""), 2166136261u);
         QCOMPARE(codeTileColor(u"zz"), badge::kPalette[stableTextHash(u"zz") % 6]);
         QSet<quint32> colors;
-        for (const char* c : {"afr", "asia", "zz", "xy", "qq", "abc", "int"})
+        for (const char* c : { "afr", "asia", "zz", "xy", "qq", "abc", "int" })
             colors.insert(codeTileColor(QString::fromLatin1(c)));
         QVERIFY(colors.size() > 1);
     }
@@ -113,7 +115,7 @@ private slots:
     // decodes, except the groups without a flag, which show the code tile.
     void flagAssets()
     {
-        QStringList wanted{u"gb"_qs, u"la"_qs};
+        QStringList wanted { u"gb"_qs, u"la"_qs };
         for (const CountryRecord& r : countryTable()) {
             const CountryBadgeSpec s = countryBadgeSpec(r.code, r.displayName);
             if (s.kind == BadgeKind::Flag)
@@ -121,7 +123,7 @@ private slots:
         }
         wanted.removeDuplicates();
         QCOMPARE(wanted.size(), 206);
-        const QStringList noFlag{u"afr"_qs, u"asia"_qs};
+        const QStringList noFlag { u"afr"_qs, u"asia"_qs };
         for (const QString& code : wanted) {
             const QString path = flagResourcePath(code);
             if (noFlag.contains(code)) {
@@ -159,7 +161,7 @@ private slots:
         QQmlComponent c(&engine);
         c.setData("import QtQuick\nimport Vexo.Catalogue\nItem { property alias b: badge\n"
                   "CountryBadge { id: badge }\nGenreBadge { genre: \"Sports\" } }",
-                  QUrl());
+            QUrl());
         QScopedPointer<QObject> o(c.create());
         QVERIFY2(o, qPrintable(c.errorString()));
         QObject* b = o->property("b").value<QObject*>();

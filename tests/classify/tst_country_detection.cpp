@@ -1,7 +1,6 @@
 #include "catalogue/classify/country_detection.h"
 
 #include <QtTest>
-
 #include <thread>
 
 using namespace vexo;
@@ -34,12 +33,12 @@ private slots:
             QVERIFY2(!r.wordKeywords.isEmpty() || !r.stemKeywords.isEmpty(), qPrintable(r.code));
             for (const QString& k : r.wordKeywords + r.stemKeywords)
                 QVERIFY2(k == foldForMatching(k) && k == k.trimmed() && !k.isEmpty(),
-                         qPrintable(r.code + u": "_qs + k));
+                    qPrintable(r.code + u": "_qs + k));
         }
         QVERIFY(keywordIndexSize() > 3000);
         // Weights: 10 for the language and region groups, 21 for Syria, 20 otherwise.
-        const QSet<QString> ten{u"AR"_qs, u"EN"_qs, u"KU"_qs, u"WI"_qs, u"FL"_qs, u"AFR"_qs,
-                                u"ASIA"_qs, u"EU"_qs};
+        const QSet<QString> ten { u"AR"_qs, u"EN"_qs, u"KU"_qs, u"WI"_qs, u"FL"_qs, u"AFR"_qs, u"ASIA"_qs,
+            u"EU"_qs };
         for (const CountryRecord& r : rows)
             QCOMPARE(r.weight, r.code == u"SY" ? 21 : ten.contains(r.code) ? 10 : 20);
         // Alias codes come right after their rows.
@@ -51,9 +50,9 @@ private slots:
         QStringList tokens;
         for (const auto& [t, c] : tokenCodes())
             tokens << t;
-        for (const char* t : {"WI", "FL", "KE", "NG", "SD", "HD", "TV"})
+        for (const char* t : { "WI", "FL", "KE", "NG", "SD", "HD", "TV" })
             QVERIFY2(!tokens.contains(QString::fromLatin1(t)), t);
-        for (const char* t : {"ARB", "ENG", "GER", "KSA", "USA", "U.S", "EXYU", "AR2", "GB", "MO"})
+        for (const char* t : { "ARB", "ENG", "GER", "KSA", "USA", "U.S", "EXYU", "AR2", "GB", "MO" })
             QVERIFY2(tokens.contains(QString::fromLatin1(t)), t);
     }
 
@@ -172,7 +171,7 @@ private slots:
 
     void sameAnswersOnOtherThreads()
     {
-        const QStringList names{u"FR: Sports"_qs, u"Türkiye"_qs, u"مسلسلات"_qs, u"AR2 Futbol"_qs};
+        const QStringList names { u"FR: Sports"_qs, u"Türkiye"_qs, u"مسلسلات"_qs, u"AR2 Futbol"_qs };
         QStringList here;
         for (const QString& n : names)
             here << countryCodeOf(n).value_or(QString());

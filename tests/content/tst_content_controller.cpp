@@ -4,16 +4,13 @@
 #include "catalogue/content/content_controller.h"
 #include "catalogue/content/content_observables.h"
 #include "core/storage/storage_service.h"
-
 #include "support/temp_app_folder.h"
 #include "support/test_timings.h"
 
 #include <QSignalSpy>
 #include <QtTest>
-
-#include <qcoro/qcorosignal.h>
-
 #include <map>
+#include <qcoro/qcorosignal.h>
 
 using namespace vexo;
 using namespace std::chrono_literals;
@@ -26,7 +23,8 @@ public:
     bool open = false;
     QString failWith;
     ItemVector items;
-    void release() {
+    void release()
+    {
         open = true;
         emit opened();
     }
@@ -35,14 +33,16 @@ signals:
 };
 
 ContentItem item(const QString& id, const QString& name, const QString& type = "live",
-                 const QString& category = "News", OrderedJson extra = nullptr) {
+    const QString& category = "News", OrderedJson extra = nullptr)
+{
     ContentItem it;
     it.id = id;
     it.name = name;
     it.type = type;
     it.category = category;
     it.streamUrl = "http://h/" + id;
-    if (!extra.is_null()) it.extraData = std::make_shared<const OrderedJson>(std::move(extra));
+    if (!extra.is_null())
+        it.extraData = std::make_shared<const OrderedJson>(std::move(extra));
     return it;
 }
 
@@ -54,28 +54,33 @@ public:
     QStringList started, staleSeen, storedLoads;
     std::map<QString, CancelTokenPtr> tokens;
 
-    Gate* gate(const QString& url) {
+    Gate* gate(const QString& url)
+    {
         auto& g = gates[url];
-        if (!g) g = new Gate;
+        if (!g)
+            g = new Gate;
         return g;
     }
     // Gates stay alive: a download still waiting on one never resumes into a
     // controller that is gone.
 
 protected:
-    QCoro::Task<void> m3uSourceWork(LoadM3uPlaylist e, SourceLoad& load) override {
+    QCoro::Task<void> m3uSourceWork(LoadM3uPlaylist e, SourceLoad& load) override
+    {
         started << e.url;
         tokens[e.url] = load.ticket.cancelToken;
         Gate* g = gate(e.url);
         QPointer<StubController> self(this);
-        if (!g->open) co_await qCoro(g, &Gate::opened);
-        if (!self) co_return;
+        if (!g->open)
+            co_await qCoro(g, &Gate::opened);
+        if (!self)
+            co_return;
         if (isStale(load.ticket) || load.ticket.cancelToken->isCancelled()) {
             staleSeen << e.url;
             co_return;
         }
         if (!g->failWith.isEmpty()) {
-            reportLoadFailure(load, ContentError{g->failWith});
+            reportLoadFailure(load, ContentError { g->failWith });
             co_return;
         }
         ItemList all = makeItemList(g->items);
@@ -83,20 +88,25 @@ protected:
         CategoryList cats = makeCategoryList(categoriesOfItems(*all));
         co_await saveAndPublishM3u(e, load, all, live, cats, false);
     }
-    QCoro::Task<void> storedLoad(LoadStoredPlaylist e) override {
+    QCoro::Task<void> storedLoad(LoadStoredPlaylist e) override
+    {
         storedLoads << (e.savedOnly ? "savedOnly" : "full");
         co_await ContentController::storedLoad(e);
     }
 };
 
-QString describe(const ContentState& s) {
+QString describe(const ContentState& s)
+{
     if (auto* l = std::get_if<ContentLoaded>(&s))
-        return QStringLiteral("Loaded(%1,%2)").arg(l->playlist ? l->playlist->url : "-").arg(l->allItems->size());
-    if (auto* e = std::get_if<ContentError>(&s)) return "Error(" + e->message + ")";
+        return QStringLiteral("Loaded(%1,%2)")
+            .arg(l->playlist ? l->playlist->url : "-")
+            .arg(l->allItems->size());
+    if (auto* e = std::get_if<ContentError>(&s))
+        return "Error(" + e->message + ")";
     return contentStateName(s);
 }
 
-}  // namespace
+} // namespace
 
 class ContentControllerTest : public QObject {
     Q_OBJECT
@@ -108,7 +118,8 @@ private:
     QStringList states, stages;
     QList<bool> busy;
 
-    void make(ContentTimings timings = {}) {
+    void make(ContentTimings timings = {})
+    {
         c.reset();
         folder = std::make_unique<test::TempAppFolder>();
         StorageOptions so;
@@ -127,20 +138,24 @@ private:
         stages.clear();
         busy.clear();
         connect(c.get(), &ContentController::stateChanged, this, [this] { states << describe(c->state()); });
-        connect(values.get(), &ContentObservables::contentLoadBusyChanged, this, [this](bool b) { busy << b; });
+        connect(
+            values.get(), &ContentObservables::contentLoadBusyChanged, this, [this](bool b) { busy << b; });
     }
-    ItemVector catalogue() {
-        return {item("1", "BBC One", "live", "UK"),
-                item("2", "Arte", "live", "FR", OrderedJson{{"epg", "bbc-like BBC"}}),
-                item("3", "Film A", "movie", "Films"),
-                item("4", "Show S", "series", "Series",
-                     OrderedJson{{"series_id", 77}, {"_server", "http://mytv.example"}, {"_username", "tvuser"}}),
-                item("5", "Zdf", "live", "DE")};
+    ItemVector catalogue()
+    {
+        return { item("1", "BBC One", "live", "UK"),
+            item("2", "Arte", "live", "FR", OrderedJson { { "epg", "bbc-like BBC" } }),
+            item("3", "Film A", "movie", "Films"),
+            item("4", "Show S", "series", "Series",
+                OrderedJson {
+                    { "series_id", 77 }, { "_server", "http://mytv.example" }, { "_username", "tvuser" } }),
+            item("5", "Zdf", "live", "DE") };
     }
-    void loadShown(const QString& url = "http://h/list.m3u") {
+    void loadShown(const QString& url = "http://h/list.m3u")
+    {
         c->gate(url)->items = catalogue();
         c->gate(url)->release();
-        c->add(LoadM3uPlaylist{url, "List"});
+        c->add(LoadM3uPlaylist { url, "List" });
         QTRY_VERIFY(std::holds_alternative<ContentLoaded>(c->state()));
         states.clear();
     }
@@ -149,23 +164,25 @@ private slots:
     void init() { make(); }
     void cleanup() { c.reset(); }
 
-    void eventsAreDeliveredOnTheNextTurn() {
-        c->add(LoadM3uPlaylist{"http://h/a.m3u", "A"});
+    void eventsAreDeliveredOnTheNextTurn()
+    {
+        c->add(LoadM3uPlaylist { "http://h/a.m3u", "A" });
         QVERIFY(c->started.isEmpty());
         QCOMPARE(c->loadGeneration(), quint64(1));
-        QTRY_COMPARE(c->started, QStringList{"http://h/a.m3u"});
-        QCOMPARE(states, QStringList{"ContentLoading"});
+        QTRY_COMPARE(c->started, QStringList { "http://h/a.m3u" });
+        QCOMPARE(states, QStringList { "ContentLoading" });
         QVERIFY(values->contentLoadBusy());
     }
 
-    void newerLoadSupersedesTheRunningOne() {
+    void newerLoadSupersedesTheRunningOne()
+    {
         Gate* a = c->gate("http://h/a.m3u");
         Gate* b = c->gate("http://h/b.m3u");
-        a->items = {item("a1", "A1")};
-        b->items = {item("b1", "B1"), item("b2", "B2")};
-        c->add(LoadM3uPlaylist{"http://h/a.m3u", "A"});
+        a->items = { item("a1", "A1") };
+        b->items = { item("b1", "B1"), item("b2", "B2") };
+        c->add(LoadM3uPlaylist { "http://h/a.m3u", "A" });
         QTRY_COMPARE(c->started.size(), 1);
-        c->add(LoadM3uPlaylist{"http://h/b.m3u", "B"});
+        c->add(LoadM3uPlaylist { "http://h/b.m3u", "B" });
         QCOMPARE(c->tokens["http://h/a.m3u"]->isCancelled(), true);
         QCOMPARE(c->tokens["http://h/a.m3u"]->reason(), QStringLiteral("superseded"));
         QTRY_COMPARE(c->started.size(), 2);
@@ -173,94 +190,103 @@ private slots:
 
         // The old download ends first: it publishes nothing, busy stays.
         a->release();
-        QTRY_COMPARE(c->staleSeen, QStringList{"http://h/a.m3u"});
+        QTRY_COMPARE(c->staleSeen, QStringList { "http://h/a.m3u" });
         QVERIFY(values->contentLoadBusy());
         b->release();
         QTRY_VERIFY(!values->contentLoadBusy());
-        QCOMPARE(states, (QStringList{"ContentLoading", "Loaded(http://h/b.m3u,2)"}));
+        QCOMPARE(states, (QStringList { "ContentLoading", "Loaded(http://h/b.m3u,2)" }));
         QCOMPARE(c->items()->size(), size_t(2));
         QCOMPARE(c->currentPlaylist()->url, QStringLiteral("http://h/b.m3u"));
         QCOMPARE(storage->activePlaylist()->url, QStringLiteral("http://h/b.m3u"));
     }
 
-    void loadsSubmittedBackToBack() {
+    void loadsSubmittedBackToBack()
+    {
         c->gate("http://h/a.m3u")->release();
-        c->gate("http://h/b.m3u")->items = {item("b1", "B1")};
+        c->gate("http://h/b.m3u")->items = { item("b1", "B1") };
         c->gate("http://h/b.m3u")->release();
-        c->add(LoadM3uPlaylist{"http://h/a.m3u", "A"});
-        c->add(LoadM3uPlaylist{"http://h/b.m3u", "B"});
+        c->add(LoadM3uPlaylist { "http://h/a.m3u", "A" });
+        c->add(LoadM3uPlaylist { "http://h/b.m3u", "B" });
         QTRY_VERIFY(std::holds_alternative<ContentLoaded>(c->state()));
         QTest::qWait(20);
         // The first handler finds its ticket stale at once.
-        QCOMPARE(c->started, QStringList{"http://h/b.m3u"});
-        QCOMPARE(states, (QStringList{"ContentLoading", "Loaded(http://h/b.m3u,1)"}));
+        QCOMPARE(c->started, QStringList { "http://h/b.m3u" });
+        QCOMPARE(states, (QStringList { "ContentLoading", "Loaded(http://h/b.m3u,1)" }));
         QCOMPARE(busy.last(), false);
     }
 
-    void failuresArePublished_data() {
+    void failuresArePublished_data()
+    {
         QTest::addColumn<QString>("message");
         QTest::newRow("key") << "err.connection";
         QTest::newRow("plain") << "Server returned HTTP 206. Please check the URL.";
     }
-    void failuresArePublished() {
+    void failuresArePublished()
+    {
         QFETCH(QString, message);
         c->gate("http://h/x")->failWith = message;
         c->gate("http://h/x")->release();
-        c->add(LoadM3uPlaylist{"http://h/x", "X"});
-        QTRY_COMPARE(states, (QStringList{"ContentLoading", "Error(" + message + ")"}));
+        c->add(LoadM3uPlaylist { "http://h/x", "X" });
+        QTRY_COMPARE(states, (QStringList { "ContentLoading", "Error(" + message + ")" }));
         QTRY_VERIFY(!values->contentLoadBusy());
         QCOMPARE(stages.last(), QStringLiteral("list: ContentError"));
     }
 
-    void equalErrorIsPublishedOnce() {
+    void equalErrorIsPublishedOnce()
+    {
         c->gate("http://h/x")->failWith = "err.timeout";
         c->gate("http://h/x")->release();
-        c->add(LoadM3uPlaylist{"http://h/x", "X"});
+        c->add(LoadM3uPlaylist { "http://h/x", "X" });
         QTRY_COMPARE(states.size(), 2);
         // Same error again, from a load that keeps the error on screen.
         c->gate("http://h/y")->failWith = "err.timeout";
         c->gate("http://h/y")->release();
         QSignalSpy spy(c.get(), &ContentController::stateChanged);
-        c->add(LoadM3uPlaylist{"http://h/y", "Y"});
+        c->add(LoadM3uPlaylist { "http://h/y", "Y" });
         QTRY_COMPARE(c->started.size(), 2);
         QTRY_VERIFY(!values->contentLoadBusy());
-        QCOMPARE(states, (QStringList{"ContentLoading", "Error(err.timeout)", "ContentLoading", "Error(err.timeout)"}));
+        QCOMPARE(states,
+            (QStringList { "ContentLoading", "Error(err.timeout)", "ContentLoading", "Error(err.timeout)" }));
         // Loading and the error again: two notifications, never the same state twice in a row.
         QCOMPARE(spy.count(), 2);
     }
 
-    void refreshOfTheShownListKeepsIt() {
+    void refreshOfTheShownListKeepsIt()
+    {
         loadShown();
         c->gate("http://h/list.m3u")->open = false;
         c->gate("http://h/list.m3u")->failWith = "err.connection";
-        c->add(LoadM3uPlaylist{"http://h/list.m3u", "List"});
+        c->add(LoadM3uPlaylist { "http://h/list.m3u", "List" });
         QTRY_COMPARE(c->started.size(), 2);
         c->gate("http://h/list.m3u")->release();
         QTRY_VERIFY(!values->contentLoadBusy());
         // No ContentLoading, and the failure is dropped.
-        QCOMPARE(states, QStringList{});
+        QCOMPARE(states, QStringList {});
         QVERIFY(std::holds_alternative<ContentLoaded>(c->state()));
     }
 
-    void shownListAtTheLimitIsRefreshedAtNextStart() {
+    void shownListAtTheLimitIsRefreshedAtNextStart()
+    {
         ItemVector big;
-        for (int i = 0; i < ContentController::kInPlaceRefreshLimit; ++i) big.push_back(item(QString::number(i), "C"));
+        for (int i = 0; i < ContentController::kInPlaceRefreshLimit; ++i)
+            big.push_back(item(QString::number(i), "C"));
         c->gate("http://h/big")->items = big;
         c->gate("http://h/big")->release();
-        c->add(LoadM3uPlaylist{"http://h/big", "Big"});
+        c->add(LoadM3uPlaylist { "http://h/big", "Big" });
         QTRY_VERIFY(std::holds_alternative<ContentLoaded>(c->state()));
         states.clear();
-        c->add(LoadM3uPlaylist{"http://h/big", "Big"});
+        c->add(LoadM3uPlaylist { "http://h/big", "Big" });
         QTRY_COMPARE(values->contentNotice(), QStringLiteral("content.restartToRefresh"));
         QVERIFY(storage->refreshOnNextStart());
         QCOMPARE(c->started.size(), 1);
-        QCOMPARE(states, QStringList{});
+        QCOMPARE(states, QStringList {});
     }
 
-    void reloadRule() {
+    void reloadRule()
+    {
         loadShown("http://h/one.m3u");
         // Same active entry: the current source is loaded again.
-        c->add(ReloadCurrentPlaylist{});
+        c->add(ReloadCurrentPlaylist {});
         QTRY_COMPARE(c->started.size(), 2);
         QCOMPARE(c->started.last(), QStringLiteral("http://h/one.m3u"));
         QVERIFY(c->storedLoads.isEmpty());
@@ -268,53 +294,57 @@ private slots:
         // Another entry became active: the stored load runs instead.
         storage->addPlaylist(PlaylistEntry("other", "Other", "demo://vexo", "demo"));
         QTRY_VERIFY(!values->contentLoadBusy());
-        c->add(ReloadCurrentPlaylist{});
-        QTRY_COMPARE(c->storedLoads, QStringList{"full"});
+        c->add(ReloadCurrentPlaylist {});
+        QTRY_COMPARE(c->storedLoads, QStringList { "full" });
         QTRY_VERIFY(states.contains("Loaded(demo://vexo,1)"));
         QCOMPARE(c->started.size(), 2);
     }
 
-    void search_data() {
+    void search_data()
+    {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("ids");
         QTest::addColumn<QString>("storedQuery");
-        QTest::newRow("blanks show live") << "   " << QStringList{"1", "2", "5"} << "";
-        QTest::newRow("extra value in capitals") << "bbc" << QStringList{"1", "2"} << "bbc";
-        QTest::newRow("typed form kept") << " BBC " << QStringList{"1", "2"} << " BBC ";
-        QTest::newRow("category") << "films" << QStringList{"3"} << "films";
-        QTest::newRow("id") << "4" << QStringList{"4"} << "4";
-        QTest::newRow("extra number") << "77" << QStringList{"4"} << "77";
-        QTest::newRow("two letters") << "DE" << QStringList{"5"} << "DE";
-        QTest::newRow("panel host not searched") << "mytv" << QStringList{} << "mytv";
-        QTest::newRow("panel user not searched") << "tvuser" << QStringList{} << "tvuser";
+        QTest::newRow("blanks show live") << "   " << QStringList { "1", "2", "5" } << "";
+        QTest::newRow("extra value in capitals") << "bbc" << QStringList { "1", "2" } << "bbc";
+        QTest::newRow("typed form kept") << " BBC " << QStringList { "1", "2" } << " BBC ";
+        QTest::newRow("category") << "films" << QStringList { "3" } << "films";
+        QTest::newRow("id") << "4" << QStringList { "4" } << "4";
+        QTest::newRow("extra number") << "77" << QStringList { "4" } << "77";
+        QTest::newRow("two letters") << "DE" << QStringList { "5" } << "DE";
+        QTest::newRow("panel host not searched") << "mytv" << QStringList {} << "mytv";
+        QTest::newRow("panel user not searched") << "tvuser" << QStringList {} << "tvuser";
     }
-    void search() {
+    void search()
+    {
         QFETCH(QString, query);
         QFETCH(QStringList, ids);
         QFETCH(QString, storedQuery);
         loadShown();
         if (query.trimmed().isEmpty()) {
             // Start from a search so that clearing it publishes.
-            c->add(SearchQueryChanged{"zdf"});
+            c->add(SearchQueryChanged { "zdf" });
             QTRY_COMPARE(states.size(), 1);
         }
-        c->add(SearchQueryChanged{query});
+        c->add(SearchQueryChanged { query });
         QTRY_VERIFY(!states.isEmpty() && std::get<ContentLoaded>(c->state()).query == storedQuery);
         const ContentLoaded& l = std::get<ContentLoaded>(c->state());
         QStringList got;
-        for (const auto& it : *l.visibleItems) got << it.id;
+        for (const auto& it : *l.visibleItems)
+            got << it.id;
         QCOMPARE(got, ids);
         QCOMPARE(l.allItems->size(), size_t(5));
         QCOMPARE(l.filter, QStringLiteral("All"));
         QCOMPARE(l.playlist->url, QStringLiteral("http://h/list.m3u"));
     }
 
-    void searchWhileLoadingDoesNothing() {
-        c->add(LoadM3uPlaylist{"http://h/slow", "Slow"});
-        QTRY_COMPARE(states, QStringList{"ContentLoading"});
-        c->add(SearchQueryChanged{"bbc"});
+    void searchWhileLoadingDoesNothing()
+    {
+        c->add(LoadM3uPlaylist { "http://h/slow", "Slow" });
+        QTRY_COMPARE(states, QStringList { "ContentLoading" });
+        c->add(SearchQueryChanged { "bbc" });
         QTest::qWait(20);
-        QCOMPARE(states, QStringList{"ContentLoading"});
+        QCOMPARE(states, QStringList { "ContentLoading" });
         c->gate("http://h/slow")->items = catalogue();
         c->gate("http://h/slow")->release();
         QTRY_VERIFY(std::holds_alternative<ContentLoaded>(c->state()));
@@ -322,33 +352,38 @@ private slots:
         QCOMPARE(std::get<ContentLoaded>(c->state()).visibleItems->size(), size_t(3));
     }
 
-    void stageLabels() {
+    void stageLabels()
+    {
         loadShown();
         QVERIFY(stages.contains("list: ContentLoading"));
         QCOMPARE(stages.last(), QStringLiteral("list loaded: 5 items"));
     }
 
-    void nothingIsPublishedAfterClose() {
-        c->add(LoadM3uPlaylist{"http://h/a", "A"});
+    void nothingIsPublishedAfterClose()
+    {
+        c->add(LoadM3uPlaylist { "http://h/a", "A" });
         QTRY_COMPARE(states.size(), 1);
         c->close();
         QVERIFY(c->tokens["http://h/a"]->isCancelled());
         c->gate("http://h/a")->release();
-        c->add(SearchQueryChanged{"x"});
+        c->add(SearchQueryChanged { "x" });
         QTest::qWait(20);
-        QCOMPARE(states, QStringList{"ContentLoading"});
+        QCOMPARE(states, QStringList { "ContentLoading" });
     }
 
-    void goneEntryIsShownButNotSaved() {
-        c->gate("http://h/g")->items = {item("g1", "G1")};
+    void goneEntryIsShownButNotSaved()
+    {
+        c->gate("http://h/g")->items = { item("g1", "G1") };
         c->gate("http://h/g")->release();
-        c->add(LoadM3uPlaylist{"http://h/g", "G", QStringLiteral("no-such-id")});
+        c->add(LoadM3uPlaylist { "http://h/g", "G", QStringLiteral("no-such-id") });
         QTRY_VERIFY(std::holds_alternative<ContentLoaded>(c->state()));
         QVERIFY(!storage->cacheOwnedBy("no-such-id"));
-        for (const auto& e : storage->playlists()) QVERIFY(e.url != u"http://h/g");
+        for (const auto& e : storage->playlists())
+            QVERIFY(e.url != u"http://h/g");
     }
 
-    void startupRefreshFailureFallsBackToTheSavedList() {
+    void startupRefreshFailureFallsBackToTheSavedList()
+    {
         // A load saves the list and its cache for the active entry.
         loadShown("http://h/saved.m3u");
         QTRY_VERIFY(!values->contentLoadBusy());
@@ -365,8 +400,8 @@ private slots:
         connect(&c2, &ContentController::stateChanged, this, [&] { seen << describe(c2.state()); });
         c2.gate("http://h/saved.m3u")->failWith = "err.connection";
         c2.gate("http://h/saved.m3u")->release();
-        c2.add(LoadStoredPlaylist{false});
-        QTRY_COMPARE(c2.storedLoads, (QStringList{"full", "savedOnly"}));
+        c2.add(LoadStoredPlaylist { false });
+        QTRY_COMPARE(c2.storedLoads, (QStringList { "full", "savedOnly" }));
         QTRY_COMPARE(seen.last(), QStringLiteral("Loaded(http://h/saved.m3u,5)"));
         QCOMPARE(values->contentNotice(), QStringLiteral("content.refreshFailedSaved"));
         QVERIFY(!values->startupRefreshRunning());
@@ -375,42 +410,46 @@ private slots:
         QVERIFY(!c2.pendingError());
     }
 
-    void startupRefreshFailureWithoutSavedListShowsTheError() {
+    void startupRefreshFailureWithoutSavedListShowsTheError()
+    {
         storage->addPlaylist(PlaylistEntry("p1", "P", "http://h/bad.m3u", "m3u"));
         c->gate("http://h/bad.m3u")->failWith = "err.connection";
         c->gate("http://h/bad.m3u")->release();
-        c->add(LoadStoredPlaylist{false});
+        c->add(LoadStoredPlaylist { false });
         QTRY_COMPARE(states.last(), QStringLiteral("Error(err.connection)"));
-        QCOMPARE(c->storedLoads, (QStringList{"full", "savedOnly"}));
+        QCOMPARE(c->storedLoads, (QStringList { "full", "savedOnly" }));
         QCOMPARE(values->contentNotice(), QString());
     }
 
-    void startupDeadlineWithoutSavedListShowsTimeout() {
+    void startupDeadlineWithoutSavedListShowsTimeout()
+    {
         ContentTimings t;
         t.startupWatchdogTick = 10ms;
         t.startupDeadline = test::TestTimings::kShortLimit;
         make(t);
         storage->addPlaylist(PlaylistEntry("p1", "P", "http://h/never.m3u", "m3u"));
-        c->add(LoadStoredPlaylist{false});
+        c->add(LoadStoredPlaylist { false });
         QTRY_VERIFY(values->startupRefreshRunning());
-        QTRY_COMPARE(c->started, QStringList{"http://h/never.m3u"});
+        QTRY_COMPARE(c->started, QStringList { "http://h/never.m3u" });
         QVERIFY(c->hasStartupWatchdog());
         QTRY_VERIFY_WITH_TIMEOUT(c->tokens["http://h/never.m3u"]->isCancelled(), test::TestTimings::kWaitMs);
         QCOMPARE(c->tokens["http://h/never.m3u"]->reason(), QStringLiteral("startup refresh deadline"));
-        c->gate("http://h/never.m3u")->release();  // the download notices its cancellation
+        c->gate("http://h/never.m3u")->release(); // the download notices its cancellation
         QTRY_COMPARE(states.last(), QStringLiteral("Error(err.timeout)"));
         QVERIFY(!values->startupRefreshRunning());
         QCOMPARE(values->contentNotice(), QString());
     }
 
-    void skipStartupRefresh() {
+    void skipStartupRefresh()
+    {
         storage->addPlaylist(PlaylistEntry("p1", "P", "http://h/slow.m3u", "m3u"));
-        c->add(SkipStartupRefresh{});  // nothing runs: ignored
-        c->add(LoadStoredPlaylist{false});
+        c->add(SkipStartupRefresh {}); // nothing runs: ignored
+        c->add(LoadStoredPlaylist { false });
         QTRY_COMPARE(c->started.size(), 1);
-        c->add(SkipStartupRefresh{});
+        c->add(SkipStartupRefresh {});
         QTRY_VERIFY(c->tokens["http://h/slow.m3u"]->isCancelled());
-        QCOMPARE(c->tokens["http://h/slow.m3u"]->reason(), QStringLiteral("the user skipped the start-up refresh"));
+        QCOMPARE(c->tokens["http://h/slow.m3u"]->reason(),
+            QStringLiteral("the user skipped the start-up refresh"));
         c->gate("http://h/slow.m3u")->release();
         QTRY_COMPARE(states.last(), QStringLiteral("Error(err.timeout)"));
     }

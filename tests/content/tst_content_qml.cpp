@@ -11,7 +11,8 @@ using namespace vexo;
 class ContentQmlTest : public QObject {
     Q_OBJECT
 private slots:
-    void singletonsAreReadable() {
+    void singletonsAreReadable()
+    {
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent c(&engine);
@@ -20,7 +21,7 @@ private slots:
                   "  property string notice: ContentStatus.contentNotice\n"
                   "  property string kind: ContentState.kind\n"
                   "  property int shown: ContentState.visibleItems.count\n}",
-                  QUrl());
+            QUrl());
         std::unique_ptr<QObject> o(c.create());
         QVERIFY2(o, qPrintable(c.errorString()));
         QCOMPARE(o->property("busy").toBool(), false);
@@ -33,7 +34,8 @@ private slots:
         ContentObservables::instance().setContentLoadBusy(false);
     }
 
-    void itemsModel() {
+    void itemsModel()
+    {
         ContentItemsModel m;
         ItemVector v(2);
         v[0].id = "a";
@@ -45,7 +47,8 @@ private slots:
         m.setItems(makeItemList(std::move(v)));
         QCOMPARE(m.rowCount(), 2);
         QCOMPARE(m.data(m.index(1), ContentItemsModel::NameRole).toString(), QStringLiteral("B"));
-        QCOMPARE(m.data(m.index(1), ContentItemsModel::LogoUrlRole).toString(), QStringLiteral("http://l/b.png"));
+        QCOMPARE(
+            m.data(m.index(1), ContentItemsModel::LogoUrlRole).toString(), QStringLiteral("http://l/b.png"));
         QCOMPARE(m.data(m.index(0), ContentItemsModel::LogoUrlRole).toString(), QString());
         QVERIFY(m.roleNames().values().contains("itemId"));
     }

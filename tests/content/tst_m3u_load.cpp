@@ -3,7 +3,6 @@
 #include "catalogue/content/content_controller.h"
 #include "catalogue/content/content_observables.h"
 #include "core/storage/storage_service.h"
-
 #include "support/corpus.h"
 #include "support/fake_http_server.h"
 #include "support/temp_app_folder.h"
@@ -16,22 +15,23 @@ using namespace vexo::test;
 
 namespace {
 
-const QByteArray kList =
-    "#EXTM3U\n"
-    "#EXTINF:-1 tvg-id=\"bbc1\" group-title=\"News\",BBC One\n"
-    "http://streams.example/live/u/p/1.ts\n"
-    "#EXTINF:-1 tvg-id=\"f1\" group-title=\"Films\",Film One\n"
-    "#EXTVLCOPT:http-user-agent=X\n"
-    "http://streams.example/movie/u/p/2.mkv\n"
-    "#EXTINF:-1 tvg-id=\"n2\" group-title=\"News\",News Two\n"
-    "http://streams.example/live/u/p/3.ts\n";
+const QByteArray kList = "#EXTM3U\n"
+                         "#EXTINF:-1 tvg-id=\"bbc1\" group-title=\"News\",BBC One\n"
+                         "http://streams.example/live/u/p/1.ts\n"
+                         "#EXTINF:-1 tvg-id=\"f1\" group-title=\"Films\",Film One\n"
+                         "#EXTVLCOPT:http-user-agent=X\n"
+                         "http://streams.example/movie/u/p/2.mkv\n"
+                         "#EXTINF:-1 tvg-id=\"n2\" group-title=\"News\",News Two\n"
+                         "http://streams.example/live/u/p/3.ts\n";
 
-QString stateText(const ContentState& s) {
-    if (auto* e = std::get_if<ContentError>(&s)) return e->message;
+QString stateText(const ContentState& s)
+{
+    if (auto* e = std::get_if<ContentError>(&s))
+        return e->message;
     return contentStateName(s);
 }
 
-}  // namespace
+} // namespace
 
 class M3uLoadTest : public QObject {
     Q_OBJECT
@@ -43,7 +43,8 @@ private:
     std::unique_ptr<FakeHttpServer> server;
     QStringList states;
 
-    void make(ContentTimings t) {
+    void make(ContentTimings t)
+    {
         c.reset();
         states.clear();
         folder = std::make_unique<TempAppFolder>();
@@ -61,7 +62,8 @@ private:
         c = std::make_unique<ContentController>(o);
         connect(c.get(), &ContentController::stateChanged, this, [this] { states << stateText(c->state()); });
     }
-    static ContentTimings longTimings() {
+    static ContentTimings longTimings()
+    {
         ContentTimings t;
         t.m3uConnectTimeout = TestTimings::kLongLimit;
         t.m3uSendTimeout = TestTimings::kLongLimit;
@@ -69,33 +71,38 @@ private:
         return t;
     }
     // Loads url and waits for the load to end; answers the last state's text.
-    QString load(const QString& url, std::optional<QString> playlistId = std::nullopt) {
-        c->add(LoadM3uPlaylist{url, QStringLiteral("My List"), playlistId});
-        if (!QTest::qWaitFor([&] { return states.size() >= 2 && !values->contentLoadBusy(); }, TestTimings::kWaitMs))
+    QString load(const QString& url, std::optional<QString> playlistId = std::nullopt)
+    {
+        c->add(LoadM3uPlaylist { url, QStringLiteral("My List"), playlistId });
+        if (!QTest::qWaitFor(
+                [&] { return states.size() >= 2 && !values->contentLoadBusy(); }, TestTimings::kWaitMs))
             return QStringLiteral("<no end>");
         return states.last();
     }
 
 private slots:
-    void init() {
+    void init()
+    {
         server = std::make_unique<FakeHttpServer>();
         QVERIFY(server->listen());
         make(longTimings());
     }
-    void cleanup() {
+    void cleanup()
+    {
         c.reset();
         server.reset();
     }
 
-    void loadsSavesAndPublishes() {
+    void loadsSavesAndPublishes()
+    {
         server->route("/list.m3u", FakeResponse::text(kList, "audio/x-mpegurl"));
         QCOMPARE(load(server->urlString("/list.m3u")), QStringLiteral("ContentLoaded"));
         const ContentLoaded& l = std::get<ContentLoaded>(c->state());
         QCOMPARE(l.allItems->size(), size_t(3));
-        QCOMPARE(l.visibleItems->size(), size_t(2));  // the live ones
+        QCOMPARE(l.visibleItems->size(), size_t(2)); // the live ones
         QCOMPARE(l.categories->size(), size_t(2));
         QCOMPARE((*l.allItems)[0].name, QStringLiteral("BBC One"));
-        QCOMPARE((*l.allItems)[1].name, QStringLiteral("News Two"));  // categories contiguous
+        QCOMPARE((*l.allItems)[1].name, QStringLiteral("News Two")); // categories contiguous
         QCOMPARE((*l.allItems)[2].type, QStringLiteral("movie"));
         QCOMPARE(l.playlist->name, QStringLiteral("My List"));
         QCOMPARE(l.playlist->type, QStringLiteral("m3u"));
@@ -117,18 +124,20 @@ private slots:
 
         // Loading the same source again keeps its id.
         states.clear();
-        c->add(LoadM3uPlaylist{server->urlString("/list.m3u"), QString()});
+        c->add(LoadM3uPlaylist { server->urlString("/list.m3u"), QString() });
         QTRY_VERIFY(!values->contentLoadBusy() && server->requestsTo("/list.m3u").size() == 2);
         QTRY_COMPARE(storage->activePlaylist()->id, active->id);
         QCOMPARE(storage->activePlaylist()->name, QStringLiteral("My List"));
     }
 
-    void outcomes_data() {
+    void outcomes_data()
+    {
         QTest::addColumn<QByteArray>("target");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("206") << QByteArray("/p") << 206 << kList << "Server returned HTTP 206. Please check the URL.";
+        QTest::newRow("206") << QByteArray("/p") << 206 << kList
+                             << "Server returned HTTP 206. Please check the URL.";
         QTest::newRow("404") << QByteArray("/p") << 404 << QByteArray("nope") << "err.http:404";
         QTest::newRow("500") << QByteArray("/p") << 500 << QByteArray() << "err.http:500";
         QTest::newRow("empty") << QByteArray("/p") << 200 << QByteArray() << "err.emptyResponse";
@@ -137,12 +146,13 @@ private slots:
                                  "<html><body>Login</body></html>";
         QTest::newRow("no entries") << QByteArray("/p") << 200 << QByteArray("#EXTM3U\n#EXTINF:-1,Lost\n")
                                     << "err.noChannels";
-        QTest::newRow("not utf-8") << QByteArray("/p") << 200 << QByteArray("#EXTM3U\n#EXTINF:-1,Caf\xe9\nhttp://h/1\n")
-                                   << "err.notM3U";
-        QTest::newRow("bom and blanks") << QByteArray("/p") << 200 << QByteArray("\xEF\xBB\xBF\r\n \n\t") + kList
-                                        << "ContentLoaded";
+        QTest::newRow("not utf-8") << QByteArray("/p") << 200
+                                   << QByteArray("#EXTM3U\n#EXTINF:-1,Caf\xe9\nhttp://h/1\n") << "err.notM3U";
+        QTest::newRow("bom and blanks")
+            << QByteArray("/p") << 200 << QByteArray("\xEF\xBB\xBF\r\n \n\t") + kList << "ContentLoaded";
     }
-    void outcomes() {
+    void outcomes()
+    {
         QFETCH(QByteArray, target);
         QFETCH(int, status);
         QFETCH(QByteArray, body);
@@ -150,10 +160,12 @@ private slots:
         server->route(target, FakeResponse::withStatus(status, body));
         QCOMPARE(load(server->urlString(target)), expected);
         QCOMPARE(states.first(), QStringLiteral("ContentLoading"));
-        if (expected != u"ContentLoaded") QVERIFY(!storage->activePlaylist() || storage->activePlaylist()->type == u"demo");
+        if (expected != u"ContentLoaded")
+            QVERIFY(!storage->activePlaylist() || storage->activePlaylist()->type == u"demo");
     }
 
-    void gzipBodyIsDecoded() {
+    void gzipBodyIsDecoded()
+    {
         FakeResponse r = FakeResponse::text(kList);
         r.gzip = true;
         server->route("/gz.m3u", r);
@@ -161,7 +173,8 @@ private slots:
         QCOMPARE(c->items()->size(), size_t(3));
     }
 
-    void redirects() {
+    void redirects()
+    {
         const QByteArray five = server->redirectChain("/five", 5, FakeResponse::text(kList));
         QCOMPARE(load(server->urlString(five)), QStringLiteral("ContentLoaded"));
         states.clear();
@@ -169,7 +182,8 @@ private slots:
         QCOMPARE(load(server->urlString(six)), QStringLiteral("err.network"));
     }
 
-    void slowChunkedBodyArrives() {
+    void slowChunkedBodyArrives()
+    {
         FakeResponse r = FakeResponse::text(kList);
         r.chunked = true;
         r.chunkBytes = 64;
@@ -178,7 +192,8 @@ private slots:
         QCOMPARE(load(server->urlString("/slow.m3u")), QStringLiteral("ContentLoaded"));
     }
 
-    void connectionRefused() {
+    void connectionRefused()
+    {
         FakeHttpServer closed;
         QVERIFY(closed.listen());
         const QString url = closed.urlString("/x.m3u");
@@ -186,7 +201,8 @@ private slots:
         QCOMPARE(load(url), QStringLiteral("err.connection"));
     }
 
-    void receiveTimeout() {
+    void receiveTimeout()
+    {
         ContentTimings t = longTimings();
         t.m3uLoadReceiveTimeout = TestTimings::kShortLimit;
         make(t);
@@ -196,51 +212,58 @@ private slots:
         QCOMPARE(load(server->urlString("/stall.m3u")), QStringLiteral("err.timeout"));
     }
 
-    void onlyHttpLinksAreFetched_data() {
+    void onlyHttpLinksAreFetched_data()
+    {
         QTest::addColumn<QString>("url");
         QTest::newRow("file") << "file:///etc/passwd";
         QTest::newRow("data") << "data:text/plain,#EXTM3U";
         QTest::newRow("qrc") << "qrc:/x.m3u";
         QTest::newRow("no scheme") << "list.m3u";
     }
-    void onlyHttpLinksAreFetched() {
+    void onlyHttpLinksAreFetched()
+    {
         QFETCH(QString, url);
         QCOMPARE(load(url), QStringLiteral("err.playlist"));
     }
 
-    void supersededDuringTheDownload() {
+    void supersededDuringTheDownload()
+    {
         FakeResponse slow = FakeResponse::text(kList);
         slow.delayBeforeHeadersMs = ms(TestTimings::kDelay);
         server->route("/old.m3u", slow);
         server->route("/new.m3u", FakeResponse::text("#EXTM3U\n#EXTINF:-1,Only\nhttp://h/only\n"));
-        c->add(LoadM3uPlaylist{server->urlString("/old.m3u"), "Old"});
+        c->add(LoadM3uPlaylist { server->urlString("/old.m3u"), "Old" });
         QTRY_COMPARE(server->requestsTo("/old.m3u").size(), 1);
-        c->add(LoadM3uPlaylist{server->urlString("/new.m3u"), "New"});
+        c->add(LoadM3uPlaylist { server->urlString("/new.m3u"), "New" });
         QTRY_VERIFY(std::holds_alternative<ContentLoaded>(c->state()));
         QTRY_VERIFY(!values->contentLoadBusy());
         QTest::qWait(ms(TestTimings::kDelay) + 100);
-        QCOMPARE(states, (QStringList{"ContentLoading", "ContentLoaded"}));
+        QCOMPARE(states, (QStringList { "ContentLoading", "ContentLoaded" }));
         QCOMPARE(std::get<ContentLoaded>(c->state()).playlist->name, QStringLiteral("New"));
         QCOMPARE(c->items()->size(), size_t(1));
         QCOMPARE(storage->activePlaylist()->name, QStringLiteral("New"));
     }
 
-    void goneEntryIsNotSaved() {
+    void goneEntryIsNotSaved()
+    {
         server->route("/list.m3u", FakeResponse::text(kList));
-        QCOMPARE(load(server->urlString("/list.m3u"), QStringLiteral("1234")), QStringLiteral("ContentLoaded"));
+        QCOMPARE(
+            load(server->urlString("/list.m3u"), QStringLiteral("1234")), QStringLiteral("ContentLoaded"));
         QCOMPARE(storage->activePlaylist()->type, QStringLiteral("demo"));
         QVERIFY(!storage->cacheOwnedBy(std::get<ContentLoaded>(c->state()).playlist->id));
     }
 
-    void getPhpLinkWithoutPanelIsDownloaded() {
+    void getPhpLinkWithoutPanelIsDownloaded()
+    {
         server->route("/get.php", FakeResponse::text(kList), FakeHttpServer::Match::AnyQuery);
         const QString url = server->urlString("/get.php?username=u1&password=p1&type=m3u_plus&output=ts");
-        c->add(LoadM3uPlaylist{url, "Panel", std::nullopt, true, true});
+        c->add(LoadM3uPlaylist { url, "Panel", std::nullopt, true, true });
         QTRY_VERIFY(std::holds_alternative<ContentLoaded>(c->state()));
         QCOMPARE(c->items()->size(), size_t(3));
     }
 
-    void corpusPlaylistsLoad_data() {
+    void corpusPlaylistsLoad_data()
+    {
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("count");
         QTest::newRow("base") << "m3u/iptv-playlist-parser_base.m3u" << 6;
@@ -248,11 +271,13 @@ private slots:
         QTest::newRow("pipe") << "m3u/iptv-playlist-parser_pipe.m3u" << 2;
         QTest::newRow("vlcopt") << "m3u/iptv-playlist-parser_vlcopt.m3u" << 1;
     }
-    void corpusPlaylistsLoad() {
+    void corpusPlaylistsLoad()
+    {
         QFETCH(QString, file);
         QFETCH(int, count);
         const QString path = corpusPath(file);
-        if (path.isEmpty()) QSKIP("corpus not present");
+        if (path.isEmpty())
+            QSKIP("corpus not present");
         server->route("/c.m3u", FakeResponse::file(path, "audio/x-mpegurl"));
         QCOMPARE(load(server->urlString("/c.m3u")), QStringLiteral("ContentLoaded"));
         QCOMPARE(int(c->items()->size()), count);

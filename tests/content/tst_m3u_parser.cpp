@@ -1,7 +1,6 @@
 // The M3U parser on its own: entries, attributes, titles, groups, kinds and
 // the regrouping of categories.
 #include "catalogue/content/m3u_parser.h"
-
 #include "support/corpus.h"
 
 #include <QtTest>
@@ -11,17 +10,21 @@ using namespace vexo;
 namespace {
 constexpr qint64 kNow = 1767225600123;
 
-QStringList names(const ItemVector& items) {
+QStringList names(const ItemVector& items)
+{
     QStringList out;
-    for (const auto& it : items) out << it.name;
+    for (const auto& it : items)
+        out << it.name;
     return out;
 }
-QStringList categories(const ItemVector& items) {
+QStringList categories(const ItemVector& items)
+{
     QStringList out;
-    for (const auto& it : items) out << it.category;
+    for (const auto& it : items)
+        out << it.category;
     return out;
 }
-}  // namespace
+} // namespace
 
 class M3uParserTest : public QObject {
     Q_OBJECT
@@ -47,11 +50,12 @@ private slots:
     void backgroundParse();
 };
 
-void M3uParserTest::entryFields() {
-    const QString text = QStringLiteral(
-        "#EXTM3U\n"
-        "#EXTINF:-1 tvg-id=\"a\" tvg-logo=\"http://l/a.png\" group-title=\"News\",BBC One\n"
-        "http://host/live/1.ts\n");
+void M3uParserTest::entryFields()
+{
+    const QString text
+        = QStringLiteral("#EXTM3U\n"
+                         "#EXTINF:-1 tvg-id=\"a\" tvg-logo=\"http://l/a.png\" group-title=\"News\",BBC One\n"
+                         "http://host/live/1.ts\n");
     const ItemVector items = parseM3u(text, kNow);
     QCOMPARE(items.size(), size_t(1));
     const ContentItem& it = items[0];
@@ -65,11 +69,12 @@ void M3uParserTest::entryFields() {
     QVERIFY(!it.extraData);
 }
 
-void M3uParserTest::lineEndsAndBlanks() {
+void M3uParserTest::lineEndsAndBlanks()
+{
     // CRLF, indentation, trailing blanks and blank lines change nothing.
-    const QString lf = QStringLiteral(
-        "#EXTM3U\n#EXTINF:-1 tvg-id=\"x\" logo=\"L\" group-title=\"G\",One\nhttp://h/1\n"
-        "#EXTINF:-1 tvg-id=\"y\",Two\nhttp://h/2\n");
+    const QString lf
+        = QStringLiteral("#EXTM3U\n#EXTINF:-1 tvg-id=\"x\" logo=\"L\" group-title=\"G\",One\nhttp://h/1\n"
+                         "#EXTINF:-1 tvg-id=\"y\",Two\nhttp://h/2\n");
     const QString crlf = QStringLiteral(
         "#EXTM3U\r\n\r\n   #EXTINF:-1 tvg-id=\"x\" logo=\"L\" group-title=\"G\",One  \r\n\thttp://h/1 \r\n"
         "#EXTINF:-1 tvg-id=\"y\",Two\r\nhttp://h/2\r\n");
@@ -86,24 +91,40 @@ void M3uParserTest::lineEndsAndBlanks() {
     QCOMPARE(b[0].id, QStringLiteral("x_2"));
 }
 
-void M3uParserTest::titles_data() {
+void M3uParserTest::titles_data()
+{
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("group");
-    QTest::newRow("plain") << "#EXTINF:-1,BBC One" << "BBC One" << "";
-    QTest::newRow("no comma") << "#EXTINF:-1 tvg-id=\"a\"" << "Unknown" << "";
-    QTest::newRow("comma last") << "#EXTINF:-1 tvg-id=\"a\"," << "Unknown" << "";
-    QTest::newRow("blank after comma") << "#EXTINF:-1,   " << "Unknown" << "";
-    QTest::newRow("comma in title") << "#EXTINF: -1, name,with comma" << "name,with comma" << "";
-    QTest::newRow("comma in group value")
-        << "#EXTINF:-1 group-title=\"News, Sports\",Channel" << "Channel" << "News, Sports";
+    QTest::newRow("plain") << "#EXTINF:-1,BBC One"
+                           << "BBC One"
+                           << "";
+    QTest::newRow("no comma") << "#EXTINF:-1 tvg-id=\"a\""
+                              << "Unknown"
+                              << "";
+    QTest::newRow("comma last") << "#EXTINF:-1 tvg-id=\"a\","
+                                << "Unknown"
+                                << "";
+    QTest::newRow("blank after comma") << "#EXTINF:-1,   "
+                                       << "Unknown"
+                                       << "";
+    QTest::newRow("comma in title") << "#EXTINF: -1, name,with comma"
+                                    << "name,with comma"
+                                    << "";
+    QTest::newRow("comma in group value") << "#EXTINF:-1 group-title=\"News, Sports\",Channel"
+                                          << "Channel"
+                                          << "News, Sports";
     QTest::newRow("comma in name value")
         << "#EXTINF:-1 tvg-name=\"The Good, the Bad\" group-title=\"Films\",The Good, the Bad"
-        << "The Good, the Bad" << "Films";
-    QTest::newRow("unclosed quote") << "#EXTINF:-1 tvg-name=\"abc,Name" << "Name" << "";
+        << "The Good, the Bad"
+        << "Films";
+    QTest::newRow("unclosed quote") << "#EXTINF:-1 tvg-name=\"abc,Name"
+                                    << "Name"
+                                    << "";
 }
 
-void M3uParserTest::titles() {
+void M3uParserTest::titles()
+{
     QFETCH(QString, line);
     QFETCH(QString, title);
     QFETCH(QString, group);
@@ -113,9 +134,10 @@ void M3uParserTest::titles() {
     QCOMPARE(items[0].categoryId.value_or(QString()), group);
 }
 
-void M3uParserTest::idsWithoutTvgId() {
-    const ItemVector items =
-        parseM3u(QStringLiteral("#EXTM3U\n#EXTINF:-1,A\nhttp://h/a\n#EXTINF:-1 tvg-ID=\"up\",B\nhttp://h/b\n"), kNow);
+void M3uParserTest::idsWithoutTvgId()
+{
+    const ItemVector items = parseM3u(
+        QStringLiteral("#EXTM3U\n#EXTINF:-1,A\nhttp://h/a\n#EXTINF:-1 tvg-ID=\"up\",B\nhttp://h/b\n"), kNow);
     QCOMPARE(items.size(), size_t(2));
     QCOMPARE(items[0].id, QString::number(kNow) + QStringLiteral("_1"));
     // Attribute names are case-sensitive: "tvg-ID" is not "tvg-id".
@@ -128,15 +150,18 @@ void M3uParserTest::idsWithoutTvgId() {
     QVERIFY(stamp >= before && stamp <= QDateTime::currentMSecsSinceEpoch());
 }
 
-void M3uParserTest::extgrpSetsGroupOfLaterEntries() {
-    const ItemVector items = parseM3u(QStringLiteral(
-        "#EXTM3U\n#EXTINF:-1,Before\nhttp://h/0\n"
-        "#EXTGRP: Sports \n#EXTINF:-1,One\nhttp://h/1\n#EXTINF:-1,Two\nhttp://h/2\n"
-        "#EXTINF:-1 group-title=\"Kids\",Three\nhttp://h/3\n"
-        "#EXTGRP:Music\n#EXTINF:-1,Four\nhttp://h/4\n"), kNow);
+void M3uParserTest::extgrpSetsGroupOfLaterEntries()
+{
+    const ItemVector items
+        = parseM3u(QStringLiteral("#EXTM3U\n#EXTINF:-1,Before\nhttp://h/0\n"
+                                  "#EXTGRP: Sports \n#EXTINF:-1,One\nhttp://h/1\n#EXTINF:-1,Two\nhttp://h/2\n"
+                                  "#EXTINF:-1 group-title=\"Kids\",Three\nhttp://h/3\n"
+                                  "#EXTGRP:Music\n#EXTINF:-1,Four\nhttp://h/4\n"),
+            kNow);
     QCOMPARE(items.size(), size_t(5));
     QMap<QString, QString> groupOf;
-    for (const auto& it : items) groupOf[it.name] = it.categoryId.value_or(QString());
+    for (const auto& it : items)
+        groupOf[it.name] = it.categoryId.value_or(QString());
     QCOMPARE(groupOf["Before"], QString());
     QCOMPARE(groupOf["One"], QStringLiteral("Sports"));
     QCOMPARE(groupOf["Two"], QStringLiteral("Sports"));
@@ -144,119 +169,188 @@ void M3uParserTest::extgrpSetsGroupOfLaterEntries() {
     QCOMPARE(groupOf["Four"], QStringLiteral("Music"));
 }
 
-void M3uParserTest::directivesBeforeTheAddress_data() {
+void M3uParserTest::directivesBeforeTheAddress_data()
+{
     QTest::addColumn<QString>("between");
     QTest::addColumn<QString>("group");
-    QTest::newRow("vlc options") << "#EXTVLCOPT:http-user-agent=X\n#EXTVLCOPT:http-referrer=http://r/\n" << "";
-    QTest::newRow("kodi props") << "#KODIPROP:inputstream=inputstream.adaptive\n\n#KODIPROP:a=b\n" << "";
-    QTest::newRow("comment and blanks") << "\n# a comment\n\n" << "";
-    QTest::newRow("extgrp on the way") << "#EXTGRP:Docs\n#EXTVLCOPT:x=y\n" << "Docs";
+    QTest::newRow("vlc options") << "#EXTVLCOPT:http-user-agent=X\n#EXTVLCOPT:http-referrer=http://r/\n"
+                                 << "";
+    QTest::newRow("kodi props") << "#KODIPROP:inputstream=inputstream.adaptive\n\n#KODIPROP:a=b\n"
+                                << "";
+    QTest::newRow("comment and blanks") << "\n# a comment\n\n"
+                                        << "";
+    QTest::newRow("extgrp on the way") << "#EXTGRP:Docs\n#EXTVLCOPT:x=y\n"
+                                       << "Docs";
 }
 
-void M3uParserTest::directivesBeforeTheAddress() {
+void M3uParserTest::directivesBeforeTheAddress()
+{
     QFETCH(QString, between);
     QFETCH(QString, group);
-    const ItemVector items = parseM3u(
-        QStringLiteral("#EXTM3U\n#EXTINF:-1 tvg-id=\"k\",Kept\n") + between +
-            QStringLiteral("http://h/kept\n#EXTINF:-1,Next\nhttp://h/next\n"), kNow);
+    const ItemVector items = parseM3u(QStringLiteral("#EXTM3U\n#EXTINF:-1 tvg-id=\"k\",Kept\n") + between
+            + QStringLiteral("http://h/kept\n#EXTINF:-1,Next\nhttp://h/next\n"),
+        kNow);
     QCOMPARE(names(items).size(), 2);
     QMap<QString, ContentItem> by;
-    for (const auto& it : items) by[it.name] = it;
+    for (const auto& it : items)
+        by[it.name] = it;
     QCOMPARE(by["Kept"].streamUrl, QStringLiteral("http://h/kept"));
     QCOMPARE(by["Kept"].id, QStringLiteral("k_1"));
     QCOMPARE(by["Kept"].categoryId.value_or(QString()), group);
     QCOMPARE(by["Next"].streamUrl, QStringLiteral("http://h/next"));
 }
 
-void M3uParserTest::entriesWithoutAddress() {
+void M3uParserTest::entriesWithoutAddress()
+{
     // An entry followed by the next #EXTINF: (or by the end) has no address.
-    const ItemVector items = parseM3u(QStringLiteral(
-        "#EXTM3U\n#EXTINF:-1,Lost\n#EXTVLCOPT:a=b\n#EXTINF:-1,Found\nhttp://h/f\nhttp://h/stray\n"
-        "#EXTINF:-1,Last\n#EXTVLCOPT:a=b\n"), kNow);
-    QCOMPARE(names(items), QStringList{QStringLiteral("Found")});
+    const ItemVector items = parseM3u(
+        QStringLiteral(
+            "#EXTM3U\n#EXTINF:-1,Lost\n#EXTVLCOPT:a=b\n#EXTINF:-1,Found\nhttp://h/f\nhttp://h/stray\n"
+            "#EXTINF:-1,Last\n#EXTVLCOPT:a=b\n"),
+        kNow);
+    QCOMPARE(names(items), QStringList { QStringLiteral("Found") });
     QCOMPARE(items[0].streamUrl, QStringLiteral("http://h/f"));
 }
 
-void M3uParserTest::scatteredCategoriesComeOutContiguous() {
-    const ItemVector items = parseM3u(QStringLiteral(
-        "#EXTM3U\n"
-        "#EXTINF:-1 group-title=\"A\",a1\nhttp://h/1\n"
-        "#EXTINF:-1 group-title=\"B\",b1\nhttp://h/2\n"
-        "#EXTINF:-1 group-title=\"A\",a2\nhttp://h/3\n"
-        "#EXTINF:-1 group-title=\"C\",c1\nhttp://h/4\n"
-        "#EXTINF:-1 group-title=\"B\",b2\nhttp://h/5\n"
-        "#EXTINF:-1 group-title=\"A\",a3\nhttp://h/6\n"), kNow);
-    QCOMPARE(names(items), (QStringList{"a1", "a2", "a3", "b1", "b2", "c1"}));
-    QCOMPARE(categories(items), (QStringList{"A", "A", "A", "B", "B", "C"}));
+void M3uParserTest::scatteredCategoriesComeOutContiguous()
+{
+    const ItemVector items = parseM3u(QStringLiteral("#EXTM3U\n"
+                                                     "#EXTINF:-1 group-title=\"A\",a1\nhttp://h/1\n"
+                                                     "#EXTINF:-1 group-title=\"B\",b1\nhttp://h/2\n"
+                                                     "#EXTINF:-1 group-title=\"A\",a2\nhttp://h/3\n"
+                                                     "#EXTINF:-1 group-title=\"C\",c1\nhttp://h/4\n"
+                                                     "#EXTINF:-1 group-title=\"B\",b2\nhttp://h/5\n"
+                                                     "#EXTINF:-1 group-title=\"A\",a3\nhttp://h/6\n"),
+        kNow);
+    QCOMPARE(names(items), (QStringList { "a1", "a2", "a3", "b1", "b2", "c1" }));
+    QCOMPARE(categories(items), (QStringList { "A", "A", "A", "B", "B", "C" }));
 }
 
-void M3uParserTest::attributes_data() {
+void M3uParserTest::attributes_data()
+{
     QTest::addColumn<QString>("line");
-    QTest::addColumn<QStringList>("pairs");  // key, value, key, value ...
+    QTest::addColumn<QStringList>("pairs"); // key, value, key, value ...
     QTest::newRow("basic") << "#EXTINF:-1 tvg-id=\"a\" group-title=\"News\",T"
-                           << QStringList{"tvg-id", "a", "group-title", "News"};
-    QTest::newRow("later duplicate wins") << "#EXTINF:-1 a=\"1\" a=\"2\",T" << QStringList{"a", "2"};
-    QTest::newRow("case kept") << "#EXTINF:-1 tvg-ID=\"CH1\",T" << QStringList{"tvg-ID", "CH1"};
-    QTest::newRow("empty value") << "#EXTINF:-1 tvg-logo=\"\",T" << QStringList{"tvg-logo", ""};
-    QTest::newRow("adjacent") << "#EXTINF:-1 a=\"x\"b=\"y\",T" << QStringList{"a", "x", "b", "y"};
-    QTest::newRow("unquoted skipped") << "#EXTINF:-1 a=1 b=\"2\",T" << QStringList{"b", "2"};
-    QTest::newRow("in the title") << "#EXTINF:-1,T k=\"v\"" << QStringList{"k", "v"};
-    QTest::newRow("unclosed") << "#EXTINF:-1 a=\"x\" b=\"y" << QStringList{"a", "x"};
-    QTest::newRow("value with comma") << "#EXTINF:-1 g=\"a,b\",T" << QStringList{"g", "a,b"};
-    QTest::newRow("odd keys") << "#EXTINF:-1 x_y-2=\"v\" =\"w\" é=\"z\",T" << QStringList{"x_y-2", "v"};
+                           << QStringList { "tvg-id", "a", "group-title", "News" };
+    QTest::newRow("later duplicate wins") << "#EXTINF:-1 a=\"1\" a=\"2\",T" << QStringList { "a", "2" };
+    QTest::newRow("case kept") << "#EXTINF:-1 tvg-ID=\"CH1\",T" << QStringList { "tvg-ID", "CH1" };
+    QTest::newRow("empty value") << "#EXTINF:-1 tvg-logo=\"\",T" << QStringList { "tvg-logo", "" };
+    QTest::newRow("adjacent") << "#EXTINF:-1 a=\"x\"b=\"y\",T" << QStringList { "a", "x", "b", "y" };
+    QTest::newRow("unquoted skipped") << "#EXTINF:-1 a=1 b=\"2\",T" << QStringList { "b", "2" };
+    QTest::newRow("in the title") << "#EXTINF:-1,T k=\"v\"" << QStringList { "k", "v" };
+    QTest::newRow("unclosed") << "#EXTINF:-1 a=\"x\" b=\"y" << QStringList { "a", "x" };
+    QTest::newRow("value with comma") << "#EXTINF:-1 g=\"a,b\",T" << QStringList { "g", "a,b" };
+    QTest::newRow("odd keys") << "#EXTINF:-1 x_y-2=\"v\" =\"w\" é=\"z\",T" << QStringList { "x_y-2", "v" };
 }
 
-void M3uParserTest::attributes() {
+void M3uParserTest::attributes()
+{
     QFETCH(QString, line);
     QFETCH(QStringList, pairs);
     const QHash<QString, QString> attrs = parseExtinfAttributes(line);
     QHash<QString, QString> expected;
-    for (int i = 0; i + 1 < pairs.size(); i += 2) expected.insert(pairs[i], pairs[i + 1]);
+    for (int i = 0; i + 1 < pairs.size(); i += 2)
+        expected.insert(pairs[i], pairs[i + 1]);
     QCOMPARE(attrs, expected);
 }
 
-void M3uParserTest::kinds_data() {
+void M3uParserTest::kinds_data()
+{
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("group");  // "-" for none
+    QTest::addColumn<QString>("group"); // "-" for none
     QTest::addColumn<QString>("kind");
-    QTest::newRow("movie path beats group") << "http://h/movie/u/p/1.mkv" << "X" << "Live" << "movie";
-    QTest::newRow("vod path upper") << "http://h/VOD/1.mp4" << "X" << "-" << "movie";
-    QTest::newRow("film path") << "http://h/film/1" << "X" << "-" << "movie";
-    QTest::newRow("series path") << "http://h/series/u/p/1.mp4" << "X" << "Films" << "series";
-    QTest::newRow("serie path") << "http://h/serie/1" << "X" << "-" << "series";
-    QTest::newRow("show path") << "http://h/show/1" << "X" << "-" << "series";
-    QTest::newRow("movies path is not a movie path") << "http://h/movies/1" << "X" << "-" << "live";
-    QTest::newRow("group film word") << "http://h/1" << "X" << "VOD | Action" << "movie";
-    QTest::newRow("group series word") << "http://h/1" << "X" << "TV Shows" << "series";
-    QTest::newRow("group film before series") << "http://h/1" << "X" << "Movie Series" << "movie";
-    QTest::newRow("group before title") << "http://h/1" << "Season 1" << "Cinema" << "movie";
-    QTest::newRow("title movies 24") << "http://h/1" << "Movies 24" << "Live" << "movie";
-    QTest::newRow("title show") << "http://h/1" << "The Late Show" << "-" << "series";
-    QTest::newRow("arabic group series") << "http://h/1" << "X" << "مسلسلات رمضان" << "series";
-    QTest::newRow("arabic title film") << "http://h/1" << "فيلم السهرة" << "-" << "movie";
-    QTest::newRow("live") << "http://h/live/1.ts" << "BBC One" << "UK" << "live";
-    QTest::newRow("no group") << "http://h/1" << "News 24" << "-" << "live";
+    QTest::newRow("movie path beats group") << "http://h/movie/u/p/1.mkv"
+                                            << "X"
+                                            << "Live"
+                                            << "movie";
+    QTest::newRow("vod path upper") << "http://h/VOD/1.mp4"
+                                    << "X"
+                                    << "-"
+                                    << "movie";
+    QTest::newRow("film path") << "http://h/film/1"
+                               << "X"
+                               << "-"
+                               << "movie";
+    QTest::newRow("series path") << "http://h/series/u/p/1.mp4"
+                                 << "X"
+                                 << "Films"
+                                 << "series";
+    QTest::newRow("serie path") << "http://h/serie/1"
+                                << "X"
+                                << "-"
+                                << "series";
+    QTest::newRow("show path") << "http://h/show/1"
+                               << "X"
+                               << "-"
+                               << "series";
+    QTest::newRow("movies path is not a movie path") << "http://h/movies/1"
+                                                     << "X"
+                                                     << "-"
+                                                     << "live";
+    QTest::newRow("group film word") << "http://h/1"
+                                     << "X"
+                                     << "VOD | Action"
+                                     << "movie";
+    QTest::newRow("group series word") << "http://h/1"
+                                       << "X"
+                                       << "TV Shows"
+                                       << "series";
+    QTest::newRow("group film before series") << "http://h/1"
+                                              << "X"
+                                              << "Movie Series"
+                                              << "movie";
+    QTest::newRow("group before title") << "http://h/1"
+                                        << "Season 1"
+                                        << "Cinema"
+                                        << "movie";
+    QTest::newRow("title movies 24") << "http://h/1"
+                                     << "Movies 24"
+                                     << "Live"
+                                     << "movie";
+    QTest::newRow("title show") << "http://h/1"
+                                << "The Late Show"
+                                << "-"
+                                << "series";
+    QTest::newRow("arabic group series") << "http://h/1"
+                                         << "X"
+                                         << "مسلسلات رمضان"
+                                         << "series";
+    QTest::newRow("arabic title film") << "http://h/1"
+                                       << "فيلم السهرة"
+                                       << "-"
+                                       << "movie";
+    QTest::newRow("live") << "http://h/live/1.ts"
+                          << "BBC One"
+                          << "UK"
+                          << "live";
+    QTest::newRow("no group") << "http://h/1"
+                              << "News 24"
+                              << "-"
+                              << "live";
 }
 
-void M3uParserTest::kinds() {
+void M3uParserTest::kinds()
+{
     QFETCH(QString, url);
     QFETCH(QString, title);
     QFETCH(QString, group);
     QFETCH(QString, kind);
-    const std::optional<QStringView> g =
-        group == u"-" ? std::nullopt : std::optional<QStringView>(QStringView(group));
+    const std::optional<QStringView> g
+        = group == u"-" ? std::nullopt : std::optional<QStringView>(QStringView(group));
     QCOMPARE(inferItemType(url, title, g), kind);
 
     // The parser gives the same kind for the same entry.
-    const QString line = group == u"-" ? QStringLiteral("#EXTINF:-1,%1\n%2\n").arg(title, url)
-                                       : QStringLiteral("#EXTINF:-1 group-title=\"%3\",%1\n%2\n").arg(title, url, group);
+    const QString line = group == u"-"
+        ? QStringLiteral("#EXTINF:-1,%1\n%2\n").arg(title, url)
+        : QStringLiteral("#EXTINF:-1 group-title=\"%3\",%1\n%2\n").arg(title, url, group);
     const ItemVector items = parseM3u(line, kNow);
     QCOMPARE(items.size(), size_t(1));
     QCOMPARE(items[0].type, kind);
 }
 
-void M3uParserTest::regroupRenamesGenericGroupsOnly() {
+void M3uParserTest::regroupRenamesGenericGroupsOnly()
+{
     auto item = [](const QString& name, const QString& category, const QString& type = "live") {
         ContentItem it;
         it.id = name;
@@ -266,10 +360,10 @@ void M3uParserTest::regroupRenamesGenericGroupsOnly() {
         it.streamUrl = "http://h/" + name;
         return it;
     };
-    ItemVector in{item("a", "News"), item("g1", "general"), item("s1", "0"), item("b", "News"),
-                  item("g2", "general")};
+    ItemVector in { item("a", "News"), item("g1", "general"), item("s1", "0"), item("b", "News"),
+        item("g2", "general") };
     const ItemVector out = regroupGenericCategories(in);
-    QCOMPARE(names(out), (QStringList{"a", "b", "g1", "g2", "s1"}));
+    QCOMPARE(names(out), (QStringList { "a", "b", "g1", "g2", "s1" }));
     // The usable group and the single generic item keep their categories; the
     // two generic items get one new, usable category.
     QCOMPARE(out[0].category, QStringLiteral("News"));
@@ -282,14 +376,15 @@ void M3uParserTest::regroupRenamesGenericGroupsOnly() {
     QVERIFY(regroupGenericCategories({}).empty());
 }
 
-void M3uParserTest::resultCountsAndCategories() {
-    const M3uParseResult r = buildM3uParseResult(QStringLiteral(
-        "#EXTM3U\n"
-        "#EXTINF:-1 group-title=\"News\",n1\nhttp://h/1\n"
-        "#EXTINF:-1 group-title=\"Films\",f1\nhttp://h/2\n"
-        "#EXTINF:-1 group-title=\"News\",n2\nhttp://h/3\n"
-        "#EXTINF:-1 group-title=\"Shows\",s1\nhttp://h/4\n"
-        "#EXTINF:-1 group-title=\"Films\",f2\nhttp://h/movie/5\n"));
+void M3uParserTest::resultCountsAndCategories()
+{
+    const M3uParseResult r
+        = buildM3uParseResult(QStringLiteral("#EXTM3U\n"
+                                             "#EXTINF:-1 group-title=\"News\",n1\nhttp://h/1\n"
+                                             "#EXTINF:-1 group-title=\"Films\",f1\nhttp://h/2\n"
+                                             "#EXTINF:-1 group-title=\"News\",n2\nhttp://h/3\n"
+                                             "#EXTINF:-1 group-title=\"Shows\",s1\nhttp://h/4\n"
+                                             "#EXTINF:-1 group-title=\"Films\",f2\nhttp://h/movie/5\n"));
     QCOMPARE(r.items.size(), size_t(5));
     QCOMPARE(r.liveCount, 2);
     QCOMPARE(r.movieCount, 2);
@@ -303,22 +398,26 @@ void M3uParserTest::resultCountsAndCategories() {
     QCOMPARE(r.categories[2].name, QStringLiteral("Shows"));
 }
 
-void M3uParserTest::corpusFiles_data() {
+void M3uParserTest::corpusFiles_data()
+{
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("expectedNames");
     QTest::newRow("base") << "m3u/iptv-playlist-parser_base.m3u"
-                          << QStringList{"Channel 1 (Tested)", "Channel 2", "=>(★ TURKİYE ★)<=", "TRT 1 HD",
-                                         "name,with comma", "The Good, the Bad and the Ugly"};
-    QTest::newRow("kodi") << "m3u/iptv-playlist-parser_kodi.m3u" << QStringList{"RTP 1"};
-    QTest::newRow("pipe") << "m3u/iptv-playlist-parser_pipe.m3u" << QStringList{"Sport channel", "News channel"};
-    QTest::newRow("vlcopt") << "m3u/iptv-playlist-parser_vlcopt.m3u" << QStringList{"Test Channel"};
+                          << QStringList { "Channel 1 (Tested)", "Channel 2", "=>(★ TURKİYE ★)<=", "TRT 1 HD",
+                                 "name,with comma", "The Good, the Bad and the Ugly" };
+    QTest::newRow("kodi") << "m3u/iptv-playlist-parser_kodi.m3u" << QStringList { "RTP 1" };
+    QTest::newRow("pipe") << "m3u/iptv-playlist-parser_pipe.m3u"
+                          << QStringList { "Sport channel", "News channel" };
+    QTest::newRow("vlcopt") << "m3u/iptv-playlist-parser_vlcopt.m3u" << QStringList { "Test Channel" };
 }
 
-void M3uParserTest::corpusFiles() {
+void M3uParserTest::corpusFiles()
+{
     QFETCH(QString, file);
     QFETCH(QStringList, expectedNames);
     const QByteArray bytes = test::readCorpus(file);
-    if (bytes.isEmpty()) QSKIP("corpus not present");
+    if (bytes.isEmpty())
+        QSKIP("corpus not present");
     const ItemVector items = parseM3u(QString::fromUtf8(bytes), kNow);
     QStringList got = names(items);
     QStringList want = expectedNames;
@@ -333,13 +432,17 @@ void M3uParserTest::corpusFiles() {
         QVERIFY(items[0].streamUrl.startsWith("https://streaming-live.rtp.pt/"));
         QCOMPARE(items[0].id, QStringLiteral("rtp1hd.tv.vodafone.pt_6"));
     }
-    if (file.contains("vlcopt")) QCOMPARE(items[0].categoryId.value_or(QString()), QStringLiteral("Entertainment"));
+    if (file.contains("vlcopt"))
+        QCOMPARE(items[0].categoryId.value_or(QString()), QStringLiteral("Entertainment"));
 }
 
-void M3uParserTest::backgroundParse() {
+void M3uParserTest::backgroundParse()
+{
     QString text = QStringLiteral("#EXTM3U\n");
     for (int i = 0; i < 500; ++i)
-        text += QStringLiteral("#EXTINF:-1 tvg-id=\"c%1\" group-title=\"G%2\",Ch %1\nhttp://h/%1\n").arg(i).arg(i % 7);
+        text += QStringLiteral("#EXTINF:-1 tvg-id=\"c%1\" group-title=\"G%2\",Ch %1\nhttp://h/%1\n")
+                    .arg(i)
+                    .arg(i % 7);
     QFuture<M3uParseResult> f = parseM3uInBackground(text);
     f.waitForFinished();
     const M3uParseResult r = f.result();

@@ -4,7 +4,6 @@
 #include "catalogue/content/content_controller.h"
 #include "catalogue/content/content_observables.h"
 #include "core/storage/storage_service.h"
-
 #include "support/fake_http_server.h"
 #include "support/fake_panel.h"
 #include "support/temp_app_folder.h"
@@ -40,9 +39,12 @@ ContentTimings shortTimings()
     return t;
 }
 
-qint64 daysFromNow(int days) { return QDateTime::currentSecsSinceEpoch() + qint64(days) * 86400; }
+qint64 daysFromNow(int days)
+{
+    return QDateTime::currentSecsSinceEpoch() + qint64(days) * 86400;
+}
 
-}  // namespace
+} // namespace
 
 class XtreamLoadTest : public QObject {
     Q_OBJECT
@@ -68,8 +70,8 @@ private:
     }
     PlaylistEntry xtreamEntry()
     {
-        return PlaylistEntry(QStringLiteral("41"), QStringLiteral("Panel"), panel->server(), QStringLiteral("xtream"),
-                             panel->username, panel->password);
+        return PlaylistEntry(QStringLiteral("41"), QStringLiteral("Panel"), panel->server(),
+            QStringLiteral("xtream"), panel->username, panel->password);
     }
     // Submits an event and waits until a final state is published.
     QString run(ContentEvent event)
@@ -82,22 +84,22 @@ private:
                     && !values->startupRefreshRunning();
             },
             TestTimings::kWaitMs);
-        QTest::qWait(TestTimings::kTick.count() * 3);  // nothing more arrives
+        QTest::qWait(TestTimings::kTick.count() * 3); // nothing more arrives
         return ended ? states.last() : QStringLiteral("<no end>");
     }
     LoadXtreamPlaylist xtreamEvent(bool skipAccountCheck = false)
     {
         const PlaylistEntry e = xtreamEntry();
-        return LoadXtreamPlaylist{e.url, *e.username, *e.password, e.name, e.id, skipAccountCheck, false};
+        return LoadXtreamPlaylist { e.url, *e.username, *e.password, e.name, e.id, skipAccountCheck, false };
     }
     // A saved list of two live channels owned by the entry.
     void saveList(const QString& ownerId)
     {
         ItemVector items;
         for (int i = 1; i <= 2; ++i)
-            items.push_back(ContentItem{QString::number(900 + i), QStringLiteral("Saved %1").arg(i),
-                                        QStringLiteral("http://saved/%1.ts").arg(i), std::nullopt,
-                                        QStringLiteral("Saved"), QStringLiteral("s"), QStringLiteral("live"), nullptr});
+            items.push_back(ContentItem { QString::number(900 + i), QStringLiteral("Saved %1").arg(i),
+                QStringLiteral("http://saved/%1.ts").arg(i), std::nullopt, QStringLiteral("Saved"),
+                QStringLiteral("s"), QStringLiteral("live"), nullptr });
         QFuture<void> f = storage->saveChannelCache(std::move(items), ownerId);
         // The save queue finishes on the event loop.
         QVERIFY(QTest::qWaitFor([&] { return f.isFinished(); }, TestTimings::kWaitMs));
@@ -148,7 +150,7 @@ private slots:
         QCOMPARE(l.categories->size(), size_t(6));
         QCOMPARE(l.playlist->id, QStringLiteral("41"));
         QCOMPARE(l.playlist->type, QStringLiteral("xtream"));
-        QCOMPARE(panel->actions().first(), QString());  // the account first
+        QCOMPARE(panel->actions().first(), QString()); // the account first
         QVERIFY(storage->readStoredXtreamAccount());
         QTRY_VERIFY(storage->cacheOwnedBy(QStringLiteral("41")));
         const RecordedRequest account = panel->apiRequests().first();
@@ -158,12 +160,13 @@ private slots:
     void blockedAccounts_data()
     {
         QTest::addColumn<QString>("status");
-        QTest::addColumn<int>("expiryDays");  // 0 = none
+        QTest::addColumn<int>("expiryDays"); // 0 = none
         QTest::addColumn<bool>("wrongPassword");
         QTest::addColumn<QString>("expected");
         QTest::newRow("banned") << "Banned" << 0 << false << "err.subInactive:Banned";
         QTest::newRow("expired") << "Active" << -30 << false
-                                 << "err.subExpired:" + QDateTime::fromSecsSinceEpoch(daysFromNow(-30)).date().toString(Qt::ISODate);
+                                 << "err.subExpired:"
+                + QDateTime::fromSecsSinceEpoch(daysFromNow(-30)).date().toString(Qt::ISODate);
         QTest::newRow("wrong credentials") << "Active" << 30 << true << "err.subInactive:";
     }
     void blockedAccounts()
@@ -176,9 +179,9 @@ private slots:
         storage->addPlaylist(xtreamEntry());
         const LoadXtreamPlaylist event = xtreamEvent();
         if (wrongPassword)
-            panel->password = QStringLiteral("changed");  // the panel no longer knows the stored password
+            panel->password = QStringLiteral("changed"); // the panel no longer knows the stored password
         QCOMPARE(run(event), expected);
-        QCOMPARE(panel->actions(), QStringList{QString()});  // no list asked for
+        QCOMPARE(panel->actions(), QStringList { QString() }); // no list asked for
         QVERIFY(storage->readStoredXtreamAccount());
     }
 
@@ -238,7 +241,7 @@ private slots:
         QVERIFY(storage->cacheOwnedBy(QStringLiteral("41")));
         // The start-up refresh falls back to the saved list with the notice.
         make();
-        QCOMPARE(run(LoadStoredPlaylist{false}), QStringLiteral("ContentLoaded"));
+        QCOMPARE(run(LoadStoredPlaylist { false }), QStringLiteral("ContentLoaded"));
         QVERIFY(showsSavedList());
         QCOMPARE(values->contentNotice(), QStringLiteral("content.refreshFailedSaved"));
     }
@@ -254,7 +257,7 @@ private slots:
         // A start-up refresh keeps "err.noChannels" back and shows the saved list.
         saveList(QStringLiteral("41"));
         make();
-        QCOMPARE(run(LoadStoredPlaylist{false}), QStringLiteral("ContentLoaded"));
+        QCOMPARE(run(LoadStoredPlaylist { false }), QStringLiteral("ContentLoaded"));
         QVERIFY(showsSavedList());
         QCOMPARE(values->contentNotice(), QStringLiteral("content.refreshFailedSaved"));
     }
@@ -268,7 +271,8 @@ private slots:
 
     void goneEntryWithAGetPhpTwinLoadsTheTwin()
     {
-        const PlaylistEntry twin(QStringLiteral("77"), QStringLiteral("Twin"), panel->getPhpUrl(), QStringLiteral("m3u"));
+        const PlaylistEntry twin(
+            QStringLiteral("77"), QStringLiteral("Twin"), panel->getPhpUrl(), QStringLiteral("m3u"));
         storage->addPlaylist(twin);
         run(xtreamEvent());
         // The twin's M3U load reads the panel (its account counts as good):
@@ -298,7 +302,7 @@ private slots:
         if (saved)
             saveList(QStringLiteral("41"));
         panel->knob(QStringLiteral("get_live_streams")).delayMs = ms(TestTimings::kDelay);
-        QCOMPARE(run(LoadStoredPlaylist{false}), expected);
+        QCOMPARE(run(LoadStoredPlaylist { false }), expected);
         if (saved) {
             QVERIFY(showsSavedList());
             QCOMPARE(values->contentNotice(), QStringLiteral("content.refreshFailedSaved"));
@@ -310,8 +314,8 @@ private slots:
     {
         storage->addPlaylist(xtreamEntry());
         saveList(QStringLiteral("41"));
-        QCOMPARE(run(LoadStoredPlaylist{false}), QStringLiteral("ContentLoaded"));
-        QVERIFY(!showsSavedList());  // the fresh panel list
+        QCOMPARE(run(LoadStoredPlaylist { false }), QStringLiteral("ContentLoaded"));
+        QVERIFY(!showsSavedList()); // the fresh panel list
         QCOMPARE(int(std::get<ContentLoaded>(c->state()).visibleItems->size()), FakePanel::kSeedLiveRows);
         // The account was checked once before the refresh; the refresh did not ask again.
         QCOMPARE(panel->count(QString()), 1);
@@ -323,12 +327,12 @@ private slots:
         storage->addPlaylist(xtreamEntry());
         saveList(QStringLiteral("41"));
         const QDateTime future = QDateTime::currentDateTime().addDays(1);
-        for (const char* part : {"live", "rest"}) {
+        for (const char* part : { "live", "rest" }) {
             QFile f(storage->channelCacheFile(QString::fromLatin1(part)));
             if (f.open(QIODevice::ReadWrite))
                 f.setFileTime(future, QFileDevice::FileModificationTime);
         }
-        QCOMPARE(run(LoadStoredPlaylist{false}), QStringLiteral("ContentLoaded"));
+        QCOMPARE(run(LoadStoredPlaylist { false }), QStringLiteral("ContentLoaded"));
         QVERIFY(showsSavedList());
         QCOMPARE(panel->count(QStringLiteral("get_live_streams")), 0);
     }
@@ -338,13 +342,13 @@ private slots:
         storage->addPlaylist(xtreamEntry());
         saveList(QStringLiteral("41"));
         storage->setRefreshOnNextStart(true);
-        QCOMPARE(run(LoadStoredPlaylist{true}), QStringLiteral("ContentLoaded"));
+        QCOMPARE(run(LoadStoredPlaylist { true }), QStringLiteral("ContentLoaded"));
         QVERIFY(showsSavedList());
         QCOMPARE(panel->apiRequests().size(), 0);
-        QVERIFY(storage->refreshOnNextStart());  // left alone
+        QVERIFY(storage->refreshOnNextStart()); // left alone
         // A refresh that honours the request clears it.
         make();
-        QCOMPARE(run(LoadStoredPlaylist{false}), QStringLiteral("ContentLoaded"));
+        QCOMPARE(run(LoadStoredPlaylist { false }), QStringLiteral("ContentLoaded"));
         QVERIFY(!storage->refreshOnNextStart());
     }
 
@@ -353,8 +357,8 @@ private slots:
         panel->setAccount(QStringLiteral("Banned"), std::nullopt);
         storage->addPlaylist(xtreamEntry());
         saveList(QStringLiteral("41"));
-        QCOMPARE(run(LoadStoredPlaylist{false}), QStringLiteral("err.subInactive:Banned"));
-        QCOMPARE(panel->actions(), QStringList{QString()});
+        QCOMPARE(run(LoadStoredPlaylist { false }), QStringLiteral("err.subInactive:Banned"));
+        QCOMPARE(panel->actions(), QStringList { QString() });
     }
 
     void unreachablePanelWithAStoredExpiredAccount()
@@ -370,8 +374,8 @@ private slots:
         t.xtream.accountCheckLimit = TestTimings::kShortLimit;
         make(t);
         panel->knob(QString()).delayMs = ms(TestTimings::kDelay);
-        QCOMPARE(run(LoadStoredPlaylist{false}),
-                 QStringLiteral("err.subExpired:") + old.expiresAt->date().toString(Qt::ISODate));
+        QCOMPARE(run(LoadStoredPlaylist { false }),
+            QStringLiteral("err.subExpired:") + old.expiresAt->date().toString(Qt::ISODate));
         // A background account request follows; nothing is downloaded.
         QTRY_COMPARE(panel->count(QString()), 2);
         QCOMPARE(panel->count(QStringLiteral("get_live_streams")), 0);
@@ -381,7 +385,8 @@ private slots:
     {
         QTest::addColumn<FakeResponse>("probeAnswer");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("HTML page") << FakeResponse::text("<html>Suspended</html>", "text/html") << "err.playlist";
+        QTest::newRow("HTML page") << FakeResponse::text("<html>Suspended</html>", "text/html")
+                                   << "err.playlist";
         QTest::newRow("404") << FakeResponse::withStatus(404) << "err.playlist";
     }
     void deadM3uLinkStopsTheLoad()
@@ -391,11 +396,11 @@ private slots:
         FakeHttpServer host;
         QVERIFY(host.listen());
         host.route("/list.m3u", probeAnswer);
-        storage->addPlaylist(PlaylistEntry(QStringLiteral("5"), QStringLiteral("List"), host.urlString("/list.m3u"),
-                                           QStringLiteral("m3u")));
+        storage->addPlaylist(PlaylistEntry(
+            QStringLiteral("5"), QStringLiteral("List"), host.urlString("/list.m3u"), QStringLiteral("m3u")));
         saveList(QStringLiteral("5"));
-        QCOMPARE(run(LoadStoredPlaylist{false}), expected);
-        QCOMPARE(host.requestsTo("/list.m3u").size(), 1);  // the probe only
+        QCOMPARE(run(LoadStoredPlaylist { false }), expected);
+        QCOMPARE(host.requestsTo("/list.m3u").size(), 1); // the probe only
         QCOMPARE(host.requestsTo("/list.m3u").first().header("Range"), QByteArray("bytes=0-4095"));
     }
 
@@ -403,23 +408,24 @@ private slots:
     {
         FakeHttpServer host;
         QVERIFY(host.listen());
-        FakeResponse list = FakeResponse::text("#EXTM3U\n#EXTINF:-1 group-title=\"News\",Fresh\nhttp://h/1.ts\n");
+        FakeResponse list
+            = FakeResponse::text("#EXTM3U\n#EXTINF:-1 group-title=\"News\",Fresh\nhttp://h/1.ts\n");
         host.route("/list.m3u", list);
-        storage->addPlaylist(PlaylistEntry(QStringLiteral("5"), QStringLiteral("List"), host.urlString("/list.m3u"),
-                                           QStringLiteral("m3u")));
-        QCOMPARE(run(LoadStoredPlaylist{false}), QStringLiteral("ContentLoaded"));
+        storage->addPlaylist(PlaylistEntry(
+            QStringLiteral("5"), QStringLiteral("List"), host.urlString("/list.m3u"), QStringLiteral("m3u")));
+        QCOMPARE(run(LoadStoredPlaylist { false }), QStringLiteral("ContentLoaded"));
         QCOMPARE(std::get<ContentLoaded>(c->state()).allItems->front().name, QStringLiteral("Fresh"));
-        QCOMPARE(host.requestsTo("/list.m3u").size(), 2);  // probe, then the download
+        QCOMPARE(host.requestsTo("/list.m3u").size(), 2); // probe, then the download
     }
 
     void localListIsShownAndNeverRefreshed()
     {
-        storage->addPlaylist(PlaylistEntry(QStringLiteral("8"), QStringLiteral("Local"), QStringLiteral("file:///x.m3u"),
-                                           QStringLiteral("m3u_local")));
-        QCOMPARE(run(LoadStoredPlaylist{false}), QStringLiteral("ContentInitial"));
+        storage->addPlaylist(PlaylistEntry(QStringLiteral("8"), QStringLiteral("Local"),
+            QStringLiteral("file:///x.m3u"), QStringLiteral("m3u_local")));
+        QCOMPARE(run(LoadStoredPlaylist { false }), QStringLiteral("ContentInitial"));
         saveList(QStringLiteral("8"));
         make();
-        QCOMPARE(run(LoadStoredPlaylist{false}), QStringLiteral("ContentLoaded"));
+        QCOMPARE(run(LoadStoredPlaylist { false }), QStringLiteral("ContentLoaded"));
         QVERIFY(showsSavedList());
     }
 };

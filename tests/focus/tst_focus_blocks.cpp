@@ -54,7 +54,7 @@ FocusTimings instantTimings()
     return t;
 }
 
-}  // namespace
+} // namespace
 
 class FocusBlocksTest : public QObject {
     Q_OBJECT
@@ -86,9 +86,10 @@ class FocusBlocksTest : public QObject {
     {
         view = std::make_unique<QQuickView>();
         view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        view->setInitialProperties({{"rtl", rtl}});
+        view->setInitialProperties({ { "rtl", rtl } });
         view->setSource(QUrl::fromLocalFile(QStringLiteral(VEXO_SOURCE_DIR "/tests/focus/FocusDemo.qml")));
-        QVERIFY2(view->status() == QQuickView::Ready, qPrintable(view->errors().isEmpty() ? QString() : view->errors().first().toString()));
+        QVERIFY2(view->status() == QQuickView::Ready,
+            qPrintable(view->errors().isEmpty() ? QString() : view->errors().first().toString()));
         view->show();
         view->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(view.get()));
@@ -149,9 +150,9 @@ private slots:
         QTest::addColumn<bool>("rtl");
         QTest::addColumn<QStringList>("order");
         QTest::newRow("ltr") << false
-                             << QStringList{"search1", "search2", "button", "rail0", "tile0", "tile1"};
+                             << QStringList { "search1", "search2", "button", "rail0", "tile0", "tile1" };
         QTest::newRow("rtl") << true
-                             << QStringList{"search1", "search2", "button", "rail0", "tile0", "tile1"};
+                             << QStringList { "search1", "search2", "button", "rail0", "tile0", "tile1" };
     }
     void tabFollowsReadingOrder()
     {
@@ -207,14 +208,15 @@ private slots:
         FocusNode* tile = nodeOf("tile20");
         const double top = item("tile20")->mapToItem(content, QPointF(0, 0)).y();
         focusAndReveal(tile);
-        QCOMPARE(primaryName(), QStringLiteral("tile20"));  // focus first, scroll after
+        QCOMPARE(primaryName(), QStringLiteral("tile20")); // focus first, scroll after
         auto* anim = page->findChild<QPropertyAnimation*>(kRevealAnimationY);
         QVERIFY(anim);
         QCOMPARE(anim->endValue().toDouble(), top - 200.0);
         QCOMPARE(anim->duration(), 150);
         QCOMPARE(anim->easingCurve().type(), QEasingCurve::BezierSpline);
         QCOMPARE(anim->easingCurve().valueForProgress(0.5), easeOutCubicBezier().valueForProgress(0.5));
-        QVERIFY(anim->easingCurve().valueForProgress(0.5) != QEasingCurve(QEasingCurve::OutCubic).valueForProgress(0.5));
+        QVERIFY(anim->easingCurve().valueForProgress(0.5)
+            != QEasingCurve(QEasingCurve::OutCubic).valueForProgress(0.5));
         QTRY_COMPARE(page->property("contentY").toDouble(), top - 200.0);
         focusAndReveal(tile);
         QCOMPARE(anim->state(), QAbstractAnimation::Stopped);
@@ -230,7 +232,7 @@ private slots:
             key(Qt::Key_Right);
         QCOMPARE(primaryName(), QStringLiteral("h8"));
         const QRectF r = item("h8")->mapRectToScene(QRectF(0, 0, 180, 90));
-        QCOMPARE(r.center().x(), 500.0);  // centred in the 1000 px rail
+        QCOMPARE(r.center().x(), 500.0); // centred in the 1000 px rail
         QVERIFY(item("hrail")->property("contentX").toDouble() > 0);
         // The page centres the tile too, clamped at its end.
         QQuickItem* page = item("page");
@@ -252,7 +254,7 @@ private slots:
         // The skipped node is never a candidate for arrows.
         focus("tile35");
         key(Qt::Key_Down);
-        QCOMPARE(primaryName(), QStringLiteral("h1"));  // the rail tile under most of tile35
+        QCOMPARE(primaryName(), QStringLiteral("h1")); // the rail tile under most of tile35
     }
 
     void dialogScopeBoundsMoves()
@@ -260,15 +262,15 @@ private slots:
         openDemo();
         view->rootObject()->setProperty("dialogOpen", true);
         nodeOf("dialog")->requestFocus();
-        QCOMPARE(primaryName(), QStringLiteral("dialogOk"));  // its autofocus control
+        QCOMPARE(primaryName(), QStringLiteral("dialogOk")); // its autofocus control
         key(Qt::Key_Down);
         QCOMPARE(primaryName(), QStringLiteral("dialogCancel"));
-        for (int k : {int(Qt::Key_Down), int(Qt::Key_Left), int(Qt::Key_Right)}) {
+        for (int k : { int(Qt::Key_Down), int(Qt::Key_Left), int(Qt::Key_Right) }) {
             key(k);
             QCOMPARE(primaryName(), QStringLiteral("dialogCancel"));
         }
         key(Qt::Key_Tab);
-        QCOMPARE(primaryName(), QStringLiteral("dialogOk"));  // tab wraps inside the dialog
+        QCOMPARE(primaryName(), QStringLiteral("dialogOk")); // tab wraps inside the dialog
     }
 
     void tileActivationAndLongPress()
@@ -285,7 +287,7 @@ private slots:
         const QPoint c = item("tile1")->mapToScene(QPointF(75, 50)).toPoint();
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, c);
         QCOMPARE(root->property("taps").toInt(), 5);
-        QCOMPARE(primaryName(), QStringLiteral("tile1"));  // a click focuses the tile
+        QCOMPARE(primaryName(), QStringLiteral("tile1")); // a click focuses the tile
         QTest::mousePress(view.get(), Qt::LeftButton, {}, c);
         QTest::qWait(RemoteNavigation::instance()->longPressMs() * 3);
         QTest::mouseRelease(view.get(), Qt::LeftButton, {}, c);
@@ -327,7 +329,8 @@ private slots:
         openDemo();
         QVERIFY(!RemoteNavigation::instance()->isKeyNavigationActive());
         auto* st = item("tile3")->property("tileState").value<FocusTileState*>();
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, item("tile3")->mapToScene(QPointF(75, 50)).toPoint());
+        QTest::mouseClick(
+            view.get(), Qt::LeftButton, {}, item("tile3")->mapToScene(QPointF(75, 50)).toPoint());
         QCOMPARE(primaryName(), QStringLiteral("tile3"));
         QVERIFY(!st->glowShown());
         QTest::keyClick(view.get(), Qt::Key_A);
@@ -343,7 +346,7 @@ private slots:
         openDemo();
         auto* st = item("button")->property("glowState").value<FocusGlowState*>();
         QCOMPARE(st->t(), 0.0);
-        QCOMPARE(st->borderColor().alpha(), 77);  // 0.3
+        QCOMPARE(st->borderColor().alpha(), 77); // 0.3
         QCOMPARE(st->borderWidth(), 1.0);
         QCOMPARE(st->shadowBlur(), 8.0);
         QCOMPARE(st->shadowSpread(), 1.0);
@@ -380,13 +383,13 @@ private slots:
         QTest::addColumn<QList<int>>("keys");
         QTest::addColumn<QVariantList>("requests");
         const int L = Qt::Key_Left, R = Qt::Key_Right;
-        QTest::newRow("ltr right on") << false << QList<int>{R} << QVariantList{true};
-        QTest::newRow("ltr left when off does nothing") << false << QList<int>{L} << QVariantList{};
-        QTest::newRow("ltr on then off") << false << QList<int>{R, R, L} << QVariantList{true, false};
-        QTest::newRow("rtl left on") << true << QList<int>{L} << QVariantList{true};
-        QTest::newRow("rtl right when off does nothing") << true << QList<int>{R} << QVariantList{};
-        QTest::newRow("activate toggles") << false << QList<int>{Qt::Key_Return, Qt::Key_Return}
-                                          << QVariantList{true, false};
+        QTest::newRow("ltr right on") << false << QList<int> { R } << QVariantList { true };
+        QTest::newRow("ltr left when off does nothing") << false << QList<int> { L } << QVariantList {};
+        QTest::newRow("ltr on then off") << false << QList<int> { R, R, L } << QVariantList { true, false };
+        QTest::newRow("rtl left on") << true << QList<int> { L } << QVariantList { true };
+        QTest::newRow("rtl right when off does nothing") << true << QList<int> { R } << QVariantList {};
+        QTest::newRow("activate toggles")
+            << false << QList<int> { Qt::Key_Return, Qt::Key_Return } << QVariantList { true, false };
     }
     void switchRow()
     {
@@ -398,7 +401,7 @@ private slots:
         for (int k : keys)
             key(k);
         QCOMPARE(view->rootObject()->property("switchRequests").toList(), requests);
-        QCOMPARE(primaryName(), QStringLiteral("switch"));  // arrows are always handled
+        QCOMPARE(primaryName(), QStringLiteral("switch")); // arrows are always handled
     }
 
     void keyNavTileKeys()
@@ -449,7 +452,7 @@ private slots:
         QObject* root = view->rootObject();
         TvTextFieldState* st = fieldState("search1");
         auto* editor = item("search1")->property("editor").value<QQuickItem*>();
-        key(Qt::Key_Up);  // rail0 -> the field as a whole
+        key(Qt::Key_Up); // rail0 -> the field as a whole
         QCOMPARE(primaryName(), QStringLiteral("search1"));
         QVERIFY(st->navFocused());
         QCOMPARE(st->ringBorderColor().rgba(), 0xFF00D4FFu);
@@ -461,7 +464,7 @@ private slots:
         QVERIFY(editor->hasActiveFocus());
         QCOMPARE(tis->showRequests(), 1);
         QVERIFY(TvTextFieldState::editingFields().contains(st->editNode()));
-        for (char ch : {'a', 'b', 'c'})
+        for (char ch : { 'a', 'b', 'c' })
             QTest::keyClick(view.get(), ch);
         key(Qt::Key_Return);
         QCOMPARE(root->property("submits").toInt(), 1);
@@ -510,12 +513,14 @@ private slots:
     {
         openDemo();
         TextInputService* tis = TextInputService::instance();
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, item("search1")->mapToScene(QPointF(150, 26)).toPoint());
+        QTest::mouseClick(
+            view.get(), Qt::LeftButton, {}, item("search1")->mapToScene(QPointF(150, 26)).toPoint());
         QVERIFY(fieldState("search1")->editing());
         QTRY_COMPARE(QGuiApplication::focusObject(), item("search1")->property("editor").value<QObject*>());
         QCoreApplication::processEvents();
         const int hides = tis->hideRequests();
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, item("search2")->mapToScene(QPointF(150, 26)).toPoint());
+        QTest::mouseClick(
+            view.get(), Qt::LeftButton, {}, item("search2")->mapToScene(QPointF(150, 26)).toPoint());
         QVERIFY(fieldState("search2")->editing());
         QTest::qWait(20);
         QCOMPARE(tis->hideRequests(), hides);
@@ -528,7 +533,7 @@ private slots:
     {
         openDemo();
         auto* editor = item("search2")->property("editor").value<QQuickItem*>();
-        QCOMPARE(editor->property("echoMode").toInt(), 2);  // TextInput.Password
+        QCOMPARE(editor->property("echoMode").toInt(), 2); // TextInput.Password
         QCOMPARE(editor->property("passwordCharacter").toString(), QStringLiteral("\u2022"));
     }
 
@@ -552,7 +557,7 @@ private slots:
         RemoteNavigation::instance()->setTimings(t);
         view = std::make_unique<QQuickView>();
         view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        view->setInitialProperties({{"fieldY", fieldY}});
+        view->setInitialProperties({ { "fieldY", fieldY } });
         const QByteArray qml = R"(
 import QtQuick
 import Vexo.Focus
@@ -567,7 +572,7 @@ FocusRoot {
         QQmlComponent c(view->engine());
         c.setData(qml, QUrl());
         QVERIFY2(c.isReady(), qPrintable(c.errorString()));
-        view->setContent(QUrl(), &c, c.createWithInitialProperties({{"fieldY", fieldY}}));
+        view->setContent(QUrl(), &c, c.createWithInitialProperties({ { "fieldY", fieldY } }));
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         fieldState("field")->startEditing();
@@ -625,7 +630,7 @@ FocusRoot {
 })");
         QQuickItem* list = item("list");
         QVERIFY(item("row2"));
-        QVERIFY(!item("row3"));  // not built: outside the viewport, no cache
+        QVERIFY(!item("row3")); // not built: outside the viewport, no cache
         focus("row2");
         key(Qt::Key_Down);
         QTRY_COMPARE(primaryName(), QStringLiteral("row3"));
@@ -646,7 +651,7 @@ FocusRoot {
         openDemo();
         QObject owner;
         scheduleFocusReveal(&owner, nodeOf("tile30"));
-        QCOMPARE(primaryName(), QStringLiteral("rail0"));  // not yet
+        QCOMPARE(primaryName(), QStringLiteral("rail0")); // not yet
         QTRY_COMPARE(primaryName(), QStringLiteral("tile30"));
         QVERIFY(contentY("page") > 0);
         {

@@ -80,7 +80,7 @@ QKeyEvent press(int key, Qt::KeyboardModifiers m = Qt::NoModifier, bool repeat =
     return QKeyEvent(QEvent::KeyPress, key, m, QString(), repeat);
 }
 
-}  // namespace
+} // namespace
 
 class FocusModelTest : public QObject {
     Q_OBJECT
@@ -109,23 +109,24 @@ private slots:
         QTest::newRow("right") << int(Qt::Key_Right) << 0 << quint64(0x100000303) << true << false << false;
         QTest::newRow("select") << int(Qt::Key_Select) << 0 << quint64(0x10000050C) << true << true << false;
         QTest::newRow("return") << int(Qt::Key_Return) << 0 << quint64(0x10000000D) << true << true << false;
-        QTest::newRow("numpad enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << quint64(0x20000020D)
-                                      << true << true << false;
+        QTest::newRow("numpad enter")
+            << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << quint64(0x20000020D) << true << true << false;
         QTest::newRow("tab") << int(Qt::Key_Tab) << 0 << quint64(0x100000009) << true << false << false;
-        QTest::newRow("backtab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << quint64(0x100000009) << true
-                                 << false << false;
-        QTest::newRow("channel up") << int(Qt::Key_ChannelUp) << 0 << quint64(0x100000D0B) << true << false << false;
-        QTest::newRow("channel down") << int(Qt::Key_ChannelDown) << 0 << quint64(0x100000D0A) << true << false
-                                      << false;
-        QTest::newRow("play/pause") << int(Qt::Key_MediaTogglePlayPause) << 0 << quint64(0x100000A05) << true << false
+        QTest::newRow("backtab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << quint64(0x100000009)
+                                 << true << false << false;
+        QTest::newRow("channel up") << int(Qt::Key_ChannelUp) << 0 << quint64(0x100000D0B) << true << false
                                     << false;
+        QTest::newRow("channel down")
+            << int(Qt::Key_ChannelDown) << 0 << quint64(0x100000D0A) << true << false << false;
+        QTest::newRow("play/pause") << int(Qt::Key_MediaTogglePlayPause) << 0 << quint64(0x100000A05) << true
+                                    << false << false;
         QTest::newRow("space") << int(Qt::Key_Space) << 0 << quint64(0x20) << false << true << false;
         QTest::newRow("escape") << int(Qt::Key_Escape) << 0 << quint64(0x10000001B) << false << false << true;
         QTest::newRow("back") << int(Qt::Key_Back) << 0 << quint64(0x100001005) << false << false << true;
         QTest::newRow("menu") << int(Qt::Key_Menu) << 0 << quint64(0x100000505) << false << false << false;
         QTest::newRow("letter a") << int(Qt::Key_A) << 0 << quint64(0) << false << false << false;
-        QTest::newRow("shifted letter") << int(Qt::Key_A) << int(Qt::ShiftModifier) << quint64(0) << false << false
-                                        << false;
+        QTest::newRow("shifted letter")
+            << int(Qt::Key_A) << int(Qt::ShiftModifier) << quint64(0) << false << false << false;
     }
     void keyMapping()
     {
@@ -166,7 +167,8 @@ private slots:
         QTest::newRow("down release only") << int(QEvent::KeyRelease) << int(Qt::Key_Down) << false << true;
         QTest::newRow("return repeat") << int(QEvent::KeyPress) << int(Qt::Key_Return) << true << true;
         QTest::newRow("backtab") << int(QEvent::KeyPress) << int(Qt::Key_Backtab) << false << true;
-        QTest::newRow("play/pause") << int(QEvent::KeyPress) << int(Qt::Key_MediaTogglePlayPause) << false << true;
+        QTest::newRow("play/pause") << int(QEvent::KeyPress) << int(Qt::Key_MediaTogglePlayPause) << false
+                                    << true;
     }
     void keyModeListener()
     {
@@ -176,7 +178,7 @@ private slots:
         QFETCH(bool, expected);
         RemoteNavigation* rn = RemoteNavigation::instance();
         rn->installKeyModeListener();
-        rn->installKeyModeListener();  // once only
+        rn->installKeyModeListener(); // once only
         QVERIFY(rn->listenerInstalled());
         QSignalSpy spy(rn, &RemoteNavigation::keyModeChanged);
         KeySink sink;
@@ -186,7 +188,7 @@ private slots:
         QKeyEvent e(QEvent::Type(type), key, Qt::NoModifier, QString(), repeat);
         QCoreApplication::sendEvent(&sink, &e);
         QCOMPARE(rn->keyMode(), expected);
-        QCOMPARE(sink.received, 2);  // nothing was consumed
+        QCOMPARE(sink.received, 2); // nothing was consumed
         QCOMPARE(spy.count(), expected ? 1 : 0);
         // Never set back.
         QCoreApplication::sendEvent(&sink, &letter);
@@ -212,7 +214,8 @@ private slots:
         QFETCH(bool, keyMode);
         QFETCH(bool, expected);
         RemoteNavigation* rn = RemoteNavigation::instance();
-        rn->resetForTesting(touch ? RemoteNavigation::HighlightMode::Touch : RemoteNavigation::HighlightMode::Traditional);
+        rn->resetForTesting(
+            touch ? RemoteNavigation::HighlightMode::Touch : RemoteNavigation::HighlightMode::Traditional);
         if (forced) {
             rn->forceTraditionalHighlight();
             QCOMPARE(rn->highlightWasTraditional(), std::optional<bool>(!touch));
@@ -227,7 +230,7 @@ private slots:
     {
         QTest::addColumn<QString>("from");
         QTest::addColumn<int>("direction");
-        QTest::addColumn<QString>("expected");  // empty: no move
+        QTest::addColumn<QString>("expected"); // empty: no move
         using D = TraversalDirection;
         QTest::newRow("rail down") << "rail0" << int(D::Down) << "rail1";
         QTest::newRow("rail up at top") << "rail0" << int(D::Up) << "";
@@ -262,13 +265,15 @@ private slots:
     void centreMustPassTheEdge()
     {
         Page page;
-        FocusNode* wide = page.add("wide", QRectF(150, 260, 400, 80), page.root);  // centre y 300
+        FocusNode* wide = page.add("wide", QRectF(150, 260, 400, 80), page.root); // centre y 300
         Q_UNUSED(wide);
         RevealingTraversalPolicy policy;
         // t20 spans y 200..280; wide's centre (300) is beyond its bottom: a candidate.
-        QCOMPARE(policy.findInDirection(page.byLabel("t20"), TraversalDirection::Down)->label(), QString("wide"));
+        QCOMPARE(
+            policy.findInDirection(page.byLabel("t20"), TraversalDirection::Down)->label(), QString("wide"));
         // t10 spans 100..180: t20 (top 200) is nearer than wide.
-        QCOMPARE(policy.findInDirection(page.byLabel("t10"), TraversalDirection::Down)->label(), QString("t20"));
+        QCOMPARE(
+            policy.findInDirection(page.byLabel("t10"), TraversalDirection::Down)->label(), QString("t20"));
     }
 
     void moveStaysInsideScope_data()
@@ -300,11 +305,11 @@ private slots:
         QTest::addColumn<bool>("rtl");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("ltr") << false
-                             << QStringList{"rail0", "t00", "t01", "t02", "rail1", "t10", "t11", "t12",
-                                            "rail2", "t20", "t21", "t22"};
+                             << QStringList { "rail0", "t00", "t01", "t02", "rail1", "t10", "t11", "t12",
+                                    "rail2", "t20", "t21", "t22" };
         QTest::newRow("rtl") << true
-                             << QStringList{"t02", "t01", "t00", "rail0", "t12", "t11", "t10", "rail1",
-                                            "t22", "t21", "t20", "rail2"};
+                             << QStringList { "t02", "t01", "t00", "rail0", "t12", "t11", "t10", "rail1",
+                                    "t22", "t21", "t20", "rail2" };
     }
     void readingOrder()
     {
@@ -367,12 +372,13 @@ private slots:
         QTest::addColumn<int>("outerAnswer");
         QTest::addColumn<bool>("outerCalled");
         QTest::addColumn<QString>("focusAfter");
-        QTest::newRow("both ignore: default move") << int(KeyResult::Ignored) << int(KeyResult::Ignored) << true
-                                                   << "t11";
-        QTest::newRow("inner handles") << int(KeyResult::Handled) << int(KeyResult::Ignored) << false << "t01";
+        QTest::newRow("both ignore: default move")
+            << int(KeyResult::Ignored) << int(KeyResult::Ignored) << true << "t11";
+        QTest::newRow("inner handles")
+            << int(KeyResult::Handled) << int(KeyResult::Ignored) << false << "t01";
         QTest::newRow("outer handles") << int(KeyResult::Ignored) << int(KeyResult::Handled) << true << "t01";
-        QTest::newRow("inner skips remaining") << int(KeyResult::SkipRemaining) << int(KeyResult::Ignored) << false
-                                               << "t01";
+        QTest::newRow("inner skips remaining")
+            << int(KeyResult::SkipRemaining) << int(KeyResult::Ignored) << false << "t01";
     }
     void handlerChain()
     {

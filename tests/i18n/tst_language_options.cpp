@@ -13,7 +13,8 @@ class LanguageOptionsTest : public QObject {
     static QStringList codes(const QList<int>& shown)
     {
         QStringList out;
-        for (int i : shown) out << languageOptions()[std::size_t(i)].code.toString();
+        for (int i : shown)
+            out << languageOptions()[std::size_t(i)].code.toString();
         return out;
     }
 
@@ -32,12 +33,12 @@ private slots:
     {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("native name") << "deu" << QStringList{"de"};
-        QTest::newRow("code and native name") << "de" << QStringList{"de", "nl"};
-        QTest::newRow("trimmed and case-blind") << "  GERM " << QStringList{"de"};
-        QTest::newRow("nothing") << "zz" << QStringList{};
-        QTest::newRow("non-latin native name") << QStringLiteral("日本") << QStringList{"ja"};
-        QTest::newRow("english name") << "creole" << QStringList{"ht"};
+        QTest::newRow("native name") << "deu" << QStringList { "de" };
+        QTest::newRow("code and native name") << "de" << QStringList { "de", "nl" };
+        QTest::newRow("trimmed and case-blind") << "  GERM " << QStringList { "de" };
+        QTest::newRow("nothing") << "zz" << QStringList {};
+        QTest::newRow("non-latin native name") << QStringLiteral("日本") << QStringList { "ja" };
+        QTest::newRow("english name") << "creole" << QStringList { "ht" };
     }
     void filter()
     {
@@ -46,15 +47,12 @@ private slots:
         QCOMPARE(codes(filterLanguageOptions(query)), expected);
     }
 
-    void emptyQueryShowsAll()
-    {
-        QCOMPARE(filterLanguageOptions(u"   ").size(), 88);
-    }
+    void emptyQueryShowsAll() { QCOMPARE(filterLanguageOptions(u"   ").size(), 88); }
 
     void focusIndex_data()
     {
         QTest::addColumn<QString>("query");
-        QTest::addColumn<int>("remembered");  // -1: none
+        QTest::addColumn<int>("remembered"); // -1: none
         QTest::addColumn<QString>("current");
         QTest::addColumn<int>("expected");
         QTest::newRow("current language") << "" << -1 << "lv" << 29;
@@ -98,19 +96,25 @@ private slots:
         QCOMPARE(languageGridColumns(width), columns);
         QVERIFY(qAbs(languageTileHeight(width) - tileHeight) < 0.001);
         QVERIFY2(qAbs(initialLanguageScrollOffset(current, width) - offset) < 0.01,
-                 qPrintable(QString::number(initialLanguageScrollOffset(current, width))));
+            qPrintable(QString::number(initialLanguageScrollOffset(current, width))));
     }
 
     void flags_data()
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("flag");
-        QTest::newRow("arabic") << "ar" << "sy";
-        QTest::newRow("english") << "en" << "gb";
-        QTest::newRow("welsh") << "cy" << "";
-        QTest::newRow("kurdish") << "ku" << "";
-        QTest::newRow("esperanto") << "eo" << "";
-        QTest::newRow("latin") << "la" << "";
+        QTest::newRow("arabic") << "ar"
+                                << "sy";
+        QTest::newRow("english") << "en"
+                                 << "gb";
+        QTest::newRow("welsh") << "cy"
+                               << "";
+        QTest::newRow("kurdish") << "ku"
+                                 << "";
+        QTest::newRow("esperanto") << "eo"
+                                   << "";
+        QTest::newRow("latin") << "la"
+                               << "";
     }
     void flags()
     {

@@ -19,11 +19,11 @@ struct MemoryStore {
     std::optional<QString> value;
     LanguageStorage hooks()
     {
-        return {[this] { return value; },
-                [this](const QString& code) -> QCoro::Task<void> {
-                    value = code;
-                    co_return;
-                }};
+        return { [this] { return value; },
+            [this](const QString& code) -> QCoro::Task<void> {
+                value = code;
+                co_return;
+            } };
     }
 };
 
@@ -31,8 +31,10 @@ struct MemoryStore {
 // not QObject children of the screen).
 void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& out)
 {
-    if (item->objectName() == name) out << item;
-    for (QQuickItem* c : item->childItems()) collect(c, name, out);
+    if (item->objectName() == name)
+        out << item;
+    for (QQuickItem* c : item->childItems())
+        collect(c, name, out);
 }
 
 QList<QQuickItem*> all(QQuickItem* root, const QString& name)
@@ -48,7 +50,7 @@ QQuickItem* child(QQuickItem* root, const QString& name)
     return found.isEmpty() ? nullptr : found.first();
 }
 
-}  // namespace
+} // namespace
 
 class LanguageScreenTest : public QObject {
     Q_OBJECT
@@ -60,7 +62,7 @@ class LanguageScreenTest : public QObject {
     QQuickItem* open(const QString& stored, QSize size)
     {
         m_store.value = stored;
-        m_language = std::make_unique<AppLanguage>(m_store.hooks(), [] { return SystemLocales{}; });
+        m_language = std::make_unique<AppLanguage>(m_store.hooks(), [] { return SystemLocales {}; });
         AppLanguage::install(m_language.get());
         m_view = std::make_unique<QQuickView>();
         m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -72,7 +74,8 @@ class LanguageScreenTest : public QObject {
             return nullptr;
         }
         m_view->show();
-        if (!QTest::qWaitForWindowExposed(m_view.get())) return nullptr;
+        if (!QTest::qWaitForWindowExposed(m_view.get()))
+            return nullptr;
         m_view->requestActivate();
         QTest::qWaitForWindowActive(m_view.get());
         return m_view->rootObject();
@@ -90,7 +93,8 @@ class LanguageScreenTest : public QObject {
     }
     void typeText(const QString& text)
     {
-        for (QChar c : text) QTest::keyClick(m_view.get(), c.toLatin1());
+        for (QChar c : text)
+            QTest::keyClick(m_view.get(), c.toLatin1());
     }
 
 private slots:
@@ -137,9 +141,9 @@ private slots:
         typeText(QStringLiteral("zz"));
         QCOMPARE(state(root)->property("count").toInt(), 0);
         QVERIFY(child(root, "languageNoResults")->isVisible());
-        key(Qt::Key_Return);  // submit
+        key(Qt::Key_Return); // submit
         QTRY_COMPARE(focusedName(), QStringLiteral("languageNoResults"));
-        key(Qt::Key_Return);  // activate: the search is cleared
+        key(Qt::Key_Return); // activate: the search is cleared
         QCOMPARE(state(root)->property("count").toInt(), 88);
         QTRY_COMPARE(focusedName(), QStringLiteral("languageSearch"));
         QCOMPARE(child(root, "languageSearchInput")->property("text").toString(), QString());
@@ -156,7 +160,7 @@ private slots:
         QCOMPARE(focusedName(), QStringLiteral("languageTile_lv"));
         // With a query it goes to the first shown tile.
         typeSearch(root, QStringLiteral("de"));
-        key(Qt::Key_Escape);  // ends editing
+        key(Qt::Key_Escape); // ends editing
         QCOMPARE(focusedName(), QStringLiteral("languageSearch"));
         key(Qt::Key_Down);
         QCOMPARE(focusedName(), QStringLiteral("languageTile_de"));
@@ -258,7 +262,7 @@ private slots:
         QTRY_COMPARE(m_language->code(), QStringLiteral("ar"));
         QCOMPARE(m_store.value, std::optional<QString>("ar"));
         QTRY_VERIFY(qvariant_cast<QObject*>(root->property("screenState"))->property("currentCode").toString()
-                    == QStringLiteral("ar"));
+            == QStringLiteral("ar"));
         // The chosen tile is focused and revealed after the next frame: let
         // that frame pass before moving focus by hand.
         QSignalSpy frames(m_view.get(), &QQuickWindow::afterAnimating);
@@ -284,29 +288,31 @@ private slots:
     void boundTextsFollowTheLanguage()
     {
         m_store.value = QStringLiteral("en");
-        m_language = std::make_unique<AppLanguage>(m_store.hooks(), [] { return SystemLocales{}; });
+        m_language = std::make_unique<AppLanguage>(m_store.hooks(), [] { return SystemLocales {}; });
         AppLanguage::install(m_language.get());
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent c(&engine);
-        c.setData("import QtQuick\nimport Vexo.I18n\n"
-                  "Text { property int built: 0; Component.onCompleted: built++\n"
-                  "  text: Tr.tr(\"common.updating\") + \"|\" + Tr.trArgs(\"fmt.catItems\", {c: 3, n: 120}) }",
-                  QUrl());
+        c.setData(
+            "import QtQuick\nimport Vexo.I18n\n"
+            "Text { property int built: 0; Component.onCompleted: built++\n"
+            "  text: Tr.tr(\"common.updating\") + \"|\" + Tr.trArgs(\"fmt.catItems\", {c: 3, n: 120}) }",
+            QUrl());
         std::unique_ptr<QObject> text(c.create());
         QVERIFY2(text, qPrintable(c.errorString()));
-        QCOMPARE(text->property("text").toString(), QStringLiteral("Updating channels…|3 categories • 120 items"));
+        QCOMPARE(
+            text->property("text").toString(), QStringLiteral("Updating channels…|3 categories • 120 items"));
         QCoro::waitFor(m_language->setLanguage(QStringLiteral("ar")));
-        QCOMPARE(text->property("text").toString(),
-                 QStringLiteral("جارٍ تحديث القنوات…|الفئات: 3 • العناصر: 120"));
-        QCOMPARE(text->property("built").toInt(), 1);  // the same object, re-evaluated
+        QCOMPARE(
+            text->property("text").toString(), QStringLiteral("جارٍ تحديث القنوات…|الفئات: 3 • العناصر: 120"));
+        QCOMPARE(text->property("built").toInt(), 1); // the same object, re-evaluated
     }
 
     void languagesWithoutAFlagShowTheirCode()
     {
         QQuickItem* root = open(QStringLiteral("en"), QSize(1200, 700));
         QVERIFY(root);
-        for (const char* code : {"cy", "ku", "eo", "la"}) {
+        for (const char* code : { "cy", "ku", "eo", "la" }) {
             auto* tile = child(root, QStringLiteral("languageTile_") + QLatin1String(code));
             QVERIFY(tile);
             auto* badge = child(tile, QStringLiteral("badge"));

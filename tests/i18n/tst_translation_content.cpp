@@ -7,7 +7,6 @@
 
 #include <QRegularExpression>
 #include <QtTest>
-
 #include <algorithm>
 #include <string_view>
 
@@ -18,113 +17,113 @@ namespace {
 
 // A text that may deliberately stay as it is in English.
 struct SameAsEnglish {
-    std::string_view language;  // "*": every language
+    std::string_view language; // "*": every language
     std::string_view key;
 };
 
 constexpr SameAsEnglish kSameAsEnglish[] = {
     // Language-neutral in every language: the button word "OK", the product
     // name "Xtream Codes", the acronym "PIN" and the bare "M3U URL" field label.
-    {"*", "common.ok"},
-    {"*", "pl.xtream"},
-    {"*", "in.xtreamTitle"},
-    {"*", "dev.pin"},
-    {"*", "in.m3uUrl"},
+    { "*", "common.ok" },
+    { "*", "pl.xtream" },
+    { "*", "in.xtreamTitle" },
+    { "*", "dev.pin" },
+    { "*", "in.m3uUrl" },
 
     // German: "Playlist", "Code", "Cyan", "Name", "Version" and "Website" are
     // the German words.
-    {"de", "nav.playlists"},
-    {"de", "settings.playlists"},
-    {"de", "add.playlistSection"},
-    {"de", "dlg.code"},
-    {"de", "sub.cyan"},
-    {"de", "in.name"},
-    {"de", "sub.version"},
-    {"de", "splash.website"},
-    {"de", "dev.siteLink"},
+    { "de", "nav.playlists" },
+    { "de", "settings.playlists" },
+    { "de", "add.playlistSection" },
+    { "de", "dlg.code" },
+    { "de", "sub.cyan" },
+    { "de", "in.name" },
+    { "de", "sub.version" },
+    { "de", "splash.website" },
+    { "de", "dev.siteLink" },
 
     // French: "Sports", "Playlist(s)", "Notifications", "Messages", "Code",
     // "Cyan" and "Version" are the French words.
-    {"fr", "nav.sports"},
-    {"fr", "sec.sports"},
-    {"fr", "nav.playlists"},
-    {"fr", "settings.playlists"},
-    {"fr", "add.playlistSection"},
-    {"fr", "pl.count"},
-    {"fr", "topbar.notifications"},
-    {"fr", "topbar.messages"},
-    {"fr", "dlg.code"},
-    {"fr", "sub.cyan"},
-    {"fr", "sub.version"},
+    { "fr", "nav.sports" },
+    { "fr", "sec.sports" },
+    { "fr", "nav.playlists" },
+    { "fr", "settings.playlists" },
+    { "fr", "add.playlistSection" },
+    { "fr", "pl.count" },
+    { "fr", "topbar.notifications" },
+    { "fr", "topbar.messages" },
+    { "fr", "dlg.code" },
+    { "fr", "sub.cyan" },
+    { "fr", "sub.version" },
 
     // Spanish: "Series", "No" and "Error" are the Spanish words.
-    {"es", "nav.series"},
-    {"es", "sec.series"},
-    {"es", "sub.syncNo"},
-    {"es", "input.error"},
+    { "es", "nav.series" },
+    { "es", "sec.series" },
+    { "es", "sub.syncNo" },
+    { "es", "input.error" },
 
     // Italian: "Account", "Playlist", "Password", "No" and "Zoom" are the
     // Italian words.
-    {"it", "topbar.account"},
-    {"it", "settings.account"},
-    {"it", "add.accountSection"},
-    {"it", "add.playlistSection"},
-    {"it", "in.password"},
-    {"it", "sub.syncNo"},
-    {"it", "player.picZoom110"},
-    {"it", "player.picZoom125"},
+    { "it", "topbar.account" },
+    { "it", "settings.account" },
+    { "it", "add.accountSection" },
+    { "it", "add.playlistSection" },
+    { "it", "in.password" },
+    { "it", "sub.syncNo" },
+    { "it", "player.picZoom110" },
+    { "it", "player.picZoom125" },
 
     // Portuguese: "Zoom" is the Portuguese word.
-    {"pt", "player.picZoom110"},
-    {"pt", "player.picZoom125"},
+    { "pt", "player.picZoom110" },
+    { "pt", "player.picZoom125" },
 
     // Words these languages write as English does: Catalan "Categories", Galician
     // and Latin "Series", Latvian "Sports", Luxembourgish "All", the common loans
     // "Playlist", "Code", "Cyan", "Account", "Password" and "Dashboard" in Dutch,
     // Maltese, Romanian, Czech, Slovak, the Scandinavian languages and Filipino.
-    {"ca", "common.categories"},
-    {"gl", "nav.series"},
-    {"la", "nav.series"},
-    {"lb", "common.all"},
-    {"lv", "nav.sports"},
-    {"mt", "nav.playlists"},
-    {"mt", "settings.playlists"},
-    {"nl", "common.items"},
-    {"nl", "nav.dashboard"},
-    {"nl", "nav.series"},
-    {"nl", "settings.account"},
-    {"nl", "topbar.account"},
-    {"tl", "nav.dashboard"},
-    {"tl", "nav.live"},
-    {"tl", "settings.account"},
-    {"tl", "topbar.account"},
-    {"ca", "hide.catCount"},
-    {"cs", "add.playlistSection"},
-    {"da", "sub.cyan"},
-    {"gl", "sec.series"},
-    {"la", "sec.series"},
-    {"lb", "add.playlistSection"},
-    {"lb", "dlg.code"},
-    {"lb", "sub.cyan"},
-    {"lv", "sec.sports"},
-    {"mt", "add.playlistSection"},
-    {"mt", "in.password"},
-    {"nl", "add.accountSection"},
-    {"nl", "dlg.code"},
-    {"nl", "hide.catItems"},
-    {"nl", "sec.series"},
-    {"no", "sub.cyan"},
-    {"ro", "add.playlistSection"},
-    {"ro", "sub.cyan"},
-    {"sk", "add.playlistSection"},
-    {"sv", "sub.cyan"},
-    {"tl", "add.accountSection"},
-    {"tl", "add.playlistSection"},
-    {"tl", "dlg.code"},
-    {"tl", "in.password"},
-    {"tl", "in.username"},
-    {"tl", "sec.liveTv"},
-    {"tl", "sub.cyan"},
+    { "ca", "common.categories" },
+    { "gl", "nav.series" },
+    { "la", "nav.series" },
+    { "lb", "common.all" },
+    { "lv", "nav.sports" },
+    { "mt", "nav.playlists" },
+    { "mt", "settings.playlists" },
+    { "nl", "common.items" },
+    { "nl", "nav.dashboard" },
+    { "nl", "nav.series" },
+    { "nl", "settings.account" },
+    { "nl", "topbar.account" },
+    { "tl", "nav.dashboard" },
+    { "tl", "nav.live" },
+    { "tl", "settings.account" },
+    { "tl", "topbar.account" },
+    { "ca", "hide.catCount" },
+    { "cs", "add.playlistSection" },
+    { "da", "sub.cyan" },
+    { "gl", "sec.series" },
+    { "la", "sec.series" },
+    { "lb", "add.playlistSection" },
+    { "lb", "dlg.code" },
+    { "lb", "sub.cyan" },
+    { "lv", "sec.sports" },
+    { "mt", "add.playlistSection" },
+    { "mt", "in.password" },
+    { "nl", "add.accountSection" },
+    { "nl", "dlg.code" },
+    { "nl", "hide.catItems" },
+    { "nl", "sec.series" },
+    { "no", "sub.cyan" },
+    { "ro", "add.playlistSection" },
+    { "ro", "sub.cyan" },
+    { "sk", "add.playlistSection" },
+    { "sv", "sub.cyan" },
+    { "tl", "add.accountSection" },
+    { "tl", "add.playlistSection" },
+    { "tl", "dlg.code" },
+    { "tl", "in.password" },
+    { "tl", "in.username" },
+    { "tl", "sec.liveTv" },
+    { "tl", "sub.cyan" },
 };
 
 QString str(std::string_view s)
@@ -135,7 +134,8 @@ QString str(std::string_view s)
 bool listedAsSame(std::string_view language, std::string_view key)
 {
     for (const auto& e : kSameAsEnglish) {
-        if ((e.language == "*" || e.language == language) && e.key == key) return true;
+        if ((e.language == "*" || e.language == language) && e.key == key)
+            return true;
     }
     return false;
 }
@@ -153,12 +153,13 @@ bool hasNoWords(const QString& text)
 const LanguageEntry* languageOf(const TranslationTable& table, std::string_view code)
 {
     for (const auto& l : table.languages()) {
-        if (l.code == code) return &l;
+        if (l.code == code)
+            return &l;
     }
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 class TranslationContentTest : public QObject {
     Q_OBJECT
@@ -173,9 +174,10 @@ private slots:
         const auto tables = vexo::i18n::allTables();
         for (int t = 0; t < int(tables.size()); ++t) {
             for (const auto& l : tables[t]->languages()) {
-                if (l.code == "en") continue;
-                const QByteArray row = QByteArray(tables[t]->name.data(), qsizetype(tables[t]->name.size())) + '/'
-                                       + QByteArray(l.code.data(), qsizetype(l.code.size()));
+                if (l.code == "en")
+                    continue;
+                const QByteArray row = QByteArray(tables[t]->name.data(), qsizetype(tables[t]->name.size()))
+                    + '/' + QByteArray(l.code.data(), qsizetype(l.code.size()));
                 QTest::newRow(row.constData()) << t << str(l.code);
             }
         }
@@ -192,13 +194,16 @@ private slots:
         QStringList untranslated;
         for (const auto& e : lang->entries()) {
             const std::string_view* english = t.text(u"en", str(e.key));
-            if (!english || e.text != *english) continue;
-            if (hasNoWords(str(e.text)) || listedAsSame(lang->code, e.key)) continue;
+            if (!english || e.text != *english)
+                continue;
+            if (hasNoWords(str(e.text)) || listedAsSame(lang->code, e.key))
+                continue;
             untranslated << QStringLiteral("{\"%1\", \"%2\"}  // %3").arg(language, str(e.key), str(e.text));
         }
         QVERIFY2(untranslated.isEmpty(),
-                 qPrintable(QStringLiteral("%1 of %2 still the English text:\n").arg(untranslated.size()).arg(language)
-                            + untranslated.join(u'\n')));
+            qPrintable(
+                QStringLiteral("%1 of %2 still the English text:\n").arg(untranslated.size()).arg(language)
+                + untranslated.join(u'\n')));
     }
 
     // A listed word that the language no longer spells like English is dropped
@@ -207,18 +212,23 @@ private slots:
     {
         QStringList stale;
         for (const auto& e : kSameAsEnglish) {
-            if (e.language == "*") continue;
+            if (e.language == "*")
+                continue;
             bool stillSame = false;
             for (const auto* t : vexo::i18n::allTables()) {
                 const LanguageEntry* lang = languageOf(*t, e.language);
-                if (!lang) continue;
+                if (!lang)
+                    continue;
                 const std::string_view* text = t->text(str(e.language), str(e.key));
                 const std::string_view* english = t->text(u"en", str(e.key));
-                if (text && english && *text == *english) stillSame = true;
+                if (text && english && *text == *english)
+                    stillSame = true;
             }
-            if (!stillSame) stale << str(e.language) + u'/' + str(e.key);
+            if (!stillSame)
+                stale << str(e.language) + u'/' + str(e.key);
         }
-        QVERIFY2(stale.isEmpty(), qPrintable(QStringLiteral("no longer the English text: ") + stale.join(u' ')));
+        QVERIFY2(
+            stale.isEmpty(), qPrintable(QStringLiteral("no longer the English text: ") + stale.join(u' ')));
     }
 
     void languageNeutralTexts_data()

@@ -24,7 +24,8 @@ QSet<QString> keysOf(const TranslationTable& table, QStringView code)
 {
     QSet<QString> keys;
     if (const auto* lang = table.language(code)) {
-        for (const auto& e : lang->entries()) keys.insert(str(e.key));
+        for (const auto& e : lang->entries())
+            keys.insert(str(e.key));
     }
     return keys;
 }
@@ -32,7 +33,8 @@ QSet<QString> keysOf(const TranslationTable& table, QStringView code)
 QStringList codesOf(const TranslationTable& table)
 {
     QStringList codes;
-    for (const auto& l : table.languages()) codes << str(l.code);
+    for (const auto& l : table.languages())
+        codes << str(l.code);
     return codes;
 }
 
@@ -47,19 +49,21 @@ QSet<QString> placeholders(const QString& text)
 {
     static const QRegularExpression re(QStringLiteral("\\{([A-Za-z]+)\\}"));
     QSet<QString> found;
-    for (auto it = re.globalMatch(text); it.hasNext();) found.insert(it.next().captured(1));
+    for (auto it = re.globalMatch(text); it.hasNext();)
+        found.insert(it.next().captured(1));
     return found;
 }
 
 const TranslationTable* tableNamed(const QString& name)
 {
     for (const auto* t : i18n::allTables()) {
-        if (str(t->name) == name) return t;
+        if (str(t->name) == name)
+            return t;
     }
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 class TranslationTablesTest : public QObject {
     Q_OBJECT
@@ -70,7 +74,8 @@ private slots:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("languages");
         QStringList options;
-        for (const auto& o : languageOptions()) options << o.code.toString();
+        for (const auto& o : languageOptions())
+            options << o.code.toString();
         QTest::newRow("core") << "coreTranslations" << options;
         QTest::newRow("browse") << "browseTranslations" << options;
         QTest::newRow("feature") << "featureTranslations" << fullyTranslatedLanguages();
@@ -110,9 +115,9 @@ private slots:
                 expected.remove(QStringLiteral("common.updating"));
             const QSet<QString> actual = keysOf(*t, code);
             QVERIFY2(actual == expected,
-                     qPrintable(QStringLiteral("%1/%2: missing %3, extra %4")
-                                    .arg(table, code, QStringList((expected - actual).values()).join(u' '),
-                                         QStringList((actual - expected).values()).join(u' '))));
+                qPrintable(QStringLiteral("%1/%2: missing %3, extra %4")
+                               .arg(table, code, QStringList((expected - actual).values()).join(u' '),
+                                   QStringList((actual - expected).values()).join(u' '))));
         }
     }
 
@@ -122,8 +127,8 @@ private slots:
         for (const auto* t : i18n::allTables()) {
             for (const QString& key : keysOf(*t, u"en")) {
                 QVERIFY2(!owner.contains(key),
-                         qPrintable(key + QStringLiteral(" is in ") + owner.value(key) + QStringLiteral(" and ")
-                                    + str(t->name)));
+                    qPrintable(key + QStringLiteral(" is in ") + owner.value(key) + QStringLiteral(" and ")
+                        + str(t->name)));
                 owner.insert(key, str(t->name));
             }
         }
@@ -142,7 +147,7 @@ private slots:
                     QVERIFY2(english, qPrintable(key));
                     QVERIFY2(!e.text.empty(), qPrintable(str(l.code) + u'/' + key));
                     QVERIFY2(placeholders(str(e.text)) == placeholders(str(*english)),
-                             qPrintable(str(l.code) + u'/' + key + QStringLiteral(": ") + str(e.text)));
+                        qPrintable(str(l.code) + u'/' + key + QStringLiteral(": ") + str(e.text)));
                 }
             }
         }
@@ -152,7 +157,8 @@ private slots:
     {
         static const QRegularExpression form(QStringLiteral("^[a-z][A-Za-z]*\\.[a-z][A-Za-z0-9]*$"));
         for (const auto* t : i18n::allTables()) {
-            for (const QString& key : keysOf(*t, u"en")) QVERIFY2(form.match(key).hasMatch(), qPrintable(key));
+            for (const QString& key : keysOf(*t, u"en"))
+                QVERIFY2(form.match(key).hasMatch(), qPrintable(key));
         }
     }
 
@@ -160,13 +166,13 @@ private slots:
     {
         for (const auto* t : i18n::allTables()) {
             const auto langs = t->languages();
-            QVERIFY(std::is_sorted(langs.begin(), langs.end(),
-                                   [](const auto& a, const auto& b) { return a.code < b.code; }));
+            QVERIFY(std::is_sorted(
+                langs.begin(), langs.end(), [](const auto& a, const auto& b) { return a.code < b.code; }));
             for (const auto& l : langs) {
                 const auto entries = l.entries();
                 QVERIFY(std::adjacent_find(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-                            return !(a.key < b.key);
-                        }) == entries.end());
+                    return !(a.key < b.key);
+                }) == entries.end());
             }
         }
     }

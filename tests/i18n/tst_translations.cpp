@@ -9,7 +9,6 @@
 #include <QCoro/QCoroTask>
 #include <QSignalSpy>
 #include <QtTest>
-
 #include <stdexcept>
 
 using namespace vexo;
@@ -33,13 +32,15 @@ struct FakeStore {
 
     LanguageStorage hooks()
     {
-        return {[this] { return value; },
-                [this](const QString& code) -> QCoro::Task<void> {
-                    writes << code;
-                    if (failWrites) throw std::runtime_error("StorageService not initialized. Call init() first.");
-                    if (gate) co_await qCoro(gate, &WriteGate::released);
-                    value = code;
-                }};
+        return { [this] { return value; },
+            [this](const QString& code) -> QCoro::Task<void> {
+                writes << code;
+                if (failWrites)
+                    throw std::runtime_error("StorageService not initialized. Call init() first.");
+                if (gate)
+                    co_await qCoro(gate, &WriteGate::released);
+                value = code;
+            } };
     }
 };
 
@@ -51,7 +52,7 @@ struct FakeLocales {
     }
 };
 
-}  // namespace
+} // namespace
 
 class TranslationsTest : public QObject {
     Q_OBJECT
@@ -63,17 +64,32 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");
         QTest::newRow("updating in fr falls back to English")
-            << "fr" << "common.updating" << QStringLiteral("Updating channels…");
-        QTest::newRow("updating in ar is Arabic") << "ar" << "common.updating" << QStringLiteral("جارٍ تحديث القنوات…");
+            << "fr"
+            << "common.updating" << QStringLiteral("Updating channels…");
+        QTest::newRow("updating in ar is Arabic")
+            << "ar"
+            << "common.updating" << QStringLiteral("جارٍ تحديث القنوات…");
         QTest::newRow("feature key in nl is English")
-            << "nl" << "player.failed"
+            << "nl"
+            << "player.failed"
             << "Failed to play. The channel may be offline or the format is not supported.";
-        QTest::newRow("unknown code shows English") << "xx" << "lang.title" << "Language";
-        QTest::newRow("unknown key shows itself") << "de" << "nav.notAKey" << "nav.notAKey";
-        QTest::newRow("placeholders stay in tr") << "en" << "lang.count" << "{n} languages";
-        QTest::newRow("German product word") << "de" << "common.user" << "VEXO-BENUTZER";
-        QTest::newRow("English product word") << "en" << "common.user" << "VEXO USER";
-        QTest::newRow("browse key") << "en" << "fmt.catItems" << QStringLiteral("{c} categories • {n} items");
+        QTest::newRow("unknown code shows English") << "xx"
+                                                    << "lang.title"
+                                                    << "Language";
+        QTest::newRow("unknown key shows itself") << "de"
+                                                  << "nav.notAKey"
+                                                  << "nav.notAKey";
+        QTest::newRow("placeholders stay in tr") << "en"
+                                                 << "lang.count"
+                                                 << "{n} languages";
+        QTest::newRow("German product word") << "de"
+                                             << "common.user"
+                                             << "VEXO-BENUTZER";
+        QTest::newRow("English product word") << "en"
+                                              << "common.user"
+                                              << "VEXO USER";
+        QTest::newRow("browse key") << "en"
+                                    << "fmt.catItems" << QStringLiteral("{c} categories • {n} items");
     }
     void lookup()
     {
@@ -93,20 +109,23 @@ private slots:
     void trArgsFills_data()
     {
         QTest::addColumn<QString>("key");
-        QTest::addColumn<QStringList>("args");  // name, value, name, value, ...
+        QTest::addColumn<QStringList>("args"); // name, value, name, value, ...
         QTest::addColumn<QString>("expected");
-        QTest::newRow("two arguments") << "fmt.catItems" << QStringList{"c", "3", "n", "120"}
+        QTest::newRow("two arguments") << "fmt.catItems" << QStringList { "c", "3", "n", "120" }
                                        << QStringLiteral("3 categories • 120 items");
         QTest::newRow("missing argument keeps its placeholder")
-            << "fmt.catItems" << QStringList{"c", "3"} << QStringLiteral("3 categories • {n} items");
-        QTest::newRow("unused argument changes nothing") << "lang.title" << QStringList{"n", "5"} << "Language";
+            << "fmt.catItems" << QStringList { "c", "3" } << QStringLiteral("3 categories • {n} items");
+        QTest::newRow("unused argument changes nothing")
+            << "lang.title" << QStringList { "n", "5" } << "Language";
         QTest::newRow("later argument replaces inside an earlier value")
-            << "fmt.catItems" << QStringList{"c", "{n}", "n", "5"} << QStringLiteral("5 categories • 5 items");
+            << "fmt.catItems" << QStringList { "c", "{n}", "n", "5" }
+            << QStringLiteral("5 categories • 5 items");
         QTest::newRow("earlier argument does not see a later value")
-            << "fmt.catItems" << QStringList{"n", "{c}", "c", "7"} << QStringLiteral("7 categories • 7 items");
-        QTest::newRow("every occurrence") << "player.retrying" << QStringList{"n", "2", "max", "3"}
-                                          << QStringLiteral("Retrying 2/3…");
-        QTest::newRow("unknown key") << "x.y" << QStringList{"n", "1"} << "x.y";
+            << "fmt.catItems" << QStringList { "n", "{c}", "c", "7" }
+            << QStringLiteral("7 categories • 7 items");
+        QTest::newRow("every occurrence")
+            << "player.retrying" << QStringList { "n", "2", "max", "3" } << QStringLiteral("Retrying 2/3…");
+        QTest::newRow("unknown key") << "x.y" << QStringList { "n", "1" } << "x.y";
     }
     void trArgsFills()
     {
@@ -114,13 +133,15 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(QString, expected);
         TrArgs list;
-        for (int i = 0; i + 1 < args.size(); i += 2) list.emplace_back(args[i], args[i + 1]);
+        for (int i = 0; i + 1 < args.size(); i += 2)
+            list.emplace_back(args[i], args[i + 1]);
         QCOMPARE(trArgsIn(u"en", key, list), expected);
     }
 
     void fillReplacesRepeatedPlaceholders()
     {
-        QCOMPARE(fillPlaceholders(QStringLiteral("{n} and {n}"), {{"n", "x"}}), QStringLiteral("x and x"));
+        QCOMPARE(
+            fillPlaceholders(QStringLiteral("{n} and {n}"), { { "n", "x" } }), QStringLiteral("x and x"));
     }
 
     void supportedAndRtl()
@@ -130,32 +151,52 @@ private slots:
         QVERIFY(!isSupportedLanguage(u"he"));
         QVERIFY(!isSupportedLanguage(u"nb"));
         QVERIFY(!isSupportedLanguage(u""));
-        for (const char* c : {"ar", "fa", "ur", "ps", "he", "ku"}) QVERIFY2(isRtlLanguage(QString::fromLatin1(c)), c);
-        for (const char* c : {"en", "tr", "ha", "yi"}) QVERIFY2(!isRtlLanguage(QString::fromLatin1(c)), c);
+        for (const char* c : { "ar", "fa", "ur", "ps", "he", "ku" })
+            QVERIFY2(isRtlLanguage(QString::fromLatin1(c)), c);
+        for (const char* c : { "en", "tr", "ha", "yi" })
+            QVERIFY2(!isRtlLanguage(QString::fromLatin1(c)), c);
     }
 
     void canonicalSubtag_data()
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("region ignored") << "pt-BR" << "pt";
-        QTest::newRow("posix form") << "nb_NO.UTF-8" << "nb";
-        QTest::newRow("modifier") << "sr@latin" << "sr";
-        QTest::newRow("no stays no") << "no-NO" << "no";
-        QTest::newRow("tl stays tl") << "tl-PH" << "tl";
-        QTest::newRow("upper case") << "DE-de" << "de";
-        QTest::newRow("in") << "in-ID" << "id";
-        QTest::newRow("iw") << "iw-IL" << "he";
-        QTest::newRow("ji") << "ji" << "yi";
-        QTest::newRow("jw") << "jw" << "jv";
-        QTest::newRow("mo") << "mo-MD" << "ro";
-        QTest::newRow("three letters") << "drw" << "prs";
-        QTest::newRow("tnf") << "tnf-AF" << "prs";
-        QTest::newRow("C locale") << "C.UTF-8" << "";
-        QTest::newRow("POSIX") << "POSIX" << "";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("one letter") << "x-private" << "";
-        QTest::newRow("digits") << "12" << "";
+        QTest::newRow("region ignored") << "pt-BR"
+                                        << "pt";
+        QTest::newRow("posix form") << "nb_NO.UTF-8"
+                                    << "nb";
+        QTest::newRow("modifier") << "sr@latin"
+                                  << "sr";
+        QTest::newRow("no stays no") << "no-NO"
+                                     << "no";
+        QTest::newRow("tl stays tl") << "tl-PH"
+                                     << "tl";
+        QTest::newRow("upper case") << "DE-de"
+                                    << "de";
+        QTest::newRow("in") << "in-ID"
+                            << "id";
+        QTest::newRow("iw") << "iw-IL"
+                            << "he";
+        QTest::newRow("ji") << "ji"
+                            << "yi";
+        QTest::newRow("jw") << "jw"
+                            << "jv";
+        QTest::newRow("mo") << "mo-MD"
+                            << "ro";
+        QTest::newRow("three letters") << "drw"
+                                       << "prs";
+        QTest::newRow("tnf") << "tnf-AF"
+                             << "prs";
+        QTest::newRow("C locale") << "C.UTF-8"
+                                  << "";
+        QTest::newRow("POSIX") << "POSIX"
+                               << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("one letter") << "x-private"
+                                    << "";
+        QTest::newRow("digits") << "12"
+                                << "";
     }
     void canonicalSubtag()
     {
@@ -169,17 +210,28 @@ private slots:
         QTest::addColumn<QStringList>("preferred");
         QTest::addColumn<QString>("primary");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("bokmal is in no table") << QStringList{"nb-NO", "en-US"} << "nb_NO" << "en";
-        QTest::newRow("no kept") << QStringList{"no-NO"} << "" << "no";
-        QTest::newRow("old indonesian") << QStringList{"in-ID"} << "" << "id";
-        QTest::newRow("hebrew skipped") << QStringList{"iw-IL", "fr-FR"} << "" << "fr";
-        QTest::newRow("hebrew alone") << QStringList{"iw-IL"} << "" << "en";
-        QTest::newRow("first match wins") << QStringList{"tr-TR", "de-DE"} << "" << "tr";
-        QTest::newRow("nothing matches") << QStringList{"xx", "yy-ZZ"} << "" << "en";
-        QTest::newRow("primary used") << QStringList{"xx"} << "ku_IQ" << "ku";
-        QTest::newRow("primary unsupported") << QStringList{} << "he_IL" << "en";
-        QTest::newRow("empty") << QStringList{} << "" << "en";
-        QTest::newRow("filipino") << QStringList{"tl"} << "" << "tl";
+        QTest::newRow("bokmal is in no table") << QStringList { "nb-NO", "en-US" } << "nb_NO"
+                                               << "en";
+        QTest::newRow("no kept") << QStringList { "no-NO" } << ""
+                                 << "no";
+        QTest::newRow("old indonesian") << QStringList { "in-ID" } << ""
+                                        << "id";
+        QTest::newRow("hebrew skipped") << QStringList { "iw-IL", "fr-FR" } << ""
+                                        << "fr";
+        QTest::newRow("hebrew alone") << QStringList { "iw-IL" } << ""
+                                      << "en";
+        QTest::newRow("first match wins") << QStringList { "tr-TR", "de-DE" } << ""
+                                          << "tr";
+        QTest::newRow("nothing matches") << QStringList { "xx", "yy-ZZ" } << ""
+                                         << "en";
+        QTest::newRow("primary used") << QStringList { "xx" } << "ku_IQ"
+                                      << "ku";
+        QTest::newRow("primary unsupported") << QStringList {} << "he_IL"
+                                             << "en";
+        QTest::newRow("empty") << QStringList {} << ""
+                               << "en";
+        QTest::newRow("filipino") << QStringList { "tl" } << ""
+                                  << "tl";
     }
     void detect()
     {
@@ -192,17 +244,17 @@ private slots:
     void initialLanguage()
     {
         FakeStore store;
-        FakeLocales locales{{{"de-DE"}, "de_DE"}};
+        FakeLocales locales { { { "de-DE" }, "de_DE" } };
         {
             AppLanguage lang(store.hooks(), locales.provider());
             QCOMPARE(lang.code(), QStringLiteral("de"));
         }
-        store.value = QString();  // an empty stored value counts as none
+        store.value = QString(); // an empty stored value counts as none
         {
             AppLanguage lang(store.hooks(), locales.provider());
             QCOMPARE(lang.code(), QStringLiteral("de"));
         }
-        store.value = QStringLiteral("xx");  // a stored value wins even when unsupported
+        store.value = QStringLiteral("xx"); // a stored value wins even when unsupported
         AppLanguage lang(store.hooks(), locales.provider());
         QCOMPARE(lang.code(), QStringLiteral("xx"));
         QCOMPARE(lang.text(lang.code(), "lang.title"), QStringLiteral("Language"));
@@ -213,13 +265,13 @@ private slots:
         WriteGate gate;
         FakeStore store;
         store.gate = &gate;
-        FakeLocales locales{{{"en-GB"}, "en_GB"}};
+        FakeLocales locales { { { "en-GB" }, "en_GB" } };
         AppLanguage lang(store.hooks(), locales.provider());
         QSignalSpy changed(&lang, &AppLanguage::codeChanged);
 
         auto task = lang.setLanguage(QStringLiteral("ar"));
-        QCOMPARE(store.writes, QStringList{"ar"});
-        QCOMPARE(lang.code(), QStringLiteral("en"));  // not before the write completed
+        QCOMPARE(store.writes, QStringList { "ar" });
+        QCOMPARE(lang.code(), QStringLiteral("en")); // not before the write completed
         QCOMPARE(changed.count(), 0);
         emit gate.released();
         QCoro::waitFor(task);
@@ -238,7 +290,7 @@ private slots:
     {
         FakeStore store;
         store.failWrites = true;
-        FakeLocales locales{{{"fr"}, ""}};
+        FakeLocales locales { { { "fr" }, "" } };
         AppLanguage lang(store.hooks(), locales.provider());
         QSignalSpy failed(&lang, &AppLanguage::languageChangeFailed);
         // QCoro::waitFor does not carry exceptions out, so catch inside.
@@ -262,7 +314,7 @@ private slots:
     void chooseLanguageReportsSuccess()
     {
         FakeStore store;
-        FakeLocales locales{{{"fr"}, ""}};
+        FakeLocales locales { { { "fr" }, "" } };
         AppLanguage lang(store.hooks(), locales.provider());
         QSignalSpy chosen(&lang, &AppLanguage::languageChosen);
         lang.chooseLanguage(QStringLiteral("nl"));
@@ -273,25 +325,25 @@ private slots:
     void resyncFollowsTheSystemOnlyWithoutAChoice()
     {
         FakeStore store;
-        FakeLocales locales{{{"de-DE"}, "de_DE"}};
+        FakeLocales locales { { { "de-DE" }, "de_DE" } };
         AppLanguage lang(store.hooks(), locales.provider());
         QSignalSpy changed(&lang, &AppLanguage::codeChanged);
         QCOMPARE(lang.code(), QStringLiteral("de"));
 
-        lang.resyncLanguage();  // nothing changed
+        lang.resyncLanguage(); // nothing changed
         QCOMPARE(changed.count(), 0);
 
-        locales.locales = {{"tr-TR"}, "tr_TR"};
+        locales.locales = { { "tr-TR" }, "tr_TR" };
         lang.resyncLanguage();
         QCOMPARE(lang.code(), QStringLiteral("tr"));
         QCOMPARE(changed.count(), 1);
 
         // Once a language is stored, the system no longer decides.
         QCoro::waitFor(lang.setLanguage(QStringLiteral("it")));
-        locales.locales = {{"fr-FR"}, "fr_FR"};
+        locales.locales = { { "fr-FR" }, "fr_FR" };
         lang.resyncLanguage();
         QCOMPARE(lang.code(), QStringLiteral("it"));
-        QCOMPARE(store.writes, QStringList{"it"});
+        QCOMPARE(store.writes, QStringList { "it" });
     }
 
     void installedInstanceDrivesTr()
@@ -303,7 +355,7 @@ private slots:
         AppLanguage::install(&lang);
         QCOMPARE(currentLanguageCode(), QStringLiteral("ar"));
         QCOMPARE(vexo::tr(u"common.updating"), QStringLiteral("جارٍ تحديث القنوات…"));
-        QCOMPARE(vexo::trArgs(u"lang.count", {{"n", "88"}}), QStringLiteral("اللغات: 88"));
+        QCOMPARE(vexo::trArgs(u"lang.count", { { "n", "88" } }), QStringLiteral("اللغات: 88"));
         AppLanguage::install(nullptr);
     }
 
@@ -314,12 +366,20 @@ private slots:
         QTest::addColumn<QString>("flag");
         QTest::newRow("arabic") << "ar" << QStringLiteral("العربية") << "sy";
         QTest::newRow("upper case code") << "PT-BR" << QStringLiteral("Português (BR)") << "br";
-        QTest::newRow("serbian latin name") << "sr" << "Srpski" << "rs";
+        QTest::newRow("serbian latin name") << "sr"
+                                            << "Srpski"
+                                            << "rs";
         QTest::newRow("hebrew has a name") << "he" << QStringLiteral("עברית") << "il";
-        QTest::newRow("welsh flag is british") << "cy" << "CY" << "gb";
+        QTest::newRow("welsh flag is british") << "cy"
+                                               << "CY"
+                                               << "gb";
         QTest::newRow("kurdish flag") << "ku" << QStringLiteral("Kurdî") << "iq";
-        QTest::newRow("neither") << "eo" << "EO" << "";
-        QTest::newRow("lao flag") << "lo" << "LO" << "la";
+        QTest::newRow("neither") << "eo"
+                                 << "EO"
+                                 << "";
+        QTest::newRow("lao flag") << "lo"
+                                  << "LO"
+                                  << "la";
     }
     void names()
     {

@@ -1,8 +1,8 @@
+#include "core/models/content_item.h"
+#include "core/models/json_text.h"
+
 #include <QtConcurrent>
 #include <QtTest>
-
-#include "catalogue/models/content_item.h"
-#include "catalogue/models/json_text.h"
 
 using namespace vexo;
 
@@ -29,31 +29,66 @@ void TestContentItem::reader_data()
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("streamUrl");
-    QTest::addColumn<QString>("logoUrl");  // "<none>" for none
+    QTest::addColumn<QString>("logoUrl"); // "<none>" for none
     QTest::addColumn<QString>("category");
     QTest::addColumn<QString>("categoryId");
     QTest::addColumn<QString>("type");
 
     const QString none = QStringLiteral("<none>");
-    QTest::newRow("numbers as ids") << "{\"id\":17,\"category_id\":5}" << "17" << "Unknown" << "" << none << "General" << "5"
+    QTest::newRow("numbers as ids") << "{\"id\":17,\"category_id\":5}"
+                                    << "17"
+                                    << "Unknown"
+                                    << "" << none << "General"
+                                    << "5"
                                     << "live";
-    QTest::newRow("title is not a name") << "{\"title\":\"X\"}" << "" << "Unknown" << "" << none << "General" << none
-                                         << "live";
-    QTest::newRow("fallback keys") << "{\"url\":\"u\",\"stream_icon\":\"i\",\"category_name\":\"c\"}" << "" << "Unknown" << "u"
-                                   << "i" << "c" << none << "live";
-    QTest::newRow("cover is the last logo fallback") << "{\"cover\":\"c1\",\"logo_url\":null}" << "" << "Unknown" << ""
-                                                     << "c1" << "General" << none << "live";
-    QTest::newRow("first key wins over fallback") << "{\"stream_url\":\"a\",\"url\":\"b\",\"logo_url\":\"l\",\"cover\":\"c\"}" << ""
-                                                  << "Unknown" << "a" << "l" << "General" << none << "live";
-    QTest::newRow("null falls through") << "{\"stream_url\":null,\"url\":\"b\",\"category\":null,\"category_name\":\"n\"}" << ""
-                                        << "Unknown" << "b" << none << "n" << none << "live";
+    QTest::newRow("title is not a name") << "{\"title\":\"X\"}"
+                                         << ""
+                                         << "Unknown"
+                                         << "" << none << "General" << none << "live";
+    QTest::newRow("fallback keys") << "{\"url\":\"u\",\"stream_icon\":\"i\",\"category_name\":\"c\"}"
+                                   << ""
+                                   << "Unknown"
+                                   << "u"
+                                   << "i"
+                                   << "c" << none << "live";
+    QTest::newRow("cover is the last logo fallback") << "{\"cover\":\"c1\",\"logo_url\":null}"
+                                                     << ""
+                                                     << "Unknown"
+                                                     << ""
+                                                     << "c1"
+                                                     << "General" << none << "live";
+    QTest::newRow("first key wins over fallback")
+        << "{\"stream_url\":\"a\",\"url\":\"b\",\"logo_url\":\"l\",\"cover\":\"c\"}"
+        << ""
+        << "Unknown"
+        << "a"
+        << "l"
+        << "General" << none << "live";
+    QTest::newRow("null falls through")
+        << "{\"stream_url\":null,\"url\":\"b\",\"category\":null,\"category_name\":\"n\"}"
+        << ""
+        << "Unknown"
+        << "b" << none << "n" << none << "live";
     QTest::newRow("64-bit id exact") << "{\"id\":12345678901234567,\"category_id\":9007199254740993}"
-                                     << "12345678901234567" << "Unknown" << "" << none << "General"
-                                     << "9007199254740993" << "live";
-    QTest::newRow("integral double id") << "{\"id\":17.0}" << "17" << "Unknown" << "" << none << "General" << none
-                                        << "live";
-    QTest::newRow("full item") << "{\"id\":\"a1\",\"name\":\"Ä\",\"stream_url\":\"s\",\"logo_url\":\"l\",\"category\":\"C\",\"category_id\":\"7\",\"type\":\"movie\",\"extra_data\":{\"k\":1}}"
-                               << "a1" << "Ä" << "s" << "l" << "C" << "7" << "movie";
+                                     << "12345678901234567"
+                                     << "Unknown"
+                                     << "" << none << "General"
+                                     << "9007199254740993"
+                                     << "live";
+    QTest::newRow("integral double id") << "{\"id\":17.0}"
+                                        << "17"
+                                        << "Unknown"
+                                        << "" << none << "General" << none << "live";
+    QTest::newRow("full item")
+        << "{\"id\":\"a1\",\"name\":\"Ä\",\"stream_url\":\"s\",\"logo_url\":\"l\",\"category\":\"C\","
+           "\"category_id\":\"7\",\"type\":\"movie\",\"extra_data\":{\"k\":1}}"
+        << "a1"
+        << "Ä"
+        << "s"
+        << "l"
+        << "C"
+        << "7"
+        << "movie";
 }
 
 void TestContentItem::reader()
@@ -100,7 +135,10 @@ void TestContentItem::writerKeyOrderAndBytes()
     item.category = QStringLiteral("News");
     item.type = QStringLiteral("live");
     QCOMPARE(QString::fromStdString(contentItemJsonText(item)),
-             QString::fromUtf8("{\"id\":\"42\",\"name\":\"Kanal \\\"1\\\" – Ü/ß\\n\",\"stream_url\":\"http://h/live/u/p/42.ts\",\"logo_url\":null,\"category\":\"News\",\"category_id\":null,\"type\":\"live\",\"extra_data\":null}"));
+        QString::fromUtf8("{\"id\":\"42\",\"name\":\"Kanal \\\"1\\\" – "
+                          "Ü/ß\\n\",\"stream_url\":\"http://h/live/u/p/"
+                          "42.ts\",\"logo_url\":null,\"category\":\"News\",\"category_id\":null,\"type\":"
+                          "\"live\",\"extra_data\":null}"));
 
     item.logoUrl = QStringLiteral("l");
     item.categoryId = QStringLiteral("3");
@@ -108,13 +146,18 @@ void TestContentItem::writerKeyOrderAndBytes()
     QVERIFY(extra);
     item.extraData = std::make_shared<const OrderedJson>(*extra);
     QCOMPARE(contentItemJsonText(item),
-             std::string("{\"id\":\"42\",\"name\":\"Kanal \\\"1\\\" – Ü/ß\\n\",\"stream_url\":\"http://h/live/u/p/42.ts\",\"logo_url\":\"l\",\"category\":\"News\",\"category_id\":\"3\",\"type\":\"live\",\"extra_data\":{\"series_id\":9,\"b\":1.5,\"a\":[true,null]}}"));
+        std::string("{\"id\":\"42\",\"name\":\"Kanal \\\"1\\\" – "
+                    "Ü/ß\\n\",\"stream_url\":\"http://h/live/u/p/"
+                    "42.ts\",\"logo_url\":\"l\",\"category\":\"News\",\"category_id\":\"3\",\"type\":"
+                    "\"live\",\"extra_data\":{\"series_id\":9,\"b\":1.5,\"a\":[true,null]}}"));
 }
 
 void TestContentItem::roundTripKeepsExactIdsAndUnicode()
 {
     const QString text = QString::fromUtf8(
-        "{\"id\":\"x\",\"name\":\"العربية 🌊\",\"stream_url\":\"s\",\"logo_url\":null,\"category\":\"c\",\"category_id\":null,\"type\":\"series\",\"extra_data\":{\"series_id\":12345678901234567,\"z\":1,\"a\":2}}");
+        "{\"id\":\"x\",\"name\":\"العربية "
+        "🌊\",\"stream_url\":\"s\",\"logo_url\":null,\"category\":\"c\",\"category_id\":null,\"type\":"
+        "\"series\",\"extra_data\":{\"series_id\":12345678901234567,\"z\":1,\"a\":2}}");
     const auto item = contentItemFromJsonText(text);
     QVERIFY(item);
     QCOMPARE(contentItemJsonQString(*item), text);
@@ -124,14 +167,22 @@ void TestContentItem::jsonValueText_data()
 {
     QTest::addColumn<QString>("json");
     QTest::addColumn<QString>("text");
-    QTest::newRow("int") << "17" << "17";
-    QTest::newRow("double integral") << "17.0" << "17";
-    QTest::newRow("negative") << "-5" << "-5";
-    QTest::newRow("fraction") << "1.5" << "1.5";
-    QTest::newRow("big") << "12345678901234567" << "12345678901234567";
-    QTest::newRow("unsigned max") << "18446744073709551615" << "18446744073709551615";
-    QTest::newRow("bool") << "true" << "true";
-    QTest::newRow("string") << "\"a b\"" << "a b";
+    QTest::newRow("int") << "17"
+                         << "17";
+    QTest::newRow("double integral") << "17.0"
+                                     << "17";
+    QTest::newRow("negative") << "-5"
+                              << "-5";
+    QTest::newRow("fraction") << "1.5"
+                              << "1.5";
+    QTest::newRow("big") << "12345678901234567"
+                         << "12345678901234567";
+    QTest::newRow("unsigned max") << "18446744073709551615"
+                                  << "18446744073709551615";
+    QTest::newRow("bool") << "true"
+                          << "true";
+    QTest::newRow("string") << "\"a b\""
+                            << "a b";
 }
 
 void TestContentItem::jsonValueText()
@@ -144,26 +195,49 @@ void TestContentItem::jsonValueText()
 
 void TestContentItem::compactExtraData_data()
 {
-    QTest::addColumn<QString>("extra");  // "" for none
+    QTest::addColumn<QString>("extra"); // "" for none
     QTest::addColumn<QString>("itemName");
     QTest::addColumn<QString>("itemType");
-    QTest::addColumn<QString>("expected");  // "" for none
+    QTest::addColumn<QString>("expected"); // "" for none
 
-    QTest::newRow("same name dropped") << "{\"name\":\"A\",\"series_id\":9}" << "A" << "movie" << "{\"series_id\":9}";
-    QTest::newRow("other name kept") << "{\"name\":\"A\",\"series_id\":9}" << "B" << "movie"
+    QTest::newRow("same name dropped") << "{\"name\":\"A\",\"series_id\":9}"
+                                       << "A"
+                                       << "movie"
+                                       << "{\"series_id\":9}";
+    QTest::newRow("other name kept") << "{\"name\":\"A\",\"series_id\":9}"
+                                     << "B"
+                                     << "movie"
                                      << "{\"name\":\"A\",\"series_id\":9}";
-    QTest::newRow("title as name") << "{\"title\":\"T\",\"x\":1}" << "B" << "movie" << "{\"name\":\"T\"}";
-    QTest::newRow("display name fallback") << "{\"name\":null,\"stream_display_name\":\"D\"}" << "B" << "live"
+    QTest::newRow("title as name") << "{\"title\":\"T\",\"x\":1}"
+                                   << "B"
+                                   << "movie"
+                                   << "{\"name\":\"T\"}";
+    QTest::newRow("display name fallback") << "{\"name\":null,\"stream_display_name\":\"D\"}"
+                                           << "B"
+                                           << "live"
                                            << "{\"name\":\"D\"}";
-    QTest::newRow("credentials dropped for episodes") << "{\"_server\":\"http://s\",\"_username\":\"u\"}" << "X"
-                                                      << "series_episode" << "";
-    QTest::newRow("credentials kept for series") << "{\"_server\":\"http://s\",\"_username\":\"u\"}" << "X" << "series"
+    QTest::newRow("credentials dropped for episodes") << "{\"_server\":\"http://s\",\"_username\":\"u\"}"
+                                                      << "X"
+                                                      << "series_episode"
+                                                      << "";
+    QTest::newRow("credentials kept for series") << "{\"_server\":\"http://s\",\"_username\":\"u\"}"
+                                                 << "X"
+                                                 << "series"
                                                  << "{\"_server\":\"http://s\",\"_username\":\"u\"}";
     QTest::newRow("fixed key order, nulls dropped")
-        << "{\"tmdb_id\":5,\"episode_num\":\"3\",\"series_id\":\"s1\",\"imdb_id\":null,\"plot\":\"long text\"}" << "X" << "movie"
+        << "{\"tmdb_id\":5,\"episode_num\":\"3\",\"series_id\":\"s1\",\"imdb_id\":null,\"plot\":\"long "
+           "text\"}"
+        << "X"
+        << "movie"
         << "{\"series_id\":\"s1\",\"episode_num\":\"3\",\"tmdb_id\":5}";
-    QTest::newRow("empty stays empty") << "{}" << "X" << "movie" << "{}";
-    QTest::newRow("none stays none") << "" << "X" << "movie" << "";
+    QTest::newRow("empty stays empty") << "{}"
+                                       << "X"
+                                       << "movie"
+                                       << "{}";
+    QTest::newRow("none stays none") << ""
+                                     << "X"
+                                     << "movie"
+                                     << "";
 }
 
 void TestContentItem::compactExtraData()
@@ -188,7 +262,7 @@ void TestContentItem::compactCopySharesTextsAcrossThreads()
 {
     // Many workers compacting items of the same categories end with one
     // shared instance per text.
-    QList<int> workers{0, 1, 2, 3, 4, 5, 6, 7};
+    QList<int> workers { 0, 1, 2, 3, 4, 5, 6, 7 };
     const auto results = QtConcurrent::blockingMapped(workers, [](int w) {
         ItemVector out;
         for (int i = 0; i < 2000; ++i) {

@@ -1,8 +1,8 @@
 // Runs with TZ=Europe/Berlin (see CMakeLists.txt): the day count must follow
 // calendar dates across the spring-forward change of 29 March 2026.
-#include <QtTest>
+#include "core/models/xtream_account.h"
 
-#include "catalogue/models/xtream_account.h"
+#include <QtTest>
 
 using namespace vexo;
 

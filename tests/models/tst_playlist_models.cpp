@@ -1,16 +1,16 @@
-#include <QtTest>
-
-#include "catalogue/models/json_text.h"
-#include "catalogue/models/playlist_entry.h"
-#include "catalogue/models/playlist_identity.h"
-#include "catalogue/models/xtream_account.h"
+#include "core/models/json_text.h"
+#include "core/models/playlist_entry.h"
+#include "core/models/playlist_identity.h"
+#include "core/models/xtream_account.h"
 #include "support/corpus.h"
+
+#include <QtTest>
 
 using namespace vexo;
 
 namespace {
 PlaylistEntry entry(const QString& id, const QString& url, const QString& type = QStringLiteral("m3u"),
-                    std::optional<QString> user = std::nullopt, std::optional<QString> pass = std::nullopt)
+    std::optional<QString> user = std::nullopt, std::optional<QString> pass = std::nullopt)
 {
     return PlaylistEntry(id, id, url, type, user, pass, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 6)));
 }
@@ -19,7 +19,7 @@ OrderedJson json(const char* text)
 {
     return *parseJson(std::string_view(text));
 }
-}  // namespace
+} // namespace
 
 class TestPlaylistModels : public QObject {
     Q_OBJECT
@@ -46,11 +46,13 @@ private slots:
 
 void TestPlaylistModels::playlistEntryJsonForm()
 {
-    const PlaylistEntry e(QStringLiteral("p1"), QStringLiteral("Mine"), QStringLiteral("http://x/get.php?a=1"),
-                          QStringLiteral("xtream"), QStringLiteral("u"), std::nullopt,
-                          QDateTime(QDate(2026, 3, 9), QTime(14, 5, 7, 25)));
+    const PlaylistEntry e(QStringLiteral("p1"), QStringLiteral("Mine"),
+        QStringLiteral("http://x/get.php?a=1"), QStringLiteral("xtream"), QStringLiteral("u"), std::nullopt,
+        QDateTime(QDate(2026, 3, 9), QTime(14, 5, 7, 25)));
     QCOMPARE(e.toJsonText(),
-             QStringLiteral("{\"id\":\"p1\",\"name\":\"Mine\",\"source_url\":\"http://x/get.php?a=1\",\"type\":\"xtream\",\"username\":\"u\",\"password\":null,\"created_at\":\"2026-03-09T14:05:07.025\"}"));
+        QStringLiteral("{\"id\":\"p1\",\"name\":\"Mine\",\"source_url\":\"http://x/"
+                       "get.php?a=1\",\"type\":\"xtream\",\"username\":\"u\",\"password\":null,\"created_"
+                       "at\":\"2026-03-09T14:05:07.025\"}"));
     const auto back = playlistEntryFromJsonText(e.toJsonText());
     QVERIFY(back);
     QCOMPARE(back->createdAt, e.createdAt);
@@ -67,15 +69,38 @@ void TestPlaylistModels::playlistEntryReader_data()
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("type");
     const QString nowId = QString::number(QDateTime(QDate(2026, 5, 1), QTime(12, 0)).toMSecsSinceEpoch());
-    QTest::newRow("url fallback") << "{\"id\":\"a\",\"url\":\"http://u\"}" << true << "a" << "Untitled" << "http://u" << "m3u";
-    QTest::newRow("no url") << "{\"id\":\"a\"}" << true << "a" << "Untitled" << "" << "m3u";
-    QTest::newRow("defaults") << "{}" << true << nowId << "Untitled" << "" << "m3u";
-    QTest::newRow("six fraction digits") << "{\"id\":\"a\",\"created_at\":\"2025-01-02T03:04:05.123456\"}" << true << "a"
-                                         << "Untitled" << "" << "m3u";
-    QTest::newRow("bad created_at") << "{\"id\":\"a\",\"created_at\":\"yesterday\"}" << false << "" << "" << "" << "";
-    QTest::newRow("number id") << "{\"id\":5}" << false << "" << "" << "" << "";
-    QTest::newRow("number password") << "{\"id\":\"a\",\"password\":1234}" << false << "" << "" << "" << "";
-    QTest::newRow("not json") << "{\"id\":" << false << "" << "" << "" << "";
+    QTest::newRow("url fallback") << "{\"id\":\"a\",\"url\":\"http://u\"}" << true << "a"
+                                  << "Untitled"
+                                  << "http://u"
+                                  << "m3u";
+    QTest::newRow("no url") << "{\"id\":\"a\"}" << true << "a"
+                            << "Untitled"
+                            << ""
+                            << "m3u";
+    QTest::newRow("defaults") << "{}" << true << nowId << "Untitled"
+                              << ""
+                              << "m3u";
+    QTest::newRow("six fraction digits")
+        << "{\"id\":\"a\",\"created_at\":\"2025-01-02T03:04:05.123456\"}" << true << "a"
+        << "Untitled"
+        << ""
+        << "m3u";
+    QTest::newRow("bad created_at") << "{\"id\":\"a\",\"created_at\":\"yesterday\"}" << false << ""
+                                    << ""
+                                    << ""
+                                    << "";
+    QTest::newRow("number id") << "{\"id\":5}" << false << ""
+                               << ""
+                               << ""
+                               << "";
+    QTest::newRow("number password") << "{\"id\":\"a\",\"password\":1234}" << false << ""
+                                     << ""
+                                     << ""
+                                     << "";
+    QTest::newRow("not json") << "{\"id\":" << false << ""
+                              << ""
+                              << ""
+                              << "";
 }
 
 void TestPlaylistModels::playlistEntryReader()
@@ -96,7 +121,7 @@ void TestPlaylistModels::playlistEntryReader()
 void TestPlaylistModels::accountFromPanelExpiry_data()
 {
     QTest::addColumn<QString>("userInfo");
-    QTest::addColumn<qint64>("expirySeconds");  // 0 = none
+    QTest::addColumn<qint64>("expirySeconds"); // 0 = none
     QTest::newRow("zero") << "{\"exp_date\":\"0\"}" << qint64(0);
     QTest::newRow("null text") << "{\"exp_date\":\"null\"}" << qint64(0);
     QTest::newRow("null") << "{\"exp_date\":null}" << qint64(0);
@@ -143,13 +168,15 @@ void TestPlaylistModels::accountFromPanelTrial()
 
 void TestPlaylistModels::accountStoredForm()
 {
-    const auto info = xtreamAccountFromPanel(json(
-        "{\"username\":\"u1\",\"status\":\"Active\",\"exp_date\":\"1767225600\",\"is_trial\":\"0\",\"active_cons\":1,\"max_connections\":\"2\"}"));
+    const auto info = xtreamAccountFromPanel(
+        json("{\"username\":\"u1\",\"status\":\"Active\",\"exp_date\":\"1767225600\",\"is_trial\":\"0\","
+             "\"active_cons\":1,\"max_connections\":\"2\"}"));
     QCOMPARE(info.maxConnections, std::optional<qint64>(2));
     QCOMPARE(info.activeConnections, std::optional<qint64>(1));
     const std::string stored = dumpJson(xtreamAccountToJson(info));
     QCOMPARE(stored,
-             std::string("{\"status\":\"Active\",\"exp\":1767225600000,\"max\":2,\"active\":1,\"trial\":false,\"username\":\"u1\"}"));
+        std::string("{\"status\":\"Active\",\"exp\":1767225600000,\"max\":2,\"active\":1,\"trial\":false,"
+                    "\"username\":\"u1\"}"));
     const auto back = xtreamAccountFromStoredJson(*parseJson(stored));
     QVERIFY(back);
     QCOMPARE(back->expiresAt->toMSecsSinceEpoch(), qint64(1767225600000));
@@ -157,7 +184,8 @@ void TestPlaylistModels::accountStoredForm()
 
     XtreamAccountInfo none;
     QCOMPARE(dumpJson(xtreamAccountToJson(none)),
-             std::string("{\"status\":\"\",\"exp\":null,\"max\":null,\"active\":null,\"trial\":false,\"username\":null}"));
+        std::string(
+            "{\"status\":\"\",\"exp\":null,\"max\":null,\"active\":null,\"trial\":false,\"username\":null}"));
     QVERIFY(!xtreamAccountFromStoredJson(json("{\"exp\":\"soon\"}")));
     QVERIFY(!xtreamAccountFromStoredJson(json("{\"status\":3}")));
     QVERIFY(!xtreamAccountFromStoredJson(json("{\"trial\":\"yes\"}"))->isTrial);
@@ -173,8 +201,8 @@ void TestPlaylistModels::accountFromRealPanelAnswer()
     const XtreamAccountInfo info = xtreamAccountFromPanel(*parsed);
     QCOMPARE(info.status, QStringLiteral("Active"));
     QCOMPARE(info.expiresAt->toSecsSinceEpoch(), qint64(1767542400));
-    QCOMPARE(info.maxConnections, std::optional<qint64>(5));      // sent as text
-    QCOMPARE(info.activeConnections, std::optional<qint64>(0));   // sent as a number
+    QCOMPARE(info.maxConnections, std::optional<qint64>(5)); // sent as text
+    QCOMPARE(info.activeConnections, std::optional<qint64>(0)); // sent as a number
     QVERIFY(!info.isTrial);
     QCOMPARE(info.username, std::optional<QString>(QStringLiteral("testuser")));
     const QDateTime before(QDate(2026, 1, 1), QTime(12, 0));
@@ -190,12 +218,13 @@ void TestPlaylistModels::accountDerivedValues()
     QVERIFY(usable(info, now));
     QVERIFY(!daysLeft(info, now));
     QVERIFY(!isExpiringSoon(info, now));
-    QCOMPARE(toDebugText(info, now), QStringLiteral("XtreamAccountInfo(status= ACTIVE  expires=null usable=true)"));
+    QCOMPARE(toDebugText(info, now),
+        QStringLiteral("XtreamAccountInfo(status= ACTIVE  expires=null usable=true)"));
 
-    info.expiresAt = QDateTime(QDate(2026, 6, 10), QTime(23, 0));  // later today
+    info.expiresAt = QDateTime(QDate(2026, 6, 10), QTime(23, 0)); // later today
     QCOMPARE(daysLeft(info, now), std::optional<int>(0));
     QVERIFY(isExpiringSoon(info, now));
-    info.expiresAt = QDateTime(QDate(2026, 6, 9), QTime(23, 59));  // yesterday
+    info.expiresAt = QDateTime(QDate(2026, 6, 9), QTime(23, 59)); // yesterday
     QCOMPARE(daysLeft(info, now), std::optional<int>(-1));
     QVERIFY(!isExpiringSoon(info, now));
     QVERIFY(isAccountExpired(info, now));
@@ -216,15 +245,24 @@ void TestPlaylistModels::normalizeSourceUrl_data()
 {
     QTest::addColumn<QString>("in");
     QTest::addColumn<QString>("out");
-    QTest::newRow("https default port, case, slashes") << "  HTTPS://Host.COM:443/Path///" << "https://host.com/Path";
-    QTest::newRow("http port kept with query slash") << "http://h:8080/p?a=1/" << "http://h:8080/p?a=1/";
-    QTest::newRow("http default port") << "http://H:80" << "http://h";
-    QTest::newRow("https with :80 kept") << "https://h:80/x/" << "https://h:80/x";
-    QTest::newRow("slash") << "/" << "/";
-    QTest::newRow("double slash") << "//" << "/";
-    QTest::newRow("user info lower-cased") << "http://User:PW@Host/Path/" << "http://user:pw@host/Path";
-    QTest::newRow("fragment head end") << "http://H#Frag/" << "http://h#Frag";
-    QTest::newRow("no scheme") << "Host/Path/" << "Host/Path";
+    QTest::newRow("https default port, case, slashes") << "  HTTPS://Host.COM:443/Path///"
+                                                       << "https://host.com/Path";
+    QTest::newRow("http port kept with query slash") << "http://h:8080/p?a=1/"
+                                                     << "http://h:8080/p?a=1/";
+    QTest::newRow("http default port") << "http://H:80"
+                                       << "http://h";
+    QTest::newRow("https with :80 kept") << "https://h:80/x/"
+                                         << "https://h:80/x";
+    QTest::newRow("slash") << "/"
+                           << "/";
+    QTest::newRow("double slash") << "//"
+                                  << "/";
+    QTest::newRow("user info lower-cased") << "http://User:PW@Host/Path/"
+                                           << "http://user:pw@host/Path";
+    QTest::newRow("fragment head end") << "http://H#Frag/"
+                                       << "http://h#Frag";
+    QTest::newRow("no scheme") << "Host/Path/"
+                               << "Host/Path";
 }
 
 void TestPlaylistModels::normalizeSourceUrl()
@@ -236,20 +274,49 @@ void TestPlaylistModels::normalizeSourceUrl()
 void TestPlaylistModels::parseGetPhpLink_data()
 {
     QTest::addColumn<QString>("url");
-    QTest::addColumn<QString>("server");  // "" = none
+    QTest::addColumn<QString>("server"); // "" = none
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("pass");
-    QTest::newRow("http :80") << "http://h:80/get.php?username=u&password=p" << "http://h" << "u" << "p";
-    QTest::newRow("http :8080") << "http://h:8080/get.php?username=u&password=p&type=m3u" << "http://h:8080" << "u"
+    QTest::newRow("http :80") << "http://h:80/get.php?username=u&password=p"
+                              << "http://h"
+                              << "u"
+                              << "p";
+    QTest::newRow("http :8080") << "http://h:8080/get.php?username=u&password=p&type=m3u"
+                                << "http://h:8080"
+                                << "u"
                                 << "p";
-    QTest::newRow("https :80") << "https://h:80/get.php?username=u&password=p" << "https://h:80" << "u" << "p";
-    QTest::newRow("https default") << "https://H/get.php?username=u&password=p" << "https://h" << "u" << "p";
-    QTest::newRow("upper case path") << " http://h/GET.PHP?username=u&password=p " << "http://h" << "u" << "p";
-    QTest::newRow("decoded values") << "http://h/get.php?username=a%40b&password=p+q" << "http://h" << "a@b" << "p+q";
-    QTest::newRow("no password") << "http://h/get.php?username=u" << "" << "" << "";
-    QTest::newRow("empty password") << "http://h/get.php?username=u&password=" << "" << "" << "";
-    QTest::newRow("not get.php") << "http://h/list.m3u?username=u&password=p" << "" << "" << "";
-    QTest::newRow("no host") << "file:///get.php?username=u&password=p" << "" << "" << "";
+    QTest::newRow("https :80") << "https://h:80/get.php?username=u&password=p"
+                               << "https://h:80"
+                               << "u"
+                               << "p";
+    QTest::newRow("https default") << "https://H/get.php?username=u&password=p"
+                                   << "https://h"
+                                   << "u"
+                                   << "p";
+    QTest::newRow("upper case path") << " http://h/GET.PHP?username=u&password=p "
+                                     << "http://h"
+                                     << "u"
+                                     << "p";
+    QTest::newRow("decoded values") << "http://h/get.php?username=a%40b&password=p+q"
+                                    << "http://h"
+                                    << "a@b"
+                                    << "p+q";
+    QTest::newRow("no password") << "http://h/get.php?username=u"
+                                 << ""
+                                 << ""
+                                 << "";
+    QTest::newRow("empty password") << "http://h/get.php?username=u&password="
+                                    << ""
+                                    << ""
+                                    << "";
+    QTest::newRow("not get.php") << "http://h/list.m3u?username=u&password=p"
+                                 << ""
+                                 << ""
+                                 << "";
+    QTest::newRow("no host") << "file:///get.php?username=u&password=p"
+                             << ""
+                             << ""
+                             << "";
 }
 
 void TestPlaylistModels::parseGetPhpLink()
@@ -270,10 +337,12 @@ void TestPlaylistModels::parseGetPhpLink()
 void TestPlaylistModels::identityKeys()
 {
     QCOMPARE(playlistIdentityKey(entry("a", "https://Host.example/list/")),
-             playlistIdentityKey(entry("b", "https://host.example:443/list")));
-    QCOMPARE(playlistIdentityKey(entry("x", "http://Panel:8080/", "xtream", QStringLiteral("u"), QStringLiteral("p"))),
-             QStringLiteral("xtream|http://panel:8080|u"));
-    QCOMPARE(playlistIdentityKey(entry("x", "http://Panel:8080/", "xtream")), QStringLiteral("xtream|http://panel:8080"));
+        playlistIdentityKey(entry("b", "https://host.example:443/list")));
+    QCOMPARE(playlistIdentityKey(
+                 entry("x", "http://Panel:8080/", "xtream", QStringLiteral("u"), QStringLiteral("p"))),
+        QStringLiteral("xtream|http://panel:8080|u"));
+    QCOMPARE(playlistIdentityKey(entry("x", "http://Panel:8080/", "xtream")),
+        QStringLiteral("xtream|http://panel:8080"));
     QVERIFY(!isNetworkSource(entry("d", "demo://vexo", "demo")));
     QVERIFY(!isNetworkSource(entry("l", "x", "m3u_local")));
     QVERIFY(!isNetworkSource(entry("l", "x", "direct")));
@@ -281,8 +350,10 @@ void TestPlaylistModels::identityKeys()
     QVERIFY(!hasXtreamCredentials(entry("x", "http://panel", "xtream", QStringLiteral("u"))));
     QVERIFY(hasXtreamCredentials(entry("g", "http://panel/get.php?username=u&password=p")));
 
-    const PlaylistEntry a = entry("same", "http://panel", "xtream", QStringLiteral("u"), QStringLiteral("p1"));
-    const PlaylistEntry b = entry("same", "http://panel", "xtream", QStringLiteral("u"), QStringLiteral("p2"));
+    const PlaylistEntry a
+        = entry("same", "http://panel", "xtream", QStringLiteral("u"), QStringLiteral("p1"));
+    const PlaylistEntry b
+        = entry("same", "http://panel", "xtream", QStringLiteral("u"), QStringLiteral("p2"));
     QVERIFY(isPlaylistChanged(&a, &b));
     QVERIFY(!isPlaylistChanged(&a, &a));
     QVERIFY(isPlaylistChanged(&a, nullptr));
@@ -294,7 +365,8 @@ void TestPlaylistModels::identityKeys()
 
 void TestPlaylistModels::xtreamAgainstGetPhp()
 {
-    const PlaylistEntry x = entry("x", "http://panel:8080/", "xtream", QStringLiteral("a"), QStringLiteral("p1"));
+    const PlaylistEntry x
+        = entry("x", "http://panel:8080/", "xtream", QStringLiteral("a"), QStringLiteral("p1"));
     const PlaylistEntry g = entry("g", "http://panel:8080/get.php?username=a&password=other&type=m3u_plus");
     QVERIFY(isSameSource(x, g));
     QVERIFY(isSameSource(g, x));
@@ -305,17 +377,20 @@ void TestPlaylistModels::xtreamAgainstGetPhp()
 
 void TestPlaylistModels::shadowsToDrop()
 {
-    const PlaylistEntry x = entry("x", "http://panel:8080", "xtream", QStringLiteral("a"), QStringLiteral("p"));
+    const PlaylistEntry x
+        = entry("x", "http://panel:8080", "xtream", QStringLiteral("a"), QStringLiteral("p"));
     const PlaylistEntry g = entry("g", "http://panel:8080/get.php?username=a&password=p");
-    const PlaylistEntry other = entry("o", "http://other", "xtream", QStringLiteral("a"), QStringLiteral("p"));
-    auto dropped = xtreamShadowsToDrop({x, g, other}, {});
+    const PlaylistEntry other
+        = entry("o", "http://other", "xtream", QStringLiteral("a"), QStringLiteral("p"));
+    auto dropped = xtreamShadowsToDrop({ x, g, other }, {});
     QCOMPARE(dropped.size(), size_t(1));
     QCOMPARE(dropped[0].id, QStringLiteral("x"));
     // The get.php link may come from the portal.
-    QCOMPARE(xtreamShadowsToDrop({x}, {g}).size(), size_t(1));
+    QCOMPARE(xtreamShadowsToDrop({ x }, { g }).size(), size_t(1));
     // The portal lists the panel as Xtream too: not a shadow.
-    const PlaylistEntry remoteX = entry("rx", "http://panel:8080/", "xtream", QStringLiteral("a"), QStringLiteral("q"));
-    QVERIFY(xtreamShadowsToDrop({x, g}, {remoteX}).empty());
+    const PlaylistEntry remoteX
+        = entry("rx", "http://panel:8080/", "xtream", QStringLiteral("a"), QStringLiteral("q"));
+    QVERIFY(xtreamShadowsToDrop({ x, g }, { remoteX }).empty());
 }
 
 void TestPlaylistModels::findFunctions()
@@ -323,15 +398,17 @@ void TestPlaylistModels::findFunctions()
     const PlaylistEntry demo = entry("__vexo_demo__", "demo://vexo", "demo");
     const PlaylistEntry m = entry("m", "https://Host.example/list/");
     const PlaylistEntry g = entry("g", "http://panel/get.php?username=a&password=p");
-    const PlaylistList stored{demo, m, g};
-    QCOMPARE(findStoredBySource(stored, entry("new", "https://host.example:443/list"))->id, QStringLiteral("m"));
+    const PlaylistList stored { demo, m, g };
+    QCOMPARE(
+        findStoredBySource(stored, entry("new", "https://host.example:443/list"))->id, QStringLiteral("m"));
     QVERIFY(!findStoredBySource(stored, entry("d2", "demo://vexo", "demo")));
-    QCOMPARE(findGetPhpEntryFor(stored, XtreamCredentials{QStringLiteral("http://PANEL/"), QStringLiteral("a"),
-                                                          QStringLiteral("zzz")})
-                 ->id,
-             QStringLiteral("g"));
-    QVERIFY(!findGetPhpEntryFor(stored, XtreamCredentials{QStringLiteral("http://panel"), QStringLiteral("b"),
-                                                          QStringLiteral("p")}));
+    QCOMPARE(
+        findGetPhpEntryFor(stored,
+            XtreamCredentials { QStringLiteral("http://PANEL/"), QStringLiteral("a"), QStringLiteral("zzz") })
+            ->id,
+        QStringLiteral("g"));
+    QVERIFY(!findGetPhpEntryFor(stored,
+        XtreamCredentials { QStringLiteral("http://panel"), QStringLiteral("b"), QStringLiteral("p") }));
     const PlaylistEntry x = entry("x", "http://panel", "xtream", QStringLiteral("a"), QStringLiteral("p"));
     QCOMPARE(findGetPhpSource(x, stored)->id, QStringLiteral("g"));
     QVERIFY(hasStoredPlaylist(stored, QStringLiteral("m")));

@@ -1,3 +1,7 @@
+#include "core/net/http_client.h"
+#include "support/fake_http_server.h"
+#include "support/test_timings.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -13,12 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
 #include <qcoro/qcorotask.h>
-
-#include "core/net/http_client.h"
-#include "support/fake_http_server.h"
-#include "support/test_timings.h"
 
 using namespace vexo::net;
 using vexo::test::FakeHttpServer;
@@ -30,613 +29,675 @@ Q_DECLARE_METATYPE(vexo::net::HttpErrorKind)
 
 namespace {
 
-HttpClientConfig testConfig(StatusRule rule = StatusRule::Only2xx) {
-  HttpClientConfig c;
-  c.timings = vexo::test::testHttpTimings();
-  c.statusRule = rule;
-  return c;
+HttpClientConfig testConfig(StatusRule rule = StatusRule::Only2xx)
+{
+    HttpClientConfig c;
+    c.timings = vexo::test::testHttpTimings();
+    c.statusRule = rule;
+    return c;
 }
 
-HttpResult fetch(HttpClient& client, const QUrl& url, RequestOptions options = {},
-                 CancelToken* token = nullptr) {
-  return QCoro::waitFor(client.get(url, std::move(options), token));
+HttpResult fetch(
+    HttpClient& client, const QUrl& url, RequestOptions options = {}, CancelToken* token = nullptr)
+{
+    return QCoro::waitFor(client.get(url, std::move(options), token));
 }
 
-QString kindName(const HttpResult& r) {
-  return r.error ? httpErrorKindName(r.error->kind) : QStringLiteral("ok");
+QString kindName(const HttpResult& r)
+{
+    return r.error ? httpErrorKindName(r.error->kind) : QStringLiteral("ok");
 }
 
-}  // namespace
+} // namespace
 
 class TstHttpClient : public QObject {
-  Q_OBJECT
+    Q_OBJECT
 
- private:
-  FakeHttpServer* m_server = nullptr;
+private:
+    FakeHttpServer* m_server = nullptr;
 
- private slots:
-  void init() {
-    m_server = new FakeHttpServer(this);
-    QVERIFY(m_server->listen());
-  }
-  void cleanup() {
-    delete m_server;
-    m_server = nullptr;
-  }
-
-  void plainGetReturnsBodyAndHeaders() {
-    FakeResponse r = FakeResponse::text("hello", "text/plain; charset=utf-8");
-    r.withHeader("X-Extra", "1");
-    m_server->route("/a?x=1&y=2", r);
-    HttpClient client(testConfig());
-    const HttpResult res = fetch(client, m_server->url("/a?x=1&y=2"));
-    QVERIFY2(res.ok(), qPrintable(kindName(res)));
-    QCOMPARE(res.response.status, 200);
-    QCOMPARE(res.response.body, QByteArray("hello"));
-    QCOMPARE(res.response.text(), QStringLiteral("hello"));
-    QCOMPARE(res.response.header("content-type"), QByteArray("text/plain; charset=utf-8"));
-    QCOMPARE(res.response.header("x-extra"), QByteArray("1"));
-    QCOMPARE(m_server->requestCount(), 1);
-    QCOMPARE(m_server->requests().at(0).method, QByteArray("GET"));
-    QCOMPARE(m_server->requests().at(0).target, QByteArray("/a?x=1&y=2"));
-  }
-
-  void statusRules_data() {
-    QTest::addColumn<StatusRule>("rule");
-    QTest::addColumn<int>("status");
-    QTest::addColumn<bool>("accepted");
-    QTest::newRow("2xx: 200") << StatusRule::Only2xx << 200 << true;
-    QTest::newRow("2xx: 204") << StatusRule::Only2xx << 204 << true;
-    QTest::newRow("2xx: 299") << StatusRule::Only2xx << 299 << true;
-    QTest::newRow("2xx: 304") << StatusRule::Only2xx << 304 << false;
-    QTest::newRow("2xx: 404") << StatusRule::Only2xx << 404 << false;
-    QTest::newRow("2xx: 500") << StatusRule::Only2xx << 500 << false;
-    QTest::newRow("<500: 200") << StatusRule::Below500 << 200 << true;
-    QTest::newRow("<500: 206") << StatusRule::Below500 << 206 << true;
-    QTest::newRow("<500: 403") << StatusRule::Below500 << 403 << true;
-    QTest::newRow("<500: 404") << StatusRule::Below500 << 404 << true;
-    QTest::newRow("<500: 499") << StatusRule::Below500 << 499 << true;
-    QTest::newRow("<500: 500") << StatusRule::Below500 << 500 << false;
-    QTest::newRow("<500: 503") << StatusRule::Below500 << 503 << false;
-  }
-  void statusRules() {
-    QFETCH(StatusRule, rule);
-    QFETCH(int, status);
-    QFETCH(bool, accepted);
-    m_server->route("/s", FakeResponse::withStatus(status, status == 204 || status == 304 ? "" : "body"));
-    HttpClient client(testConfig(rule));
-    const HttpResult res = fetch(client, m_server->url("/s"));
-    QCOMPARE(res.response.status, status);
-    if (accepted) {
-      QVERIFY2(res.ok(), qPrintable(kindName(res)));
-    } else {
-      QVERIFY(!res.ok());
-      QCOMPARE(res.error->kind, HttpErrorKind::BadResponse);
-      QCOMPARE(res.error->status, status);
+private slots:
+    void init()
+    {
+        m_server = new FakeHttpServer(this);
+        QVERIFY(m_server->listen());
     }
-  }
-
-  void perRequestStatusRuleOverridesClient() {
-    m_server->route("/s", FakeResponse::withStatus(404, "x"));
-    HttpClient client(testConfig(StatusRule::Only2xx));
-    RequestOptions o;
-    o.statusRule = StatusRule::Below500;
-    QVERIFY(fetch(client, m_server->url("/s"), o).ok());
-    QVERIFY(!fetch(client, m_server->url("/s")).ok());
-  }
-
-  void unsupportedSchemesAreRefusedBeforeIO_data() {
-    QTest::addColumn<QString>("url");
-    QTest::newRow("file") << QStringLiteral("file:///etc/hostname");
-    QTest::newRow("data") << QStringLiteral("data:text/plain,hello");
-    QTest::newRow("qrc") << QStringLiteral("qrc:/qt/qml/x.qml");
-    QTest::newRow("ftp to the server") << QStringLiteral("ftp://127.0.0.1:%1/a");
-    QTest::newRow("no scheme") << QStringLiteral("/a");
-    QTest::newRow("http without host") << QStringLiteral("http:///a");
-    QTest::newRow("empty") << QString();
-  }
-  void unsupportedSchemesAreRefusedBeforeIO() {
-    QFETCH(QString, url);
-    if (url.contains(QLatin1String("%1"))) url = url.arg(m_server->port());
-    m_server->route("/a", FakeResponse::text("x"), FakeHttpServer::Match::Prefix);
-    HttpClient client(testConfig());
-    const HttpResult res = fetch(client, QUrl(url));
-    QVERIFY(!res.ok());
-    QCOMPARE(res.error->kind, HttpErrorKind::UnsupportedScheme);
-    QVERIFY(res.response.body.isEmpty());
-    QTest::qWait(50);
-    QCOMPARE(m_server->requestCount(), 0);
-  }
-
-  void redirectLimit_data() {
-    QTest::addColumn<int>("hops");
-    QTest::addColumn<bool>("ok");
-    QTest::newRow("1") << 1 << true;
-    QTest::newRow("5") << 5 << true;
-    QTest::newRow("6") << 6 << false;
-  }
-  void redirectLimit() {
-    QFETCH(int, hops);
-    QFETCH(bool, ok);
-    const QByteArray first = m_server->redirectChain("/r", hops, FakeResponse::text("final"));
-    HttpClient client(testConfig());
-    const HttpResult res = fetch(client, m_server->url(first));
-    if (ok) {
-      QVERIFY2(res.ok(), qPrintable(kindName(res)));
-      QCOMPARE(res.response.body, QByteArray("final"));
-      QCOMPARE(res.response.redirectCount, hops);
-      QCOMPARE(res.response.finalUrl, m_server->url("/r" + QByteArray::number(hops)));
-    } else {
-      QVERIFY(!res.ok());
-      QCOMPARE(res.error->kind, HttpErrorKind::Other);
-      QVERIFY(res.error->message.contains(QLatin1String("redirect"), Qt::CaseInsensitive));
-      QVERIFY(m_server->requestsTo("/r" + QByteArray::number(hops)).isEmpty());
+    void cleanup()
+    {
+        delete m_server;
+        m_server = nullptr;
     }
-  }
 
-  void redirectToOtherSchemeIsRefused() {
-    m_server->route("/r", FakeResponse::redirect("file:///etc/hostname"));
-    HttpClient client(testConfig());
-    const HttpResult res = fetch(client, m_server->url("/r"));
-    QVERIFY(!res.ok());
-    QVERIFY(res.response.body.isEmpty());
-  }
-
-  void gzipBodyIsDecoded_data() {
-    QTest::addColumn<bool>("handSetAcceptEncoding");
-    QTest::newRow("default headers") << false;
-    QTest::newRow("Accept-Encoding in the client's headers") << true;
-  }
-  void gzipBodyIsDecoded() {
-    QFETCH(bool, handSetAcceptEncoding);
-    const QByteArray text = QByteArray("#EXTM3U\n") + QByteArray(5000, 'a');
-    FakeResponse r = FakeResponse::text(text);
-    r.gzip = true;
-    m_server->route("/g", r);
-    HttpClientConfig c = testConfig();
-    if (handSetAcceptEncoding) c.headers = {{"Accept-Encoding", "gzip, deflate"}, {"Accept", "*/*"}};
-    HttpClient client(c);
-    const HttpResult res = fetch(client, m_server->url("/g"));
-    QVERIFY2(res.ok(), qPrintable(kindName(res)));
-    QCOMPARE(res.response.body, text);
-    QVERIFY(m_server->requests().at(0).header("Accept-Encoding").contains("gzip"));
-  }
-
-  void receiveTimeoutAndCancelGiveDifferentKinds() {
-    FakeResponse slow = FakeResponse::text("late");
-    slow.delayBeforeHeadersMs = vexo::test::ms(TestTimings::kLongLimit);
-    m_server->route("/slow", slow);
-    HttpClient client(testConfig());
-
-    RequestOptions o;
-    o.receiveTimeout = TestTimings::kShortLimit;
-    const HttpResult timedOut = fetch(client, m_server->url("/slow"), o);
-    QCOMPARE(kindName(timedOut), QStringLiteral("ReceiveTimeout"));
-
-    CancelToken token;
-    QTimer::singleShot(vexo::test::ms(TestTimings::kShortLimit), &token,
-                       [&token] { token.cancel(QStringLiteral("superseded")); });
-    const HttpResult cancelled = fetch(client, m_server->url("/slow"), {}, &token);
-    QCOMPARE(kindName(cancelled), QStringLiteral("Cancelled"));
-    QCOMPARE(cancelled.error->cancelReason, QStringLiteral("superseded"));
-  }
-
-  void cancelledTokenSendsNothing() {
-    m_server->route("/a", FakeResponse::text("x"));
-    CancelToken token;
-    token.cancel(QStringLiteral("closed"));
-    HttpClient client(testConfig());
-    const HttpResult res = fetch(client, m_server->url("/a"), {}, &token);
-    QCOMPARE(kindName(res), QStringLiteral("Cancelled"));
-    QCOMPARE(res.error->cancelReason, QStringLiteral("closed"));
-    QTest::qWait(50);
-    QCOMPARE(m_server->requestCount(), 0);
-  }
-
-  void stallAfterHeadersIsReceiveTimeout() {
-    FakeResponse r = FakeResponse::text(QByteArray(1000, 'x'));
-    r.stallAfterHeaders = true;
-    m_server->route("/stall", r);
-    HttpClientConfig c = testConfig();
-    c.timings.receiveTimeout = TestTimings::kShortLimit;
-    HttpClient client(c);
-    const HttpResult res = fetch(client, m_server->url("/stall"));
-    QCOMPARE(kindName(res), QStringLiteral("ReceiveTimeout"));
-    QCOMPARE(res.response.status, 200);
-  }
-
-  void connectTimeout() {
-    vexo::test::StalledListener blackhole;
-    if (!blackhole.isValid()) QSKIP("no stalled listener on this platform");
-    HttpClientConfig c = testConfig();
-    c.timings.connectTimeout = TestTimings::kShortLimit;
-    HttpClient client(c);
-    QElapsedTimer clock;
-    clock.start();
-    const HttpResult res = fetch(client, blackhole.url("/a"));
-    QCOMPARE(kindName(res), QStringLiteral("ConnectTimeout"));
-    QVERIFY(clock.elapsed() < TestTimings::kLongLimit.count());
-  }
-
-  void slowBodyWithinReceiveTimeoutSucceedsWithProgress_data() {
-    QTest::addColumn<bool>("chunked");
-    QTest::newRow("content-length") << false;
-    QTest::newRow("chunked") << true;
-  }
-  void slowBodyWithinReceiveTimeoutSucceedsWithProgress() {
-    QFETCH(bool, chunked);
-    const QByteArray body(1000, 'z');
-    FakeResponse r = FakeResponse::text(body);
-    r.chunkBytes = 100;
-    r.chunkIntervalMs = vexo::test::ms(TestTimings::kTick) * 2;
-    r.chunked = chunked;
-    m_server->route("/slow", r);
-    HttpClientConfig c = testConfig();
-    // Ten pieces 40 ms apart take longer than this limit in total, but no
-    // gap between pieces reaches it: the limit is on silence, not on the whole.
-    c.timings.receiveTimeout = TestTimings::kShortLimit * 2;
-    HttpClient client(c);
-    QList<std::pair<qint64, qint64>> progress;
-    RequestOptions o;
-    o.onProgress = [&](qint64 got, qint64 total) { progress.append({got, total}); };
-    QElapsedTimer clock;
-    clock.start();
-    const HttpResult res = fetch(client, m_server->url("/slow"), o);
-    QVERIFY2(res.ok(), qPrintable(kindName(res)));
-    QVERIFY(clock.elapsed() >= c.timings.receiveTimeout.count());
-    QCOMPARE(res.response.body, body);
-    QVERIFY2(progress.size() >= 5, qPrintable(QString::number(progress.size())));
-    for (int i = 1; i < progress.size(); ++i) QVERIFY(progress[i].first > progress[i - 1].first);
-    QCOMPARE(progress.last().first, qint64(body.size()));
-    for (const auto& p : progress) QCOMPARE(p.second, chunked ? qint64(-1) : qint64(body.size()));
-  }
-
-  void streamedBodyGoesToSink() {
-    QByteArray body;
-    for (int i = 0; i < 2000; ++i) body += QByteArray::number(i) + ',';
-    FakeResponse r = FakeResponse::text(body);
-    r.chunkBytes = 997;
-    r.chunkIntervalMs = 5;
-    r.gzip = true;
-    m_server->route("/file", r);
-    HttpClient client(testConfig());
-    QByteArray sunk;
-    int chunks = 0;
-    qint64 lastTotal = 0;
-    RequestOptions o;
-    o.onData = [&](const QByteArray& chunk) { sunk += chunk; ++chunks; return true; };
-    o.onProgress = [&](qint64, qint64 total) { lastTotal = total; };
-    const HttpResult res = fetch(client, m_server->url("/file"), o);
-    QVERIFY2(res.ok(), qPrintable(kindName(res)));
-    QCOMPARE(sunk, body);
-    QVERIFY(chunks >= 1);
-    QVERIFY(res.response.body.isEmpty());
-    QCOMPARE(res.response.bodyBytes, qint64(body.size()));
-    QCOMPARE(lastTotal, qint64(-1));  // compressed: the decoded size is unknown
-  }
-
-  void sinkCanStopTheTransfer() {
-    FakeResponse r = FakeResponse::text(QByteArray(4000, 'q'));
-    r.chunkBytes = 500;
-    r.chunkIntervalMs = 10;
-    m_server->route("/file", r);
-    HttpClient client(testConfig());
-    RequestOptions o;
-    int calls = 0;
-    o.onData = [&](const QByteArray&) { return ++calls < 2; };
-    const HttpResult res = fetch(client, m_server->url("/file"), o);
-    QCOMPARE(kindName(res), QStringLiteral("Other"));
-    QCOMPARE(calls, 2);
-  }
-
-  void refusedStatusIsNotStreamed() {
-    m_server->route("/missing", FakeResponse::withStatus(404, "<html>gone</html>"));
-    HttpClient client(testConfig());
-    bool sinkCalled = false;
-    RequestOptions o;
-    o.onData = [&](const QByteArray&) { sinkCalled = true; return true; };
-    const HttpResult res = fetch(client, m_server->url("/missing"), o);
-    QCOMPARE(kindName(res), QStringLiteral("BadResponse"));
-    QCOMPARE(res.error->status, 404);
-    QVERIFY(!sinkCalled);
-    QCOMPARE(res.response.body, QByteArray("<html>gone</html>"));
-  }
-
-  void connectionErrors_data() {
-    QTest::addColumn<QString>("what");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("refused") << QStringLiteral("refused") << QStringLiteral("Connection refused");
-    QTest::newRow("closed mid-body") << QStringLiteral("mid-body")
-                                     << QStringLiteral("Remote host closed the connection");
-    QTest::newRow("closed mid-chunked-body") << QStringLiteral("mid-chunked")
-                                             << QStringLiteral("Remote host closed the connection");
-  }
-  void connectionErrors() {
-    QFETCH(QString, what);
-    QFETCH(QString, message);
-    QUrl url;
-    if (what == QLatin1String("refused")) {
-      FakeHttpServer gone;
-      QVERIFY(gone.listen());
-      url = gone.url("/a");
-      gone.close();
-    } else {
-      FakeResponse r = FakeResponse::text(QByteArray(5000, 'm'));
-      r.chunked = what == QLatin1String("mid-chunked");
-      r.chunkBytes = 1000;
-      r.closeAfterBodyBytes = 2000;
-      // Pieces apart, so the cut comes after the client has read the headers
-      // and part of the body.
-      r.chunkIntervalMs = vexo::test::ms(TestTimings::kTick);
-      m_server->route("/cut", r);
-      url = m_server->url("/cut");
+    void plainGetReturnsBodyAndHeaders()
+    {
+        FakeResponse r = FakeResponse::text("hello", "text/plain; charset=utf-8");
+        r.withHeader("X-Extra", "1");
+        m_server->route("/a?x=1&y=2", r);
+        HttpClient client(testConfig());
+        const HttpResult res = fetch(client, m_server->url("/a?x=1&y=2"));
+        QVERIFY2(res.ok(), qPrintable(kindName(res)));
+        QCOMPARE(res.response.status, 200);
+        QCOMPARE(res.response.body, QByteArray("hello"));
+        QCOMPARE(res.response.text(), QStringLiteral("hello"));
+        QCOMPARE(res.response.header("content-type"), QByteArray("text/plain; charset=utf-8"));
+        QCOMPARE(res.response.header("x-extra"), QByteArray("1"));
+        QCOMPARE(m_server->requestCount(), 1);
+        QCOMPARE(m_server->requests().at(0).method, QByteArray("GET"));
+        QCOMPARE(m_server->requests().at(0).target, QByteArray("/a?x=1&y=2"));
     }
-    HttpClient client(testConfig());
-    const HttpResult res = fetch(client, url);
-    QCOMPARE(kindName(res), QStringLiteral("Connection"));
-    QCOMPARE(res.error->message, message);
-  }
 
-  void bodyEndsWithConnectionWhenNoLength() {
-    FakeResponse r = FakeResponse::text("until close");
-    r.omitContentLength = true;
-    m_server->route("/eof", r);
-    HttpClient client(testConfig());
-    const HttpResult res = fetch(client, m_server->url("/eof"));
-    QVERIFY2(res.ok(), qPrintable(kindName(res)));
-    QCOMPARE(res.response.body, QByteArray("until close"));
-  }
-
-  void headersFromClientAndRequest() {
-    m_server->route("/h", FakeResponse::text("ok"));
-    HttpClientConfig c = testConfig();
-    c.headers = {{"User-Agent", "VEXO Player/2.0"}, {"Accept", "*/*"}, {"Connection", "keep-alive"}};
-    HttpClient client(c);
-    const HttpResult res = QCoro::waitFor(client.get(
-        m_server->url("/h"), {.headers = {{"user-agent", "VLC/3.0.18 LibVLC/3.0.18"}, {"Range", "bytes=0-9"}}}));
-    QVERIFY(res.ok());
-    const auto req = m_server->requests().at(0);
-    QCOMPARE(req.header("User-Agent"), QByteArray("VLC/3.0.18 LibVLC/3.0.18"));
-    QCOMPARE(req.header("Accept"), QByteArray("*/*"));
-    QCOMPARE(req.header("Range"), QByteArray("bytes=0-9"));
-    QVERIFY(req.header("Accept-Encoding").contains("gzip"));
-  }
-
-  void rangeRequests_data() {
-    QTest::addColumn<bool>("honour");
-    QTest::addColumn<QByteArray>("range");
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QByteArray>("body");
-    const QByteArray full = "#EXTM3U\n#EXTINF:-1,A\nhttp://a/1\n";
-    QTest::newRow("honoured") << true << QByteArray("bytes=0-6") << 206 << QByteArray("#EXTM3U");
-    QTest::newRow("open end") << true << QByteArray("bytes=8-") << 206 << full.mid(8);
-    QTest::newRow("beyond the end") << true << QByteArray("bytes=0-4095") << 206 << full;
-    QTest::newRow("ignored") << false << QByteArray("bytes=0-6") << 200 << full;
-  }
-  void rangeRequests() {
-    QFETCH(bool, honour);
-    QFETCH(QByteArray, range);
-    QFETCH(int, status);
-    QFETCH(QByteArray, body);
-    FakeResponse r = FakeResponse::text("#EXTM3U\n#EXTINF:-1,A\nhttp://a/1\n");
-    r.honourRange = honour;
-    m_server->route("/list.m3u", r);
-    HttpClient client(testConfig(StatusRule::Below500));
-    RequestOptions o;
-    o.headers = {{"Range", range}};
-    const HttpResult res = fetch(client, m_server->url("/list.m3u"), o);
-    QVERIFY2(res.ok(), qPrintable(kindName(res)));
-    QCOMPARE(res.response.status, status);
-    QCOMPARE(res.response.body, body);
-  }
-
-  void postBodyIsRecorded() {
-    m_server->route("/api", FakeResponse::json(R"({"ok":true})"), FakeHttpServer::Match::AnyQuery);
-    HttpClient client(testConfig());
-    HttpRequest req;
-    req.url = m_server->url("/api?x=1");
-    req.method = "POST";
-    req.body = R"({"device":"abc"})";
-    req.headers = {{"Content-Type", "application/json"}};
-    const HttpResult res = QCoro::waitFor(client.send(req));
-    QVERIFY2(res.ok(), qPrintable(kindName(res)));
-    QCOMPARE(res.response.body, QByteArray(R"({"ok":true})"));
-    const auto rec = m_server->requestsTo("/api");
-    QCOMPARE(rec.size(), 1);
-    QCOMPARE(rec[0].method, QByteArray("POST"));
-    QCOMPARE(rec[0].body, req.body);
-    QCOMPARE(rec[0].queryValue("x"), QByteArray("1"));
-  }
-
-  void listensOnSecondLoopbackAddress() {
-    FakeHttpServer other;
-    if (!other.listen(QHostAddress(QStringLiteral("127.0.0.2")))) QSKIP("127.0.0.2 not available");
-    other.route("/p", FakeResponse::text("two"));
-    QVERIFY(other.baseUrl().toString().startsWith(QLatin1String("http://127.0.0.2:")));
-    HttpClient client(testConfig());
-    const HttpResult res = fetch(client, other.url("/p"));
-    QVERIFY2(res.ok(), qPrintable(kindName(res)));
-    QCOMPARE(res.response.body, QByteArray("two"));
-    QCOMPARE(m_server->requestCount(), 0);
-  }
-
-  void linkedTokenCancelsRunningRequest() {
-    FakeResponse slow = FakeResponse::text("late");
-    slow.stallAfterHeaders = true;
-    m_server->route("/slow", slow);
-    CancelToken load;
-    CancelToken inner;
-    inner.linkTo(&load);
-    HttpClient client(testConfig());
-    QTimer::singleShot(vexo::test::ms(TestTimings::kTick), &load,
-                       [&load] { load.cancel(QStringLiteral("superseded")); });
-    const HttpResult res = fetch(client, m_server->url("/slow"), {}, &inner);
-    QCOMPARE(kindName(res), QStringLiteral("Cancelled"));
-    QCOMPARE(res.error->cancelReason, QStringLiteral("superseded"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_server->openConnections(), 0, TestTimings::kWaitMs);
-  }
-
-  void closingTheClientEndsRunningRequests() {
-    FakeResponse slow = FakeResponse::text("late");
-    slow.delayBeforeHeadersMs = vexo::test::ms(TestTimings::kLongLimit);
-    m_server->route("/slow", slow);
-    auto* client = new HttpClient(testConfig());
-    QTimer::singleShot(vexo::test::ms(TestTimings::kTick), client, [client] { client->deleteLater(); });
-    const HttpResult res = fetch(*client, m_server->url("/slow"));
-    QCOMPARE(kindName(res), QStringLiteral("Other"));
-  }
-
-  void perRequestReceiveTimeoutOverridesClient() {
-    FakeResponse slow = FakeResponse::text("late");
-    slow.delayBeforeHeadersMs = vexo::test::ms(TestTimings::kDelay);
-    m_server->route("/slow", slow);
-    HttpClientConfig c = testConfig();
-    c.timings.receiveTimeout = TestTimings::kShortLimit;
-    HttpClient client(c);
-    QCOMPARE(kindName(fetch(client, m_server->url("/slow"))), QStringLiteral("ReceiveTimeout"));
-    RequestOptions o;
-    o.receiveTimeout = TestTimings::kLongLimit;
-    QCOMPARE(kindName(fetch(client, m_server->url("/slow"), o)), QStringLiteral("ok"));
-  }
-
-  void errorTextsCarryNoUrl_data() {
-    QTest::addColumn<QString>("what");
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("bad response") << QStringLiteral("404") << QStringLiteral("BadResponse");
-    QTest::newRow("receive time-out") << QStringLiteral("stall") << QStringLiteral("ReceiveTimeout");
-    QTest::newRow("cancelled") << QStringLiteral("cancel") << QStringLiteral("Cancelled");
-    QTest::newRow("too many redirects") << QStringLiteral("redirects") << QStringLiteral("Other");
-    QTest::newRow("closed mid-body") << QStringLiteral("cut") << QStringLiteral("Connection");
-    QTest::newRow("refused") << QStringLiteral("refused") << QStringLiteral("Connection");
-    QTest::newRow("scheme") << QStringLiteral("scheme") << QStringLiteral("UnsupportedScheme");
-  }
-  void errorTextsCarryNoUrl() {
-    QFETCH(QString, what);
-    QFETCH(QString, kind);
-    const QByteArray query = "/get.php?username=secretuser&password=secretpass&type=m3u_plus";
-    m_server->route("/get.php", FakeResponse::withStatus(404, "nope"), FakeHttpServer::Match::AnyQuery);
-    FakeResponse stall = FakeResponse::text("x");
-    stall.stallAfterHeaders = true;
-    FakeResponse cut = FakeResponse::text(QByteArray(3000, 'c'));
-    cut.closeAfterBodyBytes = 10;
-    const QByteArray chain = m_server->redirectChain("/get.php?username=secretuser&password=secretpass&hop=", 6,
-                                                     FakeResponse::text("x"));
-    HttpClientConfig c = testConfig();
-    c.timings.receiveTimeout = TestTimings::kShortLimit;
-    HttpClient client(c);
-    CancelToken token;
-    QString url = QStringLiteral("http://secretuser:secretpass@127.0.0.1:%1").arg(m_server->port());
-    if (what == QLatin1String("404")) {
-      url += QString::fromUtf8(query);
-    } else if (what == QLatin1String("stall")) {
-      m_server->route("/get.php", stall, FakeHttpServer::Match::AnyQuery);
-      url += QString::fromUtf8(query);
-    } else if (what == QLatin1String("cancel")) {
-      m_server->route("/get.php", stall, FakeHttpServer::Match::AnyQuery);
-      QTimer::singleShot(vexo::test::ms(TestTimings::kTick), &token, [&token] { token.cancel(QStringLiteral("superseded")); });
-      url += QString::fromUtf8(query);
-    } else if (what == QLatin1String("redirects")) {
-      m_server->clearRoutes();
-      m_server->redirectChain("/get.php?username=secretuser&password=secretpass&hop=", 6, FakeResponse::text("x"));
-      url += QString::fromUtf8(chain);
-    } else if (what == QLatin1String("cut")) {
-      m_server->route("/get.php", cut, FakeHttpServer::Match::AnyQuery);
-      url += QString::fromUtf8(query);
-    } else if (what == QLatin1String("refused")) {
-      FakeHttpServer gone;
-      QVERIFY(gone.listen());
-      url = QStringLiteral("http://secretuser:secretpass@127.0.0.1:%1").arg(gone.port()) + QString::fromUtf8(query);
-    } else {
-      url = QStringLiteral("ftp://secretuser:secretpass@127.0.0.1/get.php?password=secretpass");
+    void statusRules_data()
+    {
+        QTest::addColumn<StatusRule>("rule");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("2xx: 200") << StatusRule::Only2xx << 200 << true;
+        QTest::newRow("2xx: 204") << StatusRule::Only2xx << 204 << true;
+        QTest::newRow("2xx: 299") << StatusRule::Only2xx << 299 << true;
+        QTest::newRow("2xx: 304") << StatusRule::Only2xx << 304 << false;
+        QTest::newRow("2xx: 404") << StatusRule::Only2xx << 404 << false;
+        QTest::newRow("2xx: 500") << StatusRule::Only2xx << 500 << false;
+        QTest::newRow("<500: 200") << StatusRule::Below500 << 200 << true;
+        QTest::newRow("<500: 206") << StatusRule::Below500 << 206 << true;
+        QTest::newRow("<500: 403") << StatusRule::Below500 << 403 << true;
+        QTest::newRow("<500: 404") << StatusRule::Below500 << 404 << true;
+        QTest::newRow("<500: 499") << StatusRule::Below500 << 499 << true;
+        QTest::newRow("<500: 500") << StatusRule::Below500 << 500 << false;
+        QTest::newRow("<500: 503") << StatusRule::Below500 << 503 << false;
     }
-    const HttpResult res = fetch(client, QUrl(url), {}, &token);
-    QCOMPARE(kindName(res), kind);
-    for (const QString& text : {res.error->text(), res.error->message, res.error->cancelReason}) {
-      QVERIFY2(!text.contains(QLatin1String("secret")), qPrintable(text));
-      QVERIFY2(!text.contains(QLatin1String("127.0.0.1")), qPrintable(text));
-      QVERIFY2(!text.contains(QLatin1String("get.php")), qPrintable(text));
-      QVERIFY2(!text.contains(QString::number(m_server->port())), qPrintable(text));
+    void statusRules()
+    {
+        QFETCH(StatusRule, rule);
+        QFETCH(int, status);
+        QFETCH(bool, accepted);
+        m_server->route("/s", FakeResponse::withStatus(status, status == 204 || status == 304 ? "" : "body"));
+        HttpClient client(testConfig(rule));
+        const HttpResult res = fetch(client, m_server->url("/s"));
+        QCOMPARE(res.response.status, status);
+        if (accepted) {
+            QVERIFY2(res.ok(), qPrintable(kindName(res)));
+        } else {
+            QVERIFY(!res.ok());
+            QCOMPARE(res.error->kind, HttpErrorKind::BadResponse);
+            QCOMPARE(res.error->status, status);
+        }
     }
-  }
 
-  void selfSignedCertificateIsRefused() {
-    if (!QSslSocket::supportsSsl()) QSKIP("no TLS backend");
-    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
-    if (openssl.isEmpty()) QSKIP("openssl not installed: cannot make a test certificate");
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QProcess gen;
-    gen.start(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                        QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                        QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                        QStringLiteral("-keyout"), dir.filePath(QStringLiteral("key.pem")),
-                        QStringLiteral("-out"), dir.filePath(QStringLiteral("cert.pem")),
-                        QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"),
-                        QStringLiteral("/CN=127.0.0.1")});
-    QVERIFY(gen.waitForFinished(20000));
-    QCOMPARE(gen.exitCode(), 0);
-    QFile certFile(dir.filePath(QStringLiteral("cert.pem")));
-    QFile keyFile(dir.filePath(QStringLiteral("key.pem")));
-    QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
-    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-    conf.setLocalCertificate(QSslCertificate(certFile.readAll(), QSsl::Pem));
-    conf.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec, QSsl::Pem));
-    QSslServer tls;
-    tls.setSslConfiguration(conf);
-    QVERIFY(tls.listen(QHostAddress::LocalHost));
-    QList<QTcpSocket*> accepted;
-    connect(&tls, &QTcpServer::pendingConnectionAvailable, &tls, [&] {
-      while (QTcpSocket* s = tls.nextPendingConnection()) accepted.append(s);
-    });
-    HttpClient client(testConfig());
-    const QUrl url(QStringLiteral("https://user:secretpass@127.0.0.1:%1/get.php?password=secretpass").arg(tls.serverPort()));
-    const HttpResult res = fetch(client, url);
-    QCOMPARE(kindName(res), QStringLiteral("BadCertificate"));
-    QVERIFY(!res.error->text().contains(QLatin1String("secret")));
-    QVERIFY(!res.error->text().contains(QLatin1String("127.0.0.1")));
-  }
+    void perRequestStatusRuleOverridesClient()
+    {
+        m_server->route("/s", FakeResponse::withStatus(404, "x"));
+        HttpClient client(testConfig(StatusRule::Only2xx));
+        RequestOptions o;
+        o.statusRule = StatusRule::Below500;
+        QVERIFY(fetch(client, m_server->url("/s"), o).ok());
+        QVERIFY(!fetch(client, m_server->url("/s")).ok());
+    }
 
-  void stuckUploadIsSendTimeout() {
-    // A peer that accepts the connection but never reads: the request body
-    // fills the socket buffers and stops moving.
-    QTcpServer sink;
-    QVERIFY(sink.listen(QHostAddress::LocalHost));
-    QList<QTcpSocket*> held;
-    connect(&sink, &QTcpServer::newConnection, &sink, [&] {
-      while (QTcpSocket* s = sink.nextPendingConnection()) {
-        s->setReadBufferSize(1);
-        held.append(s);
-      }
-    });
-    HttpClientConfig c = testConfig();
-    c.timings.sendTimeout = TestTimings::kShortLimit;
-    HttpClient client(c);
-    HttpRequest req;
-    req.url = QUrl(QStringLiteral("http://127.0.0.1:%1/upload").arg(sink.serverPort()));
-    req.method = "POST";
-    req.body = QByteArray(64 * 1024 * 1024, 'u');
-    const HttpResult res = QCoro::waitFor(client.send(req));
-    QCOMPARE(kindName(res), QStringLiteral("SendTimeout"));
-  }
+    void unsupportedSchemesAreRefusedBeforeIO_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("file") << QStringLiteral("file:///etc/hostname");
+        QTest::newRow("data") << QStringLiteral("data:text/plain,hello");
+        QTest::newRow("qrc") << QStringLiteral("qrc:/qt/qml/x.qml");
+        QTest::newRow("ftp to the server") << QStringLiteral("ftp://127.0.0.1:%1/a");
+        QTest::newRow("no scheme") << QStringLiteral("/a");
+        QTest::newRow("http without host") << QStringLiteral("http:///a");
+        QTest::newRow("empty") << QString();
+    }
+    void unsupportedSchemesAreRefusedBeforeIO()
+    {
+        QFETCH(QString, url);
+        if (url.contains(QLatin1String("%1")))
+            url = url.arg(m_server->port());
+        m_server->route("/a", FakeResponse::text("x"), FakeHttpServer::Match::Prefix);
+        HttpClient client(testConfig());
+        const HttpResult res = fetch(client, QUrl(url));
+        QVERIFY(!res.ok());
+        QCOMPARE(res.error->kind, HttpErrorKind::UnsupportedScheme);
+        QVERIFY(res.response.body.isEmpty());
+        QTest::qWait(50);
+        QCOMPARE(m_server->requestCount(), 0);
+    }
 
-  void bodyLimitStopsReadingAndSucceeds() {
-    // A server that ignores Range sends the whole list; the probe keeps the start.
-    FakeResponse r = FakeResponse::text("#EXTM3U\n" + QByteArray(200000, 'x'));
-    r.chunkBytes = 1000;
-    r.chunkIntervalMs = 2;
-    m_server->route("/list.m3u", r);
-    HttpClient client(testConfig(StatusRule::Below500));
-    RequestOptions o;
-    o.headers = {{"Range", "bytes=0-4095"}};
-    o.maxBodyBytes = 4096;
-    const HttpResult res = fetch(client, m_server->url("/list.m3u"), o);
-    QVERIFY2(res.ok(), qPrintable(kindName(res)));
-    QCOMPARE(res.response.status, 200);
-    QCOMPARE(res.response.body.size(), 4096);
-    QVERIFY(res.response.body.startsWith("#EXTM3U\n"));
-    QVERIFY(res.response.truncated);
-    QTRY_COMPARE_WITH_TIMEOUT(m_server->openConnections(), 0, TestTimings::kWaitMs);
-  }
+    void redirectLimit_data()
+    {
+        QTest::addColumn<int>("hops");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("1") << 1 << true;
+        QTest::newRow("5") << 5 << true;
+        QTest::newRow("6") << 6 << false;
+    }
+    void redirectLimit()
+    {
+        QFETCH(int, hops);
+        QFETCH(bool, ok);
+        const QByteArray first = m_server->redirectChain("/r", hops, FakeResponse::text("final"));
+        HttpClient client(testConfig());
+        const HttpResult res = fetch(client, m_server->url(first));
+        if (ok) {
+            QVERIFY2(res.ok(), qPrintable(kindName(res)));
+            QCOMPARE(res.response.body, QByteArray("final"));
+            QCOMPARE(res.response.redirectCount, hops);
+            QCOMPARE(res.response.finalUrl, m_server->url("/r" + QByteArray::number(hops)));
+        } else {
+            QVERIFY(!res.ok());
+            QCOMPARE(res.error->kind, HttpErrorKind::Other);
+            QVERIFY(res.error->message.contains(QLatin1String("redirect"), Qt::CaseInsensitive));
+            QVERIFY(m_server->requestsTo("/r" + QByteArray::number(hops)).isEmpty());
+        }
+    }
+
+    void redirectToOtherSchemeIsRefused()
+    {
+        m_server->route("/r", FakeResponse::redirect("file:///etc/hostname"));
+        HttpClient client(testConfig());
+        const HttpResult res = fetch(client, m_server->url("/r"));
+        QVERIFY(!res.ok());
+        QVERIFY(res.response.body.isEmpty());
+    }
+
+    void gzipBodyIsDecoded_data()
+    {
+        QTest::addColumn<bool>("handSetAcceptEncoding");
+        QTest::newRow("default headers") << false;
+        QTest::newRow("Accept-Encoding in the client's headers") << true;
+    }
+    void gzipBodyIsDecoded()
+    {
+        QFETCH(bool, handSetAcceptEncoding);
+        const QByteArray text = QByteArray("#EXTM3U\n") + QByteArray(5000, 'a');
+        FakeResponse r = FakeResponse::text(text);
+        r.gzip = true;
+        m_server->route("/g", r);
+        HttpClientConfig c = testConfig();
+        if (handSetAcceptEncoding)
+            c.headers = { { "Accept-Encoding", "gzip, deflate" }, { "Accept", "*/*" } };
+        HttpClient client(c);
+        const HttpResult res = fetch(client, m_server->url("/g"));
+        QVERIFY2(res.ok(), qPrintable(kindName(res)));
+        QCOMPARE(res.response.body, text);
+        QVERIFY(m_server->requests().at(0).header("Accept-Encoding").contains("gzip"));
+    }
+
+    void receiveTimeoutAndCancelGiveDifferentKinds()
+    {
+        FakeResponse slow = FakeResponse::text("late");
+        slow.delayBeforeHeadersMs = vexo::test::ms(TestTimings::kLongLimit);
+        m_server->route("/slow", slow);
+        HttpClient client(testConfig());
+
+        RequestOptions o;
+        o.receiveTimeout = TestTimings::kShortLimit;
+        const HttpResult timedOut = fetch(client, m_server->url("/slow"), o);
+        QCOMPARE(kindName(timedOut), QStringLiteral("ReceiveTimeout"));
+
+        CancelToken token;
+        QTimer::singleShot(vexo::test::ms(TestTimings::kShortLimit), &token,
+            [&token] { token.cancel(QStringLiteral("superseded")); });
+        const HttpResult cancelled = fetch(client, m_server->url("/slow"), {}, &token);
+        QCOMPARE(kindName(cancelled), QStringLiteral("Cancelled"));
+        QCOMPARE(cancelled.error->cancelReason, QStringLiteral("superseded"));
+    }
+
+    void cancelledTokenSendsNothing()
+    {
+        m_server->route("/a", FakeResponse::text("x"));
+        CancelToken token;
+        token.cancel(QStringLiteral("closed"));
+        HttpClient client(testConfig());
+        const HttpResult res = fetch(client, m_server->url("/a"), {}, &token);
+        QCOMPARE(kindName(res), QStringLiteral("Cancelled"));
+        QCOMPARE(res.error->cancelReason, QStringLiteral("closed"));
+        QTest::qWait(50);
+        QCOMPARE(m_server->requestCount(), 0);
+    }
+
+    void stallAfterHeadersIsReceiveTimeout()
+    {
+        FakeResponse r = FakeResponse::text(QByteArray(1000, 'x'));
+        r.stallAfterHeaders = true;
+        m_server->route("/stall", r);
+        HttpClientConfig c = testConfig();
+        c.timings.receiveTimeout = TestTimings::kShortLimit;
+        HttpClient client(c);
+        const HttpResult res = fetch(client, m_server->url("/stall"));
+        QCOMPARE(kindName(res), QStringLiteral("ReceiveTimeout"));
+        QCOMPARE(res.response.status, 200);
+    }
+
+    void connectTimeout()
+    {
+        vexo::test::StalledListener blackhole;
+        if (!blackhole.isValid())
+            QSKIP("no stalled listener on this platform");
+        HttpClientConfig c = testConfig();
+        c.timings.connectTimeout = TestTimings::kShortLimit;
+        HttpClient client(c);
+        QElapsedTimer clock;
+        clock.start();
+        const HttpResult res = fetch(client, blackhole.url("/a"));
+        QCOMPARE(kindName(res), QStringLiteral("ConnectTimeout"));
+        QVERIFY(clock.elapsed() < TestTimings::kLongLimit.count());
+    }
+
+    void slowBodyWithinReceiveTimeoutSucceedsWithProgress_data()
+    {
+        QTest::addColumn<bool>("chunked");
+        QTest::newRow("content-length") << false;
+        QTest::newRow("chunked") << true;
+    }
+    void slowBodyWithinReceiveTimeoutSucceedsWithProgress()
+    {
+        QFETCH(bool, chunked);
+        const QByteArray body(1000, 'z');
+        FakeResponse r = FakeResponse::text(body);
+        r.chunkBytes = 100;
+        r.chunkIntervalMs = vexo::test::ms(TestTimings::kTick) * 2;
+        r.chunked = chunked;
+        m_server->route("/slow", r);
+        HttpClientConfig c = testConfig();
+        // Ten pieces 40 ms apart take longer than this limit in total, but no
+        // gap between pieces reaches it: the limit is on silence, not on the whole.
+        c.timings.receiveTimeout = TestTimings::kShortLimit * 2;
+        HttpClient client(c);
+        QList<std::pair<qint64, qint64>> progress;
+        RequestOptions o;
+        o.onProgress = [&](qint64 got, qint64 total) { progress.append({ got, total }); };
+        QElapsedTimer clock;
+        clock.start();
+        const HttpResult res = fetch(client, m_server->url("/slow"), o);
+        QVERIFY2(res.ok(), qPrintable(kindName(res)));
+        QVERIFY(clock.elapsed() >= c.timings.receiveTimeout.count());
+        QCOMPARE(res.response.body, body);
+        QVERIFY2(progress.size() >= 5, qPrintable(QString::number(progress.size())));
+        for (int i = 1; i < progress.size(); ++i)
+            QVERIFY(progress[i].first > progress[i - 1].first);
+        QCOMPARE(progress.last().first, qint64(body.size()));
+        for (const auto& p : progress)
+            QCOMPARE(p.second, chunked ? qint64(-1) : qint64(body.size()));
+    }
+
+    void streamedBodyGoesToSink()
+    {
+        QByteArray body;
+        for (int i = 0; i < 2000; ++i)
+            body += QByteArray::number(i) + ',';
+        FakeResponse r = FakeResponse::text(body);
+        r.chunkBytes = 997;
+        r.chunkIntervalMs = 5;
+        r.gzip = true;
+        m_server->route("/file", r);
+        HttpClient client(testConfig());
+        QByteArray sunk;
+        int chunks = 0;
+        qint64 lastTotal = 0;
+        RequestOptions o;
+        o.onData = [&](const QByteArray& chunk) {
+            sunk += chunk;
+            ++chunks;
+            return true;
+        };
+        o.onProgress = [&](qint64, qint64 total) { lastTotal = total; };
+        const HttpResult res = fetch(client, m_server->url("/file"), o);
+        QVERIFY2(res.ok(), qPrintable(kindName(res)));
+        QCOMPARE(sunk, body);
+        QVERIFY(chunks >= 1);
+        QVERIFY(res.response.body.isEmpty());
+        QCOMPARE(res.response.bodyBytes, qint64(body.size()));
+        QCOMPARE(lastTotal, qint64(-1)); // compressed: the decoded size is unknown
+    }
+
+    void sinkCanStopTheTransfer()
+    {
+        FakeResponse r = FakeResponse::text(QByteArray(4000, 'q'));
+        r.chunkBytes = 500;
+        r.chunkIntervalMs = 10;
+        m_server->route("/file", r);
+        HttpClient client(testConfig());
+        RequestOptions o;
+        int calls = 0;
+        o.onData = [&](const QByteArray&) { return ++calls < 2; };
+        const HttpResult res = fetch(client, m_server->url("/file"), o);
+        QCOMPARE(kindName(res), QStringLiteral("Other"));
+        QCOMPARE(calls, 2);
+    }
+
+    void refusedStatusIsNotStreamed()
+    {
+        m_server->route("/missing", FakeResponse::withStatus(404, "<html>gone</html>"));
+        HttpClient client(testConfig());
+        bool sinkCalled = false;
+        RequestOptions o;
+        o.onData = [&](const QByteArray&) {
+            sinkCalled = true;
+            return true;
+        };
+        const HttpResult res = fetch(client, m_server->url("/missing"), o);
+        QCOMPARE(kindName(res), QStringLiteral("BadResponse"));
+        QCOMPARE(res.error->status, 404);
+        QVERIFY(!sinkCalled);
+        QCOMPARE(res.response.body, QByteArray("<html>gone</html>"));
+    }
+
+    void connectionErrors_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("refused") << QStringLiteral("refused") << QStringLiteral("Connection refused");
+        QTest::newRow("closed mid-body")
+            << QStringLiteral("mid-body") << QStringLiteral("Remote host closed the connection");
+        QTest::newRow("closed mid-chunked-body")
+            << QStringLiteral("mid-chunked") << QStringLiteral("Remote host closed the connection");
+    }
+    void connectionErrors()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, message);
+        QUrl url;
+        if (what == QLatin1String("refused")) {
+            FakeHttpServer gone;
+            QVERIFY(gone.listen());
+            url = gone.url("/a");
+            gone.close();
+        } else {
+            FakeResponse r = FakeResponse::text(QByteArray(5000, 'm'));
+            r.chunked = what == QLatin1String("mid-chunked");
+            r.chunkBytes = 1000;
+            r.closeAfterBodyBytes = 2000;
+            // Pieces apart, so the cut comes after the client has read the headers
+            // and part of the body.
+            r.chunkIntervalMs = vexo::test::ms(TestTimings::kTick);
+            m_server->route("/cut", r);
+            url = m_server->url("/cut");
+        }
+        HttpClient client(testConfig());
+        const HttpResult res = fetch(client, url);
+        QCOMPARE(kindName(res), QStringLiteral("Connection"));
+        QCOMPARE(res.error->message, message);
+    }
+
+    void bodyEndsWithConnectionWhenNoLength()
+    {
+        FakeResponse r = FakeResponse::text("until close");
+        r.omitContentLength = true;
+        m_server->route("/eof", r);
+        HttpClient client(testConfig());
+        const HttpResult res = fetch(client, m_server->url("/eof"));
+        QVERIFY2(res.ok(), qPrintable(kindName(res)));
+        QCOMPARE(res.response.body, QByteArray("until close"));
+    }
+
+    void headersFromClientAndRequest()
+    {
+        m_server->route("/h", FakeResponse::text("ok"));
+        HttpClientConfig c = testConfig();
+        c.headers
+            = { { "User-Agent", "VEXO Player/2.0" }, { "Accept", "*/*" }, { "Connection", "keep-alive" } };
+        HttpClient client(c);
+        const HttpResult res = QCoro::waitFor(client.get(m_server->url("/h"),
+            { .headers = { { "user-agent", "VLC/3.0.18 LibVLC/3.0.18" }, { "Range", "bytes=0-9" } } }));
+        QVERIFY(res.ok());
+        const auto req = m_server->requests().at(0);
+        QCOMPARE(req.header("User-Agent"), QByteArray("VLC/3.0.18 LibVLC/3.0.18"));
+        QCOMPARE(req.header("Accept"), QByteArray("*/*"));
+        QCOMPARE(req.header("Range"), QByteArray("bytes=0-9"));
+        QVERIFY(req.header("Accept-Encoding").contains("gzip"));
+    }
+
+    void rangeRequests_data()
+    {
+        QTest::addColumn<bool>("honour");
+        QTest::addColumn<QByteArray>("range");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray full = "#EXTM3U\n#EXTINF:-1,A\nhttp://a/1\n";
+        QTest::newRow("honoured") << true << QByteArray("bytes=0-6") << 206 << QByteArray("#EXTM3U");
+        QTest::newRow("open end") << true << QByteArray("bytes=8-") << 206 << full.mid(8);
+        QTest::newRow("beyond the end") << true << QByteArray("bytes=0-4095") << 206 << full;
+        QTest::newRow("ignored") << false << QByteArray("bytes=0-6") << 200 << full;
+    }
+    void rangeRequests()
+    {
+        QFETCH(bool, honour);
+        QFETCH(QByteArray, range);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        FakeResponse r = FakeResponse::text("#EXTM3U\n#EXTINF:-1,A\nhttp://a/1\n");
+        r.honourRange = honour;
+        m_server->route("/list.m3u", r);
+        HttpClient client(testConfig(StatusRule::Below500));
+        RequestOptions o;
+        o.headers = { { "Range", range } };
+        const HttpResult res = fetch(client, m_server->url("/list.m3u"), o);
+        QVERIFY2(res.ok(), qPrintable(kindName(res)));
+        QCOMPARE(res.response.status, status);
+        QCOMPARE(res.response.body, body);
+    }
+
+    void postBodyIsRecorded()
+    {
+        m_server->route("/api", FakeResponse::json(R"({"ok":true})"), FakeHttpServer::Match::AnyQuery);
+        HttpClient client(testConfig());
+        HttpRequest req;
+        req.url = m_server->url("/api?x=1");
+        req.method = "POST";
+        req.body = R"({"device":"abc"})";
+        req.headers = { { "Content-Type", "application/json" } };
+        const HttpResult res = QCoro::waitFor(client.send(req));
+        QVERIFY2(res.ok(), qPrintable(kindName(res)));
+        QCOMPARE(res.response.body, QByteArray(R"({"ok":true})"));
+        const auto rec = m_server->requestsTo("/api");
+        QCOMPARE(rec.size(), 1);
+        QCOMPARE(rec[0].method, QByteArray("POST"));
+        QCOMPARE(rec[0].body, req.body);
+        QCOMPARE(rec[0].queryValue("x"), QByteArray("1"));
+    }
+
+    void listensOnSecondLoopbackAddress()
+    {
+        FakeHttpServer other;
+        if (!other.listen(QHostAddress(QStringLiteral("127.0.0.2"))))
+            QSKIP("127.0.0.2 not available");
+        other.route("/p", FakeResponse::text("two"));
+        QVERIFY(other.baseUrl().toString().startsWith(QLatin1String("http://127.0.0.2:")));
+        HttpClient client(testConfig());
+        const HttpResult res = fetch(client, other.url("/p"));
+        QVERIFY2(res.ok(), qPrintable(kindName(res)));
+        QCOMPARE(res.response.body, QByteArray("two"));
+        QCOMPARE(m_server->requestCount(), 0);
+    }
+
+    void linkedTokenCancelsRunningRequest()
+    {
+        FakeResponse slow = FakeResponse::text("late");
+        slow.stallAfterHeaders = true;
+        m_server->route("/slow", slow);
+        CancelToken load;
+        CancelToken inner;
+        inner.linkTo(&load);
+        HttpClient client(testConfig());
+        QTimer::singleShot(vexo::test::ms(TestTimings::kTick), &load,
+            [&load] { load.cancel(QStringLiteral("superseded")); });
+        const HttpResult res = fetch(client, m_server->url("/slow"), {}, &inner);
+        QCOMPARE(kindName(res), QStringLiteral("Cancelled"));
+        QCOMPARE(res.error->cancelReason, QStringLiteral("superseded"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->openConnections(), 0, TestTimings::kWaitMs);
+    }
+
+    void closingTheClientEndsRunningRequests()
+    {
+        FakeResponse slow = FakeResponse::text("late");
+        slow.delayBeforeHeadersMs = vexo::test::ms(TestTimings::kLongLimit);
+        m_server->route("/slow", slow);
+        auto* client = new HttpClient(testConfig());
+        QTimer::singleShot(vexo::test::ms(TestTimings::kTick), client, [client] { client->deleteLater(); });
+        const HttpResult res = fetch(*client, m_server->url("/slow"));
+        QCOMPARE(kindName(res), QStringLiteral("Other"));
+    }
+
+    void perRequestReceiveTimeoutOverridesClient()
+    {
+        FakeResponse slow = FakeResponse::text("late");
+        slow.delayBeforeHeadersMs = vexo::test::ms(TestTimings::kDelay);
+        m_server->route("/slow", slow);
+        HttpClientConfig c = testConfig();
+        c.timings.receiveTimeout = TestTimings::kShortLimit;
+        HttpClient client(c);
+        QCOMPARE(kindName(fetch(client, m_server->url("/slow"))), QStringLiteral("ReceiveTimeout"));
+        RequestOptions o;
+        o.receiveTimeout = TestTimings::kLongLimit;
+        QCOMPARE(kindName(fetch(client, m_server->url("/slow"), o)), QStringLiteral("ok"));
+    }
+
+    void errorTextsCarryNoUrl_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("bad response") << QStringLiteral("404") << QStringLiteral("BadResponse");
+        QTest::newRow("receive time-out") << QStringLiteral("stall") << QStringLiteral("ReceiveTimeout");
+        QTest::newRow("cancelled") << QStringLiteral("cancel") << QStringLiteral("Cancelled");
+        QTest::newRow("too many redirects") << QStringLiteral("redirects") << QStringLiteral("Other");
+        QTest::newRow("closed mid-body") << QStringLiteral("cut") << QStringLiteral("Connection");
+        QTest::newRow("refused") << QStringLiteral("refused") << QStringLiteral("Connection");
+        QTest::newRow("scheme") << QStringLiteral("scheme") << QStringLiteral("UnsupportedScheme");
+    }
+    void errorTextsCarryNoUrl()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, kind);
+        const QByteArray query = "/get.php?username=secretuser&password=secretpass&type=m3u_plus";
+        m_server->route("/get.php", FakeResponse::withStatus(404, "nope"), FakeHttpServer::Match::AnyQuery);
+        FakeResponse stall = FakeResponse::text("x");
+        stall.stallAfterHeaders = true;
+        FakeResponse cut = FakeResponse::text(QByteArray(3000, 'c'));
+        cut.closeAfterBodyBytes = 10;
+        const QByteArray chain = m_server->redirectChain(
+            "/get.php?username=secretuser&password=secretpass&hop=", 6, FakeResponse::text("x"));
+        HttpClientConfig c = testConfig();
+        c.timings.receiveTimeout = TestTimings::kShortLimit;
+        HttpClient client(c);
+        CancelToken token;
+        QString url = QStringLiteral("http://secretuser:secretpass@127.0.0.1:%1").arg(m_server->port());
+        if (what == QLatin1String("404")) {
+            url += QString::fromUtf8(query);
+        } else if (what == QLatin1String("stall")) {
+            m_server->route("/get.php", stall, FakeHttpServer::Match::AnyQuery);
+            url += QString::fromUtf8(query);
+        } else if (what == QLatin1String("cancel")) {
+            m_server->route("/get.php", stall, FakeHttpServer::Match::AnyQuery);
+            QTimer::singleShot(vexo::test::ms(TestTimings::kTick), &token,
+                [&token] { token.cancel(QStringLiteral("superseded")); });
+            url += QString::fromUtf8(query);
+        } else if (what == QLatin1String("redirects")) {
+            m_server->clearRoutes();
+            m_server->redirectChain(
+                "/get.php?username=secretuser&password=secretpass&hop=", 6, FakeResponse::text("x"));
+            url += QString::fromUtf8(chain);
+        } else if (what == QLatin1String("cut")) {
+            m_server->route("/get.php", cut, FakeHttpServer::Match::AnyQuery);
+            url += QString::fromUtf8(query);
+        } else if (what == QLatin1String("refused")) {
+            FakeHttpServer gone;
+            QVERIFY(gone.listen());
+            url = QStringLiteral("http://secretuser:secretpass@127.0.0.1:%1").arg(gone.port())
+                + QString::fromUtf8(query);
+        } else {
+            url = QStringLiteral("ftp://secretuser:secretpass@127.0.0.1/get.php?password=secretpass");
+        }
+        const HttpResult res = fetch(client, QUrl(url), {}, &token);
+        QCOMPARE(kindName(res), kind);
+        for (const QString& text : { res.error->text(), res.error->message, res.error->cancelReason }) {
+            QVERIFY2(!text.contains(QLatin1String("secret")), qPrintable(text));
+            QVERIFY2(!text.contains(QLatin1String("127.0.0.1")), qPrintable(text));
+            QVERIFY2(!text.contains(QLatin1String("get.php")), qPrintable(text));
+            QVERIFY2(!text.contains(QString::number(m_server->port())), qPrintable(text));
+        }
+    }
+
+    void selfSignedCertificateIsRefused()
+    {
+        if (!QSslSocket::supportsSsl())
+            QSKIP("no TLS backend");
+        const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+        if (openssl.isEmpty())
+            QSKIP("openssl not installed: cannot make a test certificate");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QProcess gen;
+        gen.start(openssl,
+            { QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
+                QStringLiteral("-nodes"), QStringLiteral("-keyout"), dir.filePath(QStringLiteral("key.pem")),
+                QStringLiteral("-out"), dir.filePath(QStringLiteral("cert.pem")), QStringLiteral("-days"),
+                QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1") });
+        QVERIFY(gen.waitForFinished(20000));
+        QCOMPARE(gen.exitCode(), 0);
+        QFile certFile(dir.filePath(QStringLiteral("cert.pem")));
+        QFile keyFile(dir.filePath(QStringLiteral("key.pem")));
+        QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+        QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+        conf.setLocalCertificate(QSslCertificate(certFile.readAll(), QSsl::Pem));
+        conf.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec, QSsl::Pem));
+        QSslServer tls;
+        tls.setSslConfiguration(conf);
+        QVERIFY(tls.listen(QHostAddress::LocalHost));
+        QList<QTcpSocket*> accepted;
+        connect(&tls, &QTcpServer::pendingConnectionAvailable, &tls, [&] {
+            while (QTcpSocket* s = tls.nextPendingConnection())
+                accepted.append(s);
+        });
+        HttpClient client(testConfig());
+        const QUrl url(QStringLiteral("https://user:secretpass@127.0.0.1:%1/get.php?password=secretpass")
+                           .arg(tls.serverPort()));
+        const HttpResult res = fetch(client, url);
+        QCOMPARE(kindName(res), QStringLiteral("BadCertificate"));
+        QVERIFY(!res.error->text().contains(QLatin1String("secret")));
+        QVERIFY(!res.error->text().contains(QLatin1String("127.0.0.1")));
+    }
+
+    void stuckUploadIsSendTimeout()
+    {
+        // A peer that accepts the connection but never reads: the request body
+        // fills the socket buffers and stops moving.
+        QTcpServer sink;
+        QVERIFY(sink.listen(QHostAddress::LocalHost));
+        QList<QTcpSocket*> held;
+        connect(&sink, &QTcpServer::newConnection, &sink, [&] {
+            while (QTcpSocket* s = sink.nextPendingConnection()) {
+                s->setReadBufferSize(1);
+                held.append(s);
+            }
+        });
+        HttpClientConfig c = testConfig();
+        c.timings.sendTimeout = TestTimings::kShortLimit;
+        HttpClient client(c);
+        HttpRequest req;
+        req.url = QUrl(QStringLiteral("http://127.0.0.1:%1/upload").arg(sink.serverPort()));
+        req.method = "POST";
+        req.body = QByteArray(64 * 1024 * 1024, 'u');
+        const HttpResult res = QCoro::waitFor(client.send(req));
+        QCOMPARE(kindName(res), QStringLiteral("SendTimeout"));
+    }
+
+    void bodyLimitStopsReadingAndSucceeds()
+    {
+        // A server that ignores Range sends the whole list; the probe keeps the start.
+        FakeResponse r = FakeResponse::text("#EXTM3U\n" + QByteArray(200000, 'x'));
+        r.chunkBytes = 1000;
+        r.chunkIntervalMs = 2;
+        m_server->route("/list.m3u", r);
+        HttpClient client(testConfig(StatusRule::Below500));
+        RequestOptions o;
+        o.headers = { { "Range", "bytes=0-4095" } };
+        o.maxBodyBytes = 4096;
+        const HttpResult res = fetch(client, m_server->url("/list.m3u"), o);
+        QVERIFY2(res.ok(), qPrintable(kindName(res)));
+        QCOMPARE(res.response.status, 200);
+        QCOMPARE(res.response.body.size(), 4096);
+        QVERIFY(res.response.body.startsWith("#EXTM3U\n"));
+        QVERIFY(res.response.truncated);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->openConnections(), 0, TestTimings::kWaitMs);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstHttpClient)

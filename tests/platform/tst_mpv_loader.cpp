@@ -1,6 +1,6 @@
-#include <QtTest>
-
 #include "platform/mpv_loader.h"
+
+#include <QtTest>
 
 class MpvLoaderTest : public QObject {
     Q_OBJECT
@@ -13,7 +13,7 @@ private slots:
         qunsetenv("LIBMPV_LIBRARY_PATH");
         QVERIFY(r.api == nullptr);
         QVERIFY(vexo::mpvApi() == nullptr);
-        QCOMPARE(r.tried, QStringList{QStringLiteral("/nonexistent/libmpv.so")});
+        QCOMPARE(r.tried, QStringList { QStringLiteral("/nonexistent/libmpv.so") });
         QVERIFY2(r.error.contains(QStringLiteral("/nonexistent/libmpv.so")), qPrintable(r.error));
         QVERIFY(r.loadedFrom.isEmpty());
     }

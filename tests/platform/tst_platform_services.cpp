@@ -1,12 +1,11 @@
-#include <QtTest>
-
-#include <QDesktopServices>
-#include <QQuickWindow>
-
 #include "platform/external_url.h"
 #include "platform/hardware_id_source.h"
 #include "platform/process_memory.h"
 #include "platform/window_manager.h"
+
+#include <QDesktopServices>
+#include <QQuickWindow>
+#include <QtTest>
 
 // Stands in for the browser: records what it was asked to open.
 class UrlCatcher : public QObject {
@@ -84,7 +83,7 @@ private slots:
         QVERIFY(wm.isInitialized());
         QVERIFY(!wm.isFullScreen());
         QVERIFY(wm.bounds().isEmpty());
-        wm.setFullScreen(true);  // no window: nothing happens
+        wm.setFullScreen(true); // no window: nothing happens
 
         QQuickWindow w;
         w.setGeometry(50, 60, 640, 360);

@@ -21,13 +21,13 @@ public:
         QString value;
     };
 
-    QList<Write> writes;          // property writes in order (with and without reply)
-    QStringList reads;            // property names read, in order
-    QStringList commands;         // "loadfile <url>", "stop", "seek <s>", "cycle pause", "vid <id>"
+    QList<Write> writes; // property writes in order (with and without reply)
+    QStringList reads; // property names read, in order
+    QStringList commands; // "loadfile <url>", "stop", "seek <s>", "cycle pause", "vid <id>"
     QList<HttpHeaderList> loadHeaders;
-    QSet<QString> refused;        // property names whose writes fail
-    QHash<QString, QString> values;  // answers of reads; missing means unavailable
-    QSet<QString> failingReads;   // property names whose reads fail
+    QSet<QString> refused; // property names whose writes fail
+    QHash<QString, QString> values; // answers of reads; missing means unavailable
+    QSet<QString> failingReads; // property names whose reads fail
     bool videoOutputAttached = false;
     bool readyOnAttach = true;
     bool disposedCalled = false;
@@ -35,7 +35,7 @@ public:
 
     QCoro::Task<EngineReply> writeProperty(const QString& name, const QString& value) override
     {
-        writes.append({name, value});
+        writes.append({ name, value });
         EngineReply r;
         if (refused.contains(name)) {
             r.error = -8;
@@ -45,7 +45,7 @@ public:
     }
     void writePropertyNoReply(const QString& name, const QString& value) override
     {
-        writes.append({name, value});
+        writes.append({ name, value });
     }
     QCoro::Task<EngineReply> readProperty(const QString& name) override
     {
@@ -128,4 +128,4 @@ private:
     bool m_ready = false;
 };
 
-}  // namespace vexo::test
+} // namespace vexo::test

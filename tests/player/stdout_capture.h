@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-
 #include <cstdio>
 #include <unistd.h>
 
@@ -53,4 +52,4 @@ private:
     QByteArray m_text;
 };
 
-}  // namespace vexo::test
+} // namespace vexo::test

@@ -27,7 +27,7 @@ EngineTrack track(const QString& id, int w, int h, qint64 bitrate = 0)
     t.bitrate = bitrate;
     return t;
 }
-}  // namespace
+} // namespace
 
 class PlayerHelpersTest : public QObject {
     Q_OBJECT
@@ -117,12 +117,24 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("extra");
         QTest::addColumn<QString>("key");
-        QTest::newRow("film") << "movie" << R"({"series_id":"9"})" << "42";
-        QTest::newRow("episode with series and episode ids") << "episode" << R"({"series_id":"9","episode_id":"345"})" << "9::345";
-        QTest::newRow("series with numeric ids") << "series" << R"({"series_id":9,"episode_id":345})" << "9::345";
-        QTest::newRow("episode without episode id") << "episode" << R"({"series_id":"9"})" << "9::42";
-        QTest::newRow("episode without series id") << "episode" << R"({"episode_id":"345"})" << "42";
-        QTest::newRow("series_episode is not covered") << "series_episode" << R"({"series_id":"9"})" << "42";
+        QTest::newRow("film") << "movie"
+                              << R"({"series_id":"9"})"
+                              << "42";
+        QTest::newRow("episode with series and episode ids") << "episode"
+                                                             << R"({"series_id":"9","episode_id":"345"})"
+                                                             << "9::345";
+        QTest::newRow("series with numeric ids") << "series"
+                                                 << R"({"series_id":9,"episode_id":345})"
+                                                 << "9::345";
+        QTest::newRow("episode without episode id") << "episode"
+                                                    << R"({"series_id":"9"})"
+                                                    << "9::42";
+        QTest::newRow("episode without series id") << "episode"
+                                                   << R"({"episode_id":"345"})"
+                                                   << "42";
+        QTest::newRow("series_episode is not covered") << "series_episode"
+                                                       << R"({"series_id":"9"})"
+                                                       << "42";
     }
     void subtitleItemKey()
     {
@@ -144,18 +156,23 @@ private slots:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("variant");
-        QTest::addColumn<int>("index");  // -1: none
-        QTest::newRow("language and variant") << "en" << "B" << 1;
-        QTest::newRow("language only") << "en" << "X" << 0;
-        QTest::newRow("no language") << "de" << "A" << -1;
-        QTest::newRow("other language") << "fr" << "Z" << 2;
+        QTest::addColumn<int>("index"); // -1: none
+        QTest::newRow("language and variant") << "en"
+                                              << "B" << 1;
+        QTest::newRow("language only") << "en"
+                                       << "X" << 0;
+        QTest::newRow("no language") << "de"
+                                     << "A" << -1;
+        QTest::newRow("other language") << "fr"
+                                        << "Z" << 2;
     }
     void findCachedSubtitle()
     {
         QFETCH(QString, language);
         QFETCH(QString, variant);
         QFETCH(int, index);
-        const QList<CachedSubtitle> entries = {{"en", "A", "a", ""}, {"en", "B", "b", ""}, {"fr", "C", "c", ""}};
+        const QList<CachedSubtitle> entries
+            = { { "en", "A", "a", "" }, { "en", "B", "b", "" }, { "fr", "C", "c", "" } };
         const auto found = vexo::findCachedSubtitle(entries, language, variant);
         if (index < 0) {
             QVERIFY(!found);
@@ -168,15 +185,19 @@ private slots:
     void chooseVideoTrack_data()
     {
         QTest::addColumn<QList<EngineTrack>>("tracks");
-        QTest::addColumn<QString>("chosen");  // empty: none
+        QTest::addColumn<QString>("chosen"); // empty: none
         const EngineTrack autoT = track("auto", 0, 0);
         const EngineTrack noT = track("no", 0, 0);
-        QTest::newRow("720 and 1080: the 1080") << QList<EngineTrack>{autoT, noT, track("1", 1280, 720), track("2", 1920, 1080)} << "2";
-        QTest::newRow("1080 listed first") << QList<EngineTrack>{track("1", 1920, 1080), track("2", 1280, 720)} << "1";
-        QTest::newRow("single track: none") << QList<EngineTrack>{autoT, noT, track("1", 640, 360)} << "";
-        QTest::newRow("equal sizes: higher bitrate") << QList<EngineTrack>{track("1", 1280, 720, 2000000), track("2", 1280, 720, 800000)} << "1";
-        QTest::newRow("missing size counts as 0") << QList<EngineTrack>{track("1", 0, 0, 5000000), track("2", 320, 240)} << "2";
-        QTest::newRow("only pseudo tracks") << QList<EngineTrack>{autoT, noT} << "";
+        QTest::newRow("720 and 1080: the 1080")
+            << QList<EngineTrack> { autoT, noT, track("1", 1280, 720), track("2", 1920, 1080) } << "2";
+        QTest::newRow("1080 listed first")
+            << QList<EngineTrack> { track("1", 1920, 1080), track("2", 1280, 720) } << "1";
+        QTest::newRow("single track: none") << QList<EngineTrack> { autoT, noT, track("1", 640, 360) } << "";
+        QTest::newRow("equal sizes: higher bitrate")
+            << QList<EngineTrack> { track("1", 1280, 720, 2000000), track("2", 1280, 720, 800000) } << "1";
+        QTest::newRow("missing size counts as 0")
+            << QList<EngineTrack> { track("1", 0, 0, 5000000), track("2", 320, 240) } << "2";
+        QTest::newRow("only pseudo tracks") << QList<EngineTrack> { autoT, noT } << "";
     }
     void chooseVideoTrack()
     {
@@ -202,16 +223,22 @@ private slots:
         QTest::addColumn<bool>("timedOut");
         QTest::addColumn<QString>("text");
         QTest::newRow("404 keeps the HTTP line")
-            << QStringList{"http: HTTP error 404 Not Found", "Failed to open http://h/live/u/p/1.ts."} << false
-            << "ERROR_CODE_IO_BAD_HTTP_STATUS | loading failed | http: HTTP error 404 Not Found | Failed to open http://h/live/u/p/1.ts.";
+            << QStringList { "http: HTTP error 404 Not Found", "Failed to open http://h/live/u/p/1.ts." }
+            << false
+            << "ERROR_CODE_IO_BAD_HTTP_STATUS | loading failed | http: HTTP error 404 Not Found | Failed to "
+               "open http://h/live/u/p/1.ts.";
         QTest::newRow("refused")
-            << QStringList{"tcp: Connection to tcp://127.0.0.1:9 failed: Connection refused", "Failed to open x."} << false
-            << "ERROR_CODE_IO_NETWORK_CONNECTION_FAILED | loading failed | tcp: Connection to tcp://127.0.0.1:9 failed: Connection refused | Failed to open x.";
-        QTest::newRow("stall") << QStringList{"Failed to open x."} << true
-                               << "ERROR_CODE_IO_NETWORK_CONNECTION_TIMEOUT | loading failed | Failed to open x.";
-        QTest::newRow("format") << QStringList{"Failed to recognize file format."} << false
+            << QStringList { "tcp: Connection to tcp://127.0.0.1:9 failed: Connection refused",
+                   "Failed to open x." }
+            << false
+            << "ERROR_CODE_IO_NETWORK_CONNECTION_FAILED | loading failed | tcp: Connection to "
+               "tcp://127.0.0.1:9 failed: Connection refused | Failed to open x.";
+        QTest::newRow("stall") << QStringList {
+            "Failed to open x."
+        } << true << "ERROR_CODE_IO_NETWORK_CONNECTION_TIMEOUT | loading failed | Failed to open x.";
+        QTest::newRow("format") << QStringList { "Failed to recognize file format." } << false
                                 << "loading failed | Failed to recognize file format.";
-        QTest::newRow("no log") << QStringList{} << false << "loading failed";
+        QTest::newRow("no log") << QStringList {} << false << "loading failed";
     }
     void composeOpenError()
     {
@@ -226,13 +253,20 @@ private slots:
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("relevant");
-        QTest::newRow("stream") << "stream" << "Failed to open x." << true;
-        QTest::newRow("ffmpeg http") << "ffmpeg" << "http: HTTP error 404 Not Found" << true;
-        QTest::newRow("hwdec probing") << "ffmpeg" << "AVHWDeviceContext: Cannot load libcuda.so.1" << false;
-        QTest::newRow("vaapi") << "vaapi" << "libva: error" << false;
-        QTest::newRow("audio output") << "ao" << "Could not open/initialize audio device -> no sound." << false;
-        QTest::newRow("cplayer audio") << "cplayer" << "Could not open/initialize audio device -> no sound." << false;
-        QTest::newRow("cplayer format") << "cplayer" << "Failed to recognize file format." << true;
+        QTest::newRow("stream") << "stream"
+                                << "Failed to open x." << true;
+        QTest::newRow("ffmpeg http") << "ffmpeg"
+                                     << "http: HTTP error 404 Not Found" << true;
+        QTest::newRow("hwdec probing") << "ffmpeg"
+                                       << "AVHWDeviceContext: Cannot load libcuda.so.1" << false;
+        QTest::newRow("vaapi") << "vaapi"
+                               << "libva: error" << false;
+        QTest::newRow("audio output") << "ao"
+                                      << "Could not open/initialize audio device -> no sound." << false;
+        QTest::newRow("cplayer audio") << "cplayer"
+                                       << "Could not open/initialize audio device -> no sound." << false;
+        QTest::newRow("cplayer format") << "cplayer"
+                                        << "Failed to recognize file format." << true;
     }
     void relevantLogLines()
     {

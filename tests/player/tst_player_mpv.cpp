@@ -1,13 +1,13 @@
 // The player with the real libmpv: a stream made by ffmpeg at test time,
 // served over loopback HTTP, played into the video item of a window.
 
+#include "platform/mpv_loader.h"
+#include "platform/window_manager.h"
 #include "player/desktop_player_host.h"
 #include "player/mpv_engine.h"
 #include "player/mpv_video_item.h"
 #include "player/player_profile.h"
 #include "player/player_screen.h"
-#include "platform/mpv_loader.h"
-#include "platform/window_manager.h"
 #include "stdout_capture.h"
 #include "support/fake_http_server.h"
 #include "wait_until.h"
@@ -21,7 +21,6 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
-
 #include <clocale>
 
 using namespace vexo;
@@ -29,8 +28,7 @@ using namespace vexo::test;
 
 namespace {
 
-template <typename T>
-T runTask(QCoro::Task<T> task)
+template <typename T> T runTask(QCoro::Task<T> task)
 {
     std::optional<T> result;
     QCoro::connect(std::move(task), qApp, [&](T value) { result = std::move(value); });
@@ -50,7 +48,7 @@ void runTask(QCoro::Task<> task)
 std::unique_ptr<PlayerEngine> makeEngine()
 {
     MpvEngineOptions options;
-    options.extraOptions = {{"ao", "null"}};  // no audio device here
+    options.extraOptions = { { "ao", "null" } }; // no audio device here
     QString error;
     auto engine = MpvEngine::create(options, &error);
     if (!engine)
@@ -73,7 +71,7 @@ double litShare(const QImage& image, const QRect& rect)
     return total ? double(lit) / total : 0;
 }
 
-}  // namespace
+} // namespace
 
 class PlayerMpvTest : public QObject {
     Q_OBJECT
@@ -96,10 +94,10 @@ private slots:
         QVERIFY(m_dir.isValid());
         const QString ts = m_dir.filePath(QStringLiteral("live.ts"));
         QProcess p;
-        p.start(ffmpeg, {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=640x360:rate=25",
-                         "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-t", "8",
-                         "-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-pix_fmt", "yuv420p",
-                         "-c:a", "aac", "-f", "mpegts", ts});
+        p.start(ffmpeg,
+            { "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=640x360:rate=25", "-f", "lavfi", "-i",
+                "sine=frequency=440:sample_rate=48000", "-t", "8", "-c:v", "libx264", "-preset", "ultrafast",
+                "-g", "25", "-pix_fmt", "yuv420p", "-c:a", "aac", "-f", "mpegts", ts });
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 0);
         QFile f(ts);
@@ -109,15 +107,20 @@ private slots:
 
         // Two adaptive variants, 720p at 800k and 1080p at 2000k.
         QVERIFY(QDir(m_dir.path()).mkpath("hls/v720") && QDir(m_dir.path()).mkpath("hls/v1080"));
-        const struct { const char* size; const char* rate; const char* dir; } variants[] = {
-            {"1280x720", "800k", "v720"}, {"1920x1080", "2000k", "v1080"}};
+        const struct {
+            const char* size;
+            const char* rate;
+            const char* dir;
+        } variants[] = { { "1280x720", "800k", "v720" }, { "1920x1080", "2000k", "v1080" } };
         for (const auto& v : variants) {
             const QString dir = m_dir.filePath(QStringLiteral("hls/") + v.dir);
             QProcess e;
-            e.start(ffmpeg, {"-v", "error", "-y", "-f", "lavfi", "-i", QStringLiteral("testsrc=size=%1:rate=25").arg(v.size),
-                             "-t", "4", "-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-pix_fmt", "yuv420p",
-                             "-b:v", v.rate, "-f", "hls", "-hls_time", "2", "-hls_list_size", "0",
-                             "-hls_segment_filename", dir + "/seg%03d.ts", dir + "/index.m3u8"});
+            e.start(ffmpeg,
+                { "-v", "error", "-y", "-f", "lavfi", "-i",
+                    QStringLiteral("testsrc=size=%1:rate=25").arg(v.size), "-t", "4", "-c:v", "libx264",
+                    "-preset", "ultrafast", "-g", "25", "-pix_fmt", "yuv420p", "-b:v", v.rate, "-f", "hls",
+                    "-hls_time", "2", "-hls_list_size", "0", "-hls_segment_filename", dir + "/seg%03d.ts",
+                    dir + "/index.m3u8" });
             QVERIFY(e.waitForFinished(60000));
             QCOMPARE(e.exitCode(), 0);
         }
@@ -130,18 +133,22 @@ private slots:
 
         QVERIFY(m_server.listen());
         const QString root = m_dir.filePath("hls");
-        m_server.route("/hls/", [root](const RecordedRequest& r) {
-            const QString rel = QString::fromUtf8(r.path().mid(5));
-            QFile file(root + QLatin1Char('/') + rel);
-            if (rel.contains(QLatin1String("..")) || !file.open(QIODevice::ReadOnly))
-                return FakeResponse::withStatus(404);
-            FakeResponse ok;
-            ok.headers = {{"Content-Type", rel.endsWith(".ts") ? "video/mp2t" : "application/vnd.apple.mpegurl"}};
-            ok.body = file.readAll();
-            return ok;
-        }, FakeHttpServer::Match::Prefix);
+        m_server.route(
+            "/hls/",
+            [root](const RecordedRequest& r) {
+                const QString rel = QString::fromUtf8(r.path().mid(5));
+                QFile file(root + QLatin1Char('/') + rel);
+                if (rel.contains(QLatin1String("..")) || !file.open(QIODevice::ReadOnly))
+                    return FakeResponse::withStatus(404);
+                FakeResponse ok;
+                ok.headers = { { "Content-Type",
+                    rel.endsWith(".ts") ? "video/mp2t" : "application/vnd.apple.mpegurl" } };
+                ok.body = file.readAll();
+                return ok;
+            },
+            FakeHttpServer::Match::Prefix);
         FakeResponse stream;
-        stream.headers = {{"Content-Type", "video/mp2t"}};
+        stream.headers = { { "Content-Type", "video/mp2t" } };
         stream.body = m_ts;
         stream.honourRange = true;
         m_server.route("/live/u/p/1.ts", stream);
@@ -165,7 +172,8 @@ private slots:
         QCOMPARE(out.filter(QStringLiteral("Skipped")), QStringList());
         QCOMPARE(out.size(), 3);
         // Readable values read back as written.
-        auto read = [&](const char* name) { return runTask(engine->readProperty(QString::fromUtf8(name))).value; };
+        auto read
+            = [&](const char* name) { return runTask(engine->readProperty(QString::fromUtf8(name))).value; };
         QCOMPARE(read("cache-secs").toDouble(), live ? 3.0 : 30.0);
         QCOMPARE(read("network-timeout").toDouble(), live ? 5.0 : 10.0);
         QCOMPARE(read("force-seekable"), live ? QStringLiteral("no") : QStringLiteral("yes"));
@@ -191,7 +199,7 @@ private slots:
         item.name = "Test channel";
         item.type = "live";
         item.streamUrl = m_server.urlString("/live/u/p/1.ts");
-        auto items = std::make_shared<const ItemVector>(ItemVector{item});
+        auto items = std::make_shared<const ItemVector>(ItemVector { item });
 
         PlayerScreenDeps deps;
         deps.host = &host;
@@ -214,29 +222,33 @@ private slots:
         playClock.start();
 
         QVERIFY2(waitUntil([&] { return state->playing() && video->framesRendered() >= 5; }, 15000),
-                 qPrintable(QStringLiteral("playing=%1 frames=%2 error=%3")
-                                .arg(state->playing()).arg(video->framesRendered()).arg(state->errorMessage())));
+            qPrintable(QStringLiteral("playing=%1 frames=%2 error=%3")
+                           .arg(state->playing())
+                           .arg(video->framesRendered())
+                           .arg(state->errorMessage())));
         // Let it play a moment: position changes arrive at most every 100 ms
         // although the picture changes every 40 ms.
         QVERIFY(waitUntil([&] { return state->position() > 1'500'000; }, 10000));
         QVERIFY2(positions.count() <= playClock.elapsed() / 100 + 2,
-                 qPrintable(QStringLiteral("%1 position events in %2 ms").arg(positions.count()).arg(playClock.elapsed())));
+            qPrintable(QStringLiteral("%1 position events in %2 ms")
+                           .arg(positions.count())
+                           .arg(playClock.elapsed())));
         const QStringList out = capture.lines();
         QCOMPARE(out.filter(QStringLiteral("[PLAYER_CONFIG] ")),
-                 (QStringList{"[PLAYER_CONFIG] Applying fast-start (probe) settings",
-                              "[PLAYER_CONFIG] Applying LIVE low-latency settings",
-                              "[PLAYER_CONFIG] Applying desktop high-quality settings"}));
+            (QStringList { "[PLAYER_CONFIG] Applying fast-start (probe) settings",
+                "[PLAYER_CONFIG] Applying LIVE low-latency settings",
+                "[PLAYER_CONFIG] Applying desktop high-quality settings" }));
         QCOMPARE(state->videoWidth(), 640);
         QCOMPARE(state->videoHeight(), 360);
         QVERIFY(!state->pixelFormat().isEmpty());
         QVERIFY(state->started());
         QVERIFY(!state->loading());
-        QVERIFY(!state->videoTrackChosen());  // one video track: nothing to choose
+        QVERIFY(!state->videoTrackChosen()); // one video track: nothing to choose
 
         // The picture reached the window.
         const QImage frame = window.grabWindow();
-        const QRect middle = frame.rect().adjusted(frame.width() / 4, frame.height() / 4,
-                                                   -frame.width() / 4, -frame.height() / 4);
+        const QRect middle = frame.rect().adjusted(
+            frame.width() / 4, frame.height() / 4, -frame.width() / 4, -frame.height() / 4);
         QVERIFY2(litShare(frame, middle) > 0.5, "the video area stayed black");
 
         // The server saw the four fixed headers.
@@ -274,8 +286,8 @@ private slots:
         item.streamUrl = m_server.urlString("/hls/master.m3u8");
         PlayerScreenDeps deps;
         deps.createEngine = &makeEngine;
-        deps.timings.videoOutputWait = std::chrono::milliseconds(10);  // no window here
-        PlayerScreenState state(std::make_shared<const ItemVector>(ItemVector{item}), 0, deps);
+        deps.timings.videoOutputWait = std::chrono::milliseconds(10); // no window here
+        PlayerScreenState state(std::make_shared<const ItemVector>(ItemVector { item }), 0, deps);
         EngineTracks last;
         state.start();
         connect(state.engine(), &PlayerEngine::tracksChanged, this, [&](const EngineTracks& t) { last = t; });
@@ -290,10 +302,10 @@ private slots:
                 id1080 = t.id;
         }
         std::sort(heights.begin(), heights.end());
-        QCOMPARE(heights, (QList<int>{720, 1080}));
-        QVERIFY(waitUntil([&] {
-            return runTask(state.engine()->readProperty(QStringLiteral("vid"))).value == id1080;
-        }, 5000));
+        QCOMPARE(heights, (QList<int> { 720, 1080 }));
+        QVERIFY(waitUntil(
+            [&] { return runTask(state.engine()->readProperty(QStringLiteral("vid"))).value == id1080; },
+            5000));
         state.dispose();
     }
 
@@ -312,19 +324,26 @@ private slots:
 
     void failedOpenRaisesOneError_data()
     {
-        QTest::addColumn<QString>("target");  // "refused": a closed port
+        QTest::addColumn<QString>("target"); // "refused": a closed port
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<QString>("contains");
-        QTest::newRow("404") << "/live/u/p/404.ts" << "ERROR_CODE_IO_BAD_HTTP_STATUS | " << "HTTP error 404";
-        QTest::newRow("connection refused") << "refused" << "ERROR_CODE_IO_NETWORK_CONNECTION_FAILED | " << "Connection refused";
-        QTest::newRow("html page") << "/html" << "unrecognized file format" << "Failed to recognize file format";
+        QTest::newRow("404") << "/live/u/p/404.ts"
+                             << "ERROR_CODE_IO_BAD_HTTP_STATUS | "
+                             << "HTTP error 404";
+        QTest::newRow("connection refused") << "refused"
+                                            << "ERROR_CODE_IO_NETWORK_CONNECTION_FAILED | "
+                                            << "Connection refused";
+        QTest::newRow("html page") << "/html"
+                                   << "unrecognized file format"
+                                   << "Failed to recognize file format";
     }
     void failedOpenRaisesOneError()
     {
         QFETCH(QString, target);
         QFETCH(QString, prefix);
         QFETCH(QString, contains);
-        m_server.route("/html", FakeResponse::text("<html><body>Welcome</body></html>", "text/html; charset=utf-8"));
+        m_server.route(
+            "/html", FakeResponse::text("<html><body>Welcome</body></html>", "text/html; charset=utf-8"));
         QString url;
         if (target == QLatin1String("refused")) {
             QTcpServer closed;
@@ -338,7 +357,7 @@ private slots:
         QSignalSpy errors(engine.get(), &PlayerEngine::errorOccurred);
         QSignalSpy playing(engine.get(), &PlayerEngine::playingChanged);
         const EngineReply accepted = runTask(engine->loadFile(url, streamHttpHeaders()));
-        QVERIFY(accepted.ok());  // the command is accepted; the failure follows
+        QVERIFY(accepted.ok()); // the command is accepted; the failure follows
         QVERIFY(waitUntil([&] { return errors.count() > 0; }, 10000));
         QTest::qWait(200);
         QCOMPARE(errors.count(), 1);

@@ -1,18 +1,16 @@
 #include "fake_engine.h"
+#include "player/player_profile.h"
 #include "stdout_capture.h"
 #include "wait_until.h"
-#include "player/player_profile.h"
 
 #include <QtTest>
-
 
 using namespace vexo;
 using namespace vexo::test;
 
 namespace {
 
-template <typename T>
-T runTask(QCoro::Task<T> task)
+template <typename T> T runTask(QCoro::Task<T> task)
 {
     bool done = false;
     std::optional<T> result;
@@ -33,7 +31,7 @@ void runTask(QCoro::Task<> task)
         qFatal("task did not finish");
 }
 
-}  // namespace
+} // namespace
 
 class PlayerProfileTest : public QObject {
     Q_OBJECT
@@ -41,21 +39,27 @@ private slots:
     void profileWritesEverySetInOrder_data()
     {
         QTest::addColumn<bool>("live");
-        QTest::addColumn<QStringList>("expected");  // "name=value" in order
-        QTest::newRow("live") << true << QStringList{
-            "demuxer-lavf-analyzeduration=0.6", "demuxer-lavf-probesize=1000000", "cache-pause-initial=no",
-            "audio-buffer=0.2", "video-latency-hacks=yes",
-            "cache=yes", "cache-pause=no", "cache-secs=3", "demuxer-readahead-secs=1", "demuxer-max-bytes=25M",
-            "demuxer-max-back-bytes=10M", "network-timeout=5", "force-seekable=no", "vd-lavc-threads=0", "hwdec=auto",
-            "scale=spline36", "dscale=mitchell", "dither=fruit", "target-prim=auto", "target-trc=auto"};
-        QTest::newRow("on demand") << false << QStringList{
-            "demuxer-lavf-analyzeduration=0.6", "demuxer-lavf-probesize=1000000", "cache-pause-initial=no",
-            "audio-buffer=0.2",
-            "cache=yes", "cache-pause=no", "cache-secs=30", "demuxer-readahead-secs=10", "demuxer-max-bytes=32M",
-            "demuxer-max-back-bytes=16M", "network-timeout=10", "force-seekable=yes", "vd-lavc-threads=0", "hwdec=auto",
-            "profile=gpu-hq", "scale=ewa_lanczossharp", "dscale=mitchell", "dither=fruit", "target-prim=auto",
-            "target-trc=auto", "tscale=oversample", "hdr-compute-peak=yes", "tone-mapping=bt.2390", "deband=yes",
-            "interpolation=yes", "video-sync=display-resample"};
+        QTest::addColumn<QStringList>("expected"); // "name=value" in order
+        QTest::newRow("live") << true
+                              << QStringList { "demuxer-lavf-analyzeduration=0.6",
+                                     "demuxer-lavf-probesize=1000000", "cache-pause-initial=no",
+                                     "audio-buffer=0.2", "video-latency-hacks=yes", "cache=yes",
+                                     "cache-pause=no", "cache-secs=3", "demuxer-readahead-secs=1",
+                                     "demuxer-max-bytes=25M", "demuxer-max-back-bytes=10M",
+                                     "network-timeout=5", "force-seekable=no", "vd-lavc-threads=0",
+                                     "hwdec=auto", "scale=spline36", "dscale=mitchell", "dither=fruit",
+                                     "target-prim=auto", "target-trc=auto" };
+        QTest::newRow("on demand") << false
+                                   << QStringList { "demuxer-lavf-analyzeduration=0.6",
+                                          "demuxer-lavf-probesize=1000000", "cache-pause-initial=no",
+                                          "audio-buffer=0.2", "cache=yes", "cache-pause=no", "cache-secs=30",
+                                          "demuxer-readahead-secs=10", "demuxer-max-bytes=32M",
+                                          "demuxer-max-back-bytes=16M", "network-timeout=10",
+                                          "force-seekable=yes", "vd-lavc-threads=0", "hwdec=auto",
+                                          "profile=gpu-hq", "scale=ewa_lanczossharp", "dscale=mitchell",
+                                          "dither=fruit", "target-prim=auto", "target-trc=auto",
+                                          "tscale=oversample", "hdr-compute-peak=yes", "tone-mapping=bt.2390",
+                                          "deband=yes", "interpolation=yes", "video-sync=display-resample" };
     }
     void profileWritesEverySetInOrder()
     {
@@ -69,16 +73,17 @@ private slots:
         for (const auto& w : engine.writes)
             written.append(w.name + QLatin1Char('=') + w.value);
         QCOMPARE(written, expected);
-        QCOMPARE(out, (QStringList{
-            "[PLAYER_CONFIG] Applying fast-start (probe) settings",
-            live ? "[PLAYER_CONFIG] Applying LIVE low-latency settings" : "[PLAYER_CONFIG] Applying VOD settings",
-            "[PLAYER_CONFIG] Applying desktop high-quality settings"}));
+        QCOMPARE(out,
+            (QStringList { "[PLAYER_CONFIG] Applying fast-start (probe) settings",
+                live ? "[PLAYER_CONFIG] Applying LIVE low-latency settings"
+                     : "[PLAYER_CONFIG] Applying VOD settings",
+                "[PLAYER_CONFIG] Applying desktop high-quality settings" }));
     }
 
     void refusedPropertyIsSkippedAndTheRestContinues()
     {
         FakeEngine engine;
-        engine.refused = {QStringLiteral("tone-mapping")};
+        engine.refused = { QStringLiteral("tone-mapping") };
         StdoutCapture capture;
         runTask(applyPlayerProfile(&engine, false));
         const QStringList out = capture.lines();
@@ -86,7 +91,7 @@ private slots:
         const QStringList names = engine.writtenNames();
         const int tone = int(names.indexOf("tone-mapping"));
         QVERIFY(tone >= 0);
-        QCOMPARE(names.mid(tone + 1), (QStringList{"deband", "interpolation", "video-sync"}));
+        QCOMPARE(names.mid(tone + 1), (QStringList { "deband", "interpolation", "video-sync" }));
     }
 
     void profileOnADisposedEngineCompletes()
@@ -95,14 +100,14 @@ private slots:
         QPointer<PlayerEngine> p(engine);
         auto task = applyPlayerProfile(p, true);
         delete engine;
-        runTask(std::move(task));  // finishes without touching the engine
+        runTask(std::move(task)); // finishes without touching the engine
     }
 
     void readVideoFps_data()
     {
-        QTest::addColumn<QVariant>("container");  // invalid: unavailable
+        QTest::addColumn<QVariant>("container"); // invalid: unavailable
         QTest::addColumn<QVariant>("estimate");
-        QTest::addColumn<double>("fps");          // 0: none
+        QTest::addColumn<double>("fps"); // 0: none
         QTest::newRow("empty container, estimate 25") << QVariant(QString()) << QVariant("25.000000") << 25.0;
         QTest::newRow("container 1000, no estimate") << QVariant("1000") << QVariant() << 0.0;
         QTest::newRow("container 5 moves on") << QVariant("5") << QVariant("29.970030") << 29.97;
@@ -131,13 +136,14 @@ private slots:
     void readVideoFpsErrorGivesNoneWithALog()
     {
         FakeEngine engine;
-        engine.failingReads = {"container-fps"};
+        engine.failingReads = { "container-fps" };
         engine.values.insert("estimated-vf-fps", "25");
         StdoutCapture capture;
         const auto got = runTask(vexo::readVideoFps(&engine));
         QVERIFY(!got);
-        QCOMPARE(capture.lines(), QStringList{"[PLAYER_CONFIG] fps read failed: error accessing property"});
-        QCOMPARE(engine.reads, QStringList{"container-fps"});
+        QCOMPARE(
+            capture.lines(), QStringList { "[PLAYER_CONFIG] fps read failed: error accessing property" });
+        QCOMPARE(engine.reads, QStringList { "container-fps" });
     }
 
     void subDelay_data()
@@ -163,16 +169,16 @@ private slots:
     void subDelayFailureIsLogged()
     {
         FakeEngine engine;
-        engine.refused = {"sub-delay"};
+        engine.refused = { "sub-delay" };
         StdoutCapture capture;
         runTask(setSubDelay(&engine, 1));
-        QCOMPARE(capture.lines(), QStringList{"[PLAYER_CONFIG] sub-delay failed: property not found"});
+        QCOMPARE(capture.lines(), QStringList { "[PLAYER_CONFIG] sub-delay failed: property not found" });
     }
 
     void diagnosticsReportOnlyChangesAndStopWhenClosed()
     {
         FakeEngine engine;
-        engine.values = {{"hwdec-current", "no"}, {"current-vo", "libmpv"}};
+        engine.values = { { "hwdec-current", "no" }, { "current-vo", "libmpv" } };
         bool shown = true;
         QStringList stages;
         DiagnosticsHooks hooks;
@@ -203,7 +209,7 @@ private slots:
 
     void diagnosticsShowUnknownValues()
     {
-        FakeEngine engine;  // nothing readable: both unavailable
+        FakeEngine engine; // nothing readable: both unavailable
         QStringList stages;
         DiagnosticsHooks hooks;
         hooks.stillShown = [] { return true; };
@@ -212,7 +218,7 @@ private slots:
         hooks.interval = std::chrono::milliseconds(1);
         hooks.passes = 1;
         runTask(reportPlaybackDiagnostics(&engine, hooks));
-        QCOMPARE(stages, QStringList{"player 0x0  hwdec=?  vo=?"});
+        QCOMPARE(stages, QStringList { "player 0x0  hwdec=?  vo=?" });
     }
 };
 

@@ -1,7 +1,7 @@
-#include "fake_engine.h"
-#include "wait_until.h"
 #include "core/focus/focus_node.h"
+#include "fake_engine.h"
 #include "player/player_screen_state.h"
+#include "wait_until.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -17,13 +17,19 @@ public:
     PlayerSubtitleStyle stored;
     QList<std::function<void()>> frameCallbacks;
 
-    void setVideoModeActive(bool on) override { calls.append(QStringLiteral("videoMode ") + (on ? "on" : "off")); }
-    void setFullScreen(bool on) override { calls.append(QStringLiteral("fullScreen ") + (on ? "on" : "off")); }
+    void setVideoModeActive(bool on) override
+    {
+        calls.append(QStringLiteral("videoMode ") + (on ? "on" : "off"));
+    }
+    void setFullScreen(bool on) override
+    {
+        calls.append(QStringLiteral("fullScreen ") + (on ? "on" : "off"));
+    }
     void setMemoryStage(const QString& label) override { calls.append(QStringLiteral("stage ") + label); }
     bool releaseMemory() override
     {
         calls.append(QStringLiteral("releaseMemory"));
-        throw std::runtime_error("no channel");  // must be swallowed
+        throw std::runtime_error("no channel"); // must be swallowed
     }
     void clearImageCache() override { calls.append(QStringLiteral("clearImageCache")); }
     void afterNextFrame(std::function<void()> fn) override { frameCallbacks.append(std::move(fn)); }
@@ -53,7 +59,9 @@ ContentItem item(const QString& id, const QString& type, const QString& url = QS
     i.id = id;
     i.name = QStringLiteral("Item ") + id;
     i.type = type;
-    i.streamUrl = url.isNull() ? QStringLiteral("http://host/") + type + QStringLiteral("/u/p/") + id + QStringLiteral(".ts") : url;
+    i.streamUrl = url.isNull()
+        ? QStringLiteral("http://host/") + type + QStringLiteral("/u/p/") + id + QStringLiteral(".ts")
+        : url;
     return i;
 }
 
@@ -65,7 +73,7 @@ ItemList listOf(std::initializer_list<ContentItem> items)
 struct Fixture {
     RecordingHost host;
     RecordingSubtitles subtitles;
-    FakeEngine* engine = nullptr;  // owned by the state
+    FakeEngine* engine = nullptr; // owned by the state
     std::unique_ptr<PlayerScreenState> state;
     std::function<void(FakeEngine&)> prepare;
 
@@ -104,7 +112,7 @@ EngineTrack videoTrack(const QString& id, int w, int h, qint64 bitrate = 0)
     return t;
 }
 
-}  // namespace
+} // namespace
 
 class PlayerScreenTest : public QObject {
     Q_OBJECT
@@ -112,10 +120,11 @@ private slots:
     void startStepsRunInOrderAndOpenTheItem()
     {
         Fixture f;
-        f.open(listOf({item("1", "live"), item("2", "movie")}), 0);
+        f.open(listOf({ item("1", "live"), item("2", "movie") }), 0);
         QVERIFY(f.waitForLoad());
         // Video mode, then the image cache and one memory release now.
-        QCOMPARE(f.host.calls.mid(0, 3), (QStringList{"videoMode on", "clearImageCache", "releaseMemory"}));
+        QCOMPARE(
+            f.host.calls.mid(0, 3), (QStringList { "videoMode on", "clearImageCache", "releaseMemory" }));
         // The second release comes after the next frame.
         QCOMPARE(f.host.frameCallbacks.size(), 1);
         f.host.frameCallbacks.takeFirst()();
@@ -131,10 +140,10 @@ private slots:
         QCOMPARE(f.engine->writes.last().value, QStringLiteral("no"));
         QVERIFY(names.contains("video-latency-hacks"));
         QVERIFY(!names.contains("profile"));
-        QCOMPARE(f.engine->commands, QStringList{"loadfile http://host/live/u/p/1.ts"});
+        QCOMPARE(f.engine->commands, QStringList { "loadfile http://host/live/u/p/1.ts" });
         QCOMPARE(f.engine->loadHeaders.first(), streamHttpHeaders());
         QVERIFY(waitUntil([&] { return f.subtitles.calls.contains("restore"); }, 1000));
-        QCOMPARE(f.subtitles.calls, (QStringList{"prune", "hide", "restore"}));
+        QCOMPARE(f.subtitles.calls, (QStringList { "prune", "hide", "restore" }));
     }
 
     void initialIndexPicksTheItemAndTheProfile()
@@ -148,7 +157,7 @@ private slots:
         QVERIFY(f.waitForLoad());
         QCOMPARE(f.state->currentIndex(), 3);
         QCOMPARE(f.state->currentItem().id, QStringLiteral("3"));
-        QCOMPARE(f.engine->commands, QStringList{"loadfile http://host/movie/u/p/3.ts"});
+        QCOMPARE(f.engine->commands, QStringList { "loadfile http://host/movie/u/p/3.ts" });
         // The item at the index (a film) decides: the on-demand profile.
         const QStringList names = f.engine->writtenNames();
         QVERIFY(names.contains("profile"));
@@ -161,7 +170,7 @@ private slots:
     {
         Fixture f;
         f.prepare = [](FakeEngine& e) { e.readyOnAttach = false; };
-        f.open(listOf({item("1", "live")}), 0);
+        f.open(listOf({ item("1", "live") }), 0);
         QTest::qWait(20);
         QVERIFY(f.engine->commands.isEmpty());
         f.engine->makeVideoOutputReady();
@@ -170,14 +179,14 @@ private slots:
         // Without a window the open still goes on after the wait.
         Fixture g;
         g.prepare = [](FakeEngine& e) { e.readyOnAttach = false; };
-        g.open(listOf({item("1", "live")}), 0);
+        g.open(listOf({ item("1", "live") }), 0);
         QVERIFY(g.waitForLoad());
     }
 
     void emptyLinkIsNotOpened()
     {
         Fixture f;
-        f.open(listOf({item("1", "movie", "  ")}), 0);
+        f.open(listOf({ item("1", "movie", "  ") }), 0);
         QVERIFY(waitUntil([&] { return !f.state->errorMessage().isEmpty(); }, 2000));
         QCOMPARE(f.state->errorMessage(), QStringLiteral("player.noUrl"));
         QVERIFY(!f.state->loading());
@@ -187,14 +196,14 @@ private slots:
     void disposingDuringTheProfileDropsTheOpen()
     {
         Fixture f;
-        f.open(listOf({item("1", "live")}), 0);
+        f.open(listOf({ item("1", "live") }), 0);
         FakeEngine* engine = f.engine;
         QPointer<PlayerEngine> watch(engine);
         QStringList commands;
         QObject::connect(engine, &PlayerEngine::disposed, [&] { commands = engine->commands; });
         f.state->dispose();
         QVERIFY(commands.isEmpty());
-        QTRY_VERIFY(!watch);  // the engine is deleted after disposal
+        QTRY_VERIFY(!watch); // the engine is deleted after disposal
     }
 
     void subtitleStyleIsClamped_data()
@@ -215,8 +224,8 @@ private slots:
         QFETCH(int, color);
         QFETCH(int, lift);
         Fixture f;
-        f.host.stored = {size, color, false, lift};
-        f.open(listOf({item("1", "movie")}), 0);
+        f.host.stored = { size, color, false, lift };
+        f.open(listOf({ item("1", "movie") }), 0);
         QTEST(f.state->subtitleStyle().size, "sizeOut");
         QTEST(f.state->subtitleStyle().colorIndex, "colorOut");
         QTEST(f.state->subtitleStyle().lift, "liftOut");
@@ -225,20 +234,20 @@ private slots:
     void videoTrackChoice()
     {
         Fixture f;
-        f.open(listOf({item("1", "live")}), 0);
+        f.open(listOf({ item("1", "live") }), 0);
         QVERIFY(f.waitForLoad());
         EngineTracks one;
-        one.video = {videoTrack("auto", 0, 0), videoTrack("no", 0, 0), videoTrack("1", 640, 360)};
+        one.video = { videoTrack("auto", 0, 0), videoTrack("no", 0, 0), videoTrack("1", 640, 360) };
         emit f.engine->tracksChanged(one);
         QVERIFY(f.engine->commands.filter("vid").isEmpty());
         QVERIFY(!f.state->videoTrackChosen());
 
         EngineTracks two;
-        two.video = {videoTrack("auto", 0, 0), videoTrack("no", 0, 0), videoTrack("1", 1280, 720),
-                     videoTrack("2", 1920, 1080)};
+        two.video = { videoTrack("auto", 0, 0), videoTrack("no", 0, 0), videoTrack("1", 1280, 720),
+            videoTrack("2", 1920, 1080) };
         emit f.engine->tracksChanged(two);
         emit f.engine->tracksChanged(two);
-        QCOMPARE(f.engine->commands.filter("vid"), QStringList{"vid 2"});
+        QCOMPARE(f.engine->commands.filter("vid"), QStringList { "vid 2" });
         QVERIFY(f.state->videoTrackChosen());
         // Every tracks event asks for the highest adaptive bitrate.
         int hls = 0;
@@ -250,7 +259,7 @@ private slots:
     void errorEvents()
     {
         Fixture f;
-        f.open(listOf({item("1", "live")}), 0);
+        f.open(listOf({ item("1", "live") }), 0);
         QVERIFY(f.waitForLoad());
         QSignalSpy rebuilds(f.state.get(), &PlayerScreenState::stateChanged);
         f.subtitles.calls.clear();
@@ -261,14 +270,15 @@ private slots:
 
         emit f.engine->errorOccurred("loading failed | Failed to open http://host/live/u/p/1.ts.");
         QVERIFY(!f.state->loading());
-        QCOMPARE(f.state->errorMessage(), QStringLiteral("loading failed | Failed to open http://host/live/***/***/1.ts."));
-        QCOMPARE(f.subtitles.calls, QStringList{"hide"});
+        QCOMPARE(f.state->errorMessage(),
+            QStringLiteral("loading failed | Failed to open http://host/live/***/***/1.ts."));
+        QCOMPARE(f.subtitles.calls, QStringList { "hide" });
     }
 
     void errorAfterStartOnlyRecords()
     {
         Fixture f;
-        f.open(listOf({item("1", "live")}), 0);
+        f.open(listOf({ item("1", "live") }), 0);
         QVERIFY(f.waitForLoad());
         emit f.engine->playingChanged(true);
         QVERIFY(f.state->started());
@@ -280,16 +290,16 @@ private slots:
     void playingAndPosition()
     {
         Fixture f;
-        f.open(listOf({item("1", "movie")}), 0);
+        f.open(listOf({ item("1", "movie") }), 0);
         QVERIFY(f.waitForLoad());
         QVERIFY(f.state->loading());
         QSignalSpy seconds(f.state.get(), &PlayerScreenState::positionSecondChanged);
         emit f.engine->positionChanged(1'200'000);
         emit f.engine->positionChanged(1'700'000);
         emit f.engine->positionChanged(2'100'000);
-        QCOMPARE(seconds.count(), 2);  // 0 -> 1 s and 1 -> 2 s
+        QCOMPARE(seconds.count(), 2); // 0 -> 1 s and 1 -> 2 s
         QCOMPARE(f.state->position(), qint64(2'100'000));
-        QCOMPARE(f.subtitles.ticks, (QList<qint64>{1'200'000, 1'700'000, 2'100'000}));
+        QCOMPARE(f.subtitles.ticks, (QList<qint64> { 1'200'000, 1'700'000, 2'100'000 }));
         QVERIFY(f.state->started());
         QVERIFY(!f.state->loading());
 
@@ -317,20 +327,20 @@ private slots:
         QFETCH(bool, accepted);
         QFETCH(QString, command);
         Fixture f;
-        f.open(listOf({item("1", "movie")}), 0);
+        f.open(listOf({ item("1", "movie") }), 0);
         QVERIFY(f.waitForLoad());
         emit f.engine->durationChanged(duration);
         emit f.engine->positionChanged(10'000'000);
         f.engine->commands.clear();
         QCOMPARE(f.state->seekBy(delta), accepted);
-        QCOMPARE(f.engine->commands, command.isEmpty() ? QStringList() : QStringList{command});
+        QCOMPARE(f.engine->commands, command.isEmpty() ? QStringList() : QStringList { command });
     }
 
     void durationReadsTheFrameRateOnce()
     {
         Fixture f;
         f.prepare = [](FakeEngine& e) { e.values.insert("estimated-vf-fps", "25.000000"); };
-        f.open(listOf({item("1", "movie")}), 0);
+        f.open(listOf({ item("1", "movie") }), 0);
         QVERIFY(f.waitForLoad());
         emit f.engine->durationChanged(0);
         QVERIFY(f.engine->reads.isEmpty());
@@ -347,11 +357,13 @@ private slots:
     void videoParametersStartDiagnosticsOnce()
     {
         Fixture f;
-        f.prepare = [](FakeEngine& e) { e.values = {{"hwdec-current", "no"}, {"current-vo", "libmpv"}}; };
-        f.open(listOf({item("1", "live")}), 0);
+        f.prepare = [](FakeEngine& e) {
+            e.values = { { "hwdec-current", "no" }, { "current-vo", "libmpv" } };
+        };
+        f.open(listOf({ item("1", "live") }), 0);
         QVERIFY(f.waitForLoad());
-        emit f.engine->videoParamsChanged(VideoParams{QString("yuv420p"), 640, 360});
-        emit f.engine->videoParamsChanged(VideoParams{QString("yuv420p"), 640, 360});
+        emit f.engine->videoParamsChanged(VideoParams { QString("yuv420p"), 640, 360 });
+        emit f.engine->videoParamsChanged(VideoParams { QString("yuv420p"), 640, 360 });
         QCOMPARE(f.state->videoWidth(), 640);
         QCOMPARE(f.state->pixelFormat(), QStringLiteral("yuv420p"));
         QVERIFY(f.state->started());
@@ -359,7 +371,7 @@ private slots:
         QCOMPARE(f.host.stages().first(), QStringLiteral("stage player 640x360 yuv420p hwdec=no  vo=libmpv"));
         QCOMPARE(f.engine->reads.count("hwdec-current"), 6);
 
-        emit f.engine->videoParamsChanged(VideoParams{std::nullopt, std::nullopt, std::nullopt});
+        emit f.engine->videoParamsChanged(VideoParams { std::nullopt, std::nullopt, std::nullopt });
         QCOMPARE(f.state->videoWidth(), 0);
         QCOMPARE(f.state->pixelFormat(), QString());
     }
@@ -367,7 +379,7 @@ private slots:
     void leavingInFullScreenRestoresTheWindow()
     {
         Fixture f;
-        f.open(listOf({item("1", "movie")}), 0);
+        f.open(listOf({ item("1", "movie") }), 0);
         QVERIFY(f.waitForLoad());
         f.state->toggleFullScreen();
         QVERIFY(f.state->fullScreen());
@@ -379,36 +391,38 @@ private slots:
         f.state->dispose();
         QVERIFY(disposed);
         QCOMPARE(f.state->openGeneration(), generation + 1);
-        QCOMPARE(f.host.calls, (QStringList{"stage left the player", "videoMode off", "fullScreen off",
-                                            "landscape", "immersive"}));
-        f.state->dispose();  // once only
+        QCOMPARE(f.host.calls,
+            (QStringList {
+                "stage left the player", "videoMode off", "fullScreen off", "landscape", "immersive" }));
+        f.state->dispose(); // once only
         QCOMPARE(f.host.calls.size(), 5);
     }
 
     void leavingWindowedDoesNotTouchTheWindow()
     {
         Fixture f;
-        f.open(listOf({item("1", "movie")}), 0);
+        f.open(listOf({ item("1", "movie") }), 0);
         f.host.calls.clear();
-        f.state.reset();  // the destructor ends the visit
-        QCOMPARE(f.host.calls, (QStringList{"stage left the player", "videoMode off", "landscape", "immersive"}));
+        f.state.reset(); // the destructor ends the visit
+        QCOMPARE(f.host.calls,
+            (QStringList { "stage left the player", "videoMode off", "landscape", "immersive" }));
     }
 
     void eventsAfterLeavingChangeNothing()
     {
         Fixture f;
-        f.open(listOf({item("1", "movie")}), 0);
+        f.open(listOf({ item("1", "movie") }), 0);
         QVERIFY(f.waitForLoad());
         FakeEngine* engine = f.engine;
         f.state->dispose();
-        emit engine->positionChanged(5'000'000);  // still in the event loop's queue, say
+        emit engine->positionChanged(5'000'000); // still in the event loop's queue, say
         QCOMPARE(f.state->position(), qint64(0));
     }
 
     void focusNodesLiveForTheVisit()
     {
         Fixture f;
-        f.open(listOf({item("1", "live")}), 0);
+        f.open(listOf({ item("1", "live") }), 0);
         QPointer<FocusNode> main = f.state->mainFocusNode();
         QVERIFY(main);
         QCOMPARE(main->label(), QStringLiteral("playerPicture"));
@@ -426,19 +440,19 @@ private slots:
     void channelPanelAndSubtitleList()
     {
         Fixture f;
-        f.open(listOf({item("1", "live")}), 0);
+        f.open(listOf({ item("1", "live") }), 0);
         f.subtitles.calls.clear();
         f.state->toggleChannelPanel();
         QVERIFY(f.state->channelPanelOpen());
-        QCOMPARE(f.subtitles.calls, QStringList{"defer"});
+        QCOMPARE(f.subtitles.calls, QStringList { "defer" });
         f.state->toggleChannelPanel();
         QVERIFY(!f.state->channelPanelOpen());
-        QCOMPARE(f.subtitles.calls, QStringList{"defer"});
+        QCOMPARE(f.subtitles.calls, QStringList { "defer" });
 
-        f.state->applyRestoredSubtitleList({{"en", "A", "", ""}, {"fr", "", "", ""}, {"de", "B", "", ""}},
-                                           {"T", "A"});
+        f.state->applyRestoredSubtitleList(
+            { { "en", "A", "", "" }, { "fr", "", "", "" }, { "de", "B", "", "" } }, { "T", "A" });
         QCOMPARE(f.state->cachedSubtitles().size(), 3);
-        QCOMPARE(f.state->knownVariantKeys(), (QStringList{"T", "A", "B"}));
+        QCOMPARE(f.state->knownVariantKeys(), (QStringList { "T", "A", "B" }));
     }
 };
 

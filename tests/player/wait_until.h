@@ -6,7 +6,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
-
 #include <functional>
 
 namespace vexo::test {
@@ -29,4 +28,4 @@ inline bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 5000)
     return pred();
 }
 
-}  // namespace vexo::test
+} // namespace vexo::test

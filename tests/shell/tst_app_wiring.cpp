@@ -1,13 +1,6 @@
 // The application's wiring over the real root view: the one content
 // controller behind the root's provider and the player page over the
 // navigator.
-#include <QtTest>
-
-#include <QQmlApplicationEngine>
-#include <QQmlComponent>
-#include <QQuickItem>
-#include <QQuickWindow>
-
 #include "app/app_wiring.h"
 #include "catalogue/content/content_controller.h"
 #include "core/shell/root_state.h"
@@ -18,6 +11,12 @@
 #include "player/mpv_video_item.h"
 #include "player/player_screen.h"
 #include "support/temp_app_folder.h"
+
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
 
 using namespace vexo;
 
@@ -30,9 +29,9 @@ ItemList oneItem(const QString& url)
     item.streamUrl = url;
     item.category = QStringLiteral("News");
     item.type = QStringLiteral("live");
-    return std::make_shared<const ItemVector>(ItemVector{item});
+    return std::make_shared<const ItemVector>(ItemVector { item });
 }
-}  // namespace
+} // namespace
 
 class AppWiringTest : public QObject {
     Q_OBJECT
@@ -77,7 +76,7 @@ private slots:
         QCOMPARE(root->contentControllerConstructions(), 0);
         QObject* first = root->contentController();
         QCOMPARE(first, static_cast<QObject*>(&ContentController::instance()));
-        for (const char* code : {"he", "ar", "en"}) {
+        for (const char* code : { "he", "ar", "en" }) {
             root->setLanguageCode(QString::fromLatin1(code));
             QCOMPARE(root->contentController(), first);
         }
@@ -85,8 +84,9 @@ private slots:
 
         QQmlComponent c(m_view->engine());
         c.setData("import QtQuick\nimport Vexo.Content\nimport Vexo.Shell\n"
-                  "QtObject { property string kind: ContentState.kind; property var controller: RootState.contentController }",
-                  QUrl());
+                  "QtObject { property string kind: ContentState.kind; property var controller: "
+                  "RootState.contentController }",
+            QUrl());
         QScopedPointer<QObject> probe(c.create());
         QVERIFY2(probe, qPrintable(c.errorString()));
         QCOMPARE(probe->property("kind").toString(), QStringLiteral("initial"));
@@ -123,7 +123,7 @@ private slots:
         QVERIFY(!ShellState::instance()->videoModeActive());
         QCOMPARE(ContentController::instance().refreshPolicy(), RefreshInSession::inPlace);
         QTRY_COMPARE(MpvHandle::liveCount(), 0);
-        RootState::instance()->closePlayer();  // nothing open: nothing happens
+        RootState::instance()->closePlayer(); // nothing open: nothing happens
         QCOMPARE(depth(), 1);
     }
 

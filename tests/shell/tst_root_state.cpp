@@ -1,7 +1,7 @@
-#include <QtTest>
-
 #include "core/shell/lifecycle_observer.h"
 #include "core/shell/root_state.h"
+
+#include <QtTest>
 
 using namespace vexo;
 
@@ -12,9 +12,9 @@ private slots:
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<bool>("rtl");
-        for (const char* c : {"ar", "fa", "ur", "ps", "he", "ku"})
+        for (const char* c : { "ar", "fa", "ur", "ps", "he", "ku" })
             QTest::newRow(c) << QString::fromLatin1(c) << true;
-        for (const char* c : {"tr", "en", "fr", "AR", "ar_SA", "", "iw"})
+        for (const char* c : { "tr", "en", "fr", "AR", "ar_SA", "", "iw" })
             QTest::newRow(c[0] ? c : "empty") << QString::fromLatin1(c) << false;
     }
     void rightToLeftCodes()
@@ -30,13 +30,13 @@ private slots:
     void controllerMadeOnceOnFirstLookup()
     {
         RootState state(nullptr);
-        QVERIFY(state.contentController() == nullptr);  // no factory yet
+        QVERIFY(state.contentController() == nullptr); // no factory yet
         int made = 0;
         state.setContentControllerFactory([&made] {
             ++made;
             return new QObject();
         });
-        QCOMPARE(made, 0);  // lazily
+        QCOMPARE(made, 0); // lazily
         QObject* first = state.contentController();
         state.setLanguageCode(QStringLiteral("he"));
         state.setLanguageCode(QStringLiteral("tr"));
@@ -49,25 +49,25 @@ private slots:
     void resumeRunsImmersiveThenResync()
     {
         QStringList calls;
-        LifecycleObserver o({[&calls] { calls << "immersive"; }, [&calls] { calls << "resync"; }});
+        LifecycleObserver o({ [&calls] { calls << "immersive"; }, [&calls] { calls << "resync"; } });
         o.install();
         o.onApplicationStateChanged(Qt::ApplicationInactive);
         o.onApplicationStateChanged(Qt::ApplicationHidden);
         QVERIFY(calls.isEmpty());
         o.onApplicationStateChanged(Qt::ApplicationActive);
-        QCOMPARE(calls, (QStringList{"immersive", "resync"}));
+        QCOMPARE(calls, (QStringList { "immersive", "resync" }));
     }
 
     void localeChangeResyncs()
     {
         QStringList calls;
-        LifecycleObserver o({[&calls] { calls << "immersive"; }, {}});
+        LifecycleObserver o({ [&calls] { calls << "immersive"; }, {} });
         o.install();
-        o.install();  // installing twice does not double the calls
+        o.install(); // installing twice does not double the calls
         o.setResyncLanguage([&calls] { calls << "resync"; });
         QEvent change(QEvent::LocaleChange);
         QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
-        QCOMPARE(calls, QStringList{"resync"});
+        QCOMPARE(calls, QStringList { "resync" });
     }
 };
 

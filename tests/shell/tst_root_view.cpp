@@ -1,12 +1,3 @@
-#include <QtTest>
-
-#include <QQmlApplicationEngine>
-#include <QQmlComponent>
-#include <QQuickItem>
-#include <QQuickWindow>
-
-#include <qcoro/qcorotask.h>
-
 #include "core/focus/focus_group.h"
 #include "core/focus/focus_manager.h"
 #include "core/focus/focus_node.h"
@@ -17,6 +8,13 @@
 #include "core/shell/root_state.h"
 #include "core/shell/root_view.h"
 #include "core/shell/shell_state.h"
+
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+#include <qcoro/qcorotask.h>
 
 using namespace vexo;
 
@@ -35,7 +33,7 @@ Item {
     }
 }
 )";
-}  // namespace
+} // namespace
 
 class RootViewTest : public QObject {
     Q_OBJECT
@@ -46,7 +44,7 @@ class RootViewTest : public QObject {
     QObject* m_policySeen = nullptr;
     // The language store and system locales the test's AppLanguage sees.
     std::optional<QString> m_storedLanguage;
-    SystemLocales m_system{{QStringLiteral("tr-TR")}, QStringLiteral("tr_TR")};
+    SystemLocales m_system { { QStringLiteral("tr-TR") }, QStringLiteral("tr_TR") };
     AppLanguage* m_language = nullptr;
 
     void chooseLanguage(const QString& code)
@@ -91,11 +89,11 @@ private slots:
             useRootTraversalPolicy(group, policy);
         });
         m_language = new AppLanguage(
-            {[this] { return m_storedLanguage; },
-             [this](const QString& code) -> QCoro::Task<void> {
-                 m_storedLanguage = code;
-                 co_return;
-             }},
+            { [this] { return m_storedLanguage; },
+                [this](const QString& code) -> QCoro::Task<void> {
+                    m_storedLanguage = code;
+                    co_return;
+                } },
             [this] { return m_system; }, this);
         AppLanguage::install(m_language);
 
@@ -236,7 +234,9 @@ private slots:
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent c(&engine);
-        c.setData("import QtQuick\nimport Vexo.Shell\nQtObject { property var c: RootState.contentController }", QUrl());
+        c.setData(
+            "import QtQuick\nimport Vexo.Shell\nQtObject { property var c: RootState.contentController }",
+            QUrl());
         QScopedPointer<QObject> a(c.create());
         QVERIFY2(a, qPrintable(c.errorString()));
         root->setLanguageCode(QStringLiteral("he"));
@@ -254,10 +254,10 @@ private slots:
     void runTimeLanguageChangeMirrorsInPlace_data()
     {
         QTest::addColumn<QStringList>("codes");
-        QTest::newRow("he") << QStringList{"he"};
-        QTest::newRow("ar") << QStringList{"ar"};
-        QTest::newRow("tr") << QStringList{"tr"};
-        QTest::newRow("ar, he, en, ar") << QStringList{"ar", "he", "en", "ar"};
+        QTest::newRow("he") << QStringList { "he" };
+        QTest::newRow("ar") << QStringList { "ar" };
+        QTest::newRow("tr") << QStringList { "tr" };
+        QTest::newRow("ar, he, en, ar") << QStringList { "ar", "he", "en", "ar" };
     }
     void runTimeLanguageChangeMirrorsInPlace()
     {
@@ -303,20 +303,20 @@ private slots:
     {
         RootState* root = RootState::instance();
         m_storedLanguage.reset();
-        m_system = {{QStringLiteral("ar-EG")}, QStringLiteral("ar_EG")};
+        m_system = { { QStringLiteral("ar-EG") }, QStringLiteral("ar_EG") };
         QEvent change(QEvent::LocaleChange);
         QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
         QCOMPARE(m_language->code(), QStringLiteral("ar"));
         QCOMPARE(root->languageCode(), QStringLiteral("ar"));
         QVERIFY(root->rightToLeft());
 
-        m_system = {{QStringLiteral("de-DE")}, QStringLiteral("de_DE")};
+        m_system = { { QStringLiteral("de-DE") }, QStringLiteral("de_DE") };
         m_view->lifecycle()->onApplicationStateChanged(Qt::ApplicationActive);
         QCOMPARE(root->languageCode(), QStringLiteral("de"));
         QVERIFY(!root->rightToLeft());
 
         m_storedLanguage = QStringLiteral("de");
-        m_system = {{QStringLiteral("he-IL")}, QStringLiteral("he_IL")};
+        m_system = { { QStringLiteral("he-IL") }, QStringLiteral("he_IL") };
         m_view->lifecycle()->onApplicationStateChanged(Qt::ApplicationActive);
         QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
         QCOMPARE(root->languageCode(), QStringLiteral("de"));

@@ -1,9 +1,8 @@
-#include <QtTest>
+#include "core/shell/shell_geometry.h"
 
+#include <QtTest>
 #include <cmath>
 #include <limits>
-
-#include "core/shell/shell_geometry.h"
 
 using vexo::shellGeometry;
 
@@ -26,17 +25,20 @@ private slots:
         QTest::newRow("1920x1080") << 1920.0 << 1080.0 << 0.0 << false << true << 1920.0 << 1080.0 << 1.0;
         QTest::newRow("800x600") << 800.0 << 600.0 << 0.0 << false << true << 1200.0 << 900.0 << 2.0 / 3;
         QTest::newRow("3840x2160") << 3840.0 << 2160.0 << 0.0 << false << true << 1920.0 << 1080.0 << 2.0;
-        QTest::newRow("narrow 999 wide") << 999.0 << 999.0 << 0.0 << false << true << 1200.0 << 1200.0 << 999.0 / 1200;
+        QTest::newRow("narrow 999 wide")
+            << 999.0 << 999.0 << 0.0 << false << true << 1200.0 << 1200.0 << 999.0 / 1200;
         QTest::newRow("wide 1601") << 1601.0 << 900.0 << 0.0 << false << true << 1920.0 << 900.0 * 1920 / 1601
                                    << 1601.0 / 1920;
-        QTest::newRow("margin 5%") << 2000.0 << 1000.0 << 5.0 << false << true << 1920.0 << 960.0 << 1800.0 / 1920;
+        QTest::newRow("margin 5%") << 2000.0 << 1000.0 << 5.0 << false << true << 1920.0 << 960.0
+                                   << 1800.0 / 1920;
         QTest::newRow("video mode") << 1280.0 << 720.0 << 0.0 << true << false << 1280.0 << 720.0 << 1.0;
         QTest::newRow("zero width") << 0.0 << 720.0 << 0.0 << false << false << 0.0 << 720.0 << 1.0;
         QTest::newRow("zero size") << 0.0 << 0.0 << 0.0 << false << false << 0.0 << 0.0 << 1.0;
         QTest::newRow("negative height") << 1280.0 << -1.0 << 0.0 << false << false << 1280.0 << 0.0 << 1.0;
         QTest::newRow("NaN width") << nan << 720.0 << 0.0 << false << false << 0.0 << 720.0 << 1.0;
         QTest::newRow("infinite height") << 1280.0 << inf << 0.0 << false << false << 1280.0 << 0.0 << 1.0;
-        QTest::newRow("margin eats the window") << 1280.0 << 720.0 << 50.0 << false << false << 1280.0 << 720.0 << 1.0;
+        QTest::newRow("margin eats the window")
+            << 1280.0 << 720.0 << 50.0 << false << false << 1280.0 << 720.0 << 1.0;
     }
     void geometry()
     {

@@ -2,17 +2,9 @@
 // folder holding only the built-in demo playlist: it loads and shows the
 // demo catalogue, opens the language screen and the player, and comes back
 // from both by the back key with focus where it was.
-#include <QtTest>
-
-#include <QQmlApplicationEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
-
-#include <qcoro/qcorotask.h>
-
 #include "app/app_wiring.h"
 #include "catalogue/content/content_controller.h"
-#include "catalogue/models/playlist_entry.h"
+#include "core/models/playlist_entry.h"
 #include "core/base/memory_monitor.h"
 #include "core/focus/focus_manager.h"
 #include "core/focus/focus_node.h"
@@ -30,6 +22,12 @@
 #include "player/mpv_video_item.h"
 #include "player/player_screen.h"
 
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+#include <qcoro/qcorotask.h>
+
 using namespace vexo;
 
 namespace {
@@ -45,7 +43,7 @@ QQuickItem* findItem(QQuickItem* root, const QString& name)
             return hit;
     return nullptr;
 }
-}  // namespace
+} // namespace
 
 class StartPageTest : public QObject {
     Q_OBJECT
@@ -63,7 +61,10 @@ class StartPageTest : public QObject {
         QQuickItem* page = startPage();
         return page ? page->property("pageState").value<StartPageState*>() : nullptr;
     }
-    QQuickItem* onPage(const char* name) { return startPage()->findChild<QQuickItem*>(QString::fromLatin1(name)); }
+    QQuickItem* onPage(const char* name)
+    {
+        return startPage()->findChild<QQuickItem*>(QString::fromLatin1(name));
+    }
     FocusNode* primary() { return FocusManager::instance()->primaryFocus(); }
     void key(Qt::Key k) { QTest::keyClick(window(), k); }
 
@@ -121,10 +122,10 @@ private slots:
         QCOMPARE(onPage("startStatus")->property("text").toString(), QString::fromLatin1(kDemoPlaylistName));
         const QVariantList counts = st->counts();
         QCOMPARE(counts.size(), 4);
-        QCOMPARE(counts[0].toMap().value("count").toInt(), 1);  // live
-        QCOMPARE(counts[1].toMap().value("count").toInt(), 0);  // films
-        QCOMPARE(counts[2].toMap().value("count").toInt(), 0);  // series
-        QCOMPARE(counts[3].toMap().value("count").toInt(), 1);  // categories
+        QCOMPARE(counts[0].toMap().value("count").toInt(), 1); // live
+        QCOMPARE(counts[1].toMap().value("count").toInt(), 0); // films
+        QCOMPARE(counts[2].toMap().value("count").toInt(), 0); // series
+        QCOMPARE(counts[3].toMap().value("count").toInt(), 1); // categories
         QVERIFY(onPage("startCounts")->isVisible());
         QVERIFY(!onPage("startRetry")->isVisible());
         QVERIFY(st->canPlay());
@@ -148,7 +149,8 @@ private slots:
         key(Qt::Key_Right);
         QTRY_COMPARE(primary(), st->languageNode());
         QVERIFY(RemoteNavigation::instance()->keyMode());
-        QTRY_VERIFY(onPage("startLanguage")->property("tileState").value<QObject*>()->property("glowShown").toBool());
+        QTRY_VERIFY(
+            onPage("startLanguage")->property("tileState").value<QObject*>()->property("glowShown").toBool());
         key(Qt::Key_Return);
         QCOMPARE(depth(), 2);
         QCOMPARE(currentPage()->objectName(), QStringLiteral("languageScreen"));
@@ -173,7 +175,7 @@ private slots:
         QQuickItem* language = onPage("startLanguage");
         QVERIFY(play->x() < language->x());
         QTest::mouseClick(window(), Qt::LeftButton, {},
-                          language->mapToScene(QPointF(language->width() / 2, language->height() / 2)).toPoint());
+            language->mapToScene(QPointF(language->width() / 2, language->height() / 2)).toPoint());
         QTRY_COMPARE(depth(), 2);
         QQuickItem* screen = currentPage();
         QCOMPARE(screen->objectName(), QStringLiteral("languageScreen"));
@@ -187,7 +189,7 @@ private slots:
 
         key(Qt::Key_Escape);
         QTRY_COMPARE(depth(), 1);
-        QCOMPARE(onPage("startPlay"), play);  // the same page, laid out again
+        QCOMPARE(onPage("startPlay"), play); // the same page, laid out again
         QTRY_VERIFY(play->x() > language->x());
         QTRY_COMPARE(primary(), st->languageNode());
         QCOMPARE(play->property("text").toString(), trIn(u"ar", u"dash.watchNow"));
@@ -245,10 +247,10 @@ private slots:
         StartPageState* st = pageState();
         StorageService& storage = StorageService::instance();
         storage.addPlaylist(PlaylistEntry(QStringLiteral("broken"), QStringLiteral("Broken"),
-                                          QStringLiteral("file:///nowhere/list.m3u"), QStringLiteral("m3u")));
+            QStringLiteral("file:///nowhere/list.m3u"), QStringLiteral("m3u")));
         QVERIFY(storage.setActivePlaylist(QStringLiteral("broken")));
         // Another screen reloads the stored playlist; the page follows.
-        ContentController::instance().add(LoadStoredPlaylist{});
+        ContentController::instance().add(LoadStoredPlaylist {});
         QTRY_COMPARE(st->kind(), QStringLiteral("error"));
         QCOMPARE(onPage("startStatus")->property("text").toString(), vexo::tr(u"err.playlist"));
         QQuickItem* retry = onPage("startRetry");

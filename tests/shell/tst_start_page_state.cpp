@@ -1,14 +1,13 @@
 // The start page's state over a stand-in content controller: what it sends,
 // what it shows for each state, the error texts, retry, and the player.
-#include <QtTest>
-
-#include <qcoro/qcorotask.h>
-
 #include "core/focus/focus_node.h"
 #include "core/i18n/app_language.h"
 #include "core/i18n/translations.h"
 #include "core/shell/root_state.h"
 #include "core/shell/start_page_state.h"
+
+#include <QtTest>
+#include <qcoro/qcorotask.h>
 
 using namespace vexo;
 
@@ -25,10 +24,13 @@ ContentItem item(const QString& id, const QString& type, const QString& category
     return i;
 }
 
-ItemList listOf(ItemVector items) { return std::make_shared<const ItemVector>(std::move(items)); }
+ItemList listOf(ItemVector items)
+{
+    return std::make_shared<const ItemVector>(std::move(items));
+}
 
-CatalogueSnapshot snapshot(CatalogueSnapshot::Kind kind, QString name = {}, ItemList all = {}, ItemList visible = {},
-                           int categories = 0, QString error = {})
+CatalogueSnapshot snapshot(CatalogueSnapshot::Kind kind, QString name = {}, ItemList all = {},
+    ItemList visible = {}, int categories = 0, QString error = {})
 {
     CatalogueSnapshot s;
     s.kind = kind;
@@ -40,7 +42,7 @@ CatalogueSnapshot snapshot(CatalogueSnapshot::Kind kind, QString name = {}, Item
     return s;
 }
 
-}  // namespace
+} // namespace
 
 class StartPageStateTest : public QObject {
     Q_OBJECT
@@ -69,21 +71,23 @@ private slots:
     void initTestCase()
     {
         m_language = new AppLanguage(
-            {[this] { return m_storedLanguage; },
-             [this](const QString& code) -> QCoro::Task<void> {
-                 m_storedLanguage = code;
-                 co_return;
-             }},
-            [] { return SystemLocales{{QStringLiteral("en-US")}, QStringLiteral("en_US")}; }, this);
+            { [this] { return m_storedLanguage; },
+                [this](const QString& code) -> QCoro::Task<void> {
+                    m_storedLanguage = code;
+                    co_return;
+                } },
+            [] {
+                return SystemLocales { { QStringLiteral("en-US") }, QStringLiteral("en_US") };
+            },
+            this);
         AppLanguage::install(m_language);
         RootState::instance()->setContentControllerFactory([this] { return &m_controller; });
-        StartPageState::setCatalogueLink(
-            {[this](QObject* c) {
-                 [&] { QCOMPARE(c, &m_controller); }();
-                 return m_snapshot;
-             },
-             [this](QObject*) { ++m_loads; },
-             [this](QObject*, QObject*, std::function<void()> changed) { m_changed = std::move(changed); }});
+        StartPageState::setCatalogueLink({ [this](QObject* c) {
+                                              [&] { QCOMPARE(c, &m_controller); }();
+                                              return m_snapshot;
+                                          },
+            [this](QObject*) { ++m_loads; },
+            [this](QObject*, QObject*, std::function<void()> changed) { m_changed = std::move(changed); } });
     }
 
     void init()
@@ -130,19 +134,19 @@ private slots:
         QVERIFY(!st.canRetry());
 
         // Counts by kind over all items; the play list is the visible one.
-        const ItemVector all{item("1", "live", "News"), item("2", "live", "Sport"), item("3", "movie", "Films"),
-                             item("4", "series", "Shows"), item("5", "movie", "Films"),
-                             item("6", "series_episode", "Shows")};
+        const ItemVector all { item("1", "live", "News"), item("2", "live", "Sport"),
+            item("3", "movie", "Films"), item("4", "series", "Shows"), item("5", "movie", "Films"),
+            item("6", "series_episode", "Shows") };
         CatalogueSnapshot loaded = snapshot(CatalogueSnapshot::Kind::Loaded, QStringLiteral("My <b>list</b>"),
-                                            listOf(all), listOf({all[0], all[1]}), 4);
+            listOf(all), listOf({ all[0], all[1] }), 4);
         publish(loaded);
         QCOMPARE(st.kind(), QStringLiteral("loaded"));
         QCOMPARE(st.statusText(), QStringLiteral("My <b>list</b>"));
         QVERIFY(st.canPlay());
         const QVariantList counts = st.counts();
         QCOMPARE(counts.size(), 4);
-        const QStringList labels{"Live TV", "Movies", "Series", "Categories"};
-        const QList<int> numbers{2, 2, 1, 4};
+        const QStringList labels { "Live TV", "Movies", "Series", "Categories" };
+        const QList<int> numbers { 2, 2, 1, 4 };
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(counts[i].toMap().value("label").toString(), labels[i]);
             QCOMPARE(counts[i].toMap().value("count").toInt(), numbers[i]);
@@ -161,21 +165,25 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("key") << "err.timeout" << "The server did not respond in time. It may be down or too slow.";
-        QTest::newRow("expired with date")
-            << "err.subExpired:2026-01-31"
-            << "Your subscription expired on 2026-01-31. The link no longer works — renew it with your provider or "
-               "add a different one.";
-        QTest::newRow("expired, no date")
-            << "err.subExpired:"
-            << "Your subscription expired on . The link no longer works — renew it with your provider or add a "
-               "different one.";
+        QTest::newRow("key") << "err.timeout"
+                             << "The server did not respond in time. It may be down or too slow.";
+        QTest::newRow("expired with date") << "err.subExpired:2026-01-31"
+                                           << "Your subscription expired on 2026-01-31. The link no longer "
+                                              "works — renew it with your provider or "
+                                              "add a different one.";
+        QTest::newRow("expired, no date") << "err.subExpired:"
+                                          << "Your subscription expired on . The link no longer works — "
+                                             "renew it with your provider or add a "
+                                             "different one.";
         QTest::newRow("argument with a colon")
-            << "err.subInactive:Banned: 1" << "Your subscription is not active (status: Banned: 1). Contact your provider.";
+            << "err.subInactive:Banned: 1"
+            << "Your subscription is not active (status: Banned: 1). Contact your provider.";
         QTest::newRow("plain text") << "Server returned HTTP 500. Please check the URL."
                                     << "Server returned HTTP 500. Please check the URL.";
-        QTest::newRow("plain text with a colon") << "Response starts with: err.x" << "Response starts with: err.x";
-        QTest::newRow("not the family") << "error.timeout" << "error.timeout";
+        QTest::newRow("plain text with a colon") << "Response starts with: err.x"
+                                                 << "Response starts with: err.x";
+        QTest::newRow("not the family") << "error.timeout"
+                                        << "error.timeout";
     }
     void errorTexts()
     {
@@ -217,17 +225,18 @@ private slots:
         int opens = 0;
         ItemList seen;
         int seenIndex = -1;
-        RootState::instance()->setPlayerHooks({[&](ItemList items, int index, QString* error) -> QQuickItem* {
-                                                   ++opens;
-                                                   seen = items;
-                                                   seenIndex = index;
-                                                   *error = QStringLiteral("no window");
-                                                   return nullptr;
-                                               },
-                                               {}});
+        RootState::instance()->setPlayerHooks(
+            { [&](ItemList items, int index, QString* error) -> QQuickItem* {
+                 ++opens;
+                 seen = items;
+                 seenIndex = index;
+                 *error = QStringLiteral("no window");
+                 return nullptr;
+             },
+                {} });
         st.play();
         QCOMPARE(opens, 0);
-        const ItemList visible = listOf({item("a", "live", "News"), item("b", "live", "News")});
+        const ItemList visible = listOf({ item("a", "live", "News"), item("b", "live", "News") });
         publish(snapshot(CatalogueSnapshot::Kind::Loaded, QStringLiteral("L"), visible, visible, 1));
         st.play();
         QCOMPARE(opens, 1);

@@ -1,14 +1,12 @@
-#include <QtTest>
-
-#include <qcoro/qcorotask.h>
-#include <qcoro/qcorotimer.h>
-
-#include <clocale>
-#include <stdexcept>
-
 #include "core/shell/shell_state.h"
 #include "core/shell/startup.h"
 #include "platform/mpv_api.h"
+
+#include <QtTest>
+#include <clocale>
+#include <qcoro/qcorotask.h>
+#include <qcoro/qcorotimer.h>
+#include <stdexcept>
 
 using namespace vexo;
 using namespace std::chrono_literals;
@@ -25,12 +23,12 @@ QStringList allStepNames()
 // Fills every slot from 9 on with a stand-in that only records itself.
 void fillLaterSteps(Startup& s, QStringList& log)
 {
-    for (auto step : {StartupStep::StorageInit, StartupStep::DeviceIdentity, StartupStep::MotionSetting,
-                      StartupStep::RootView}) {
+    for (auto step : { StartupStep::StorageInit, StartupStep::DeviceIdentity, StartupStep::MotionSetting,
+             StartupStep::RootView }) {
         s.set(step, syncStep([&log, step]() -> StepFailure {
-                  log << startupStepName(step);
-                  return std::nullopt;
-              }));
+            log << startupStepName(step);
+            return std::nullopt;
+        }));
     }
 }
 
@@ -46,7 +44,7 @@ void fillPlatformSteps(Startup& s)
     s.set(StartupStep::Orientation, syncStep(orientationStep));
     s.set(StartupStep::ImmersiveMode, syncStep(immersiveModeStep));
 }
-}  // namespace
+} // namespace
 
 class StartupTest : public QObject {
     Q_OBJECT
@@ -68,11 +66,11 @@ private slots:
                 });
             } else {
                 s.set(step, syncStep([&log, &slowDone, step]() -> StepFailure {
-                          if (step == StartupStep::WindowManager && !slowDone)
-                              return QStringLiteral("started before the previous step finished");
-                          log << startupStepName(step);
-                          return std::nullopt;
-                      }));
+                    if (step == StartupStep::WindowManager && !slowDone)
+                        return QStringLiteral("started before the previous step finished");
+                    log << startupStepName(step);
+                    return std::nullopt;
+                }));
             }
         }
         const StartupResult r = QCoro::waitFor(s.run());
@@ -89,7 +87,7 @@ private slots:
         QVERIFY(!s.has(StartupStep::LoadMpv));
         const StartupResult r = QCoro::waitFor(s.run());
         QVERIFY(r.ok());
-        QCOMPARE(s.ranSteps(), (QStringList{"storage", "deviceIdentity", "motionSetting", "rootView"}));
+        QCOMPARE(s.ranSteps(), (QStringList { "storage", "deviceIdentity", "motionSetting", "rootView" }));
     }
 
     void failureOrThrowStopsTheRun_data()
@@ -105,16 +103,16 @@ private slots:
         QStringList log;
         fillLaterSteps(s, log);
         s.set(StartupStep::StorageInit, syncStep([throws]() -> StepFailure {
-                  if (throws)
-                      throw std::runtime_error("preferences unreadable");
-                  return QStringLiteral("preferences unreadable");
-              }));
+            if (throws)
+                throw std::runtime_error("preferences unreadable");
+            return QStringLiteral("preferences unreadable");
+        }));
         const StartupResult r = QCoro::waitFor(s.run());
         QVERIFY(!r.ok());
         QCOMPARE(r.failedStep, StartupStep::StorageInit);
         QCOMPARE(r.error, QStringLiteral("preferences unreadable"));
         QVERIFY(log.isEmpty());
-        QCOMPARE(s.ranSteps(), QStringList{"storage"});
+        QCOMPARE(s.ranSteps(), QStringList { "storage" });
     }
 
     // Runs before the success case: a loaded libmpv stays loaded.
@@ -130,7 +128,7 @@ private slots:
         QVERIFY(!r.ok());
         QCOMPARE(r.failedStep, StartupStep::LoadMpv);
         QVERIFY2(r.error.contains(QStringLiteral("/nonexistent/libmpv.so")), qPrintable(r.error));
-        QCOMPARE(s.ranSteps(), (QStringList{"framework", "libmpv"}));
+        QCOMPARE(s.ranSteps(), (QStringList { "framework", "libmpv" }));
         QVERIFY(log.isEmpty());
         QVERIFY(mpvApi() == nullptr);
     }

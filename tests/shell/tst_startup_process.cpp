@@ -10,7 +10,7 @@ QProcessEnvironment appEnvironment(const QString& dataHome)
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dataHome);
     return env;
 }
-}  // namespace
+} // namespace
 
 // Starts the program itself: once with what it needs, and with a libmpv path
 // or a data folder that cannot be used.
@@ -28,12 +28,13 @@ private slots:
         QVERIFY(p.waitForStarted());
         const QString ini = home.filePath(QStringLiteral("VEXO/VEXO Player Pro/preferences.ini"));
         // The store is initialised (the demo playlist is written) ...
-        QTRY_VERIFY_WITH_TIMEOUT(QSettings(ini, QSettings::IniFormat).contains(QStringLiteral("playlists")), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QSettings(ini, QSettings::IniFormat).contains(QStringLiteral("playlists")), 30000);
         // ... and the root view started, when the debug log says so.
         QString err;
         QDeadlineTimer deadline(30000);
         while (p.state() == QProcess::Running && !deadline.hasExpired()
-               && !err.contains(QStringLiteral("[ROOT] root view started"))) {
+            && !err.contains(QStringLiteral("[ROOT] root view started"))) {
             p.waitForReadyRead(100);
             err += QString::fromLocal8Bit(p.readAllStandardError());
         }

@@ -1,17 +1,15 @@
 // Start-up over the real steps, with the store in a temporary application
 // folder: steps 1 to 11 as main fills them, a stand-in root view.
-#include <QtTest>
-
-#include <qcoro/qcorotask.h>
-
-#include <memory>
-
 #include "core/shell/startup.h"
 #include "core/shell/storage_steps.h"
 #include "core/storage/device_identity.h"
 #include "core/storage/storage_service.h"
 #include "platform/hardware_id_source.h"
 #include "support/temp_app_folder.h"
+
+#include <QtTest>
+#include <memory>
+#include <qcoro/qcorotask.h>
 
 using namespace vexo;
 
@@ -21,11 +19,14 @@ const QString kGuidLower = QStringLiteral("4c4c4544-0039-3010-8048-b4c04f4e3732"
 
 class FakeHardwareIds : public HardwareIdSource {
 public:
-    explicit FakeHardwareIds(std::optional<QString> id) : m_id(std::move(id)) {}
+    explicit FakeHardwareIds(std::optional<QString> id)
+        : m_id(std::move(id))
+    {
+    }
     HardwareIdAnswer query() override
     {
         ++queries;
-        return {m_id, m_id ? QString() : QStringLiteral("no machine id here")};
+        return { m_id, m_id ? QString() : QStringLiteral("no machine id here") };
     }
     int queries = 0;
 
@@ -88,12 +89,13 @@ struct StartupFixture {
         s.set(StartupStep::Orientation, syncStep(orientationStep));
         s.set(StartupStep::ImmersiveMode, syncStep(immersiveModeStep));
         s.set(StartupStep::StorageInit, syncStep([store] { return storageInitStep(*store); }));
-        s.set(StartupStep::DeviceIdentity, syncStep([store, &ids] { return deviceIdentityStep(*store, ids); }));
+        s.set(
+            StartupStep::DeviceIdentity, syncStep([store, &ids] { return deviceIdentityStep(*store, ids); }));
         s.set(StartupStep::MotionSetting, syncStep([store] { return motionSettingStep(*store); }));
         s.set(StartupStep::RootView, syncStep([this, store]() -> StepFailure {
-                  root = {true, store->isInitialized(), store->hardwareId()};
-                  return std::nullopt;
-              }));
+            root = { true, store->isInitialized(), store->hardwareId() };
+            return std::nullopt;
+        }));
         StartupResult r = QCoro::waitFor(s.run());
         // The demo cache save that the first init queues ends with the run.
         const QFuture<void> tail = storage->writeTail();
@@ -103,27 +105,41 @@ struct StartupFixture {
         return r;
     }
 };
-}  // namespace
+} // namespace
 
 class StartupStorageTest : public QObject {
     Q_OBJECT
 private slots:
     void deviceIdentityAtStart_data()
     {
-        QTest::addColumn<QString>("storedId");   // "" = none stored
-        QTest::addColumn<QString>("storedKey");  // "" = none stored
-        QTest::addColumn<QString>("rawHardwareId");  // "" = the machine has none
-        QTest::addColumn<QString>("heldId");     // the id the store keeps; "" = none
+        QTest::addColumn<QString>("storedId"); // "" = none stored
+        QTest::addColumn<QString>("storedKey"); // "" = none stored
+        QTest::addColumn<QString>("rawHardwareId"); // "" = the machine has none
+        QTest::addColumn<QString>("heldId"); // the id the store keeps; "" = none
         QTest::addColumn<bool>("writesIdentity");
 
-        QTest::newRow("id stored, hardware id known") << "dev-stored" << "" << kGuid << kGuidLower << false;
-        QTest::newRow("id and key stored") << "dev-stored" << "key-stored" << kGuid << kGuidLower << false;
-        QTest::newRow("nothing stored, hardware id") << "" << "" << kGuid << kGuidLower << true;
-        QTest::newRow("stale key replaced") << "" << "key-stale" << kGuid << kGuidLower << true;
-        QTest::newRow("empty id counts as none") << "" << "" << kGuid << kGuidLower << true;
-        QTest::newRow("no hardware id") << "" << "" << "" << "" << false;
-        QTest::newRow("placeholder id") << "" << "" << "9774D56D682E549C" << "" << false;
-        QTest::newRow("id shorter than 8") << "" << "key-stale" << "  abc  " << "" << false;
+        QTest::newRow("id stored, hardware id known") << "dev-stored"
+                                                      << "" << kGuid << kGuidLower << false;
+        QTest::newRow("id and key stored") << "dev-stored"
+                                           << "key-stored" << kGuid << kGuidLower << false;
+        QTest::newRow("nothing stored, hardware id") << ""
+                                                     << "" << kGuid << kGuidLower << true;
+        QTest::newRow("stale key replaced") << ""
+                                            << "key-stale" << kGuid << kGuidLower << true;
+        QTest::newRow("empty id counts as none") << ""
+                                                 << "" << kGuid << kGuidLower << true;
+        QTest::newRow("no hardware id") << ""
+                                        << ""
+                                        << ""
+                                        << "" << false;
+        QTest::newRow("placeholder id") << ""
+                                        << ""
+                                        << "9774D56D682E549C"
+                                        << "" << false;
+        QTest::newRow("id shorter than 8") << ""
+                                           << "key-stale"
+                                           << "  abc  "
+                                           << "" << false;
     }
     void deviceIdentityAtStart()
     {
@@ -169,7 +185,7 @@ private slots:
 
     void motionSettingFromTheStore_data()
     {
-        QTest::addColumn<QVariant>("stored");  // invalid = missing
+        QTest::addColumn<QVariant>("stored"); // invalid = missing
         QTest::addColumn<int>("expected");
         QTest::newRow("Still") << QVariant(QStringLiteral("Still")) << int(MotionSetting::Auto);
         QTest::newRow("still") << QVariant(QStringLiteral("still")) << int(MotionSetting::Still);
@@ -185,7 +201,8 @@ private slots:
         if (stored.isValid())
             f.seed(QString::fromLatin1(prefs_key::kMotionEffects), stored);
         // A value left over from before start-up is replaced.
-        setCurrentMotionSetting(expected == int(MotionSetting::Full) ? MotionSetting::Still : MotionSetting::Full);
+        setCurrentMotionSetting(
+            expected == int(MotionSetting::Full) ? MotionSetting::Still : MotionSetting::Full);
         FakeHardwareIds ids(std::nullopt);
         Startup s;
         const StartupResult r = f.run(s, ids);
@@ -198,11 +215,11 @@ private slots:
     void corruptPlaylistDoesNotStopStartup()
     {
         StartupFixture f;
-        const QString good =
-            QStringLiteral(R"({"id":"p1","name":"Home","source_url":"http://example.test/a.m3u","type":"m3u",)"
-                           R"("username":null,"password":null,"created_at":"2026-01-02T03:04:05.000"})");
+        const QString good = QStringLiteral(
+            R"({"id":"p1","name":"Home","source_url":"http://example.test/a.m3u","type":"m3u",)"
+            R"("username":null,"password":null,"created_at":"2026-01-02T03:04:05.000"})");
         const QString broken = QStringLiteral(R"({"id":"p2","created_at":"not a date"})");
-        f.seed(QStringLiteral("playlists"), QStringList{broken, good});
+        f.seed(QStringLiteral("playlists"), QStringList { broken, good });
         FakeHardwareIds ids(kGuid);
         Startup s;
         const StartupResult r = f.run(s, ids);
@@ -223,7 +240,7 @@ private slots:
     void failingInitStopsStartup()
     {
         StartupFixture f;
-        QVERIFY(QDir().mkpath(f.folder.iniPath()));  // a folder where the file should be
+        QVERIFY(QDir().mkpath(f.folder.iniPath())); // a folder where the file should be
         FakeHardwareIds ids(kGuid);
         Startup s;
         const StartupResult r = f.run(s, ids);

@@ -1,6 +1,8 @@
 #pragma once
 // A StorageService over a fresh temporary folder (INI file and support
 // folder) with a settable clock.
+#include "core/storage/storage_service.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -9,16 +11,13 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <memory>
-
-#include "core/storage/storage_service.h"
 
 namespace vexo::test {
 
 struct StorageFixture {
     QTemporaryDir dir;
-    qint64 nowMs = 1767225600000;  // 2026-01-01T00:00:00Z
+    qint64 nowMs = 1767225600000; // 2026-01-01T00:00:00Z
 
     QString supportDir() const { return dir.path() + QStringLiteral("/support"); }
     QString iniPath() const { return dir.path() + QStringLiteral("/prefs.ini"); }
@@ -63,8 +62,7 @@ struct StorageFixture {
 };
 
 // Runs the event loop until the future has finished.
-template <typename T>
-bool waitFinished(const QFuture<T>& future, int timeoutMs = 30000)
+template <typename T> bool waitFinished(const QFuture<T>& future, int timeoutMs = 30000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -74,8 +72,7 @@ bool waitFinished(const QFuture<T>& future, int timeoutMs = 30000)
 }
 
 // The error text of a finished future; empty when it succeeded.
-template <typename T>
-QString failureOf(QFuture<T> future)
+template <typename T> QString failureOf(QFuture<T> future)
 {
     try {
         future.waitForFinished();
@@ -87,4 +84,4 @@ QString failureOf(QFuture<T> future)
     return {};
 }
 
-}  // namespace vexo::test
+} // namespace vexo::test

@@ -1,11 +1,10 @@
-#include <QProcess>
-#include <QtTest>
-
-#include <csignal>
-
-#include "catalogue/models/json_text.h"
+#include "core/models/json_text.h"
 #include "core/storage/channel_cache.h"
 #include "storage_fixture.h"
+
+#include <QProcess>
+#include <QtTest>
+#include <csignal>
 
 using namespace vexo;
 using vexo::test::failureOf;
@@ -69,7 +68,7 @@ int runWriterChild(const QString& supportDir, int count)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 class TestChannelCache : public QObject {
     Q_OBJECT
@@ -122,7 +121,8 @@ void TestChannelCache::savesTheExactFormat()
     QVERIFY(s->cacheOwnedBy(QStringLiteral("p1")));
     QVERIFY(!QFile::exists(s->legacyChannelCacheFile()));
     QVERIFY(!QFile::exists(s->channelCacheFile(QStringLiteral("live")) + QStringLiteral(".tmp")));
-    const ItemVector back = StorageService::decodeChannelCacheFile(s->channelCacheFile(QStringLiteral("live")));
+    const ItemVector back
+        = StorageService::decodeChannelCacheFile(s->channelCacheFile(QStringLiteral("live")));
     QCOMPARE(back.size(), size_t(4001));
     QCOMPARE(back[4000].id, QStringLiteral("i4000"));
 }
@@ -131,7 +131,7 @@ void TestChannelCache::emptyListClaimsBothFiles()
 {
     StorageFixture f;
     auto s = f.make();
-    auto saved = s->saveChannelCache(ItemVector{}, QStringLiteral("p2"));
+    auto saved = s->saveChannelCache(ItemVector {}, QStringLiteral("p2"));
     QVERIFY(waitFinished(saved));
     const QByteArray empty = "{\"ts\":" + QByteArray::number(f.nowMs) + ",\"items\":[]}";
     QCOMPARE(f.fileBytes(QStringLiteral("channels_all.live.json")), empty);
@@ -143,15 +143,17 @@ void TestChannelCache::decodeForms_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("ids");
-    QTest::newRow("bare array") << QByteArray("[{\"id\":\"a\"},{\"id\":2}]") << QStringList{"a", "2"};
-    QTest::newRow("null items") << QByteArray("{\"ts\":1,\"items\":null}") << QStringList{};
-    QTest::newRow("missing items") << QByteArray("{\"ts\":1}") << QStringList{};
-    QTest::newRow("items first, blanks") << QByteArray(" {\n \"items\" : [ {\"id\":\"x\"} ] , \"ts\" : 5 }\n")
-                                         << QStringList{"x"};
-    QTest::newRow("escapes") << QByteArray("[{\"id\":\"a\\\"b\\u00e9\\ud83c\\udf0a\\n\"},{\"\\u0069d\":\"k\"}]")
-                             << QStringList{QString::fromUtf8("a\"b\u00e9\U0001F30A\n"), "k"};
+    QTest::newRow("bare array") << QByteArray("[{\"id\":\"a\"},{\"id\":2}]") << QStringList { "a", "2" };
+    QTest::newRow("null items") << QByteArray("{\"ts\":1,\"items\":null}") << QStringList {};
+    QTest::newRow("missing items") << QByteArray("{\"ts\":1}") << QStringList {};
+    QTest::newRow("items first, blanks")
+        << QByteArray(" {\n \"items\" : [ {\"id\":\"x\"} ] , \"ts\" : 5 }\n") << QStringList { "x" };
+    QTest::newRow("escapes") << QByteArray(
+        "[{\"id\":\"a\\\"b\\u00e9\\ud83c\\udf0a\\n\"},{\"\\u0069d\":\"k\"}]")
+                             << QStringList { QString::fromUtf8("a\"b\u00e9\U0001F30A\n"), "k" };
     QTest::newRow("unknown keys skipped")
-        << QByteArray("{\"items\":[{\"zz\":[1,{\"a\":2}],\"id\":\"k\",\"name\":null}],\"more\":{}}") << QStringList{"k"};
+        << QByteArray("{\"items\":[{\"zz\":[1,{\"a\":2}],\"id\":\"k\",\"name\":null}],\"more\":{}}")
+        << QStringList { "k" };
 }
 
 void TestChannelCache::decodeForms()
@@ -200,7 +202,8 @@ void TestChannelCache::truncatedFilesNeverDecode()
             failed = true;
         }
         if (!failed)
-            QFAIL(qPrintable(QStringLiteral("a file cut at %1 of %2 bytes decoded").arg(cut).arg(whole.size())));
+            QFAIL(qPrintable(
+                QStringLiteral("a file cut at %1 of %2 bytes decoded").arg(cut).arg(whole.size())));
     }
 }
 
@@ -209,16 +212,23 @@ void TestChannelCache::decodeMatchesItemReader_data()
     // The cache decoder reads items with its own fast path; it must agree
     // with the JSON reader of single items followed by the compacting copy.
     QTest::addColumn<QString>("item");
-    QTest::newRow("plain") << "{\"id\":\"1\",\"name\":\"N\",\"stream_url\":\"s\",\"category\":\"C\",\"type\":\"movie\"}";
-    QTest::newRow("fallbacks") << "{\"url\":\"u\",\"stream_icon\":\"i\",\"category_name\":\"c\",\"category_id\":12}";
-    QTest::newRow("first key present") << "{\"logo_url\":\"l\",\"cover\":5,\"stream_url\":\"a\",\"url\":true}";
-    QTest::newRow("nulls fall through") << "{\"logo_url\":null,\"stream_icon\":null,\"cover\":\"c\",\"name\":null}";
+    QTest::newRow("plain")
+        << "{\"id\":\"1\",\"name\":\"N\",\"stream_url\":\"s\",\"category\":\"C\",\"type\":\"movie\"}";
+    QTest::newRow("fallbacks")
+        << "{\"url\":\"u\",\"stream_icon\":\"i\",\"category_name\":\"c\",\"category_id\":12}";
+    QTest::newRow("first key present")
+        << "{\"logo_url\":\"l\",\"cover\":5,\"stream_url\":\"a\",\"url\":true}";
+    QTest::newRow("nulls fall through")
+        << "{\"logo_url\":null,\"stream_icon\":null,\"cover\":\"c\",\"name\":null}";
     QTest::newRow("number ids") << "{\"id\":-3,\"category_id\":1.5}";
     QTest::newRow("bool id") << "{\"id\":true}";
-    QTest::newRow("extra compacted") << "{\"name\":\"A\",\"type\":\"series\",\"extra_data\":{\"title\":\"A\",\"_username\":\"u\",\"x\":1}}";
-    QTest::newRow("extra for episode") << "{\"type\":\"series_episode\",\"extra_data\":{\"_username\":\"u\",\"season\":2}}";
+    QTest::newRow("extra compacted") << "{\"name\":\"A\",\"type\":\"series\",\"extra_data\":{\"title\":\"A\","
+                                        "\"_username\":\"u\",\"x\":1}}";
+    QTest::newRow("extra for episode")
+        << "{\"type\":\"series_episode\",\"extra_data\":{\"_username\":\"u\",\"season\":2}}";
     QTest::newRow("empty extra") << "{\"extra_data\":{}}";
-    QTest::newRow("unicode") << QString::fromUtf8("{\"name\":\"\u0639\u0631\u0628\u064a \\u00e9\",\"category\":\"\\\"Q\\\"\"}");
+    QTest::newRow("unicode") << QString::fromUtf8(
+        "{\"name\":\"\u0639\u0631\u0628\u064a \\u00e9\",\"category\":\"\\\"Q\\\"\"}");
 }
 
 void TestChannelCache::decodeMatchesItemReader()
@@ -238,7 +248,8 @@ void TestChannelCache::decodeRoundTripAndCompaction()
         "{\"ts\":1,\"items\":[{\"id\":12345678901234567,\"name\":\"S\",\"url\":\"u\",\"cover\":\"c\","
         "\"category_name\":\"Cat\",\"category_id\":7.0,\"type\":\"series\",\"extra_data\":{\"plot\":\"long\","
         "\"name\":\"Other\",\"series_id\":99,\"_server\":\"http://s\",\"_password\":\"pw\"}},"
-        "{\"id\":\"e\",\"name\":\"E\",\"type\":\"series_episode\",\"extra_data\":{\"_server\":\"http://s\"}}]}");
+        "{\"id\":\"e\",\"name\":\"E\",\"type\":\"series_episode\",\"extra_data\":{\"_server\":\"http://"
+        "s\"}}]}");
     const ItemVector items = decodeChannelCacheBytes(bytes);
     QCOMPARE(items.size(), size_t(2));
     QCOMPARE(items[0].id, QStringLiteral("12345678901234567"));
@@ -248,12 +259,13 @@ void TestChannelCache::decodeRoundTripAndCompaction()
     QCOMPARE(items[0].categoryId, std::optional<QString>(QStringLiteral("7")));
     QVERIFY(items[0].extraData);
     QCOMPARE(dumpJson(*items[0].extraData),
-             std::string("{\"name\":\"Other\",\"series_id\":99,\"_server\":\"http://s\",\"_password\":\"pw\"}"));
+        std::string("{\"name\":\"Other\",\"series_id\":99,\"_server\":\"http://s\",\"_password\":\"pw\"}"));
     QVERIFY(!items[1].extraData);
     QCOMPARE(items[1].category, QStringLiteral("General"));
 
     // The same rules as the JSON reader of single items.
-    const auto viaReader = contentItemFromJsonText(QString::fromUtf8(bytes.mid(17, bytes.indexOf("},{\"id\":\"e\"") - 16)));
+    const auto viaReader
+        = contentItemFromJsonText(QString::fromUtf8(bytes.mid(17, bytes.indexOf("},{\"id\":\"e\"") - 16)));
     QVERIFY(viaReader);
     QCOMPARE(viaReader->categoryId, items[0].categoryId);
     QCOMPARE(viaReader->id, items[0].id);
@@ -269,13 +281,13 @@ void TestChannelCache::asyncDecodeFailsLikeSync()
     auto bad = StorageService::decodeChannelCacheFileAsync(path);
     QVERIFY(waitFinished(bad));
     QVERIFY(!failureOf(bad).isEmpty());
-    QVERIFY(QFile::exists(path));  // kept for inspection
+    QVERIFY(QFile::exists(path)); // kept for inspection
     auto missing = StorageService::decodeChannelCacheFileAsync(path + QStringLiteral(".none"));
     QVERIFY(waitFinished(missing));
     QVERIFY(!failureOf(missing).isEmpty());
     auto good = StorageService::decodeChannelCacheFileAsync(s->channelCacheFile(QStringLiteral("live")));
     QVERIFY(waitFinished(good));
-    QCOMPARE(good.result().size(), size_t(1));  // the demo channel
+    QCOMPARE(good.result().size(), size_t(1)); // the demo channel
 }
 
 void TestChannelCache::failedSaveKeepsOldFileAndQueueRuns()
@@ -324,7 +336,7 @@ void TestChannelCache::savesFinishInCallOrder()
         saves << saved;
     }
     QVERIFY(waitFinished(s->writeTail()));
-    QTRY_COMPARE(finished, (QStringList{"o0", "o1", "o2", "o3"}));
+    QTRY_COMPARE(finished, (QStringList { "o0", "o1", "o2", "o3" }));
     QVERIFY(s->cacheOwnedBy(QStringLiteral("o3")));
 }
 
@@ -341,7 +353,7 @@ void TestChannelCache::killDuringWriteLeavesADecodableFile()
     for (int round = 0; round < 5; ++round) {
         QProcess child;
         child.setProgram(QCoreApplication::applicationFilePath());
-        child.setArguments({QStringLiteral("--cache-writer"), f.supportDir(), QStringLiteral("100000")});
+        child.setArguments({ QStringLiteral("--cache-writer"), f.supportDir(), QStringLiteral("100000") });
         child.start();
         QVERIFY(child.waitForStarted());
         QVERIFY(child.waitForReadyRead(60000));
@@ -358,9 +370,9 @@ void TestChannelCache::killDuringWriteLeavesADecodableFile()
         if (midWrite)
             ++killedMidWrite;
         if (!QFile::exists(live))
-            continue;  // killed before the first rename: nothing to check yet
+            continue; // killed before the first rename: nothing to check yet
         const ItemVector items = StorageService::decodeChannelCacheFile(live);
-        QVERIFY(items.size() == 100000 || items.size() == 1);  // the new list, or the demo of init
+        QVERIFY(items.size() == 100000 || items.size() == 1); // the new list, or the demo of init
     }
     qInfo("%d of 5 kills landed during a write", killedMidWrite);
     QVERIFY(killedMidWrite > 0);

@@ -1,10 +1,9 @@
+#include "core/base/serial_queue.h"
+
 #include <QPromise>
 #include <QtConcurrent>
 #include <QtTest>
-
 #include <stdexcept>
-
-#include "core/base/serial_queue.h"
 
 using namespace vexo;
 
@@ -29,7 +28,7 @@ QString failureOf(QFuture<void> f)
     return {};
 }
 
-}  // namespace
+} // namespace
 
 class TestSerialQueue : public QObject {
     Q_OBJECT
@@ -43,8 +42,8 @@ void TestSerialQueue::tasksRunOneAfterAnother()
 {
     SerialQueue queue;
     QStringList log;
-    std::atomic<int> running{0};
-    std::atomic<int> maxRunning{0};
+    std::atomic<int> running { 0 };
+    std::atomic<int> maxRunning { 0 };
     QList<QFuture<void>> futures;
     for (int i = 0; i < 5; ++i) {
         futures << queue.enqueue([&, i]() {
@@ -52,18 +51,18 @@ void TestSerialQueue::tasksRunOneAfterAnother()
             return QtConcurrent::run([&, i]() {
                 const int now = ++running;
                 maxRunning = std::max(maxRunning.load(), now);
-                QThread::msleep(i == 0 ? 30 : 2);  // the first is the slowest
+                QThread::msleep(i == 0 ? 30 : 2); // the first is the slowest
                 --running;
             });
         });
     }
     // An idle queue starts its first task at once; the others wait.
-    QCOMPARE(log, QStringList{"start 0"});
+    QCOMPARE(log, QStringList { "start 0" });
     QCOMPARE(queue.pending(), 5);
     for (const auto& f : futures)
         QVERIFY(waitFinished(f));
     QCOMPARE(maxRunning.load(), 1);
-    QCOMPARE(log, (QStringList{"start 0", "start 1", "start 2", "start 3", "start 4"}));
+    QCOMPARE(log, (QStringList { "start 0", "start 1", "start 2", "start 3", "start 4" }));
     QCOMPARE(queue.pending(), 0);
 }
 
@@ -72,7 +71,8 @@ void TestSerialQueue::failuresStayWithTheirTask()
     SerialQueue queue;
     auto throwsOnCall = queue.enqueue([]() -> QFuture<void> { throw std::runtime_error("call failed"); });
     auto failsLater = queue.enqueue([]() {
-        return QtConcurrent::run([]() { throw QUnhandledException(std::make_exception_ptr(std::runtime_error("x"))); });
+        return QtConcurrent::run(
+            []() { throw QUnhandledException(std::make_exception_ptr(std::runtime_error("x"))); });
     });
     auto rejected = queue.enqueue([]() {
         QPromise<void> p;

@@ -1,10 +1,10 @@
-#include <QtTest>
-
-#include "catalogue/models/json_text.h"
-#include "catalogue/models/playlist_identity.h"
+#include "core/models/json_text.h"
+#include "core/models/playlist_identity.h"
 #include "core/storage/demo_playlist.h"
 #include "core/storage/device_identity.h"
 #include "storage_fixture.h"
+
+#include <QtTest>
 
 using namespace vexo;
 using vexo::test::StorageFixture;
@@ -61,8 +61,7 @@ ContentItem item(const QString& id)
     return i;
 }
 
-template <typename F>
-QString errorOf(F&& f)
+template <typename F> QString errorOf(F&& f)
 {
     try {
         f();
@@ -72,7 +71,7 @@ QString errorOf(F&& f)
     return {};
 }
 
-}  // namespace
+} // namespace
 
 class TestStorageService : public QObject {
     Q_OBJECT
@@ -138,11 +137,11 @@ void TestStorageService::beforeInit()
     QVERIFY(!s->hasParentalPin());
 
     // A cache save before init fails at its first step; the queue goes on.
-    auto early = s->saveChannelCache(ItemVector{item("a")}, QStringLiteral("p"));
+    auto early = s->saveChannelCache(ItemVector { item("a") }, QStringLiteral("p"));
     QVERIFY(waitFinished(early));
     QCOMPARE(vexo::test::failureOf(early), kNotInitialised);
     s->init();
-    auto later = s->saveChannelCache(ItemVector{item("a")}, QStringLiteral("p"));
+    auto later = s->saveChannelCache(ItemVector { item("a") }, QStringLiteral("p"));
     QVERIFY(waitFinished(later));
     QCOMPARE(vexo::test::failureOf(later), QString());
     QVERIFY(s->cacheOwnedBy(QStringLiteral("p")));
@@ -154,7 +153,7 @@ void TestStorageService::initTwiceRunsTheStepsOnce()
     f.seed(QStringLiteral("backend_url"), QStringLiteral("http://old"));
     auto s = f.make();
     QVERIFY(waitFinished(s->writeTail()));
-    QCOMPARE(ids(s->playlists()), QStringList{QStringLiteral("__vexo_demo__")});
+    QCOMPARE(ids(s->playlists()), QStringList { QStringLiteral("__vexo_demo__") });
     QVERIFY(s->cacheOwnedBy(QStringLiteral("__vexo_demo__")));
     QVERIFY(!s->sharedPreferences()->contains(QStringLiteral("backend_url")));
     const QByteArray ini = f.iniBytes();
@@ -172,7 +171,7 @@ void TestStorageService::initTwiceRunsTheStepsOnce()
 void TestStorageService::failedInitStepIsRepeated()
 {
     StorageFixture f;
-    f.seed(QStringLiteral("favorites"), QStringList{itemJson("a", "live")});
+    f.seed(QStringLiteral("favorites"), QStringList { itemJson("a", "live") });
     auto s = f.make(false);
     QVERIFY(s->sharedPreferences()->contains(QStringLiteral("favorites")));
     // The preferences file cannot be written (a folder stands in its place):
@@ -192,14 +191,16 @@ void TestStorageService::failedInitStepIsRepeated()
 void TestStorageService::corruptPlaylistElementDoesNotStopInit()
 {
     StorageFixture f;
-    const QString corrupt = QStringLiteral("{\"id\":\"broken\",\"created_at\":\"not a date\",\"password\":\"s3cret\"}");
+    const QString corrupt
+        = QStringLiteral("{\"id\":\"broken\",\"created_at\":\"not a date\",\"password\":\"s3cret\"}");
     const QString notJson = QStringLiteral("{\"id\":");
     f.seed(QStringLiteral("playlists"),
-           QStringList{m3u("a", "http://a").toJsonText(), corrupt, notJson, m3u("b", "http://b").toJsonText()});
+        QStringList {
+            m3u("a", "http://a").toJsonText(), corrupt, notJson, m3u("b", "http://b").toJsonText() });
     auto s = f.make();
-    QCOMPARE(ids(s->playlists()), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    QCOMPARE(ids(s->playlists()), (QStringList { QStringLiteral("a"), QStringLiteral("b") }));
     QCOMPARE(s->activePlaylist()->id, QStringLiteral("b"));
-    QCOMPARE(s->unreadablePlaylistTexts(), (QStringList{corrupt, notJson}));
+    QCOMPARE(s->unreadablePlaylistTexts(), (QStringList { corrupt, notJson }));
 
     s->addPlaylist(m3u("c", "http://c"));
     const QStringList stored = s->sharedPreferences()->value(QStringLiteral("playlists")).toStringList();
@@ -216,24 +217,26 @@ void TestStorageService::iniTypesReadBack()
     // What a fresh process reads from the INI file: types are lost, a list of
     // one element is a text.
     StorageFixture f;
-    f.seedRaw(QByteArray("[General]\n"
-                         "playlists=\"{\\\"id\\\":\\\"a\\\",\\\"name\\\":\\\"A, B\\\",\\\"source_url\\\":\\\"http://a\\\","
-                         "\\\"type\\\":\\\"m3u\\\"}\"\n"
-                         "hidden_categories_live=News\n"
-                         "hidden_categories_movie=Drama, Comedy\n"
-                         "subtitle_lift=14\n"
-                         "subtitle_size=80\n"
-                         "subtitle_dark_box=true\n"
-                         "subtitle_color=9\n"
-                         "parental_control=true\n"
-                         "refresh_on_next_start=true\n"
-                         "language=\n"));
+    f.seedRaw(QByteArray(
+        "[General]\n"
+        "playlists=\"{\\\"id\\\":\\\"a\\\",\\\"name\\\":\\\"A, B\\\",\\\"source_url\\\":\\\"http://a\\\","
+        "\\\"type\\\":\\\"m3u\\\"}\"\n"
+        "hidden_categories_live=News\n"
+        "hidden_categories_movie=Drama, Comedy\n"
+        "subtitle_lift=14\n"
+        "subtitle_size=80\n"
+        "subtitle_dark_box=true\n"
+        "subtitle_color=9\n"
+        "parental_control=true\n"
+        "refresh_on_next_start=true\n"
+        "language=\n"));
     auto s = f.make();
     const auto list = s->playlists();
     QCOMPARE(list.size(), size_t(1));
     QCOMPARE(list[0].name, QStringLiteral("A, B"));
-    QCOMPARE(s->hiddenCategories(QStringLiteral("live")), QStringList{QStringLiteral("News")});
-    QCOMPARE(s->hiddenCategories(QStringLiteral("movie")), (QStringList{QStringLiteral("Drama"), QStringLiteral("Comedy")}));
+    QCOMPARE(s->hiddenCategories(QStringLiteral("live")), QStringList { QStringLiteral("News") });
+    QCOMPARE(s->hiddenCategories(QStringLiteral("movie")),
+        (QStringList { QStringLiteral("Drama"), QStringLiteral("Comedy") }));
     QCOMPARE(s->subtitleLift(), 10);
     QCOMPARE(s->subtitleSize(), 80.0);
     QCOMPARE(StorageService::clampSubtitleSize(s->subtitleSize()), 60.0);
@@ -247,9 +250,9 @@ void TestStorageService::iniTypesReadBack()
 void TestStorageService::favouritesMigration()
 {
     StorageFixture f;
-    f.seed(QStringLiteral("playlists"), QStringList{m3u("p", "http://p").toJsonText()});
+    f.seed(QStringLiteral("playlists"), QStringList { m3u("p", "http://p").toJsonText() });
     f.seed(QStringLiteral("favorites"),
-           QStringList{itemJson("A", "live"), itemJson("B", "series_episode"), itemJson("C", "movie")});
+        QStringList { itemJson("A", "live"), itemJson("B", "series_episode"), itemJson("C", "movie") });
     auto s = f.make();
     const QString ms = QString::number(f.nowMs);
     const auto folders = s->favoriteFolders();
@@ -265,22 +268,23 @@ void TestStorageService::favouritesMigration()
     QCOMPARE(items.size(), size_t(3));
     QCOMPARE(items[0].id, QStringLiteral("migrated_A_") + ms);
     QCOMPARE(items[0].folderId, folders[0].id);
-    QCOMPARE(items[1].sectionType, QStringLiteral("live"));  // "series_episode" files as live
+    QCOMPARE(items[1].sectionType, QStringLiteral("live")); // "series_episode" files as live
     QCOMPARE(items[1].itemType, QStringLiteral("series_episode"));
     QCOMPARE(items[2].sectionType, QStringLiteral("movie"));
     QCOMPARE(items[2].folderId, folders[1].id);
     QCOMPARE(items[2].streamUrl, std::optional<QString>(QStringLiteral("http://h/C")));
     QVERIFY(!s->sharedPreferences()->contains(QStringLiteral("favorites")));
     QCOMPARE(encodeFavoriteItem(items[0]),
-             QStringLiteral("{\"id\":\"migrated_A_%1\",\"item_id\":\"A\",\"item_type\":\"live\",\"title\":\"Name A\","
-                            "\"stream_url\":\"http://h/A\",\"logo_url\":null,\"category\":\"C\",\"country_code\":null,"
-                            "\"folder_id\":\"default_live_%1\",\"section_type\":\"live\",\"created_at\":%1,"
-                            "\"extra_data\":null}")
-                 .arg(ms));
+        QStringLiteral(
+            "{\"id\":\"migrated_A_%1\",\"item_id\":\"A\",\"item_type\":\"live\",\"title\":\"Name A\","
+            "\"stream_url\":\"http://h/A\",\"logo_url\":null,\"category\":\"C\",\"country_code\":null,"
+            "\"folder_id\":\"default_live_%1\",\"section_type\":\"live\",\"created_at\":%1,"
+            "\"extra_data\":null}")
+            .arg(ms));
 
     // A rerun with the same item already in its section adds nothing.
     f.nowMs += 1000;
-    s->sharedPreferences()->setValue(QStringLiteral("favorites"), QStringList{itemJson("A", "live")});
+    s->sharedPreferences()->setValue(QStringLiteral("favorites"), QStringList { itemJson("A", "live") });
     s->migrateFavorites();
     QCOMPARE(s->favoriteItems().size(), size_t(3));
     QCOMPARE(s->favoriteFolders().size(), size_t(3));
@@ -290,10 +294,10 @@ void TestStorageService::favouritesMigrationKeepsUnreadableElements()
 {
     StorageFixture f;
     const QString bad = QStringLiteral("{\"id\":\"x\",\"name\":5}");
-    f.seed(QStringLiteral("favorites"), QStringList{bad, itemJson("A", "live")});
+    f.seed(QStringLiteral("favorites"), QStringList { bad, itemJson("A", "live") });
     auto s = f.make();
     QCOMPARE(s->favoriteItems().size(), size_t(1));
-    QCOMPARE(s->sharedPreferences()->value(QStringLiteral("favorites")).toStringList(), QStringList{bad});
+    QCOMPARE(s->sharedPreferences()->value(QStringLiteral("favorites")).toStringList(), QStringList { bad });
 }
 
 void TestStorageService::channelListMigration()
@@ -301,13 +305,13 @@ void TestStorageService::channelListMigration()
     StorageFixture f;
     const QString e1 = QStringLiteral("{\"id\": \"1\", \"name\": \"One\"}");
     const QString e2 = itemJson("2", "movie");
-    f.seed(QStringLiteral("channels_all"), QStringList{e1, QStringLiteral("{\"name\":5}"), e2});
-    f.seed(QStringLiteral("channels_live_x"), QStringList{e1});
+    f.seed(QStringLiteral("channels_all"), QStringList { e1, QStringLiteral("{\"name\":5}"), e2 });
+    f.seed(QStringLiteral("channels_live_x"), QStringList { e1 });
     f.seed(QStringLiteral("channels_owner_all"), QStringLiteral("p1"));
-    auto s = f.make();  // empty playlists: the demo cache save runs first
+    auto s = f.make(); // empty playlists: the demo cache save runs first
     QVERIFY(waitFinished(s->writeTail()));
-    const QByteArray expected = "{\"ts\":" + QByteArray::number(f.nowMs) + ",\"items\":[" + e1.toUtf8() + ","
-                                + e2.toUtf8() + "]}";
+    const QByteArray expected
+        = "{\"ts\":" + QByteArray::number(f.nowMs) + ",\"items\":[" + e1.toUtf8() + "," + e2.toUtf8() + "]}";
     QCOMPARE(f.fileBytes(QStringLiteral("channels_all.json")), expected);
     QSettings* p = s->sharedPreferences();
     QVERIFY(!p->contains(QStringLiteral("channels_all")));
@@ -319,8 +323,8 @@ void TestStorageService::channelListMigration()
 void TestStorageService::emptyChannelListIsRemovedWithoutFile()
 {
     StorageFixture f;
-    f.seed(QStringLiteral("playlists"), QStringList{m3u("p", "http://p").toJsonText()});
-    f.seed(QStringLiteral("channels_all"), QStringList{});
+    f.seed(QStringLiteral("playlists"), QStringList { m3u("p", "http://p").toJsonText() });
+    f.seed(QStringLiteral("channels_all"), QStringList {});
     auto s = f.make();
     QVERIFY(waitFinished(s->writeTail()));
     QVERIFY(!s->sharedPreferences()->contains(QStringLiteral("channels_all")));
@@ -334,7 +338,7 @@ void TestStorageService::addPlaylistReplacesSameSource()
     s->addPlaylist(m3u("old", "https://Host.example/list/"));
     s->addPlaylist(m3u("other", "http://other"));
     s->addPlaylist(m3u("new", "https://host.example:443/list"));
-    QCOMPARE(ids(s->playlists()), (QStringList{QStringLiteral("other"), QStringLiteral("new")}));
+    QCOMPARE(ids(s->playlists()), (QStringList { QStringLiteral("other"), QStringLiteral("new") }));
     QCOMPARE(s->activePlaylist()->id, QStringLiteral("new"));
 }
 
@@ -343,19 +347,20 @@ void TestStorageService::demoRules()
     StorageFixture f;
     auto s = f.make();
     QVERIFY(waitFinished(s->writeTail()));
-    QCOMPARE(ids(s->playlists()), QStringList{QStringLiteral("__vexo_demo__")});
+    QCOMPARE(ids(s->playlists()), QStringList { QStringLiteral("__vexo_demo__") });
     s->addPlaylist(m3u("real", "http://real"));
-    QCOMPARE(ids(s->playlists()), QStringList{QStringLiteral("real")});
+    QCOMPARE(ids(s->playlists()), QStringList { QStringLiteral("real") });
 
     // Another owner's cache, then the only real entry goes: the demo is back
     // and its channel is in the cache.
-    QVERIFY(waitFinished(s->saveChannelCache(ItemVector{item("x")}, QStringLiteral("real"))));
+    QVERIFY(waitFinished(s->saveChannelCache(ItemVector { item("x") }, QStringLiteral("real"))));
     s->removePlaylist(QStringLiteral("real"));
-    QCOMPARE(ids(s->playlists()), QStringList{QStringLiteral("__vexo_demo__")});
+    QCOMPARE(ids(s->playlists()), QStringList { QStringLiteral("__vexo_demo__") });
     QVERIFY(waitFinished(s->writeTail()));
     QVERIFY(s->cacheOwnedBy(QStringLiteral("__vexo_demo__")));
-    const ItemVector cached = StorageService::decodeChannelCacheFile(s->channelCacheFile(QStringLiteral("live")));
-    QCOMPARE(ids(cached), QStringList{QStringLiteral("demo_nature")});
+    const ItemVector cached
+        = StorageService::decodeChannelCacheFile(s->channelCacheFile(QStringLiteral("live")));
+    QCOMPARE(ids(cached), QStringList { QStringLiteral("demo_nature") });
     QCOMPARE(cached[0].category, QStringLiteral("VEXO Demo"));
     QVERIFY(cached[0].streamUrl.endsWith(QStringLiteral("/demo/nature/master.m3u8")));
     QCOMPARE(s->activePlaylist()->url, QStringLiteral("demo://vexo"));
@@ -373,7 +378,7 @@ void TestStorageService::setActivePlaylist()
     QVERIFY(!s->setActivePlaylist(QStringLiteral("zz")));
     QCOMPARE(f.iniBytes(), before);
     QVERIFY(s->setActivePlaylist(QStringLiteral("a")));
-    QCOMPARE(ids(s->playlists()), (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
+    QCOMPARE(ids(s->playlists()), (QStringList { QStringLiteral("b"), QStringLiteral("a") }));
 }
 
 void TestStorageService::mergeRemotePlaylists()
@@ -385,7 +390,7 @@ void TestStorageService::mergeRemotePlaylists()
         s->addPlaylist(m3u("A", "http://a"));
         s->addPlaylist(m3u("B", "http://b"));
         s->mergeRemotePlaylists({}, {});
-        QCOMPARE(ids(s->playlists()), QStringList{QStringLiteral("__vexo_demo__")});
+        QCOMPARE(ids(s->playlists()), QStringList { QStringLiteral("__vexo_demo__") });
     }
     {
         // The portal lists the active B first: B stays active.
@@ -393,9 +398,9 @@ void TestStorageService::mergeRemotePlaylists()
         auto s = f.make();
         s->addPlaylist(m3u("A", "http://a"));
         s->addPlaylist(m3u("B", "http://b"));
-        QVERIFY(waitFinished(s->saveChannelCache(ItemVector{item("x")}, QStringLiteral("B"))));
-        s->mergeRemotePlaylists({m3u("B", "http://b"), m3u("A", "http://a")}, {});
-        QCOMPARE(ids(s->playlists()), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+        QVERIFY(waitFinished(s->saveChannelCache(ItemVector { item("x") }, QStringLiteral("B"))));
+        s->mergeRemotePlaylists({ m3u("B", "http://b"), m3u("A", "http://a") }, {});
+        QCOMPARE(ids(s->playlists()), (QStringList { QStringLiteral("A"), QStringLiteral("B") }));
         QVERIFY(s->cacheOwnedBy(QStringLiteral("B")));
     }
     {
@@ -403,8 +408,8 @@ void TestStorageService::mergeRemotePlaylists()
         StorageFixture f;
         auto s = f.make();
         s->addPlaylist(xtream("X", "http://panel", "u", "old"));
-        QVERIFY(waitFinished(s->saveChannelCache(ItemVector{item("x")}, QStringLiteral("X"))));
-        s->mergeRemotePlaylists({xtream("X", "http://panel", "u", "new")}, {});
+        QVERIFY(waitFinished(s->saveChannelCache(ItemVector { item("x") }, QStringLiteral("X"))));
+        s->mergeRemotePlaylists({ xtream("X", "http://panel", "u", "new") }, {});
         QCOMPARE(s->activePlaylist()->password, std::optional<QString>(QStringLiteral("new")));
         QVERIFY(!s->cacheOwnedBy(QStringLiteral("X")));
         QCOMPARE(s->sharedPreferences()->value(QStringLiteral("channels_owner_all")).toString(), QString());
@@ -414,8 +419,8 @@ void TestStorageService::mergeRemotePlaylists()
         StorageFixture f;
         auto s = f.make();
         s->addPlaylist(m3u("X", "http://x"));
-        s->mergeRemotePlaylists({m3u("R1", "http://r1"), m3u("R2", "http://r2")}, {});
-        QCOMPARE(ids(s->playlists()), (QStringList{QStringLiteral("R1"), QStringLiteral("R2")}));
+        s->mergeRemotePlaylists({ m3u("R1", "http://r1"), m3u("R2", "http://r2") }, {});
+        QCOMPARE(ids(s->playlists()), (QStringList { QStringLiteral("R1"), QStringLiteral("R2") }));
     }
     {
         // Found by source under a new id; a kept key keeps a locked entry.
@@ -423,9 +428,10 @@ void TestStorageService::mergeRemotePlaylists()
         auto s = f.make();
         s->addPlaylist(m3u("locked", "http://locked"));
         s->addPlaylist(m3u("old", "http://same/list/"));
-        s->mergeRemotePlaylists({m3u("new", "http://SAME/list"), m3u("R", "http://r")},
-                                {playlistIdentityKey(m3u("l", "http://locked"))});
-        QCOMPARE(ids(s->playlists()), (QStringList{QStringLiteral("locked"), QStringLiteral("R"), QStringLiteral("new")}));
+        s->mergeRemotePlaylists({ m3u("new", "http://SAME/list"), m3u("R", "http://r") },
+            { playlistIdentityKey(m3u("l", "http://locked")) });
+        QCOMPARE(ids(s->playlists()),
+            (QStringList { QStringLiteral("locked"), QStringLiteral("R"), QStringLiteral("new") }));
     }
 }
 
@@ -436,7 +442,8 @@ void TestStorageService::watchProgressTrim()
     // k1 .. k299 seeded with ts 1000 .. 1298, k300 saved through the store.
     OrderedJson seeded = OrderedJson::object();
     for (int i = 1; i < 300; ++i)
-        seeded["k" + std::to_string(i)] = {{"pos", i}, {"dur", 100}, {"title", "t"}, {"episodeId", nullptr}, {"ts", 999 + i}};
+        seeded["k" + std::to_string(i)]
+            = { { "pos", i }, { "dur", 100 }, { "title", "t" }, { "episodeId", nullptr }, { "ts", 999 + i } };
     s->sharedPreferences()->setValue(QStringLiteral("progress_movie"), dumpJsonText(seeded));
     f.nowMs = 1299;
     s->saveWatchProgress("movie", "k300", 300, 100, "t", std::nullopt);
@@ -448,18 +455,20 @@ void TestStorageService::watchProgressTrim()
     QVERIFY(!map.contains("k1"));
     QVERIFY(map.contains("k2"));
     QCOMPARE(map.back()["ts"].get<qint64>(), qint64(5000));
-    QCOMPARE(dumpJson(map.front()), std::string("{\"pos\":2,\"dur\":100,\"title\":\"t\",\"episodeId\":null,\"ts\":1001}"));
-    QCOMPARE(dumpJson(map["k300"]), std::string("{\"pos\":300,\"dur\":100,\"title\":\"t\",\"episodeId\":null,\"ts\":1299}"));
+    QCOMPARE(dumpJson(map.front()),
+        std::string("{\"pos\":2,\"dur\":100,\"title\":\"t\",\"episodeId\":null,\"ts\":1001}"));
+    QCOMPARE(dumpJson(map["k300"]),
+        std::string("{\"pos\":300,\"dur\":100,\"title\":\"t\",\"episodeId\":null,\"ts\":1299}"));
 }
 
 void TestStorageService::watchProgressTieBreakFollowsMapOrder()
 {
     StorageFixture f;
     OrderedJson seeded = OrderedJson::object();
-    seeded["b"] = {{"ts", 5}};
-    seeded["a"] = {{"ts", 5}};
+    seeded["b"] = { { "ts", 5 } };
+    seeded["a"] = { { "ts", 5 } };
     for (int i = 0; i < 298; ++i)
-        seeded["z" + std::to_string(i)] = {{"ts", 100 + i}};
+        seeded["z" + std::to_string(i)] = { { "ts", 100 + i } };
     f.seed(QStringLiteral("progress_series"), dumpJsonText(seeded));
     auto s = f.make();
     s->saveWatchProgress("series", "new", 1, 2, "t", QStringLiteral("ep1"));
@@ -474,11 +483,11 @@ void TestStorageService::watchProgressEdges()
 {
     StorageFixture f;
     OrderedJson seeded = OrderedJson::object();
-    seeded["first"] = {{"ts", 50}};
+    seeded["first"] = { { "ts", 50 } };
     seeded["seven"] = 7;
     seeded["empty"] = OrderedJson::object();
     for (int i = 0; i < 298; ++i)
-        seeded["z" + std::to_string(i)] = {{"ts", 100 + i}};
+        seeded["z" + std::to_string(i)] = { { "ts", 100 + i } };
     f.seed(QStringLiteral("progress_movie"), dumpJsonText(seeded));
     f.seed(QStringLiteral("progress_series"), QStringLiteral("{\"s\":{\"ts\":1}}"));
     auto s = f.make();
@@ -489,14 +498,14 @@ void TestStorageService::watchProgressEdges()
     f.nowMs = 9999;
     s->saveWatchProgress("movie", "first", 3, 4, "again", std::nullopt);
     OrderedJson map = s->watchProgress("movie");
-    QCOMPARE(map.size(), size_t(300));  // "seven" counts as ts 0 and goes first
+    QCOMPARE(map.size(), size_t(300)); // "seven" counts as ts 0 and goes first
     QCOMPARE(map.begin().key(), std::string("first"));
     QCOMPARE(map["first"]["ts"].get<qint64>(), qint64(9999));
     QVERIFY(!map.contains("seven"));
     QVERIFY(map.contains("empty"));
     s->saveWatchProgress("movie", "next", 1, 1, "x", std::nullopt);
     map = s->watchProgress("movie");
-    QVERIFY(!map.contains("empty"));  // an object without "ts" goes before any dated entry
+    QVERIFY(!map.contains("empty")); // an object without "ts" goes before any dated entry
     QVERIFY(map.contains("z0"));
 
     // Empty key: nothing.
@@ -521,7 +530,7 @@ void TestStorageService::recentlyWatched()
     s->addRecentlyWatched(item("A"));
     s->addRecentlyWatched(item("B"));
     s->addRecentlyWatched(item("A"));
-    QCOMPARE(ids(s->recentlyWatched()), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    QCOMPARE(ids(s->recentlyWatched()), (QStringList { QStringLiteral("A"), QStringLiteral("B") }));
     s->addRecentlyWatched(item(QString()));
     QCOMPARE(s->recentlyWatched().size(), size_t(2));
     for (int i = 0; i < 20; ++i)
@@ -538,10 +547,10 @@ void TestStorageService::recentlyWatched()
     ContentItem goneDemo = item("demo_old");
     goneDemo.category = QStringLiteral("VEXO Demo");
     s->sharedPreferences()->setValue(QStringLiteral("recently_watched"),
-                                     QStringList{contentItemJsonQString(oldDemo), QStringLiteral("{\"name\":5}"),
-                                                 contentItemJsonQString(goneDemo), contentItemJsonQString(item("Z"))});
+        QStringList { contentItemJsonQString(oldDemo), QStringLiteral("{\"name\":5}"),
+            contentItemJsonQString(goneDemo), contentItemJsonQString(item("Z")) });
     const auto read = s->recentlyWatched();
-    QCOMPARE(ids(read), (QStringList{QStringLiteral("demo_nature"), QStringLiteral("Z")}));
+    QCOMPARE(ids(read), (QStringList { QStringLiteral("demo_nature"), QStringLiteral("Z") }));
     QCOMPARE(read[0].streamUrl, demoChannelItems()[0].streamUrl);
     s->clearRecentlyWatchedStore();
     QVERIFY(s->recentlyWatched().empty());
@@ -558,7 +567,7 @@ void TestStorageService::favourites()
     FavoriteItem other;
     other.id = QStringLiteral("f2");
     other.itemId = QStringLiteral("ch2");
-    s->saveFavoriteItems({a, other});
+    s->saveFavoriteItems({ a, other });
     FavoriteItem moved = a;
     moved.id = QStringLiteral("f3");
     moved.folderId = QStringLiteral("F2");
@@ -574,8 +583,10 @@ void TestStorageService::favourites()
     s->sharedPreferences()->setValue(QStringLiteral("favorite_items_v2"), stored);
     QCOMPARE(s->favoriteItems().size(), size_t(2));
     s->addFavoriteItem(other);
-    QVERIFY(s->sharedPreferences()->value(QStringLiteral("favorite_items_v2")).toStringList().contains(
-        QStringLiteral("{\"created_at\":\"yesterday\"}")));
+    QVERIFY(s->sharedPreferences()
+                ->value(QStringLiteral("favorite_items_v2"))
+                .toStringList()
+                .contains(QStringLiteral("{\"created_at\":\"yesterday\"}")));
 
     // Reader defaults.
     const auto empty = decodeFavoriteItem(QStringLiteral("{\"item_id\":42}"), 77);
@@ -586,7 +597,7 @@ void TestStorageService::favourites()
     const auto folder = decodeFavoriteFolder(QStringLiteral("{}"), 5);
     QCOMPARE(folder->name, QStringLiteral("Unnamed"));
     QCOMPARE(encodeFavoriteFolder(*folder),
-             QStringLiteral("{\"id\":\"\",\"section_type\":\"live\",\"name\":\"Unnamed\",\"created_at\":5}"));
+        QStringLiteral("{\"id\":\"\",\"section_type\":\"live\",\"name\":\"Unnamed\",\"created_at\":5}"));
 }
 
 void TestStorageService::hiddenCategories()
@@ -596,11 +607,11 @@ void TestStorageService::hiddenCategories()
     s->setCategoryHidden("live", "News", true);
     s->setCategoryHidden("live", "Sport", true);
     s->setCategoryHidden("live", "News", true);
-    QCOMPARE(s->hiddenCategories("live"), (QStringList{QStringLiteral("News"), QStringLiteral("Sport")}));
+    QCOMPARE(s->hiddenCategories("live"), (QStringList { QStringLiteral("News"), QStringLiteral("Sport") }));
     s->setCategoryHidden("live", "Kids", false);
-    QCOMPARE(s->hiddenCategories("live"), (QStringList{QStringLiteral("News"), QStringLiteral("Sport")}));
+    QCOMPARE(s->hiddenCategories("live"), (QStringList { QStringLiteral("News"), QStringLiteral("Sport") }));
     s->setCategoryHidden("live", "News", false);
-    QCOMPARE(s->hiddenCategories("live"), QStringList{QStringLiteral("Sport")});
+    QCOMPARE(s->hiddenCategories("live"), QStringList { QStringLiteral("Sport") });
     QVERIFY(s->hiddenCategories("movie").isEmpty());
     QCOMPARE(StorageService::hiddenCategoriesKey("series"), QStringLiteral("hidden_categories_series"));
 }
@@ -680,8 +691,9 @@ void TestStorageService::xtreamAccount()
     info.isTrial = true;
     s->saveXtreamAccount(info);
     QCOMPARE(s->sharedPreferences()->value(QStringLiteral("xtream_account")).toString(),
-             QStringLiteral("{\"status\":\"Active\",\"exp\":1767225600000,\"max\":2,\"active\":null,\"trial\":true,"
-                            "\"username\":null}"));
+        QStringLiteral(
+            "{\"status\":\"Active\",\"exp\":1767225600000,\"max\":2,\"active\":null,\"trial\":true,"
+            "\"username\":null}"));
     const auto back = s->readStoredXtreamAccount();
     QVERIFY(back);
     QCOMPARE(back->expiresAt, info.expiresAt);
@@ -698,9 +710,15 @@ void TestStorageService::deriveDeviceIdentity_data()
     QTest::addColumn<QString>("hardwareId");
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("key");
-    QTest::newRow("guid") << "3f2504e0-4f89-11d3-9a0c-0305e82c3301" << "72:b9:43:13:0b:d1" << "562581";
-    QTest::newRow("text") << "machine-guid-for-tests" << "3e:d2:c0:08:2b:87" << "555904";
-    QTest::newRow("zero padded key") << "hwid-0023-padding" << "ea:1c:c2:4f:d4:6a" << "025558";
+    QTest::newRow("guid") << "3f2504e0-4f89-11d3-9a0c-0305e82c3301"
+                          << "72:b9:43:13:0b:d1"
+                          << "562581";
+    QTest::newRow("text") << "machine-guid-for-tests"
+                          << "3e:d2:c0:08:2b:87"
+                          << "555904";
+    QTest::newRow("zero padded key") << "hwid-0023-padding"
+                                     << "ea:1c:c2:4f:d4:6a"
+                                     << "025558";
 }
 
 void TestStorageService::deriveDeviceIdentity()

@@ -25,4 +25,4 @@ QByteArray readCorpus(const QString& relative)
         return {};
     return f.readAll();
 }
-}  // namespace vexo::test
+} // namespace vexo::test

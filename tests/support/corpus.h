@@ -10,4 +10,4 @@ QString corpusDir();
 // the corpus is not present on this machine (tests then QSKIP).
 QString corpusPath(const QString& relative);
 QByteArray readCorpus(const QString& relative);
-}  // namespace vexo::test
+} // namespace vexo::test

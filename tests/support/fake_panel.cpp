@@ -4,7 +4,6 @@
 
 #include <QDateTime>
 #include <QUrl>
-
 #include <nlohmann/json.hpp>
 
 namespace vexo::test {
@@ -39,14 +38,16 @@ const QByteArray kFallbackChannels = R"J([
  {"num":3,"name":"Entertainment","stream_type":"live","stream_id":3,"stream_icon":"","category_id":"3","category_ids":[3],"direct_source":""},
  {"num":4,"name":"Documentary","stream_type":"live","stream_id":4,"stream_icon":"","category_id":"4","category_ids":[4],"direct_source":""}])J";
 
-const QByteArray kFallbackMovie = R"J({"info":{"tmdb_id":123456,"name":"Movie Title","release_date":"2023-05-15"},
+const QByteArray kFallbackMovie
+    = R"J({"info":{"tmdb_id":123456,"name":"Movie Title","release_date":"2023-05-15"},
  "movie_data":{"stream_id":100000,"name":"Movie Title (2023)","category_id":"100","container_extension":"mp4","direct_source":"https://example.com/streaming/movie.mp4"}})J";
 
 const QByteArray kFallbackShow = R"J({"seasons":[],"info":{"name":"Small Town Stories (2025)"},
  "episodes":{"1":[{"id":"935666","episode_num":"1","season":1,"container_extension":"mp4","title":"S01E01"},
                   {"id":"935727","episode_num":"2","season":1,"container_extension":"mp4","title":"S01E02"}]}})J";
 
-const QByteArray kFallbackProfile = R"J({"username":"testuser","password":"testpass","message":"Welcome","auth":1,
+const QByteArray kFallbackProfile
+    = R"J({"username":"testuser","password":"testpass","message":"Welcome","auth":1,
  "status":"Active","exp_date":"1767542400","is_trial":"0","active_cons":0,"created_at":"1735084800","max_connections":"5"})J";
 
 // Real-panel quirks on top of the corpus rows: a radio stream with its ids as
@@ -72,14 +73,15 @@ const QByteArray kSeries = R"J([
  {"num":"2","title":"Only A Title","series_id":"78","cover_big":"https://example-iptv.com/images/title-big.jpg","category_id":201,"backdrop_path":"","rating_5based":4.5},
  {"num":3,"name":"Small Town Again","series_id":79,"cover":"","category_id":"200"}])J";
 
-const QByteArray kQuirkMovie = R"J({"info":[],"movie_data":{"stream_id":"","container_extension":" mkv ","name":"Film B"}})J";
+const QByteArray kQuirkMovie
+    = R"J({"info":[],"movie_data":{"stream_id":"","container_extension":" mkv ","name":"Film B"}})J";
 
 const QByteArray kListOfListsShow = R"J({"seasons":[],"info":[],"episodes":[
  [{"id":"9000","episode_num":"1","season":0,"container_extension":"mp4","title":"Special"}],
  [{"id":"9001","episode_num":1,"container_extension":"mkv","title":"Pilot"},
   {"id":"9002","episode_num":"2","container_extension":"","title":"No file"}]]})J";
 
-}  // namespace
+} // namespace
 
 QString decodedQueryValue(const RecordedRequest& request, const QByteArray& key)
 {
@@ -89,9 +91,10 @@ QString decodedQueryValue(const RecordedRequest& request, const QByteArray& key)
 FakePanel::FakePanel(QObject* parent)
     : QObject(parent)
 {
-    liveCategories = withRows(corpusOr("xtream/xtream-api_raw_categories.json", kFallbackCategories),
-                              kQuirkLiveCategory);
-    liveStreams = withRows(corpusOr("xtream/xtream-api_raw_channels.json", kFallbackChannels), kQuirkChannels);
+    liveCategories = withRows(
+        corpusOr("xtream/xtream-api_raw_categories.json", kFallbackCategories), kQuirkLiveCategory);
+    liveStreams
+        = withRows(corpusOr("xtream/xtream-api_raw_channels.json", kFallbackChannels), kQuirkChannels);
     vodCategories = kVodCategories;
     seriesCategories = kSeriesCategories;
 
@@ -111,20 +114,28 @@ FakePanel::FakePanel(QObject* parent)
 
     setAccount(QStringLiteral("Active"), QDateTime::currentSecsSinceEpoch() + 365 * 24 * 3600);
 
-    m_http.route("/player_api.php", [this](const RecordedRequest& r) { return answer(r); },
-                 FakeHttpServer::Match::AnyQuery);
-    m_http.route("/get.php", [this](const RecordedRequest&) { return getPhp; }, FakeHttpServer::Match::AnyQuery);
+    m_http.route(
+        "/player_api.php", [this](const RecordedRequest& r) { return answer(r); },
+        FakeHttpServer::Match::AnyQuery);
+    m_http.route(
+        "/get.php", [this](const RecordedRequest&) { return getPhp; }, FakeHttpServer::Match::AnyQuery);
 }
 
-bool FakePanel::listen(const QHostAddress& address) { return m_http.listen(address, 0); }
+bool FakePanel::listen(const QHostAddress& address)
+{
+    return m_http.listen(address, 0);
+}
 
-QString FakePanel::server() const { return m_http.baseUrl().toString(); }
+QString FakePanel::server() const
+{
+    return m_http.baseUrl().toString();
+}
 
 QString FakePanel::getPhpUrl() const
 {
-    return server() + QStringLiteral("/get.php?username=") + QString::fromLatin1(QUrl::toPercentEncoding(username))
-        + QStringLiteral("&password=") + QString::fromLatin1(QUrl::toPercentEncoding(password))
-        + QStringLiteral("&type=m3u_plus&output=ts");
+    return server() + QStringLiteral("/get.php?username=")
+        + QString::fromLatin1(QUrl::toPercentEncoding(username)) + QStringLiteral("&password=")
+        + QString::fromLatin1(QUrl::toPercentEncoding(password)) + QStringLiteral("&type=m3u_plus&output=ts");
 }
 
 void FakePanel::setAccount(const QString& status, std::optional<qint64> expirySeconds)
@@ -142,8 +153,8 @@ void FakePanel::setAccount(const QString& status, std::optional<qint64> expirySe
         profile["exp_date"] = nullptr;
     nlohmann::ordered_json answer = nlohmann::ordered_json::object();
     answer["user_info"] = profile;
-    answer["server_info"] = {{"url", "127.0.0.1"}, {"port", "80"}, {"https_port", "443"},
-                             {"server_protocol", "http"}, {"timezone", "UTC"}, {"timestamp_now", 1735084800}};
+    answer["server_info"] = { { "url", "127.0.0.1" }, { "port", "80" }, { "https_port", "443" },
+        { "server_protocol", "http" }, { "timezone", "UTC" }, { "timestamp_now", 1735084800 } };
     account = QByteArray::fromStdString(answer.dump());
 }
 
@@ -153,7 +164,10 @@ void FakePanel::emptyAllLists()
     liveStreams = vodStreams = series = "[]";
 }
 
-QList<RecordedRequest> FakePanel::apiRequests() const { return m_http.requestsTo("/player_api.php"); }
+QList<RecordedRequest> FakePanel::apiRequests() const
+{
+    return m_http.requestsTo("/player_api.php");
+}
 
 QStringList FakePanel::actions() const
 {
@@ -196,7 +210,8 @@ FakeResponse FakePanel::answer(const RecordedRequest& request)
     r.delayBeforeHeadersMs = k.delayMs;
     r.stallAfterHeaders = k.stall;
     r.withHeader("Content-Type", "application/json");
-    if (decodedQueryValue(request, "username") != username || decodedQueryValue(request, "password") != password) {
+    if (decodedQueryValue(request, "username") != username
+        || decodedQueryValue(request, "password") != password) {
         r.body = R"J({"user_info":{"auth":0}})J";
         return r;
     }
@@ -211,4 +226,4 @@ FakeResponse FakePanel::answer(const RecordedRequest& request)
     return r;
 }
 
-}  // namespace vexo::test
+} // namespace vexo::test

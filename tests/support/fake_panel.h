@@ -23,7 +23,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 namespace vexo::test {
@@ -31,11 +30,11 @@ namespace vexo::test {
 // How one action answers.
 struct PanelKnob {
     int status = 200;
-    int delayMs = 0;          // before the headers
-    bool nonJson = false;     // an HTML page instead of JSON
-    bool emptyList = false;   // "[]"
-    std::optional<QByteArray> body;  // replaces the seeded answer
-    bool stall = false;       // headers, then nothing
+    int delayMs = 0; // before the headers
+    bool nonJson = false; // an HTML page instead of JSON
+    bool emptyList = false; // "[]"
+    std::optional<QByteArray> body; // replaces the seeded answer
+    bool stall = false; // headers, then nothing
 };
 
 class FakePanel : public QObject {
@@ -61,9 +60,9 @@ public:
     QByteArray liveStreams;
     QByteArray vodStreams;
     QByteArray series;
-    QHash<QString, QByteArray> vodInfo;     // by vod_id
-    QHash<QString, QByteArray> seriesInfo;  // by series_id
-    QByteArray account;                     // the whole account answer
+    QHash<QString, QByteArray> vodInfo; // by vod_id
+    QHash<QString, QByteArray> seriesInfo; // by series_id
+    QByteArray account; // the whole account answer
 
     // The account answer with this status and expiry (seconds since the
     // epoch; none = unlimited, sent as null).
@@ -99,4 +98,4 @@ private:
 // Percent-decoded query value.
 QString decodedQueryValue(const RecordedRequest& request, const QByteArray& key);
 
-}  // namespace vexo::test
+} // namespace vexo::test

@@ -9,18 +9,18 @@
 namespace vexo::test {
 
 class TempAppFolder {
- public:
-  TempAppFolder();
-  bool isValid() const { return m_dir.isValid(); }
-  // The application-support folder (exists, empty at start).
-  QString path() const;
-  // The preferences file inside it ("preferences.ini"; not created).
-  QString iniPath() const;
-  // path() + "/" + relative.
-  QString filePath(const QString& relative) const;
+public:
+    TempAppFolder();
+    bool isValid() const { return m_dir.isValid(); }
+    // The application-support folder (exists, empty at start).
+    QString path() const;
+    // The preferences file inside it ("preferences.ini"; not created).
+    QString iniPath() const;
+    // path() + "/" + relative.
+    QString filePath(const QString& relative) const;
 
- private:
-  QTemporaryDir m_dir;
+private:
+    QTemporaryDir m_dir;
 };
 
-}  // namespace vexo::test
+} // namespace vexo::test

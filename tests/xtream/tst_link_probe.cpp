@@ -1,15 +1,14 @@
-#include <QElapsedTimer>
-#include <QTcpServer>
-#include <QTest>
-#include <QTimer>
-
-#include <qcoro/qcorotask.h>
-
 #include "catalogue/xtream/account_fetch.h"
 #include "support/fake_http_server.h"
 #include "support/fake_panel.h"
 #include "support/test_timings.h"
 #include "xtream_test_util.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTest>
+#include <QTimer>
+#include <qcoro/qcorotask.h>
 
 using namespace vexo;
 using vexo::test::FakeHttpServer;
@@ -24,8 +23,8 @@ QByteArray playlist(int entries)
 {
     QByteArray text = "#EXTM3U\n";
     for (int i = 0; i < entries; ++i)
-        text += "#EXTINF:-1 group-title=\"News\",Channel " + QByteArray::number(i) + "\nhttp://h/" +
-                QByteArray::number(i) + ".ts\n";
+        text += "#EXTINF:-1 group-title=\"News\",Channel " + QByteArray::number(i) + "\nhttp://h/"
+            + QByteArray::number(i) + ".ts\n";
     return text;
 }
 
@@ -38,7 +37,7 @@ ProbeOptions shortProbe()
     return o;
 }
 
-}  // namespace
+} // namespace
 
 class TstLinkProbe : public QObject {
     Q_OBJECT
@@ -60,12 +59,13 @@ private slots:
 
     void verdicts_data()
     {
-        QTest::addColumn<int>("status");  // 0 = none
+        QTest::addColumn<int>("status"); // 0 = none
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<ProbeVerdict>("verdict");
         QTest::newRow("no status") << 0 << QByteArray("#EXTM3U") << ProbeVerdict::unknown;
         QTest::newRow("206 playlist") << 206 << QByteArray("#EXTM3U\n#EXTINF") << ProbeVerdict::ok;
-        QTest::newRow("marker after a BOM and blanks") << 200 << QByteArray("\xEF\xBB\xBF  #EXTM3U") << ProbeVerdict::ok;
+        QTest::newRow("marker after a BOM and blanks")
+            << 200 << QByteArray("\xEF\xBB\xBF  #EXTM3U") << ProbeVerdict::ok;
         QTest::newRow("blank") << 200 << QByteArray(" \n ") << ProbeVerdict::dead;
         QTest::newRow("HTML") << 200 << QByteArray("<html>") << ProbeVerdict::dead;
         QTest::newRow("404 with a playlist") << 404 << QByteArray("#EXTM3U") << ProbeVerdict::dead;
@@ -91,8 +91,8 @@ private slots:
         slow.chunkBytes = 64;
         slow.chunkIntervalMs = vexo::test::ms(TestTimings::kTick);
         QTest::newRow("ignores Range, slow body") << slow << ProbeVerdict::ok;
-        QTest::newRow("HTML page") << FakeResponse::text("<!doctype html><html><body>Login</body></html>", "text/html")
-                                   << ProbeVerdict::dead;
+        QTest::newRow("HTML page") << FakeResponse::text("<!doctype html><html><body>Login</body></html>",
+            "text/html") << ProbeVerdict::dead;
         QTest::newRow("404") << FakeResponse::withStatus(404, "#EXTM3U") << ProbeVerdict::dead;
         QTest::newRow("500") << FakeResponse::withStatus(500) << ProbeVerdict::dead;
         QTest::newRow("884 empty (panel get.php)") << FakeResponse::withStatus(884) << ProbeVerdict::dead;
@@ -117,7 +117,8 @@ private slots:
         m_server->route("/list.m3u", response);
         QElapsedTimer clock;
         clock.start();
-        const ProbeVerdict got = QCoro::waitFor(probePlaylistUrl(m_server->urlString("/list.m3u"), nullptr, shortProbe()));
+        const ProbeVerdict got
+            = QCoro::waitFor(probePlaylistUrl(m_server->urlString("/list.m3u"), nullptr, shortProbe()));
         QCOMPARE(got, verdict);
         QVERIFY(clock.elapsed() < TestTimings::kLongLimit.count());
         const auto request = m_server->requests().value(0);
@@ -139,14 +140,16 @@ private slots:
         QTimer::singleShot(TestTimings::kTick, [token] { token->cancel(QStringLiteral("superseded")); });
         ProbeOptions o;
         o.timings = vexo::test::longXtreamTimings();
-        QCOMPARE(QCoro::waitFor(probePlaylistUrl(other.urlString("/list.m3u"), token, o)), ProbeVerdict::unknown);
+        QCOMPARE(
+            QCoro::waitFor(probePlaylistUrl(other.urlString("/list.m3u"), token, o)), ProbeVerdict::unknown);
     }
 
     void panelGetPhpIsDead()
     {
         vexo::test::FakePanel panel;
         QVERIFY(panel.listen());
-        QCOMPARE(QCoro::waitFor(probePlaylistUrl(panel.getPhpUrl(), nullptr, shortProbe())), ProbeVerdict::dead);
+        QCOMPARE(
+            QCoro::waitFor(probePlaylistUrl(panel.getPhpUrl(), nullptr, shortProbe())), ProbeVerdict::dead);
     }
 };
 

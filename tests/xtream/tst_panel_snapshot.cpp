@@ -1,14 +1,13 @@
-#include <QTest>
-#include <QTimer>
-
-#include <qcoro/qcorotask.h>
-
 #include "catalogue/xtream/account_fetch.h"
 #include "catalogue/xtream/panel_snapshot.h"
 #include "support/corpus.h"
 #include "support/fake_panel.h"
 #include "support/test_timings.h"
 #include "xtream_test_util.h"
+
+#include <QTest>
+#include <QTimer>
+#include <qcoro/qcorotask.h>
 
 using namespace vexo;
 using vexo::test::FakePanel;
@@ -26,9 +25,11 @@ private:
 
     XtreamCredentials credentials() const
     {
-        return XtreamCredentials{m_panel->server() + QStringLiteral("/"), QStringLiteral("u"), QStringLiteral("p")};
+        return XtreamCredentials { m_panel->server() + QStringLiteral("/"), QStringLiteral("u"),
+            QStringLiteral("p") };
     }
-    PanelSnapshotResult snapshot(XtreamTimings timings = vexo::test::longXtreamTimings(), CancelTokenPtr token = {})
+    PanelSnapshotResult snapshot(
+        XtreamTimings timings = vexo::test::longXtreamTimings(), CancelTokenPtr token = {})
     {
         if (!token)
             token = std::make_shared<net::CancelToken>();
@@ -66,8 +67,8 @@ private slots:
         QCOMPARE(m_marks, 3);
         // One after the other, the live categories last.
         QCOMPARE(m_panel->actions(),
-                 (QStringList{"get_live_categories", "get_live_streams", "get_vod_categories", "get_vod_streams",
-                              "get_series_categories", "get_series", "get_live_categories"}));
+            (QStringList { "get_live_categories", "get_live_streams", "get_vod_categories", "get_vod_streams",
+                "get_series_categories", "get_series", "get_live_categories" }));
     }
 
     // A failed list fails the snapshot (the caller keeps what it shows) and
@@ -108,8 +109,10 @@ private slots:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("notAsked");
-        QTest::newRow("live streams") << "get_live_streams" << "get_vod_streams";
-        QTest::newRow("series names") << "get_series_categories" << "get_series";
+        QTest::newRow("live streams") << "get_live_streams"
+                                      << "get_vod_streams";
+        QTest::newRow("series names") << "get_series_categories"
+                                      << "get_series";
     }
     void slowListTimesOut()
     {
@@ -128,8 +131,7 @@ private slots:
         // The first live-categories request is the name map; delay only the
         // second one (the categories at the end).
         int calls = 0;
-        m_panel->http().route(
-            "/player_api.php?username=u&password=p&action=get_live_categories&show_adult=1",
+        m_panel->http().route("/player_api.php?username=u&password=p&action=get_live_categories&show_adult=1",
             [this, &calls](const vexo::test::RecordedRequest&) {
                 vexo::test::FakeResponse r = vexo::test::FakeResponse::json(m_panel->liveCategories);
                 if (++calls > 1)
@@ -147,15 +149,14 @@ private slots:
         if (vexo::test::corpusPath(QStringLiteral("xtream/xtream-api_raw_channels.json")).isEmpty())
             QSKIP("the expected rows come from the shared corpus, which is not on this machine");
         int calls = 0;
-        m_panel->http().route(
-            "/player_api.php?username=u&password=p&action=get_live_categories&show_adult=1",
+        m_panel->http().route("/player_api.php?username=u&password=p&action=get_live_categories&show_adult=1",
             [this, &calls](const vexo::test::RecordedRequest&) {
                 return ++calls > 1 ? vexo::test::FakeResponse::withStatus(500)
                                    : vexo::test::FakeResponse::json(m_panel->liveCategories);
             });
         const PanelSnapshotResult r = snapshot();
         QCOMPARE(r.outcome, Outcome::ok);
-        QCOMPARE(r.snapshot->liveCategories.size(), size_t(3));  // the three categories of the live items
+        QCOMPARE(r.snapshot->liveCategories.size(), size_t(3)); // the three categories of the live items
     }
 
     void emptyPanel()
@@ -173,7 +174,8 @@ private slots:
     {
         auto token = std::make_shared<net::CancelToken>();
         m_panel->knob(QStringLiteral("get_vod_streams")).delayMs = vexo::test::ms(TestTimings::kDelay);
-        QTimer::singleShot(vexo::test::ms(TestTimings::kShortLimit), [token] { token->cancel(QStringLiteral("superseded")); });
+        QTimer::singleShot(vexo::test::ms(TestTimings::kShortLimit),
+            [token] { token->cancel(QStringLiteral("superseded")); });
         const PanelSnapshotResult r = snapshot(vexo::test::longXtreamTimings(), token);
         QCOMPARE(r.outcome, Outcome::stale);
         QCOMPARE(m_panel->count(QStringLiteral("get_series")), 0);
@@ -183,10 +185,10 @@ private slots:
     {
         bool stale = false;
         PanelSnapshotHooks hooks;
-        hooks.markProgress = [&] { stale = true; };  // a newer load starts after the first list
+        hooks.markProgress = [&] { stale = true; }; // a newer load starts after the first list
         hooks.isStale = [&] { return stale; };
-        const auto r = QCoro::waitFor(fetchPanelSnapshot(credentials(), std::make_shared<net::CancelToken>(), hooks,
-                                                         vexo::test::longXtreamTimings()));
+        const auto r = QCoro::waitFor(fetchPanelSnapshot(
+            credentials(), std::make_shared<net::CancelToken>(), hooks, vexo::test::longXtreamTimings()));
         QCOMPARE(r.outcome, Outcome::stale);
         QCOMPARE(m_panel->count(QStringLiteral("get_series")), 0);
     }
@@ -201,8 +203,10 @@ private slots:
         QTest::addColumn<bool>("timedOut");
         QTest::addColumn<bool>("cancelled");
         QTest::newRow("answers") << 0 << false << true << false << false;
-        QTest::newRow("slower than the limit") << vexo::test::ms(TestTimings::kDelay) << false << false << true << false;
-        QTest::newRow("cancelled by the owner") << vexo::test::ms(TestTimings::kDelay) << true << false << false << true;
+        QTest::newRow("slower than the limit")
+            << vexo::test::ms(TestTimings::kDelay) << false << false << true << false;
+        QTest::newRow("cancelled by the owner")
+            << vexo::test::ms(TestTimings::kDelay) << true << false << false << true;
     }
     void accountWithin()
     {
@@ -216,8 +220,8 @@ private slots:
         if (cancel)
             QTimer::singleShot(TestTimings::kTick, [token] { token->cancel(QStringLiteral("superseded")); });
         const std::chrono::milliseconds limit = cancel ? TestTimings::kLongLimit : TestTimings::kShortLimit;
-        const AccountFetch f =
-            QCoro::waitFor(fetchAccountWithin(credentials(), token, limit, vexo::test::longXtreamTimings()));
+        const AccountFetch f = QCoro::waitFor(
+            fetchAccountWithin(credentials(), token, limit, vexo::test::longXtreamTimings()));
         QCOMPARE(f.account.has_value(), hasAccount);
         QCOMPARE(f.timedOut, timedOut);
         QCOMPARE(f.cancelled, cancelled);
@@ -226,7 +230,7 @@ private slots:
     void accountStatuses_data()
     {
         QTest::addColumn<QString>("status");
-        QTest::addColumn<qint64>("expiryOffsetDays");  // 0 = no expiry
+        QTest::addColumn<qint64>("expiryOffsetDays"); // 0 = no expiry
         QTest::addColumn<bool>("usable");
         QTest::addColumn<bool>("expired");
         QTest::newRow("active") << "Active" << qint64(30) << true << false;
@@ -240,11 +244,12 @@ private slots:
         QFETCH(qint64, expiryOffsetDays);
         QFETCH(bool, usable);
         QFETCH(bool, expired);
-        m_panel->setAccount(status, expiryOffsetDays == 0 ? std::nullopt
-                                                          : std::optional<qint64>(QDateTime::currentSecsSinceEpoch()
-                                                                                  + expiryOffsetDays * 86400));
-        const AccountFetch f = QCoro::waitFor(
-            fetchAccountWithin(credentials(), nullptr, TestTimings::kLongLimit, vexo::test::longXtreamTimings()));
+        m_panel->setAccount(status,
+            expiryOffsetDays == 0
+                ? std::nullopt
+                : std::optional<qint64>(QDateTime::currentSecsSinceEpoch() + expiryOffsetDays * 86400));
+        const AccountFetch f = QCoro::waitFor(fetchAccountWithin(
+            credentials(), nullptr, TestTimings::kLongLimit, vexo::test::longXtreamTimings()));
         QVERIFY(f.account);
         QCOMPARE(vexo::usable(*f.account), usable);
         QCOMPARE(isAccountExpired(*f.account), expired);

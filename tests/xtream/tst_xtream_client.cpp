@@ -1,8 +1,3 @@
-#include <QTest>
-#include <QTimer>
-
-#include <qcoro/qcorotask.h>
-
 #include "catalogue/xtream/network_error_text.h"
 #include "catalogue/xtream/xtream_client.h"
 #include "catalogue/xtream/xtream_rows.h"
@@ -10,6 +5,10 @@
 #include "support/fake_panel.h"
 #include "support/test_timings.h"
 #include "xtream_test_util.h"
+
+#include <QTest>
+#include <QTimer>
+#include <qcoro/qcorotask.h>
 
 using namespace vexo;
 using vexo::test::FakePanel;
@@ -35,22 +34,22 @@ const ContentItem* byId(const ItemVector& items, const QString& id)
 
 RowContext liveContext()
 {
-    return RowContext{QStringLiteral("live"), QStringLiteral("http://p:8080"), QStringLiteral("u"),
-                      QStringLiteral("p"), {}};
+    return RowContext { QStringLiteral("live"), QStringLiteral("http://p:8080"), QStringLiteral("u"),
+        QStringLiteral("p"), {} };
 }
 
-}  // namespace
+} // namespace
 
 class TstXtreamClient : public QObject {
     Q_OBJECT
 
 private:
     FakePanel* m_panel = nullptr;
-    std::unique_ptr<XtreamClient> client(const QString& user = QStringLiteral("u"),
-                                         const QString& pass = QStringLiteral("p"))
+    std::unique_ptr<XtreamClient> client(
+        const QString& user = QStringLiteral("u"), const QString& pass = QStringLiteral("p"))
     {
-        return std::make_unique<XtreamClient>(m_panel->server(), user, pass, nullptr,
-                                              vexo::test::longXtreamTimings());
+        return std::make_unique<XtreamClient>(
+            m_panel->server(), user, pass, nullptr, vexo::test::longXtreamTimings());
     }
 
 private slots:
@@ -74,17 +73,30 @@ private slots:
         QTest::addColumn<QString>("pass");
         QTest::addColumn<QString>("api");
         QTest::addColumn<QString>("live");
-        QTest::newRow("trailing slash") << "http://p:8080/" << "u" << "p"
-                                        << "http://p:8080/player_api.php?username=u&password=p&action=get_live_streams&show_adult=1"
-                                        << "http://p:8080/live/u/p/12.ts";
-        QTest::newRow("no trailing slash") << "http://p:8080" << "u" << "p"
-                                           << "http://p:8080/player_api.php?username=u&password=p&action=get_live_streams&show_adult=1"
-                                           << "http://p:8080/live/u/p/12.ts";
-        QTest::newRow("double slash keeps one") << "http://p:8080//" << "u" << "p"
-                                                << "http://p:8080//player_api.php?username=u&password=p&action=get_live_streams&show_adult=1"
-                                                << "http://p:8080//live/u/p/12.ts";
-        QTest::newRow("delimiters encoded") << "http://p" << "a&action=x" << "p#1/../%"
-                                            << "http://p/player_api.php?username=a%26action%3Dx&password=p%231%2F..%2F%25&action=get_live_streams&show_adult=1"
+        QTest::newRow("trailing slash")
+            << "http://p:8080/"
+            << "u"
+            << "p"
+            << "http://p:8080/player_api.php?username=u&password=p&action=get_live_streams&show_adult=1"
+            << "http://p:8080/live/u/p/12.ts";
+        QTest::newRow("no trailing slash")
+            << "http://p:8080"
+            << "u"
+            << "p"
+            << "http://p:8080/player_api.php?username=u&password=p&action=get_live_streams&show_adult=1"
+            << "http://p:8080/live/u/p/12.ts";
+        QTest::newRow("double slash keeps one")
+            << "http://p:8080//"
+            << "u"
+            << "p"
+            << "http://p:8080//player_api.php?username=u&password=p&action=get_live_streams&show_adult=1"
+            << "http://p:8080//live/u/p/12.ts";
+        QTest::newRow("delimiters encoded") << "http://p"
+                                            << "a&action=x"
+                                            << "p#1/../%"
+                                            << "http://p/"
+                                               "player_api.php?username=a%26action%3Dx&password=p%231%2F..%"
+                                               "2F%25&action=get_live_streams&show_adult=1"
                                             << "http://p/live/a%26action%3Dx/p%231%2F..%2F%25/12.ts";
     }
     void links()
@@ -99,7 +111,8 @@ private slots:
         QCOMPARE(c.liveLink(QStringLiteral("12"), QStringLiteral("ts")), live);
         QCOMPARE(c.accountUrl(), api.left(api.indexOf(QLatin1String("&action="))));
         QVERIFY(c.movieLink(QStringLiteral("5"), QStringLiteral("mkv")).contains(QLatin1String("/movie/")));
-        QVERIFY(c.episodeLink(QStringLiteral("9"), QStringLiteral("mp4")).contains(QLatin1String("/series/")));
+        QVERIFY(
+            c.episodeLink(QStringLiteral("9"), QStringLiteral("mp4")).contains(QLatin1String("/series/")));
     }
 
     // Credentials that hold URL delimiters reach the panel unchanged, and the
@@ -108,11 +121,16 @@ private slots:
     {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("pass");
-        QTest::newRow("ampersand") << "ali&action=get_series" << "p&show_adult=0";
-        QTest::newRow("hash") << "user#1" << "#secret";
-        QTest::newRow("slash") << "a/b" << "../../etc";
-        QTest::newRow("percent") << "100%" << "%41%";
-        QTest::newRow("question and plus") << "who?" << "a+b c";
+        QTest::newRow("ampersand") << "ali&action=get_series"
+                                   << "p&show_adult=0";
+        QTest::newRow("hash") << "user#1"
+                              << "#secret";
+        QTest::newRow("slash") << "a/b"
+                               << "../../etc";
+        QTest::newRow("percent") << "100%"
+                                 << "%41%";
+        QTest::newRow("question and plus") << "who?"
+                                           << "a+b c";
         QTest::newRow("non-ASCII") << QString::fromUtf8("usér") << QString::fromUtf8("пароль");
     }
     void credentialsReachPanelIntact()
@@ -136,7 +154,7 @@ private slots:
         // The play link's path keeps the credentials in their own segments.
         const QUrl link(live.value.front().streamUrl);
         const QStringList segments = link.path(QUrl::FullyEncoded).split(QLatin1Char('/'));
-        QCOMPARE(segments.size(), 5);  // "", "live", user, password, id.ext
+        QCOMPARE(segments.size(), 5); // "", "live", user, password, id.ext
         QCOMPARE(QUrl::fromPercentEncoding(segments[2].toLatin1()), user);
         QCOMPARE(QUrl::fromPercentEncoding(segments[3].toLatin1()), pass);
     }
@@ -211,7 +229,8 @@ private slots:
     {
         const QString server = m_panel->server();
         m_panel->http().close();
-        XtreamClient c(server, QStringLiteral("u"), QStringLiteral("p"), nullptr, vexo::test::longXtreamTimings());
+        XtreamClient c(
+            server, QStringLiteral("u"), QStringLiteral("p"), nullptr, vexo::test::longXtreamTimings());
         QVERIFY(!QCoro::waitFor(c.fetchAccountInfo()));
         QVERIFY2(c.lastError()->startsWith(QLatin1String("Cannot connect: ")), qPrintable(*c.lastError()));
         const auto info = QCoro::waitFor(c.getSeriesInfo(QStringLiteral("77")));
@@ -231,7 +250,7 @@ private slots:
         QVERIFY(live.ok());
         QCOMPARE(int(live.value.size()), FakePanel::kSeedLiveRows);
         // Grouped by category in the order of first rows: 1, then 2, then 7.
-        QCOMPARE(idsOf(live.value), (QStringList{"1", "2", "3", "4", "106", "107", "105"}));
+        QCOMPARE(idsOf(live.value), (QStringList { "1", "2", "3", "4", "106", "107", "105" }));
         const QString base = m_panel->server();
         const ContentItem* radio = byId(live.value, QStringLiteral("105"));
         QVERIFY(radio);
@@ -246,7 +265,7 @@ private slots:
         QVERIFY(created);
         QCOMPARE(created->name, QStringLiteral("My Mix"));
         QVERIFY(!created->logoUrl);
-        QCOMPARE(m_panel->actions(), (QStringList{"get_live_categories", "get_live_streams"}));
+        QCOMPARE(m_panel->actions(), (QStringList { "get_live_categories", "get_live_streams" }));
     }
 
     void filmsAndSeries()
@@ -270,11 +289,12 @@ private slots:
 
         const auto series = QCoro::waitFor(c->getSeries());
         QVERIFY(series.ok());
-        QCOMPARE(idsOf(series.value), (QStringList{"77", "79", "78"}));
+        QCOMPARE(idsOf(series.value), (QStringList { "77", "79", "78" }));
         const ContentItem* titled = byId(series.value, QStringLiteral("78"));
         QVERIFY(titled);
         QCOMPARE(titled->name, QStringLiteral("Only A Title"));
-        QCOMPARE(titled->logoUrl, std::optional<QString>(QStringLiteral("https://example-iptv.com/images/title-big.jpg")));
+        QCOMPARE(titled->logoUrl,
+            std::optional<QString>(QStringLiteral("https://example-iptv.com/images/title-big.jpg")));
         QVERIFY(titled->streamUrl.isEmpty());
         QVERIFY(titled->extraData);
         const OrderedJson& extra = *titled->extraData;
@@ -294,29 +314,39 @@ private slots:
         QTest::addColumn<QStringList>("links");
         const QString b = QStringLiteral("http://p:8080/live/u/p/");
         QTest::newRow("stream id 12, no extension") << QByteArray(R"([{"stream_id":12}])") << true
-                                                    << QStringList{"12"} << QStringList{b + "12.ts"};
-        QTest::newRow("num only, then neither") << QByteArray(R"([{"num":"9","name":"A"},{"name":"B"}])") << true
-                                                << QStringList{"9", "0"} << QStringList{b + "9.ts", b + "0.ts"};
-        QTest::newRow("big id kept exactly") << QByteArray(R"([{"stream_id":9007199254740993}])") << true
-                                             << QStringList{"9007199254740993"}
-                                             << QStringList{b + "9007199254740993.ts"};
-        QTest::newRow("direct source trimmed") << QByteArray("[{\"stream_id\":1,\"direct_source\":\" https://cdn/x.m3u8 \"}]")
-                                               << true << QStringList{"1"} << QStringList{"https://cdn/x.m3u8"};
-        QTest::newRow("rtmp and relative direct sources") << QByteArray("[{\"stream_id\":1,\"direct_source\":\"rtmp://cdn/x\",\"container_extension\":\"m3u8\"},{\"stream_id\":2,\"direct_source\":\"x/y.ts\"},{\"stream_id\":3,\"direct_source\":\"http://\"}]")
-                                                          << true << QStringList{"1", "2", "3"}
-                                                          << QStringList{b + "1.m3u8", b + "2.ts", b + "3.ts"};
-        QTest::newRow("categories A B A B come back A A B B")
-            << QByteArray(R"([{"stream_id":1,"category_id":"A"},{"stream_id":2,"category_id":"B"},{"stream_id":3,"category_id":"A"},{"stream_id":4,"category_id":"B"}])")
-            << true << QStringList{"1", "3", "2", "4"} << QStringList{b + "1.ts", b + "3.ts", b + "2.ts", b + "4.ts"};
-        QTest::newRow("empty list") << QByteArray("[]") << true << QStringList{} << QStringList{};
-        QTest::newRow("name is an object") << QByteArray(R"([{"stream_id":1,"name":"ok"},{"stream_id":2,"name":{"x":1}}])")
-                                           << false << QStringList{} << QStringList{};
-        QTest::newRow("not a list") << QByteArray(R"({"user_info":{"auth":0}})") << false << QStringList{} << QStringList{};
-        QTest::newRow("row not an object") << QByteArray(R"([{"stream_id":1},7])") << false << QStringList{} << QStringList{};
-        QTest::newRow("cut off") << QByteArray(R"([{"stream_id":1},{"stream_id":)") << false << QStringList{} << QStringList{};
-        QTest::newRow("HTML") << QByteArray("<html></html>") << false << QStringList{} << QStringList{};
-        QTest::newRow("empty body") << QByteArray() << false << QStringList{} << QStringList{};
-        QTest::newRow("trailing garbage") << QByteArray("[] x") << false << QStringList{} << QStringList{};
+                                                    << QStringList { "12" } << QStringList { b + "12.ts" };
+        QTest::newRow("num only, then neither")
+            << QByteArray(R"([{"num":"9","name":"A"},{"name":"B"}])") << true << QStringList { "9", "0" }
+            << QStringList { b + "9.ts", b + "0.ts" };
+        QTest::newRow("big id kept exactly")
+            << QByteArray(R"([{"stream_id":9007199254740993}])") << true << QStringList { "9007199254740993" }
+            << QStringList { b + "9007199254740993.ts" };
+        QTest::newRow("direct source trimmed")
+            << QByteArray("[{\"stream_id\":1,\"direct_source\":\" https://cdn/x.m3u8 \"}]") << true
+            << QStringList { "1" } << QStringList { "https://cdn/x.m3u8" };
+        QTest::newRow("rtmp and relative direct sources")
+            << QByteArray("[{\"stream_id\":1,\"direct_source\":\"rtmp://cdn/"
+                          "x\",\"container_extension\":\"m3u8\"},{\"stream_id\":2,\"direct_source\":\"x/"
+                          "y.ts\"},{\"stream_id\":3,\"direct_source\":\"http://\"}]")
+            << true << QStringList { "1", "2", "3" } << QStringList { b + "1.m3u8", b + "2.ts", b + "3.ts" };
+        QTest::newRow("categories A B A B come back A A B B") << QByteArray(
+            R"([{"stream_id":1,"category_id":"A"},{"stream_id":2,"category_id":"B"},{"stream_id":3,"category_id":"A"},{"stream_id":4,"category_id":"B"}])")
+                                                              << true << QStringList { "1", "3", "2", "4" }
+                                                              << QStringList { b + "1.ts", b + "3.ts",
+                                                                     b + "2.ts", b + "4.ts" };
+        QTest::newRow("empty list") << QByteArray("[]") << true << QStringList {} << QStringList {};
+        QTest::newRow("name is an object")
+            << QByteArray(R"([{"stream_id":1,"name":"ok"},{"stream_id":2,"name":{"x":1}}])") << false
+            << QStringList {} << QStringList {};
+        QTest::newRow("not a list") << QByteArray(R"({"user_info":{"auth":0}})") << false << QStringList {}
+                                    << QStringList {};
+        QTest::newRow("row not an object")
+            << QByteArray(R"([{"stream_id":1},7])") << false << QStringList {} << QStringList {};
+        QTest::newRow("cut off") << QByteArray(R"([{"stream_id":1},{"stream_id":)") << false << QStringList {}
+                                 << QStringList {};
+        QTest::newRow("HTML") << QByteArray("<html></html>") << false << QStringList {} << QStringList {};
+        QTest::newRow("empty body") << QByteArray() << false << QStringList {} << QStringList {};
+        QTest::newRow("trailing garbage") << QByteArray("[] x") << false << QStringList {} << QStringList {};
     }
     void streamRows()
     {
@@ -352,16 +382,16 @@ private slots:
         QTest::addColumn<bool>("nonJson");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("kind");
-        QTest::newRow("500 on the list") << "get_live_streams" << 500 << false << QByteArray()
-                                         << int(PanelFailure::Kind::network);
-        QTest::newRow("404 on the names") << "get_live_categories" << 404 << false << QByteArray()
-                                          << int(PanelFailure::Kind::network);
+        QTest::newRow("500 on the list")
+            << "get_live_streams" << 500 << false << QByteArray() << int(PanelFailure::Kind::network);
+        QTest::newRow("404 on the names")
+            << "get_live_categories" << 404 << false << QByteArray() << int(PanelFailure::Kind::network);
         QTest::newRow("204") << "get_live_streams" << 204 << false << QByteArray()
                              << int(PanelFailure::Kind::status);
         QTest::newRow("HTML") << "get_live_streams" << 200 << true << QByteArray()
                               << int(PanelFailure::Kind::badBody);
-        QTest::newRow("object for a list") << "get_live_streams" << 200 << false << QByteArray("{}")
-                                           << int(PanelFailure::Kind::badBody);
+        QTest::newRow("object for a list")
+            << "get_live_streams" << 200 << false << QByteArray("{}") << int(PanelFailure::Kind::badBody);
     }
     void listFailures()
     {
@@ -399,7 +429,7 @@ private slots:
         auto token = std::make_shared<net::CancelToken>();
         m_panel->knob(QStringLiteral("get_vod_categories")).delayMs = vexo::test::ms(TestTimings::kDelay);
         XtreamClient c(m_panel->server(), QStringLiteral("u"), QStringLiteral("p"), token,
-                       vexo::test::longXtreamTimings());
+            vexo::test::longXtreamTimings());
         QTimer::singleShot(TestTimings::kTick, [token] { token->cancel(QStringLiteral("superseded")); });
         const auto films = QCoro::waitFor(c.getVodStreams());
         QVERIFY(!films.ok());
@@ -416,7 +446,8 @@ private slots:
         QCOMPARE(cats.value.size(), size_t(6));
         QCOMPARE(cats.value.back().id, QStringLiteral("7"));
         QCOMPARE(cats.value.back().type, QStringLiteral("live"));
-        const auto unnamed = parseJsonList(R"([{"category_id":3,"category_name":""},{"category_name":"Films"}])");
+        const auto unnamed
+            = parseJsonList(R"([{"category_id":3,"category_name":""},{"category_name":"Films"}])");
         QVERIFY(unnamed);
         const auto fromRows = liveCategoriesFromRows(*unnamed);
         QCOMPARE(fromRows.at(0).name, QStringLiteral("Live Channels"));
@@ -433,7 +464,8 @@ private slots:
         QTest::addColumn<QByteArray>("contentType");
         QTest::addColumn<bool>("empty");
         QTest::newRow("map") << 200 << QByteArray() << QByteArray() << false;
-        QTest::newRow("map as text/html") << 200 << QByteArray(R"({"info":{},"episodes":{}})") << QByteArray("text/html") << false;
+        QTest::newRow("map as text/html")
+            << 200 << QByteArray(R"({"info":{},"episodes":{}})") << QByteArray("text/html") << false;
         QTest::newRow("list") << 200 << QByteArray("[]") << QByteArray() << true;
         QTest::newRow("204") << 204 << QByteArray() << QByteArray() << true;
         QTest::newRow("404") << 404 << QByteArray() << QByteArray() << true;
@@ -452,21 +484,25 @@ private slots:
         if (!contentType.isEmpty()) {
             // Served through a plain route, so the content type is the given one.
             vexo::test::FakeResponse r = vexo::test::FakeResponse::text(body, contentType);
-            m_panel->http().route("/player_api.php?username=u&password=p&action=get_series_info&show_adult=1&series_id=42", r);
+            m_panel->http().route(
+                "/player_api.php?username=u&password=p&action=get_series_info&show_adult=1&series_id=42", r);
         }
         auto c = client();
-        const OrderedJson info = QCoro::waitFor(c->getSeriesInfo(contentType.isEmpty() ? QStringLiteral("77") : QStringLiteral("42")));
+        const OrderedJson info = QCoro::waitFor(
+            c->getSeriesInfo(contentType.isEmpty() ? QStringLiteral("77") : QStringLiteral("42")));
         QVERIFY(info.is_object());
         QCOMPARE(info.empty(), empty);
         if (!empty)
             QVERIFY(info.contains("episodes"));
         const auto request = m_panel->http().requests().value(0);
-        QCOMPARE(vexo::test::decodedQueryValue(request, "series_id"), contentType.isEmpty() ? QStringLiteral("77") : QStringLiteral("42"));
+        QCOMPARE(vexo::test::decodedQueryValue(request, "series_id"),
+            contentType.isEmpty() ? QStringLiteral("77") : QStringLiteral("42"));
     }
 
     void vodInfoKeepsDocumentOrderAndBigIds()
     {
-        m_panel->vodInfo.insert(QStringLiteral("9"), R"({"info":{"z":1,"a":2,"tmdb_id":9007199254740993},"movie_data":{"stream_id":9,"container_extension":"mp4"}})");
+        m_panel->vodInfo.insert(QStringLiteral("9"),
+            R"({"info":{"z":1,"a":2,"tmdb_id":9007199254740993},"movie_data":{"stream_id":9,"container_extension":"mp4"}})");
         auto c = client();
         const OrderedJson info = QCoro::waitFor(c->getVodInfo(QStringLiteral("9")));
         QCOMPARE(info.at("info").begin().key(), std::string("z"));
@@ -479,24 +515,58 @@ private slots:
         QTest::addColumn<QString>("episodeId");
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("season");
-        QTest::addColumn<QString>("foundId");  // empty = none
+        QTest::addColumn<QString>("foundId"); // empty = none
         QTest::addColumn<QString>("extension");
         const QByteArray twoSeasons = R"({"episodes":{
             "1":[{"id":"11","episode_num":"1","season":1,"container_extension":"mp4"},
                  {"id":"12","episode_num":2,"container_extension":"mkv"}],
             "2":[{"id":"21","episode_num":1,"season":"2","container_extension":"avi"},
                  {"id":"99","episode_num":"2","container_extension":" ts "}]}})";
-        QTest::newRow("id in a later season beats an earlier number match") << twoSeasons << "99" << "2" << "1" << "99" << "ts";
-        QTest::newRow("no id: first season and number match") << twoSeasons << "none" << "2" << "1" << "12" << "mkv";
-        QTest::newRow("season from the key") << twoSeasons << "none" << "2" << "2" << "99" << "ts";
-        QTest::newRow("no id and no numbers") << twoSeasons << "none" << "" << "" << "" << "";
-        QTest::newRow("no extension never chosen") << QByteArray(R"({"episodes":{"1":[{"id":"5","episode_num":"1","season":1}]}})")
-                                                   << "5" << "1" << "1" << "" << "";
-        QTest::newRow("list of lists, index is the season") << QByteArray(R"({"episodes":[[{"id":"1","episode_num":"1","container_extension":"mp4"}],[{"id":"2","episode_num":"1","container_extension":"mkv"}]]})")
-                                                            << "x" << "1" << "1" << "2" << "mkv";
-        QTest::newRow("[] for the episodes") << QByteArray(R"({"seasons":[],"info":[],"episodes":[]})") << "1" << "1" << "1" << "" << "";
-        QTest::newRow("numbers as numbers") << QByteArray(R"({"episodes":{"3":[{"id":301,"episode_num":4,"container_extension":"mp4"}]}})")
-                                            << "301" << "" << "" << "301" << "mp4";
+        QTest::newRow("id in a later season beats an earlier number match") << twoSeasons << "99"
+                                                                            << "2"
+                                                                            << "1"
+                                                                            << "99"
+                                                                            << "ts";
+        QTest::newRow("no id: first season and number match") << twoSeasons << "none"
+                                                              << "2"
+                                                              << "1"
+                                                              << "12"
+                                                              << "mkv";
+        QTest::newRow("season from the key") << twoSeasons << "none"
+                                             << "2"
+                                             << "2"
+                                             << "99"
+                                             << "ts";
+        QTest::newRow("no id and no numbers") << twoSeasons << "none"
+                                              << ""
+                                              << ""
+                                              << ""
+                                              << "";
+        QTest::newRow("no extension never chosen")
+            << QByteArray(R"({"episodes":{"1":[{"id":"5","episode_num":"1","season":1}]}})") << "5"
+            << "1"
+            << "1"
+            << ""
+            << "";
+        QTest::newRow("list of lists, index is the season") << QByteArray(
+            R"({"episodes":[[{"id":"1","episode_num":"1","container_extension":"mp4"}],[{"id":"2","episode_num":"1","container_extension":"mkv"}]]})")
+                                                            << "x"
+                                                            << "1"
+                                                            << "1"
+                                                            << "2"
+                                                            << "mkv";
+        QTest::newRow("[] for the episodes") << QByteArray(R"({"seasons":[],"info":[],"episodes":[]})") << "1"
+                                             << "1"
+                                             << "1"
+                                             << ""
+                                             << "";
+        QTest::newRow("numbers as numbers")
+            << QByteArray(R"({"episodes":{"3":[{"id":301,"episode_num":4,"container_extension":"mp4"}]}})")
+            << "301"
+            << ""
+            << ""
+            << "301"
+            << "mp4";
     }
     void findEpisode()
     {
@@ -509,8 +579,8 @@ private slots:
         const auto json = parseJsonObject(answer);
         QVERIFY(json);
         const auto found = findEpisodeInSeriesInfo(*json, episodeId,
-                                                   number.isEmpty() ? std::nullopt : std::optional<QString>(number),
-                                                   season.isEmpty() ? std::nullopt : std::optional<QString>(season));
+            number.isEmpty() ? std::nullopt : std::optional<QString>(number),
+            season.isEmpty() ? std::nullopt : std::optional<QString>(season));
         QCOMPARE(found.has_value(), !foundId.isEmpty());
         if (found) {
             QCOMPARE(found->id, foundId);
@@ -524,12 +594,21 @@ private slots:
         QTest::addColumn<QString>("id");
         QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("linkTail");
-        QTest::newRow("film of the corpus") << "movie" << "100000" << int(PanelAnswer::link) << "/movie/u/p/100000.mp4";
-        QTest::newRow("film with an empty stream id and [] info") << "movie" << "556" << int(PanelAnswer::link) << "/movie/u/p/556.mkv";
-        QTest::newRow("film the panel does not list") << "movie" << "404" << int(PanelAnswer::gone) << "";
-        QTest::newRow("episode of the corpus") << "episode" << "935727" << int(PanelAnswer::link) << "/series/u/p/935727.mp4";
-        QTest::newRow("episode from a list of lists") << "episode" << "9001" << int(PanelAnswer::link) << "/series/u/p/9001.mkv";
-        QTest::newRow("episode without a file") << "episode" << "9002" << int(PanelAnswer::gone) << "";
+        QTest::newRow("film of the corpus") << "movie"
+                                            << "100000" << int(PanelAnswer::link) << "/movie/u/p/100000.mp4";
+        QTest::newRow("film with an empty stream id and [] info")
+            << "movie"
+            << "556" << int(PanelAnswer::link) << "/movie/u/p/556.mkv";
+        QTest::newRow("film the panel does not list") << "movie"
+                                                      << "404" << int(PanelAnswer::gone) << "";
+        QTest::newRow("episode of the corpus")
+            << "episode"
+            << "935727" << int(PanelAnswer::link) << "/series/u/p/935727.mp4";
+        QTest::newRow("episode from a list of lists")
+            << "episode"
+            << "9001" << int(PanelAnswer::link) << "/series/u/p/9001.mkv";
+        QTest::newRow("episode without a file") << "episode"
+                                                << "9002" << int(PanelAnswer::gone) << "";
     }
     void resolveLinks()
     {
@@ -542,7 +621,8 @@ private slots:
         if (kind == u"movie") {
             r = QCoro::waitFor(c->resolveMovieLink(id));
         } else {
-            const QString series = id.startsWith(QLatin1String("900")) ? QStringLiteral("78") : QStringLiteral("77");
+            const QString series
+                = id.startsWith(QLatin1String("900")) ? QStringLiteral("78") : QStringLiteral("77");
             r = QCoro::waitFor(c->resolveEpisodeLink(id, std::nullopt, std::nullopt, series));
         }
         QCOMPARE(int(r.answer), answer);
@@ -557,7 +637,8 @@ private slots:
         auto t = vexo::test::longXtreamTimings();
         t.askReceiveTimeout = TestTimings::kShortLimit;
         XtreamClient c(m_panel->server(), QStringLiteral("u"), QStringLiteral("p"), nullptr, t);
-        QCOMPARE(QCoro::waitFor(c.resolveMovieLink(QStringLiteral("100000"))).answer, PanelAnswer::unreachable);
+        QCOMPARE(
+            QCoro::waitFor(c.resolveMovieLink(QStringLiteral("100000"))).answer, PanelAnswer::unreachable);
         // The other requests keep the long receive time-out.
         QVERIFY(QCoro::waitFor(c.getVodInfo(QStringLiteral("100000"))).contains("movie_data"));
         QCOMPARE(panelAnswerText(PanelAnswer::gone), QStringLiteral("PanelAnswer.gone"));
@@ -571,13 +652,22 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("text");
         using K = net::HttpErrorKind;
-        QTest::newRow("receive time-out") << int(K::ReceiveTimeout) << "" << "Connection timed out — server slow or blocked by the network.";
-        QTest::newRow("connect time-out") << int(K::ConnectTimeout) << "" << "Connection timed out — server slow or blocked by the network.";
-        QTest::newRow("certificate") << int(K::BadCertificate) << "x" << "TLS certificate rejected by the device.";
-        QTest::newRow("lookup") << int(K::Connection) << "Host lookup failed" << "DNS lookup failed — device cannot resolve the server (turn off Private DNS / VPN).";
-        QTest::newRow("refused") << int(K::Connection) << "Connection refused" << "Cannot connect: Connection refused";
-        QTest::newRow("unreachable") << int(K::Connection) << "Network unreachable" << "Network unreachable — the app has no internet access on this device.";
-        QTest::newRow("bad response") << int(K::BadResponse) << "HTTP 503" << "Network error: HTTP 503";
+        QTest::newRow("receive time-out") << int(K::ReceiveTimeout) << ""
+                                          << "Connection timed out — server slow or blocked by the network.";
+        QTest::newRow("connect time-out") << int(K::ConnectTimeout) << ""
+                                          << "Connection timed out — server slow or blocked by the network.";
+        QTest::newRow("certificate") << int(K::BadCertificate) << "x"
+                                     << "TLS certificate rejected by the device.";
+        QTest::newRow("lookup")
+            << int(K::Connection) << "Host lookup failed"
+            << "DNS lookup failed — device cannot resolve the server (turn off Private DNS / VPN).";
+        QTest::newRow("refused") << int(K::Connection) << "Connection refused"
+                                 << "Cannot connect: Connection refused";
+        QTest::newRow("unreachable")
+            << int(K::Connection) << "Network unreachable"
+            << "Network unreachable — the app has no internet access on this device.";
+        QTest::newRow("bad response") << int(K::BadResponse) << "HTTP 503"
+                                      << "Network error: HTTP 503";
     }
     void networkErrorTexts()
     {
@@ -589,7 +679,7 @@ private slots:
         e.message = message;
         QCOMPARE(networkErrorText(e), text);
         QCOMPARE(networkErrorText(QStringLiteral("HandshakeException: x")),
-                 QStringLiteral("TLS handshake failed — could not establish a secure connection."));
+            QStringLiteral("TLS handshake failed — could not establish a secure connection."));
         QCOMPARE(networkErrorText(QStringLiteral("odd")), QStringLiteral("odd"));
     }
 };

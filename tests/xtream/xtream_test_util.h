@@ -22,4 +22,4 @@ inline XtreamTimings longXtreamTimings()
     return t;
 }
 
-}  // namespace vexo::test
+} // namespace vexo::test

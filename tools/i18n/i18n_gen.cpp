@@ -11,13 +11,12 @@
 // The generator refuses input it cannot represent faithfully: a file that is
 // not valid JSON, a value that is not a string, an empty text, a code or key
 // that is not plain ASCII of the expected form, or a table without "en".
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,14 +32,16 @@ struct Table {
 
 bool isLanguageCode(const std::string& s)
 {
-    if (s.size() < 2 || s.size() > 8) return false;
+    if (s.size() < 2 || s.size() > 8)
+        return false;
     return std::all_of(s.begin(), s.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; });
 }
 
 bool isKey(const std::string& s)
 {
     const auto dot = s.find('.');
-    if (dot == std::string::npos || dot == 0 || dot + 1 >= s.size()) return false;
+    if (dot == std::string::npos || dot == 0 || dot + 1 >= s.size())
+        return false;
     return std::all_of(s.begin(), s.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.';
     });
@@ -48,7 +49,8 @@ bool isKey(const std::string& s)
 
 bool isIdentifier(const std::string& s)
 {
-    if (s.empty() || (s[0] >= '0' && s[0] <= '9')) return false;
+    if (s.empty() || (s[0] >= '0' && s[0] <= '9'))
+        return false;
     return std::all_of(s.begin(), s.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
     });
@@ -62,12 +64,24 @@ std::string literal(const std::string& s)
     std::string out = "\"";
     for (unsigned char c : s) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        case '?': out += "\\?"; break;  // no trigraphs
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '?':
+            out += "\\?";
+            break; // no trigraphs
         default:
             if (c < 0x20 || c >= 0x7f) {
                 char buf[8];
@@ -142,7 +156,7 @@ bool readTable(const std::string& path, Table& table, std::string& error)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -181,8 +195,8 @@ int main(int argc, char** argv)
     }
     out << "}  // namespace\n\n";
     for (const auto& t : tables)
-        out << "const TranslationTable " << t.ident << "{" << literal(t.name) << ", " << t.ident << "_languages, "
-            << t.languages.size() << "};\n";
+        out << "const TranslationTable " << t.ident << "{" << literal(t.name) << ", " << t.ident
+            << "_languages, " << t.languages.size() << "};\n";
     out << "\n}  // namespace vexo::i18n\n";
 
     // Write only when the content changed, so an unchanged table does not
@@ -192,7 +206,8 @@ int main(int argc, char** argv)
         std::ifstream old(argv[1], std::ios::binary);
         if (old) {
             std::string previous((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
-            if (previous == text) return 0;
+            if (previous == text)
+                return 0;
         }
     }
     std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);

@@ -1,7 +1,6 @@
 #include "catalogue/classify/category_classification.h"
 
 #include <QRegularExpression>
-
 #include <algorithm>
 
 namespace vexo {
@@ -10,26 +9,24 @@ namespace {
 
 // ECMAScript's \s, spelled out: PCRE's \s is ASCII only.
 const QString kSpaceSet = QStringLiteral(
-    "\\t\\n\\x0B\\f\\r \\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}");
+    "\\t\\n\\x0B\\f\\r "
+    "\\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}");
 
-const QStringList kAdultPatterns = {
-    uR"(\+\s?18\b)"_qs, uR"(\b18\s?\+)"_qs, uR"(\(18\))"_qs, uR"(\b18\s?plus\b)"_qs,
-    uR"(\b18\s?ans\b)"_qs, uR"(\b18\s?a[nñ]os\b)"_qs, uR"(\bab\s?18\b)"_qs, uR"(\bfsk\s?18\b)"_qs,
-    uR"(\bvm\s?18\b)"_qs, uR"(\b21\s?\+)"_qs, uR"(\+\s?21\b)"_qs, uR"(\bx{3,}\b)"_qs,
+const QStringList kAdultPatterns = { uR"(\+\s?18\b)"_qs, uR"(\b18\s?\+)"_qs, uR"(\(18\))"_qs,
+    uR"(\b18\s?plus\b)"_qs, uR"(\b18\s?ans\b)"_qs, uR"(\b18\s?a[nñ]os\b)"_qs, uR"(\bab\s?18\b)"_qs,
+    uR"(\bfsk\s?18\b)"_qs, uR"(\bvm\s?18\b)"_qs, uR"(\b21\s?\+)"_qs, uR"(\+\s?21\b)"_qs, uR"(\bx{3,}\b)"_qs,
     uR"(\badult[aeio]?s?\b)"_qs, uR"(\bfor adults\b)"_qs, uR"(\bporn\w*)"_qs, uR"(\berotic\w*)"_qs,
-    uR"(\berotik\w*)"_qs, uR"([eé]rotique)"_qs, uR"(\bnsfw\b)"_qs, uR"(\bmature\b)"_qs,
-    uR"(\bvixxx)"_qs, uR"(\bsex\b)"_qs, uR"(\bsexo\b)"_qs, uR"(\bsexy\s?hot\b)"_qs,
-    uR"(\bplayboy\b)"_qs, uR"(\bhustler\b)"_qs, uR"(\bbrazzers\b)"_qs, uR"(\bpenthouse\b)"_qs,
-    uR"(\bdorcel\b)"_qs, uR"(\bhentai\b)"_qs, uR"(\bonlyfans\b)"_qs, uR"(\bprivate\s?tv\b)"_qs,
-    uR"(\bred\s?light\b)"_qs, uR"(\berwachsen\w*)"_qs, u"yeti\u0307?[sş]ki\u0307?n"_qs,
-    uR"(yet[iİ][sş]k[iİ]n)"_qs, uR"(للكبار)"_qs, uR"(للبالغين)"_qs, uR"([اإ]باحي)"_qs, uR"(سكس)"_qs,
-    uR"(порно)"_qs, uR"(эроти[кч])"_qs, uR"(для взрослых)"_qs};
+    uR"(\berotik\w*)"_qs, uR"([eé]rotique)"_qs, uR"(\bnsfw\b)"_qs, uR"(\bmature\b)"_qs, uR"(\bvixxx)"_qs,
+    uR"(\bsex\b)"_qs, uR"(\bsexo\b)"_qs, uR"(\bsexy\s?hot\b)"_qs, uR"(\bplayboy\b)"_qs, uR"(\bhustler\b)"_qs,
+    uR"(\bbrazzers\b)"_qs, uR"(\bpenthouse\b)"_qs, uR"(\bdorcel\b)"_qs, uR"(\bhentai\b)"_qs,
+    uR"(\bonlyfans\b)"_qs, uR"(\bprivate\s?tv\b)"_qs, uR"(\bred\s?light\b)"_qs, uR"(\berwachsen\w*)"_qs,
+    u"yeti\u0307?[sş]ki\u0307?n"_qs, uR"(yet[iİ][sş]k[iİ]n)"_qs, uR"(للكبار)"_qs, uR"(للبالغين)"_qs,
+    uR"([اإ]باحي)"_qs, uR"(سكس)"_qs, uR"(порно)"_qs, uR"(эроти[кч])"_qs, uR"(для взрослых)"_qs };
 
-const QStringList kAdultExceptions = {
-    uR"(adult[\s\-]*swim)"_qs, uR"(\byoung adults?\b)"_qs, uR"(\bsex and the city\b)"_qs,
-    uR"(\bsexo en nueva york\b)"_qs, uR"(\bsex education\b)"_qs, uR"(\bmasters of sex\b)"_qs,
-    uR"(\bxander cage\b)"_qs, uR"(كرتون للكبار)"_qs, uR"(كارتون للكبار)"_qs, uR"(انمي للكبار)"_qs,
-    uR"(أنمي للكبار)"_qs, uR"(رسوم متحركة للكبار)"_qs};
+const QStringList kAdultExceptions = { uR"(adult[\s\-]*swim)"_qs, uR"(\byoung adults?\b)"_qs,
+    uR"(\bsex and the city\b)"_qs, uR"(\bsexo en nueva york\b)"_qs, uR"(\bsex education\b)"_qs,
+    uR"(\bmasters of sex\b)"_qs, uR"(\bxander cage\b)"_qs, uR"(كرتون للكبار)"_qs, uR"(كارتون للكبار)"_qs,
+    uR"(انمي للكبار)"_qs, uR"(أنمي للكبار)"_qs, uR"(رسوم متحركة للكبار)"_qs };
 
 // One alternation of all patterns: a match anywhere of any of them.
 QRegularExpression combined(const QStringList& patterns)
@@ -65,18 +62,17 @@ struct PathWord {
     const char16_t* text;
     const char16_t* code;
 };
-const PathWord kPathWords[] = {
-    {u"/argentina/", u"AG"}, {u"/uruguay/", u"UY"}, {u"/morocco/", u"MA"}, {u"/maroc/", u"MA"},
-    {u"/saudi/", u"SA"},     {u"/saudiarabia/", u"SA"}, {u"/de/", u"DE"}, {u"/ger/", u"DE"},
-    {u"/fr/", u"FR"},        {u"/fra/", u"FR"},     {u"/ar/", u"AR"},     {u"/ara/", u"AR"},
-    {u"/en/", u"EN"},        {u"/eng/", u"EN"},     {u"/tr/", u"TR"},     {u"/tur/", u"TR"},
-    {u"/es/", u"ES"},        {u"/spa/", u"ES"},     {u"/it/", u"IT"},     {u"/ita/", u"IT"}};
+const PathWord kPathWords[] = { { u"/argentina/", u"AG" }, { u"/uruguay/", u"UY" }, { u"/morocco/", u"MA" },
+    { u"/maroc/", u"MA" }, { u"/saudi/", u"SA" }, { u"/saudiarabia/", u"SA" }, { u"/de/", u"DE" },
+    { u"/ger/", u"DE" }, { u"/fr/", u"FR" }, { u"/fra/", u"FR" }, { u"/ar/", u"AR" }, { u"/ara/", u"AR" },
+    { u"/en/", u"EN" }, { u"/eng/", u"EN" }, { u"/tr/", u"TR" }, { u"/tur/", u"TR" }, { u"/es/", u"ES" },
+    { u"/spa/", u"ES" }, { u"/it/", u"IT" }, { u"/ita/", u"IT" } };
 
 std::optional<QString> extraText(const ExtraData& extra)
 {
     if (!extra || !extra->is_object())
         return std::nullopt;
-    for (const char* key : {"name", "title", "stream_display_name"}) {
+    for (const char* key : { "name", "title", "stream_display_name" }) {
         auto it = extra->find(key);
         if (it == extra->end() || it->is_null())
             continue;
@@ -93,10 +89,16 @@ std::optional<QString> extraText(const ExtraData& extra)
     return std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
-const QStringList& adultPatterns() { return kAdultPatterns; }
-const QStringList& adultExceptions() { return kAdultExceptions; }
+const QStringList& adultPatterns()
+{
+    return kAdultPatterns;
+}
+const QStringList& adultExceptions()
+{
+    return kAdultExceptions;
+}
 
 bool isAdultCategory(QStringView name)
 {
@@ -157,7 +159,7 @@ CountryCode inferCountryByVote(std::span<const ContentItem> items)
         return std::nullopt;
     if (CountryCode c = countryCodeOf(items.front().category))
         return c;
-    std::vector<std::pair<QString, int>> votes;  // in the order of first votes
+    std::vector<std::pair<QString, int>> votes; // in the order of first votes
     int n = 0, detected = 0;
     for (const ContentItem& item : items) {
         ++n;
@@ -186,8 +188,8 @@ CountryCode inferCountryByVote(std::span<const ContentItem> items)
     return std::nullopt;
 }
 
-CountryGroups groupCategoriesByCountry(const ItemsByCategory& itemsByCategory,
-                                       const InferredCountryCodes* inferred)
+CountryGroups groupCategoriesByCountry(
+    const ItemsByCategory& itemsByCategory, const InferredCountryCodes* inferred)
 {
     CountryGroups groups;
     QStringList adult;
@@ -213,7 +215,7 @@ CountryGroups groupCategoriesByCountry(const ItemsByCategory& itemsByCategory,
         groups[code ? *code : kOtherGroupKey] << entry->first;
     }
     for (auto it = groups.begin(); it != groups.end(); ++it)
-        std::sort(it->begin(), it->end());  // code units, case-sensitive
+        std::sort(it->begin(), it->end()); // code units, case-sensitive
     return groups;
 }
 
@@ -238,7 +240,7 @@ int compareCountryGroups(const QString& a, const QString& b)
 QStringList sortedCountryGroupKeys(QStringList keys)
 {
     std::sort(keys.begin(), keys.end(),
-              [](const QString& a, const QString& b) { return compareCountryGroups(a, b) < 0; });
+        [](const QString& a, const QString& b) { return compareCountryGroups(a, b) < 0; });
     return keys;
 }
 
@@ -247,4 +249,4 @@ QStringList sortedCountryGroupKeys(const CountryGroups& groups)
     return sortedCountryGroupKeys(groups.keys());
 }
 
-}  // namespace vexo
+} // namespace vexo

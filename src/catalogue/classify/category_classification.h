@@ -3,12 +3,11 @@
 // name, countries from the category name or, when it names none, by a vote
 // over the category's items. Results are plain values owned by the caller.
 #include "catalogue/classify/country_detection.h"
-#include "catalogue/models/content_item.h"
+#include "core/models/content_item.h"
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 #include <span>
 #include <utility>
@@ -32,7 +31,10 @@ const QStringList& adultExceptions();
 
 bool isAdultCategory(QStringView name);
 bool isAdultCategory(const std::optional<QString>& name);
-inline bool isAdultCategory(const QString& name) { return isAdultCategory(QStringView(name)); }
+inline bool isAdultCategory(const QString& name)
+{
+    return isAdultCategory(QStringView(name));
+}
 
 ItemsByCategory groupItemsByCategory(std::span<const ContentItem> items);
 
@@ -42,11 +44,11 @@ CountryCode countryOfItem(const ContentItem& item);
 inline constexpr int kMaxVoteItems = 200;
 CountryCode inferCountryByVote(std::span<const ContentItem> items);
 
-CountryGroups groupCategoriesByCountry(const ItemsByCategory& itemsByCategory,
-                                       const InferredCountryCodes* inferred);
+CountryGroups groupCategoriesByCountry(
+    const ItemsByCategory& itemsByCategory, const InferredCountryCodes* inferred);
 
 int compareCountryGroups(const QString& a, const QString& b);
 QStringList sortedCountryGroupKeys(QStringList keys);
 QStringList sortedCountryGroupKeys(const CountryGroups& groups);
 
-}  // namespace vexo
+} // namespace vexo

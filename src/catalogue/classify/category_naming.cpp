@@ -18,19 +18,19 @@ QStringList words(const char* s)
 const QStringList kGenericWords = words("0|1|null|undefined|none|unknown|general|category|group|default");
 
 const QList<std::pair<QString, QStringList>> kGroupGenres = {
-    {u"sports"_qs,
-     words("sport|sports|football|soccer|basketball|tennis|boxing|ufc|nba|nfl|f1|racing|fussball|"
-           "fußball|calcio|futbol|bundesliga|dazn|bein|رياضة|كرة|القدم")},
-    {u"kids"_qs,
-     words("kids|children|child|cartoon|animation|anime|baby|junior|disney|nickelodeon|nick|pbs|"
-           "أطفال|طفل|رسوم|متحركة|ديزني|كرتون")},
-    {u"news"_qs, words("news|breaking|politics|أخبار|إخبارية|الأخبار")},
-    {u"music"_qs, words("music|musica|mtv|radio|موسيقى|موسيقي|أغاني|راديو")},
-    {u"documentary"_qs, words("doc|docs|documentary|discovery|natgeo|وثائقي|وثائقية|اكتشاف")},
-    {u"religious"_qs,
-     words("religious|religion|islam|christian|church|quran|islamic|ديني|دينية|إسلام|مسيحي")},
-    {u"entertainment"_qs, words("entertainment|show|comedy|fun|ترفيه|تسلية")},
-    {u"cinema"_qs, words("cinema|cine|movies|film|سينما")},
+    { u"sports"_qs,
+        words("sport|sports|football|soccer|basketball|tennis|boxing|ufc|nba|nfl|f1|racing|fussball|"
+              "fußball|calcio|futbol|bundesliga|dazn|bein|رياضة|كرة|القدم") },
+    { u"kids"_qs,
+        words("kids|children|child|cartoon|animation|anime|baby|junior|disney|nickelodeon|nick|pbs|"
+              "أطفال|طفل|رسوم|متحركة|ديزني|كرتون") },
+    { u"news"_qs, words("news|breaking|politics|أخبار|إخبارية|الأخبار") },
+    { u"music"_qs, words("music|musica|mtv|radio|موسيقى|موسيقي|أغاني|راديو") },
+    { u"documentary"_qs, words("doc|docs|documentary|discovery|natgeo|وثائقي|وثائقية|اكتشاف") },
+    { u"religious"_qs,
+        words("religious|religion|islam|christian|church|quran|islamic|ديني|دينية|إسلام|مسيحي") },
+    { u"entertainment"_qs, words("entertainment|show|comedy|fun|ترفيه|تسلية") },
+    { u"cinema"_qs, words("cinema|cine|movies|film|سينما") },
 };
 
 bool allDigits(QStringView s)
@@ -56,7 +56,10 @@ QString capitalised(const QString& w)
     return w.isEmpty() ? w : w.first(1).toUpper() + w.sliced(1);
 }
 
-QString textOrEmpty(const std::optional<QString>& s) { return s.value_or(QString()); }
+QString textOrEmpty(const std::optional<QString>& s)
+{
+    return s.value_or(QString());
+}
 
 QString jsonText(const OrderedJson& v, bool& ok)
 {
@@ -75,10 +78,16 @@ QString jsonText(const OrderedJson& v, bool& ok)
     return {};
 }
 
-}  // namespace
+} // namespace
 
-const QStringList& genericCategoryWords() { return kGenericWords; }
-const QList<std::pair<QString, QStringList>>& groupGenreKeywords() { return kGroupGenres; }
+const QStringList& genericCategoryWords()
+{
+    return kGenericWords;
+}
+const QList<std::pair<QString, QStringList>>& groupGenreKeywords()
+{
+    return kGroupGenres;
+}
 
 bool isUnusableCategoryName(QStringView name)
 {
@@ -87,7 +96,10 @@ bool isUnusableCategoryName(QStringView name)
     return t.isEmpty() || allDigits(t) || isGenericWord(t);
 }
 
-bool isUnusableCategoryName(const QString& name) { return isUnusableCategoryName(QStringView(name)); }
+bool isUnusableCategoryName(const QString& name)
+{
+    return isUnusableCategoryName(QStringView(name));
+}
 
 bool isUnusableCategoryName(const std::optional<QString>& name)
 {
@@ -202,23 +214,20 @@ CategoryNameMap xtreamCategoryNameMap(const OrderedJson& rows)
             map.insert(id, name);
         }
     }
-    vexoStdout(u"[CATEGORY_NORM] Built name map with %1 entries from %2 categories"_qs
-                   .arg(map.size())
-                   .arg(count));
+    vexoStdout(
+        u"[CATEGORY_NORM] Built name map with %1 entries from %2 categories"_qs.arg(map.size()).arg(count));
     return map;
 }
 
-std::vector<PanelRow> normalizeRowCategories(QStringView kind, const CategoryNameMap* namesMap,
-                                             std::vector<PanelRow> rows)
+std::vector<PanelRow> normalizeRowCategories(
+    QStringView kind, const CategoryNameMap* namesMap, std::vector<PanelRow> rows)
 {
     QHash<QString, int> groupOf;
     std::vector<QString> keys;
     std::vector<std::vector<size_t>> groups;
     for (size_t i = 0; i < rows.size(); ++i) {
         const PanelRow& r = rows[i];
-        const QString key = r.categoryName ? *r.categoryName
-                            : r.categoryId ? *r.categoryId
-                                           : u"unknown"_qs;
+        const QString key = r.categoryName ? *r.categoryName : r.categoryId ? *r.categoryId : u"unknown"_qs;
         auto it = groupOf.constFind(key);
         if (it == groupOf.constEnd()) {
             it = groupOf.insert(key, int(groups.size()));
@@ -248,9 +257,10 @@ std::vector<PanelRow> normalizeRowCategories(QStringView kind, const CategoryNam
         src.namesMap = namesMap;
         src.itemNames = names;
         const QString name = categoryNameForItem(kind, src);
-        vexoStdout(u"[CATEGORY_NORM] rawId="_qs + textOrEmpty(rawId) + u" | rawName=\""_qs + textOrEmpty(rawName)
-                   + u"\" | groupTitle=\""_qs + textOrEmpty(rawName) + u"\" | inferred=\""_qs + name
-                   + u"\" | items="_qs + QString::number(groups[g].size()) + u" | type="_qs + kind.toString());
+        vexoStdout(u"[CATEGORY_NORM] rawId="_qs + textOrEmpty(rawId) + u" | rawName=\""_qs
+            + textOrEmpty(rawName) + u"\" | groupTitle=\""_qs + textOrEmpty(rawName) + u"\" | inferred=\""_qs
+            + name + u"\" | items="_qs + QString::number(groups[g].size()) + u" | type="_qs
+            + kind.toString());
         const QString settledId = rawId ? *rawId : keys[g];
         for (size_t i : groups[g]) {
             PanelRow r = std::move(rows[i]);
@@ -262,4 +272,4 @@ std::vector<PanelRow> normalizeRowCategories(QStringView kind, const CategoryNam
     return out;
 }
 
-}  // namespace vexo
+} // namespace vexo

@@ -4,13 +4,12 @@
 // own names (country and genre) and falls back to a name by kind.
 // Everything here is pure and thread-safe apart from the "[CATEGORY_NORM] "
 // lines written to standard output.
-#include "catalogue/models/content_item.h"
+#include "core/models/content_item.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringView>
-
 #include <optional>
 #include <span>
 #include <utility>
@@ -22,12 +21,12 @@ namespace vexo {
 struct PanelRow {
     QString id;
     QString name;
-    QString url;  // empty for series
+    QString url; // empty for series
     std::optional<QString> logo;
-    std::optional<QString> categoryId;    // after normalisation: the settled id
-    std::optional<QString> categoryName;  // after normalisation: the name to show
-    QString type;                         // "live", "movie" or "series"
-    ExtraData extra;                      // series rows only
+    std::optional<QString> categoryId; // after normalisation: the settled id
+    std::optional<QString> categoryName; // after normalisation: the name to show
+    QString type; // "live", "movie" or "series"
+    ExtraData extra; // series rows only
 };
 
 // Category id -> name.
@@ -66,7 +65,7 @@ CategoryNameMap xtreamCategoryNameMap(const OrderedJson& rows);
 
 // Groups the rows by category, names each group once and settles its id.
 // Writes one "[CATEGORY_NORM] " line per group.
-std::vector<PanelRow> normalizeRowCategories(QStringView kind, const CategoryNameMap* namesMap,
-                                             std::vector<PanelRow> rows);
+std::vector<PanelRow> normalizeRowCategories(
+    QStringView kind, const CategoryNameMap* namesMap, std::vector<PanelRow> rows);
 
-}  // namespace vexo
+} // namespace vexo

@@ -1,7 +1,6 @@
 #include "catalogue/classify/country_badges.h"
 
 #include <QStringList>
-
 #include <array>
 #include <utility>
 
@@ -9,23 +8,28 @@ namespace vexo {
 
 namespace {
 
-QStringList words(const char* s) { return QString::fromUtf8(s).split(u'|', Qt::SkipEmptyParts); }
+QStringList words(const char* s)
+{
+    return QString::fromUtf8(s).split(u'|', Qt::SkipEmptyParts);
+}
 
-const std::array<std::pair<QString, QStringList>, 7> kGenres = {{
-    {u"Sports"_qs,
-     words("sport|sports|football|soccer|futbol|fussball|bundesliga|dazn|bein|sky sport|espn|nba|formula|f1|"
-           "calcio|formule|nfl|ufc|boxing|wrestling|tennis|golf|cricket|rugby|motorsport|racing")},
-    {u"Kids"_qs,
-     words("kids|children|child|cartoon|cartoons|disney|nickelodeon|nick|baby|junior|minimax|boomerang|pbs|"
-           "animated|animation|anime|dessin|cocuk|kinder|enfant|infantil")},
-    {u"News"_qs, words("news|infos|information|breaking|noticias|nachrichten|notizie|nouvelles|haber")},
-    {u"Movies"_qs, words("movie|movies|cinema|film|films|filme|cine|vod")},
-    {u"Music"_qs, words("music|musique|musik|muzik|mtv|radio|song")},
-    {u"Documentary"_qs,
-     words("doc|docs|documentary|documentaries|discovery|natgeo|history|science|animal|planet|wild")},
-    {u"Religious"_qs,
-     words("religious|religion|islam|christian|church|quran|bible|dini|islamic|spiritual|faith")},
-}};
+const std::array<std::pair<QString, QStringList>, 7> kGenres = { {
+    { u"Sports"_qs,
+        words(
+            "sport|sports|football|soccer|futbol|fussball|bundesliga|dazn|bein|sky sport|espn|nba|formula|f1|"
+            "calcio|formule|nfl|ufc|boxing|wrestling|tennis|golf|cricket|rugby|motorsport|racing") },
+    { u"Kids"_qs,
+        words(
+            "kids|children|child|cartoon|cartoons|disney|nickelodeon|nick|baby|junior|minimax|boomerang|pbs|"
+            "animated|animation|anime|dessin|cocuk|kinder|enfant|infantil") },
+    { u"News"_qs, words("news|infos|information|breaking|noticias|nachrichten|notizie|nouvelles|haber") },
+    { u"Movies"_qs, words("movie|movies|cinema|film|films|filme|cine|vod") },
+    { u"Music"_qs, words("music|musique|musik|muzik|mtv|radio|song") },
+    { u"Documentary"_qs,
+        words("doc|docs|documentary|documentaries|discovery|natgeo|history|science|animal|planet|wild") },
+    { u"Religious"_qs,
+        words("religious|religion|islam|christian|church|quran|bible|dini|islamic|spiritual|faith") },
+} };
 
 bool containsAny(const QString& text, std::initializer_list<const char16_t*> keys)
 {
@@ -70,9 +74,12 @@ CountryBadgeSpec flag(int rule, const QString& code)
     return s;
 }
 
-QColor argb(std::uint32_t c) { return QColor::fromRgba(c); }
+QColor argb(std::uint32_t c)
+{
+    return QColor::fromRgba(c);
+}
 
-}  // namespace
+} // namespace
 
 QString genreOf(QStringView categoryName)
 {
@@ -86,13 +93,20 @@ QString genreOf(QStringView categoryName)
 
 std::uint32_t genreColor(QStringView genre)
 {
-    if (genre == u"Sports") return badge::kGreen;
-    if (genre == u"Kids") return badge::kPink;
-    if (genre == u"News") return badge::kAmber;
-    if (genre == u"Movies") return badge::kPurple;
-    if (genre == u"Music") return badge::kBlue;
-    if (genre == u"Documentary") return badge::kCyan;
-    if (genre == u"Religious") return badge::kRed;
+    if (genre == u"Sports")
+        return badge::kGreen;
+    if (genre == u"Kids")
+        return badge::kPink;
+    if (genre == u"News")
+        return badge::kAmber;
+    if (genre == u"Movies")
+        return badge::kPurple;
+    if (genre == u"Music")
+        return badge::kBlue;
+    if (genre == u"Documentary")
+        return badge::kCyan;
+    if (genre == u"Religious")
+        return badge::kRed;
     return 0xFF6B7280;
 }
 
@@ -100,32 +114,33 @@ CountryBadgeSpec countryBadgeSpec(const QString& code, const QString& label)
 {
     const QString l = label.toLower();
     const QString c = code.toUpper();
-    if (containsAny(l, {u"adult", u"18+", u"+18", u"xxx", u"private", u"mature", u"porn", u"for adults", u"vixxx"}))
+    if (containsAny(
+            l, { u"adult", u"18+", u"+18", u"xxx", u"private", u"mature", u"porn", u"for adults", u"vixxx" }))
         return icon(1, u"warning", badge::kRed);
-    if (!containsAny(l, {u"saudi", u"emirates", u"uae"})
-        && containsAny(l, {u"arabic", u"عربي", u"arabe", u"العربية", u"عربية"}))
+    if (!containsAny(l, { u"saudi", u"emirates", u"uae" })
+        && containsAny(l, { u"arabic", u"عربي", u"arabe", u"العربية", u"عربية" }))
         return iconLabel(2, u"translate", badge::kGreen, u"AR");
-    if (containsAny(l, {u"english", u"england", u"british"}))
+    if (containsAny(l, { u"english", u"england", u"british" }))
         return iconLabel(3, u"language", badge::kBlue, u"EN");
-    if (containsAny(l, {u"kurdish", u"kurd"}))
+    if (containsAny(l, { u"kurdish", u"kurd" }))
         return icon(4, u"terrain", badge::kPink);
-    if (containsAny(l, {u"international", u"world", u"global"}))
+    if (containsAny(l, { u"international", u"world", u"global" }))
         return icon(5, u"globe", badge::kCyan);
-    if (containsAny(l, {u"ex-yu", u"ex yu", u"exyu", u"balkan", u"yugoslav"}))
+    if (containsAny(l, { u"ex-yu", u"ex yu", u"exyu", u"balkan", u"yugoslav" }))
         return icon(6, u"landscape", badge::kPurple);
-    if (containsAny(l, {u"latin", u"latino", u"latam"}))
+    if (containsAny(l, { u"latin", u"latino", u"latam" }))
         return icon(7, u"terrain", badge::kGreen);
-    if (containsAny(l, {u"caribbean", u"caribe"}))
+    if (containsAny(l, { u"caribbean", u"caribe" }))
         return icon(8, u"water", badge::kBlue);
-    if (isOneOf(c, {u"ADULT", u"18+", u"XXX"}))
+    if (isOneOf(c, { u"ADULT", u"18+", u"XXX" }))
         return icon(9, u"warning", badge::kRed);
-    if (isOneOf(c, {u"OTHER", u"INT", u"WORLD"}))
+    if (isOneOf(c, { u"OTHER", u"INT", u"WORLD" }))
         return icon(10, u"globe", badge::kCyan);
-    if (isOneOf(c, {u"EXYU", u"YU", u"EX-YU"}))
+    if (isOneOf(c, { u"EXYU", u"YU", u"EX-YU" }))
         return icon(11, u"landscape", badge::kPurple);
-    if (isOneOf(c, {u"LAT", u"LA"}))
+    if (isOneOf(c, { u"LAT", u"LA" }))
         return icon(12, u"terrain", badge::kGreen);
-    if (isOneOf(c, {u"WI", u"FL"}))
+    if (isOneOf(c, { u"WI", u"FL" }))
         return icon(13, u"water", badge::kBlue);
     if (c == u"KU")
         return icon(14, u"terrain", badge::kPink);
@@ -151,7 +166,10 @@ std::uint32_t stableTextHash(QStringView text)
     return h;
 }
 
-std::uint32_t codeTileColor(QStringView code) { return badge::kPalette[stableTextHash(code) % 6]; }
+std::uint32_t codeTileColor(QStringView code)
+{
+    return badge::kPalette[stableTextHash(code) % 6];
+}
 
 QString flagResourcePath(const QString& flagCode)
 {
@@ -162,9 +180,10 @@ QVariantMap CountryBadges::spec(const QString& code, const QString& label) const
 {
     const CountryBadgeSpec s = countryBadgeSpec(code, label);
     QVariantMap m;
-    m.insert(u"kind"_qs, s.kind == BadgeKind::Flag        ? u"flag"_qs
-                         : s.kind == BadgeKind::IconLabel ? u"iconLabel"_qs
-                                                          : u"icon"_qs);
+    m.insert(u"kind"_qs,
+        s.kind == BadgeKind::Flag            ? u"flag"_qs
+            : s.kind == BadgeKind::IconLabel ? u"iconLabel"_qs
+                                             : u"icon"_qs);
     m.insert(u"icon"_qs, s.icon);
     m.insert(u"color"_qs, argb(s.color));
     m.insert(u"label"_qs, s.label);
@@ -174,8 +193,17 @@ QVariantMap CountryBadges::spec(const QString& code, const QString& label) const
     return m;
 }
 
-QColor CountryBadges::codeTileColor(const QString& code) const { return argb(vexo::codeTileColor(code)); }
-QString CountryBadges::genreOf(const QString& categoryName) const { return vexo::genreOf(categoryName); }
-QColor CountryBadges::genreColor(const QString& genre) const { return argb(vexo::genreColor(genre)); }
+QColor CountryBadges::codeTileColor(const QString& code) const
+{
+    return argb(vexo::codeTileColor(code));
+}
+QString CountryBadges::genreOf(const QString& categoryName) const
+{
+    return vexo::genreOf(categoryName);
+}
+QColor CountryBadges::genreColor(const QString& genre) const
+{
+    return argb(vexo::genreColor(genre));
+}
 
-}  // namespace vexo
+} // namespace vexo

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
-
 #include <cstdint>
 
 namespace vexo {
@@ -24,7 +23,7 @@ inline constexpr std::uint32_t kPink = 0xFFEC4899;
 inline constexpr std::uint32_t kPurple = 0xFF8B5CF6;
 inline constexpr std::uint32_t kCyan = 0xFF00D4FF;
 inline constexpr std::uint32_t kAmber = 0xFFF59E0B;
-inline constexpr std::uint32_t kPalette[6] = {kCyan, kBlue, kPurple, kAmber, kGreen, kPink};
+inline constexpr std::uint32_t kPalette[6] = { kCyan, kBlue, kPurple, kAmber, kGreen, kPink };
 
 // Geometry of a country badge of width w.
 inline constexpr double kWidth = 48.0;
@@ -35,17 +34,17 @@ inline constexpr double kIconWithLabelSize = kWidth * 0.28;
 inline constexpr double kLabelSize = kWidth * 0.14;
 inline constexpr double kLabelGap = 2.0;
 inline constexpr double kCodeTextSize = 12.0;
-}  // namespace badge
+} // namespace badge
 
 enum class BadgeKind { Icon, IconLabel, Flag };
 
 struct CountryBadgeSpec {
     BadgeKind kind = BadgeKind::Icon;
-    QString icon;  // "warning", "translate", "language", "terrain", "globe", "landscape", "water"
+    QString icon; // "warning", "translate", "language", "terrain", "globe", "landscape", "water"
     std::uint32_t color = 0;
-    QString label;     // icon with label only
-    QString flagCode;  // flag only, lower case
-    int rule = 0;      // the rule that decided, 1..19
+    QString label; // icon with label only
+    QString flagCode; // flag only, lower case
+    int rule = 0; // the rule that decided, 1..19
 };
 
 CountryBadgeSpec countryBadgeSpec(const QString& code, const QString& label);
@@ -71,4 +70,4 @@ public:
     Q_INVOKABLE QColor genreColor(const QString& genre) const;
 };
 
-}  // namespace vexo
+} // namespace vexo

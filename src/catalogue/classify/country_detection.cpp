@@ -5,7 +5,6 @@
 
 #include <QHash>
 #include <QSet>
-
 #include <algorithm>
 #include <cstdint>
 #include <unordered_map>
@@ -14,10 +13,9 @@ namespace vexo {
 
 namespace {
 
-const QStringList kArabicWorld = {
-    u"SY"_qs, u"LB"_qs, u"IQ"_qs, u"EG"_qs, u"JO"_qs, u"KW"_qs, u"AE"_qs, u"LY"_qs, u"SA"_qs,
-    u"QA"_qs, u"BH"_qs, u"OM"_qs, u"YE"_qs, u"SD"_qs, u"PS"_qs, u"TN"_qs, u"DZ"_qs, u"MA"_qs,
-    u"MR"_qs, u"SO"_qs, u"DJ"_qs, u"KM"_qs, u"AR"_qs, u"IR"_qs, u"AF"_qs, u"PK"_qs, u"KU"_qs};
+const QStringList kArabicWorld = { u"SY"_qs, u"LB"_qs, u"IQ"_qs, u"EG"_qs, u"JO"_qs, u"KW"_qs, u"AE"_qs,
+    u"LY"_qs, u"SA"_qs, u"QA"_qs, u"BH"_qs, u"OM"_qs, u"YE"_qs, u"SD"_qs, u"PS"_qs, u"TN"_qs, u"DZ"_qs,
+    u"MA"_qs, u"MR"_qs, u"SO"_qs, u"DJ"_qs, u"KM"_qs, u"AR"_qs, u"IR"_qs, u"AF"_qs, u"PK"_qs, u"KU"_qs };
 
 QStringList splitCodes(const char* s)
 {
@@ -48,7 +46,7 @@ std::uint64_t packToken(QStringView t)
 
 struct KeywordEntry {
     QString keyword;
-    int code;  // index into Tables::codes
+    int code; // index into Tables::codes
     int weight;
     bool wholeWord;
     bool arabicWorld;
@@ -58,14 +56,14 @@ struct Tables {
     std::vector<CountryRecord> rows;
     QList<std::pair<QString, QString>> regionNames;
     QHash<QString, QString> regionLookup;
-    QStringList codes;  // row codes by index
+    QStringList codes; // row codes by index
     // Keyword entries grouped by their first two code units (keywords of one
     // code unit under the unit and 0xFFFF); each group keeps table order.
     std::vector<KeywordEntry> entries;
     std::unordered_map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> keywordGroups;
     bool hasSingleUnitKeywords = false;
     QList<std::pair<QString, QString>> tokenList;
-    std::unordered_map<std::uint64_t, int> tokenCodes;  // packed token -> code index
+    std::unordered_map<std::uint64_t, int> tokenCodes; // packed token -> code index
     // First character -> tokens of three or more characters, in token order.
     QHash<char16_t, std::vector<std::pair<QString, int>>> tokenIndex;
     int tokenIndexKeys = 0;
@@ -76,9 +74,7 @@ struct Tables {
     {
         using namespace classify_data;
         rows.reserve(kCountryRowCount);
-        auto list = [](const char* s) {
-            return QString::fromUtf8(s).split(u'|', Qt::SkipEmptyParts);
-        };
+        auto list = [](const char* s) { return QString::fromUtf8(s).split(u'|', Qt::SkipEmptyParts); };
         for (int i = 0; i < kCountryRowCount; ++i) {
             const RawCountryRow& r = kCountryRows[i];
             CountryRecord rec;
@@ -94,9 +90,9 @@ struct Tables {
         for (int i = 0; i < int(rows.size()); ++i) {
             const CountryRecord& r = rows[size_t(i)];
             codes.append(r.code);
-            regionNames.append({r.code, r.displayName});
+            regionNames.append({ r.code, r.displayName });
             for (const QString& a : r.aliasCodes)
-                regionNames.append({a, r.displayName});
+                regionNames.append({ a, r.displayName });
             arabicWorldByCode.push_back(kArabicWorld.contains(r.code));
         }
         for (const auto& [code, name] : regionNames)
@@ -113,23 +109,22 @@ struct Tables {
             auto add = [&](const QString& kw, bool whole) {
                 if (kw.isEmpty())
                     return;
-                std::uint32_t key = std::uint32_t(kw[0].unicode()) << 16
-                                    | (kw.size() > 1 ? kw[1].unicode() : 0xFFFFu);
+                std::uint32_t key
+                    = std::uint32_t(kw[0].unicode()) << 16 | (kw.size() > 1 ? kw[1].unicode() : 0xFFFFu);
                 if (kw.size() == 1)
                     hasSingleUnitKeywords = true;
-                all.push_back({key, {kw, i, r.weight, whole, arabicWorldByCode[size_t(i)]}});
+                all.push_back({ key, { kw, i, r.weight, whole, arabicWorldByCode[size_t(i)] } });
             };
             for (const QString& kw : r.wordKeywords)
                 add(kw, true);
             for (const QString& kw : r.stemKeywords)
                 add(kw, false);
         }
-        std::stable_sort(all.begin(), all.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(
+            all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         entries.reserve(all.size());
         for (size_t i = 0; i < all.size(); ++i) {
-            auto [it, inserted] = keywordGroups.try_emplace(
-                all[i].first, std::uint32_t(i), std::uint32_t(i));
+            auto [it, inserted] = keywordGroups.try_emplace(all[i].first, std::uint32_t(i), std::uint32_t(i));
             it->second.second = std::uint32_t(i + 1);
             entries.push_back(std::move(all[i].second));
         }
@@ -160,10 +155,10 @@ struct Tables {
         for (const QString& t : order) {
             const int code = map.value(t);
             Q_ASSERT(t.size() <= 4);
-            tokenList.append({t, codes[code]});
+            tokenList.append({ t, codes[code] });
             tokenCodes.emplace(packToken(t), code);
             if (t.size() >= 3) {
-                tokenIndex[t[0].unicode()].push_back({t, code});
+                tokenIndex[t[0].unicode()].push_back({ t, code });
                 ++tokenIndexKeys;
             }
         }
@@ -293,7 +288,10 @@ int keywordMatchIndex(const Tables& t, QStringView f, bool arabicOnly)
     return bestCode;
 }
 
-bool isUpperAscii(QChar c) { return c.unicode() >= u'A' && c.unicode() <= u'Z'; }
+bool isUpperAscii(QChar c)
+{
+    return c.unicode() >= u'A' && c.unicode() <= u'Z';
+}
 
 qsizetype letterRun(QStringView s, qsizetype from, qsizetype cap = 5)
 {
@@ -320,8 +318,8 @@ qsizetype skipSpace(QStringView s, qsizetype i)
 QStringView stripDecorations(QStringView s)
 {
     // 1: quality words followed by white space.
-    static const char16_t* const kWords[] = {u"VIP", u"4K", u"FHD", u"UHD", u"HEVC",
-                                             u"HD", u"SD", u"H265", u"H264"};
+    static const char16_t* const kWords[]
+        = { u"VIP", u"4K", u"FHD", u"UHD", u"HEVC", u"HD", u"SD", u"H265", u"H264" };
     for (const char16_t* w : kWords) {
         const QStringView wv(w);
         if (startsWithAt(s, 0, wv) && s.size() > wv.size() && isEcmaSpace(s[wv.size()].unicode())) {
@@ -384,8 +382,14 @@ int prefixIndex(const Tables& t, QStringView upper)
     return -1;
 }
 
-bool isOpenDelimiter(char16_t c) { return c == u'|' || c == u'[' || c == u'(' || c == u':'; }
-bool isCloseDelimiter(char16_t c) { return c == u'|' || c == u']' || c == u')' || c == u':'; }
+bool isOpenDelimiter(char16_t c)
+{
+    return c == u'|' || c == u'[' || c == u'(' || c == u':';
+}
+bool isCloseDelimiter(char16_t c)
+{
+    return c == u'|' || c == u']' || c == u')' || c == u':';
+}
 
 int tokenIndexOf(const Tables& t, QStringView s)
 {
@@ -435,17 +439,44 @@ int tokenIndexOf(const Tables& t, QStringView s)
     return -1;
 }
 
-}  // namespace
+} // namespace
 
-const std::vector<CountryRecord>& countryTable() { return tables().rows; }
-const QList<std::pair<QString, QString>>& regionNames() { return tables().regionNames; }
-const QStringList& arabicWorldCodes() { return kArabicWorld; }
-const QStringList& knownTwoLetterCodes() { return kKnownTwoLetter; }
-const QStringList& safeTwoLetterCodes() { return kSafeTwoLetter; }
-const QStringList& qualityWords() { return kQualityWords; }
-const QList<std::pair<QString, QString>>& tokenCodes() { return tables().tokenList; }
-int tokenIndexKeyCount() { return tables().tokenIndexKeys; }
-int keywordIndexSize() { return int(tables().entries.size()); }
+const std::vector<CountryRecord>& countryTable()
+{
+    return tables().rows;
+}
+const QList<std::pair<QString, QString>>& regionNames()
+{
+    return tables().regionNames;
+}
+const QStringList& arabicWorldCodes()
+{
+    return kArabicWorld;
+}
+const QStringList& knownTwoLetterCodes()
+{
+    return kKnownTwoLetter;
+}
+const QStringList& safeTwoLetterCodes()
+{
+    return kSafeTwoLetter;
+}
+const QStringList& qualityWords()
+{
+    return kQualityWords;
+}
+const QList<std::pair<QString, QString>>& tokenCodes()
+{
+    return tables().tokenList;
+}
+int tokenIndexKeyCount()
+{
+    return tables().tokenIndexKeys;
+}
+int keywordIndexSize()
+{
+    return int(tables().entries.size());
+}
 
 bool hasArabicScript(QStringView text)
 {
@@ -505,13 +536,20 @@ CountryCode scriptCountryCode(QStringView name)
         else if (c >= 0x4E00 && c <= 0x9FFF)
             seen |= Han;
     }
-    if (seen & Arabic) return u"AR"_qs;
-    if (seen & Hebrew) return u"IL"_qs;
-    if (seen & Greek) return u"GR"_qs;
-    if (seen & Thai) return u"TH"_qs;
-    if (seen & Korean) return u"KR"_qs;
-    if (seen & Kana) return u"JP"_qs;
-    if (seen & Han) return u"CN"_qs;
+    if (seen & Arabic)
+        return u"AR"_qs;
+    if (seen & Hebrew)
+        return u"IL"_qs;
+    if (seen & Greek)
+        return u"GR"_qs;
+    if (seen & Thai)
+        return u"TH"_qs;
+    if (seen & Korean)
+        return u"KR"_qs;
+    if (seen & Kana)
+        return u"JP"_qs;
+    if (seen & Han)
+        return u"CN"_qs;
     return std::nullopt;
 }
 
@@ -563,4 +601,4 @@ QString regionDisplayName(const CountryCode& code)
     return regionDisplayName(QStringView(*code));
 }
 
-}  // namespace vexo
+} // namespace vexo

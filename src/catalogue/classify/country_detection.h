@@ -10,7 +10,6 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
-
 #include <optional>
 #include <utility>
 #include <vector>
@@ -21,9 +20,9 @@ struct CountryRecord {
     QString code;
     QString displayName;
     int weight = 20;
-    QStringList wordKeywords;  // whole words only
-    QStringList stemKeywords;  // anywhere, also inside a word
-    QStringList shortTokens;   // lower case; used upper-cased as code tokens
+    QStringList wordKeywords; // whole words only
+    QStringList stemKeywords; // anywhere, also inside a word
+    QStringList shortTokens; // lower case; used upper-cased as code tokens
     QStringList aliasCodes;
 };
 
@@ -45,11 +44,17 @@ int tokenIndexKeyCount();
 int keywordIndexSize();
 
 CountryCode countryCodeOf(QStringView name);
-inline CountryCode countryCodeOf(const QString& name) { return countryCodeOf(QStringView(name)); }
+inline CountryCode countryCodeOf(const QString& name)
+{
+    return countryCodeOf(QStringView(name));
+}
 
 QString regionDisplayName(QStringView code);
 QString regionDisplayName(const CountryCode& code);
-inline QString regionDisplayName(const QString& code) { return regionDisplayName(QStringView(code)); }
+inline QString regionDisplayName(const QString& code)
+{
+    return regionDisplayName(QStringView(code));
+}
 // True when the text is a code of regionNames() (exact, upper case).
 bool isRegionCode(QStringView code);
 
@@ -60,4 +65,4 @@ CountryCode prefixCountryCode(QStringView name);
 CountryCode tokenCountryCode(QStringView name);
 CountryCode scriptCountryCode(QStringView name);
 
-}  // namespace vexo
+} // namespace vexo

@@ -17,4 +17,4 @@ struct RawCountryRow {
 extern const RawCountryRow kCountryRows[];
 extern const int kCountryRowCount;
 
-}  // namespace vexo::classify_data
+} // namespace vexo::classify_data

@@ -9,21 +9,20 @@ namespace vexo {
 constexpr bool isWordChar(char16_t c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
-           || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7);
+        || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7);
 }
 
 // White space as ECMAScript's \s sees it.
 constexpr bool isEcmaSpace(char16_t c)
 {
-    return c == u' ' || (c >= 0x09 && c <= 0x0D) || c == 0xA0 || c == 0x1680
-           || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F
-           || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+    return c == u' ' || (c >= 0x09 && c <= 0x0D) || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A)
+        || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
 }
 
 constexpr bool isArabicUnit(char16_t c)
 {
     return (c >= 0x600 && c <= 0x6FF) || (c >= 0x750 && c <= 0x77F) || (c >= 0x8A0 && c <= 0x8FF)
-           || (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFC);
+        || (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFC);
 }
 
 inline QStringView ecmaTrimmed(QStringView s)
@@ -36,4 +35,4 @@ inline QStringView ecmaTrimmed(QStringView s)
     return s.sliced(a, b - a);
 }
 
-}  // namespace vexo
+} // namespace vexo

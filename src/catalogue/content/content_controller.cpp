@@ -9,7 +9,6 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-
 #include <qcoro/qcorofuture.h>
 
 namespace vexo {
@@ -17,61 +16,77 @@ namespace vexo {
 namespace {
 const QString kSuperseded = QStringLiteral("superseded");
 
-QString errorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
-}  // namespace
+QString errorText(const std::exception& e)
+{
+    return QString::fromUtf8(e.what());
+}
+} // namespace
 
 ContentController::ContentController(Options o, QObject* parent)
-    : QObject(parent),
-      m_storage(o.storage ? o.storage : &StorageService::instance()),
-      m_observables(o.observables ? o.observables : &ContentObservables::instance()),
-      m_stageHook(o.stageHook ? std::move(o.stageHook)
+    : QObject(parent)
+    , m_storage(o.storage ? o.storage : &StorageService::instance())
+    , m_observables(o.observables ? o.observables : &ContentObservables::instance())
+    , m_stageHook(o.stageHook ? std::move(o.stageHook)
                               : std::function<void(const QString&)>(
-                                    [](const QString& label) { MemoryMonitor::instance().setStage(label); })),
-      m_timings(o.timings),
-      m_nowMs(o.nowMs ? std::move(o.nowMs) : std::function<qint64()>([] { return QDateTime::currentMSecsSinceEpoch(); })),
-      m_videoModeActive(o.videoModeActive ? std::move(o.videoModeActive) : std::function<bool()>([] { return false; })),
-      m_items(std::make_shared<const ItemVector>()),
-      m_cancelToken(std::make_shared<net::CancelToken>()) {
+                                  [](const QString& label) { MemoryMonitor::instance().setStage(label); }))
+    , m_timings(o.timings)
+    , m_nowMs(o.nowMs ? std::move(o.nowMs)
+                      : std::function<qint64()>([] { return QDateTime::currentMSecsSinceEpoch(); }))
+    , m_videoModeActive(
+          o.videoModeActive ? std::move(o.videoModeActive) : std::function<bool()>([] { return false; }))
+    , m_items(std::make_shared<const ItemVector>())
+    , m_cancelToken(std::make_shared<net::CancelToken>())
+{
     m_lastProgressAt = nowMs();
 }
 
-ContentController::~ContentController() {
+ContentController::~ContentController()
+{
     m_closed = true;
     stopWatchdog();
-    if (m_cancelToken) m_cancelToken->cancel(QStringLiteral("closed"));
+    if (m_cancelToken)
+        m_cancelToken->cancel(QStringLiteral("closed"));
 }
 
 namespace {
-std::function<bool()>& applicationVideoModeSource() {
+std::function<bool()>& applicationVideoModeSource()
+{
     static std::function<bool()> source;
     return source;
 }
-}  // namespace
+} // namespace
 
-void ContentController::setApplicationVideoModeSource(std::function<bool()> source) {
+void ContentController::setApplicationVideoModeSource(std::function<bool()> source)
+{
     applicationVideoModeSource() = std::move(source);
 }
 
-ContentController& ContentController::instance() {
+ContentController& ContentController::instance()
+{
     static ContentController* controller = [] {
         Options options;
         options.videoModeActive = applicationVideoModeSource();
-        return new ContentController(std::move(options));  // kept for the run
+        return new ContentController(std::move(options)); // kept for the run
     }();
     return *controller;
 }
 
-qint64 ContentController::nowMs() const { return m_nowMs(); }
+qint64 ContentController::nowMs() const
+{
+    return m_nowMs();
+}
 
 // ---- events ---------------------------------------------------------------------
 
-void ContentController::add(ContentEvent event) {
-    if (m_closed) return;
+void ContentController::add(ContentEvent event)
+{
+    if (m_closed)
+        return;
     if (isLoadEvent(event)) {
         m_cancelToken->cancel(kSuperseded);
         m_cancelToken = std::make_shared<net::CancelToken>();
         ++m_loadGeneration;
-        m_loadTickets.push_back(LoadTicket{m_loadGeneration, m_cancelToken});
+        m_loadTickets.push_back(LoadTicket { m_loadGeneration, m_cancelToken });
         m_observables->setContentLoadBusy(false);
     }
     // Delivered on the next event-loop turn: a handler that submits a
@@ -80,12 +95,14 @@ void ContentController::add(ContentEvent event) {
     QMetaObject::invokeMethod(
         this,
         [self, event]() {
-            if (self && !self->m_closed) self->dispatch(event);
+            if (self && !self->m_closed)
+                self->dispatch(event);
         },
         Qt::QueuedConnection);
 }
 
-QCoro::Task<void> ContentController::dispatch(ContentEvent event) {
+QCoro::Task<void> ContentController::dispatch(ContentEvent event)
+{
     QPointer<ContentController> self(this);
     try {
         if (auto* e = std::get_if<LoadM3uPlaylist>(&event)) {
@@ -102,16 +119,21 @@ QCoro::Task<void> ContentController::dispatch(ContentEvent event) {
             handleSearch(*e);
         }
     } catch (const std::exception& ex) {
-        debugLog(QStringLiteral("[CONTENT] %1 failed: %2").arg(describeContentEvent(event), redactStreamUrl(errorText(ex))));
-        if (self) emit self->handlerFailed(errorText(ex));
+        debugLog(QStringLiteral("[CONTENT] %1 failed: %2")
+                     .arg(describeContentEvent(event), redactStreamUrl(errorText(ex))));
+        if (self)
+            emit self->handlerFailed(errorText(ex));
     } catch (...) {
         debugLog(QStringLiteral("[CONTENT] %1 failed").arg(describeContentEvent(event)));
-        if (self) emit self->handlerFailed(QStringLiteral("unknown error"));
+        if (self)
+            emit self->handlerFailed(QStringLiteral("unknown error"));
     }
 }
 
-void ContentController::close() {
-    if (m_closed) return;
+void ContentController::close()
+{
+    if (m_closed)
+        return;
     stopWatchdog();
     m_closed = true;
     m_cancelToken->cancel(QStringLiteral("closed"));
@@ -119,9 +141,12 @@ void ContentController::close() {
 
 // ---- states ---------------------------------------------------------------------
 
-void ContentController::publish(ContentState state) {
-    if (m_closed) return;
-    if (m_published && state == m_state) return;
+void ContentController::publish(ContentState state)
+{
+    if (m_closed)
+        return;
+    if (m_published && state == m_state)
+        return;
     m_state = std::move(state);
     m_published = true;
     if (auto* loaded = std::get_if<ContentLoaded>(&m_state)) {
@@ -133,79 +158,102 @@ void ContentController::publish(ContentState state) {
     emit stateChanged();
 }
 
-void ContentController::publishFor(const LoadTicket& ticket, ContentState state) {
-    if (isStale(ticket)) return;
+void ContentController::publishFor(const LoadTicket& ticket, ContentState state)
+{
+    if (isStale(ticket))
+        return;
     publish(std::move(state));
 }
 
-void ContentController::setCatalogue(ItemList items, const PlaylistEntry* playlist) {
+void ContentController::setCatalogue(ItemList items, const PlaylistEntry* playlist)
+{
     m_items = items ? std::move(items) : std::make_shared<const ItemVector>();
-    if (playlist) m_currentPlaylist = *playlist;
+    if (playlist)
+        m_currentPlaylist = *playlist;
     m_searchIndex.reset();
 }
 
 // ---- tickets ----------------------------------------------------------------------
 
-LoadTicket ContentController::currentLoadTicket() {
-    if (m_loadTickets.empty()) return LoadTicket{m_loadGeneration, m_cancelToken};
+LoadTicket ContentController::currentLoadTicket()
+{
+    if (m_loadTickets.empty())
+        return LoadTicket { m_loadGeneration, m_cancelToken };
     LoadTicket t = m_loadTickets.front();
     m_loadTickets.pop_front();
     return t;
 }
 
-void ContentController::putTicketBack(const LoadTicket& ticket) { m_loadTickets.push_front(ticket); }
+void ContentController::putTicketBack(const LoadTicket& ticket)
+{
+    m_loadTickets.push_front(ticket);
+}
 
-bool ContentController::isStale(const LoadTicket& ticket) const {
+bool ContentController::isStale(const LoadTicket& ticket) const
+{
     return m_closed || ticket.generation != m_loadGeneration;
 }
 
-void ContentController::loadPlaylistEntry(const PlaylistEntry& e, bool skipAccountCheck, bool accountOk,
-                                          bool isStartupRefresh) {
+void ContentController::loadPlaylistEntry(
+    const PlaylistEntry& e, bool skipAccountCheck, bool accountOk, bool isStartupRefresh)
+{
     if (e.type == u"xtream") {
-        add(LoadXtreamPlaylist{e.url, e.username.value_or(QString()), e.password.value_or(QString()), e.name, e.id,
-                               skipAccountCheck, isStartupRefresh});
+        add(LoadXtreamPlaylist { e.url, e.username.value_or(QString()), e.password.value_or(QString()),
+            e.name, e.id, skipAccountCheck, isStartupRefresh });
     } else {
-        add(LoadM3uPlaylist{e.url, e.name, e.id, skipAccountCheck, accountOk, isStartupRefresh});
+        add(LoadM3uPlaylist { e.url, e.name, e.id, skipAccountCheck, accountOk, isStartupRefresh });
     }
 }
 
 // ---- the frame of a source load -----------------------------------------------------
 
-void ContentController::reportLoadFailure(const SourceLoad& load, const ContentError& error) {
-    if (isStale(load.ticket)) return;
+void ContentController::reportLoadFailure(const SourceLoad& load, const ContentError& error)
+{
+    if (isStale(load.ticket))
+        return;
     if (load.sameSourceShown) {
-        debugLog(QStringLiteral("[CONTENT] Refresh of the shown list failed (%1); the list stays").arg(error.message));
+        debugLog(QStringLiteral("[CONTENT] Refresh of the shown list failed (%1); the list stays")
+                     .arg(error.message));
         return;
     }
     if (load.isStartupRefresh) {
-        if (!m_pendingError) m_pendingError = error;
+        if (!m_pendingError)
+            m_pendingError = error;
         return;
     }
     publish(error);
 }
 
-bool ContentController::beginSourceLoad(SourceLoad& load) {
-    if (isStale(load.ticket)) return false;
+bool ContentController::beginSourceLoad(SourceLoad& load)
+{
+    if (isStale(load.ticket))
+        return false;
     const ContentLoaded* shown = std::get_if<ContentLoaded>(&m_state);
-    load.sameSourceShown = shown && shown->playlist &&
-                           isSameSourceShown(&*shown->playlist, load.provisional, load.playlistId);
+    load.sameSourceShown
+        = shown && shown->playlist && isSameSourceShown(&*shown->playlist, load.provisional, load.playlistId);
     if (load.sameSourceShown && refreshPolicy() != RefreshInSession::inPlace) {
         requestRefreshAtNextStart();
         return false;
     }
-    if (load.isStartupRefresh) startStartupWatchdog(load.ticket.generation, load.ticket.cancelToken);
-    if (!load.sameSourceShown) publish(ContentLoading{});
+    if (load.isStartupRefresh)
+        startStartupWatchdog(load.ticket.generation, load.ticket.cancelToken);
+    if (!load.sameSourceShown)
+        publish(ContentLoading {});
     m_observables->setContentLoadBusy(true);
     return true;
 }
 
-void ContentController::finishSourceLoad(const SourceLoad& load) {
-    if (!isStale(load.ticket)) m_observables->setContentLoadBusy(false);
+void ContentController::finishSourceLoad(const SourceLoad& load)
+{
+    if (!isStale(load.ticket))
+        m_observables->setContentLoadBusy(false);
 }
 
-QCoro::Task<void> ContentController::runSourceLoad(SourceLoad load,
-                                                   std::function<QCoro::Task<void>(SourceLoad&)> work) {
-    if (!beginSourceLoad(load)) co_return;
+QCoro::Task<void> ContentController::runSourceLoad(
+    SourceLoad load, std::function<QCoro::Task<void>(SourceLoad&)> work)
+{
+    if (!beginSourceLoad(load))
+        co_return;
     QPointer<ContentController> self(this);
     std::exception_ptr failure;
     try {
@@ -213,25 +261,30 @@ QCoro::Task<void> ContentController::runSourceLoad(SourceLoad load,
     } catch (...) {
         failure = std::current_exception();
     }
-    if (self) finishSourceLoad(load);
-    if (failure) std::rethrow_exception(failure);
+    if (self)
+        finishSourceLoad(load);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
-QCoro::Task<void> ContentController::handleM3u(LoadM3uPlaylist event) {
+QCoro::Task<void> ContentController::handleM3u(LoadM3uPlaylist event)
+{
     SourceLoad load;
     load.ticket = currentLoadTicket();
     load.provisional = PlaylistEntry(QString(), QString(), event.url, QStringLiteral("m3u"));
     load.playlistId = event.playlistId;
     load.name = event.name;
     load.isStartupRefresh = event.isStartupRefresh;
-    std::function<QCoro::Task<void>(SourceLoad&)> work = [this, event](SourceLoad& l) { return m3uSourceWork(event, l); };
+    std::function<QCoro::Task<void>(SourceLoad&)> work
+        = [this, event](SourceLoad& l) { return m3uSourceWork(event, l); };
     co_await runWrappedSourceLoad(std::move(load), std::move(work));
 }
 
 // A source load inside the start-up wrapper: a start-up refresh recovers after
 // it ends, also after an unexpected error, which is raised again afterwards.
-QCoro::Task<void> ContentController::runWrappedSourceLoad(SourceLoad load,
-                                                          std::function<QCoro::Task<void>(SourceLoad&)> work) {
+QCoro::Task<void> ContentController::runWrappedSourceLoad(
+    SourceLoad load, std::function<QCoro::Task<void>(SourceLoad&)> work)
+{
     const LoadTicket ticket = load.ticket;
     const bool startupRefresh = load.isStartupRefresh;
     QPointer<ContentController> self(this);
@@ -243,23 +296,27 @@ QCoro::Task<void> ContentController::runWrappedSourceLoad(SourceLoad load,
     } catch (...) {
         failure = std::current_exception();
     }
-    if (self && startupRefresh) co_await recoverAfterRefresh(ticket);
-    if (failure) std::rethrow_exception(failure);
+    if (self && startupRefresh)
+        co_await recoverAfterRefresh(ticket);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
-QCoro::Task<void> ContentController::handleXtream(LoadXtreamPlaylist event) {
+QCoro::Task<void> ContentController::handleXtream(LoadXtreamPlaylist event)
+{
     const LoadTicket ticket = currentLoadTicket();
-    PlaylistEntry provisional(QString(), QString(), event.server, QStringLiteral("xtream"), event.username,
-                              event.password);
+    PlaylistEntry provisional(
+        QString(), QString(), event.server, QStringLiteral("xtream"), event.username, event.password);
     // An entry that is gone but has a get.php twin loads as that M3U link.
     const PlaylistList stored = m_storage->playlists();
     if (!event.playlistId || !hasStoredPlaylist(stored, *event.playlistId)) {
-        const std::optional<PlaylistEntry> twin =
-            findGetPhpEntryFor(stored, XtreamCredentials{event.server, event.username, event.password});
+        const std::optional<PlaylistEntry> twin
+            = findGetPhpEntryFor(stored, XtreamCredentials { event.server, event.username, event.password });
         if (twin) {
             debugLog(QStringLiteral("[LOAD XTREAM] Entry %1 is gone; loading its get.php twin %2 (%3)")
                          .arg(event.playlistId.value_or(QString()), twin->name, twin->id));
-            add(LoadM3uPlaylist{twin->url, twin->name, twin->id, event.skipAccountCheck, true, event.isStartupRefresh});
+            add(LoadM3uPlaylist {
+                twin->url, twin->name, twin->id, event.skipAccountCheck, true, event.isStartupRefresh });
             co_return;
         }
     }
@@ -269,7 +326,8 @@ QCoro::Task<void> ContentController::handleXtream(LoadXtreamPlaylist event) {
     load.playlistId = event.playlistId;
     load.name = event.name;
     load.isStartupRefresh = event.isStartupRefresh;
-    std::function<QCoro::Task<void>(SourceLoad&)> work = [this, event](SourceLoad& l) { return xtreamSourceWork(event, l); };
+    std::function<QCoro::Task<void>(SourceLoad&)> work
+        = [this, event](SourceLoad& l) { return xtreamSourceWork(event, l); };
     co_await runWrappedSourceLoad(std::move(load), std::move(work));
 }
 
@@ -278,27 +336,34 @@ QCoro::Task<void> ContentController::handleXtream(LoadXtreamPlaylist event) {
 
 // ---- reload, refresh policy, start-up refresh -----------------------------------------
 
-QCoro::Task<void> ContentController::handleReload() {
+QCoro::Task<void> ContentController::handleReload()
+{
     const LoadTicket ticket = currentLoadTicket();
     const std::optional<PlaylistEntry> active = m_storage->activePlaylist();
-    if (m_currentPlaylist && active && active->id == m_currentPlaylist->id && isNetworkSource(*m_currentPlaylist)) {
+    if (m_currentPlaylist && active && active->id == m_currentPlaylist->id
+        && isNetworkSource(*m_currentPlaylist)) {
         loadPlaylistEntry(*m_currentPlaylist);
         co_return;
     }
     putTicketBack(ticket);
-    const LoadStoredPlaylist stored{false};
+    const LoadStoredPlaylist stored { false };
     co_await storedLoad(stored);
 }
 
-RefreshInSession ContentController::refreshPolicy() const {
-    if (m_videoModeActive()) return RefreshInSession::refuse;
-    if (m_items->size() < size_t(kInPlaceRefreshLimit)) return RefreshInSession::inPlace;
-    debugLog(QStringLiteral("[REFRESH] %1 items are in memory — the list will be refreshed at the next start.")
-                 .arg(m_items->size()));
+RefreshInSession ContentController::refreshPolicy() const
+{
+    if (m_videoModeActive())
+        return RefreshInSession::refuse;
+    if (m_items->size() < size_t(kInPlaceRefreshLimit))
+        return RefreshInSession::inPlace;
+    debugLog(
+        QStringLiteral("[REFRESH] %1 items are in memory — the list will be refreshed at the next start.")
+            .arg(m_items->size()));
     return RefreshInSession::atNextStart;
 }
 
-void ContentController::requestRefreshAtNextStart() {
+void ContentController::requestRefreshAtNextStart()
+{
     m_observables->setContentNotice(QStringLiteral("content.restartToRefresh"));
     try {
         m_storage->setRefreshOnNextStart(true);
@@ -307,20 +372,23 @@ void ContentController::requestRefreshAtNextStart() {
     }
 }
 
-void ContentController::beginStartupRefresh() {
+void ContentController::beginStartupRefresh()
+{
     m_observables->setStartupRefreshRunning(true);
     m_observables->setContentNotice(QString());
     m_pendingError.reset();
 }
 
-void ContentController::stopWatchdog() {
+void ContentController::stopWatchdog()
+{
     if (m_watchdog) {
         m_watchdog->stop();
         m_watchdog.reset();
     }
 }
 
-void ContentController::startStartupWatchdog(quint64 generation, const CancelTokenPtr& token) {
+void ContentController::startStartupWatchdog(quint64 generation, const CancelTokenPtr& token)
+{
     stopWatchdog();
     m_lastProgressAt = nowMs();
     m_observables->setStartupRefreshRunning(true);
@@ -331,39 +399,49 @@ void ContentController::startStartupWatchdog(quint64 generation, const CancelTok
     m_watchdog->start();
 }
 
-void ContentController::watchdogTick(quint64 generation, const CancelTokenPtr& token) {
-    if (!m_watchdog) return;
+void ContentController::watchdogTick(quint64 generation, const CancelTokenPtr& token)
+{
+    if (!m_watchdog)
+        return;
     if (generation != m_loadGeneration || token->isCancelled()) {
         m_watchdog->stop();
         return;
     }
     if (nowMs() - m_lastProgressAt >= qint64(m_timings.startupDeadline.count())) {
         m_watchdog->stop();
-        if (!m_pendingError) m_pendingError = ContentError{QStringLiteral("err.timeout")};
+        if (!m_pendingError)
+            m_pendingError = ContentError { QStringLiteral("err.timeout") };
         debugLog(QStringLiteral("[REFRESH] No progress for %1 s — the start-up refresh is cancelled.")
                      .arg(m_timings.startupDeadline.count() / 1000));
         token->cancel(QStringLiteral("startup refresh deadline"));
     }
 }
 
-void ContentController::markProgress() {
-    if (m_watchdog) m_lastProgressAt = nowMs();
+void ContentController::markProgress()
+{
+    if (m_watchdog)
+        m_lastProgressAt = nowMs();
 }
 
-void ContentController::handleSkipStartupRefresh() {
-    if (!m_watchdog || !m_observables->startupRefreshRunning()) return;
+void ContentController::handleSkipStartupRefresh()
+{
+    if (!m_watchdog || !m_observables->startupRefreshRunning())
+        return;
     stopWatchdog();
-    if (!m_pendingError) m_pendingError = ContentError{QStringLiteral("err.timeout")};
+    if (!m_pendingError)
+        m_pendingError = ContentError { QStringLiteral("err.timeout") };
     m_cancelToken->cancel(QStringLiteral("the user skipped the start-up refresh"));
 }
 
-QCoro::Task<void> ContentController::recoverAfterRefresh(LoadTicket ticket) {
+QCoro::Task<void> ContentController::recoverAfterRefresh(LoadTicket ticket)
+{
     // Only the watchdog of this load's generation is ours to stop.
     if (ticket.generation == m_loadGeneration) {
         stopWatchdog();
         m_observables->setStartupRefreshRunning(false);
     }
-    if (isStale(ticket)) co_return;
+    if (isStale(ticket))
+        co_return;
     if (std::holds_alternative<ContentLoaded>(m_state)) {
         m_pendingError.reset();
         co_return;
@@ -373,31 +451,36 @@ QCoro::Task<void> ContentController::recoverAfterRefresh(LoadTicket ticket) {
     m_observables->setContentNotice(QStringLiteral("content.refreshFailedSaved"));
     putTicketBack(ticket);
     QPointer<ContentController> self(this);
-    const LoadStoredPlaylist savedOnly{true};
+    const LoadStoredPlaylist savedOnly { true };
     co_await storedLoad(savedOnly);
-    if (!self) co_return;
+    if (!self)
+        co_return;
     if (ticket.generation != m_loadGeneration) {
         m_observables->setContentNotice(QString());
     } else if (!std::holds_alternative<ContentLoaded>(m_state)) {
         m_observables->setContentNotice(QString());
-        publish(kept ? *kept : ContentError{QStringLiteral("err.playlist")});
+        publish(kept ? *kept : ContentError { QStringLiteral("err.playlist") });
     }
 }
 
 // ---- search -----------------------------------------------------------------------------
 
-void ContentController::handleSearch(const SearchQueryChanged& event) {
+void ContentController::handleSearch(const SearchQueryChanged& event)
+{
     const ContentLoaded* loaded = std::get_if<ContentLoaded>(&m_state);
-    if (!loaded) return;
+    if (!loaded)
+        return;
     const QString q = event.query.toLower().trimmed();
-    debugLog(QStringLiteral("[SEARCH] Query: \"%1\" in live (%2 items)").arg(event.query).arg(m_items->size()));
+    debugLog(
+        QStringLiteral("[SEARCH] Query: \"%1\" in live (%2 items)").arg(event.query).arg(m_items->size()));
     if (!m_searchIndex || m_searchIndex->items() != m_items)
         m_searchIndex = std::make_unique<ContentSearchIndex>(m_items);
     ItemList visible;
     QString query;
     if (q.isEmpty()) {
         // The live items; the shown list itself when it is already that.
-        visible = (loaded->query.isEmpty() && loaded->allItems == m_items) ? loaded->visibleItems : liveItemsOf(*m_items);
+        visible = (loaded->query.isEmpty() && loaded->allItems == m_items) ? loaded->visibleItems
+                                                                           : liveItemsOf(*m_items);
     } else {
         visible = m_searchIndex->search(q);
         query = event.query;
@@ -406,4 +489,4 @@ void ContentController::handleSearch(const SearchQueryChanged& event) {
     publish(loaded->copyWith(std::nullopt, visible, std::nullopt, query));
 }
 
-}  // namespace vexo
+} // namespace vexo

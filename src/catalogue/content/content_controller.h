@@ -14,7 +14,7 @@
 #include "catalogue/content/content_states.h"
 #include "catalogue/content/content_timings.h"
 #include "catalogue/content/m3u_parser.h"
-#include "catalogue/models/playlist_identity.h"
+#include "core/models/playlist_identity.h"
 #include "catalogue/xtream/panel_snapshot.h"
 #include "core/net/cancel_token.h"
 
@@ -22,13 +22,11 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
-
-#include <qcoro/qcorotask.h>
-
 #include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 namespace vexo {
 
@@ -50,7 +48,7 @@ enum class AccountCheck { ok, blocked, unknown, superseded };
 // What one source load (M3U or Xtream) carries through its frame.
 struct SourceLoad {
     LoadTicket ticket;
-    PlaylistEntry provisional;  // type "m3u" (url) or "xtream" (server, user, password)
+    PlaylistEntry provisional; // type "m3u" (url) or "xtream" (server, user, password)
     std::optional<QString> playlistId;
     QString name;
     bool isStartupRefresh = false;
@@ -61,8 +59,8 @@ class ContentController : public QObject {
     Q_OBJECT
 public:
     struct Options {
-        StorageService* storage = nullptr;          // default: StorageService::instance()
-        ContentObservables* observables = nullptr;  // default: ContentObservables::instance()
+        StorageService* storage = nullptr; // default: StorageService::instance()
+        ContentObservables* observables = nullptr; // default: ContentObservables::instance()
         // Receives the stage label of every state change; default:
         // MemoryMonitor::instance().setStage.
         std::function<void(const QString&)> stageHook;
@@ -76,7 +74,10 @@ public:
     static constexpr int kInPlaceRefreshLimit = 20000;
 
     explicit ContentController(Options options, QObject* parent = nullptr);
-    ContentController() : ContentController(Options{}) {}
+    ContentController()
+        : ContentController(Options {})
+    {
+    }
     ~ContentController() override;
 
     // The application's controller, created on first use. It asks the source
@@ -107,7 +108,7 @@ public:
 
     // ---- operations used by the loads --------------------------------------------
     void loadPlaylistEntry(const PlaylistEntry& entry, bool skipAccountCheck = false, bool accountOk = true,
-                           bool isStartupRefresh = false);
+        bool isStartupRefresh = false);
     LoadTicket currentLoadTicket();
     void putTicketBack(const LoadTicket& ticket);
     bool isStale(const LoadTicket& ticket) const;
@@ -140,17 +141,15 @@ protected:
 
     // The panel read of the get.php path: the snapshot, or none when it did
     // not come (the M3U load then downloads the link).
-    virtual QCoro::Task<std::optional<PanelSnapshot>> fetchPanelSnapshot(XtreamCredentials credentials,
-                                                                          CancelTokenPtr token,
-                                                                          quint64 generation);
+    virtual QCoro::Task<std::optional<PanelSnapshot>> fetchPanelSnapshot(
+        XtreamCredentials credentials, CancelTokenPtr token, quint64 generation);
     // The whole panel read for a load's ticket, with the progress marks of
     // the start-up deadline; the outcome tells a time-out from a failure.
     virtual QCoro::Task<PanelSnapshotResult> readPanel(XtreamCredentials credentials, LoadTicket ticket);
     // The account check before a refresh (ok, blocked, unknown, superseded).
     // A blocked account's error is published at once.
-    virtual QCoro::Task<AccountCheck> checkAccountBeforeCache(XtreamCredentials credentials,
-                                                              CancelTokenPtr token, quint64 generation,
-                                                              bool useStoredFallback);
+    virtual QCoro::Task<AccountCheck> checkAccountBeforeCache(
+        XtreamCredentials credentials, CancelTokenPtr token, quint64 generation, bool useStoredFallback);
     // Asks the panel for the account without a token and stores the answer.
     void refreshAccountInBackground(XtreamCredentials credentials);
 
@@ -163,9 +162,9 @@ protected:
     // Save and publish, shared by the download and the panel path. False when
     // the load became stale on the way.
     QCoro::Task<bool> saveAndPublishM3u(const LoadM3uPlaylist& event, SourceLoad& load, ItemList items,
-                                        ItemList visible, CategoryList categories, bool viaPanel);
-    QCoro::Task<bool> loadM3uThroughPanel(const LoadM3uPlaylist& event, SourceLoad& load,
-                                          XtreamCredentials credentials);
+        ItemList visible, CategoryList categories, bool viaPanel);
+    QCoro::Task<bool> loadM3uThroughPanel(
+        const LoadM3uPlaylist& event, SourceLoad& load, XtreamCredentials credentials);
 
 private:
     QCoro::Task<void> dispatch(ContentEvent event);
@@ -178,7 +177,8 @@ private:
     bool beginSourceLoad(SourceLoad& load);
     void finishSourceLoad(const SourceLoad& load);
     QCoro::Task<void> runSourceLoad(SourceLoad load, std::function<QCoro::Task<void>(SourceLoad&)> work);
-    QCoro::Task<void> runWrappedSourceLoad(SourceLoad load, std::function<QCoro::Task<void>(SourceLoad&)> work);
+    QCoro::Task<void> runWrappedSourceLoad(
+        SourceLoad load, std::function<QCoro::Task<void>(SourceLoad&)> work);
     void setCatalogue(ItemList items, const PlaylistEntry* playlist);
     void stopWatchdog();
     void watchdogTick(quint64 generation, const CancelTokenPtr& token);
@@ -190,7 +190,7 @@ private:
     std::function<qint64()> m_nowMs;
     std::function<bool()> m_videoModeActive;
 
-    ContentState m_state = ContentInitial{};
+    ContentState m_state = ContentInitial {};
     bool m_published = false;
     bool m_closed = false;
 
@@ -206,4 +206,4 @@ private:
     mutable std::unique_ptr<ContentSearchIndex> m_searchIndex;
 };
 
-}  // namespace vexo
+} // namespace vexo

@@ -1,7 +1,6 @@
 #pragma once
 // The typed events that ContentController takes. Events compare by value.
 #include <QString>
-
 #include <optional>
 #include <variant>
 
@@ -12,7 +11,7 @@ struct LoadM3uPlaylist {
     QString name;
     std::optional<QString> playlistId;
     bool skipAccountCheck = false;
-    bool accountOk = true;  // read only when skipAccountCheck is true
+    bool accountOk = true; // read only when skipAccountCheck is true
     bool isStartupRefresh = false;
     bool operator==(const LoadM3uPlaylist&) const = default;
 };
@@ -47,7 +46,7 @@ struct SearchQueryChanged {
 };
 
 using ContentEvent = std::variant<LoadM3uPlaylist, LoadXtreamPlaylist, LoadStoredPlaylist,
-                                  ReloadCurrentPlaylist, SkipStartupRefresh, SearchQueryChanged>;
+    ReloadCurrentPlaylist, SkipStartupRefresh, SearchQueryChanged>;
 
 // True for the events that start a load (and so supersede the running one).
 bool isLoadEvent(const ContentEvent& event);
@@ -55,4 +54,4 @@ bool isLoadEvent(const ContentEvent& event);
 // "LoadM3uPlaylist(url=…, name=…, …)" for diagnostics; links are masked.
 QString describeContentEvent(const ContentEvent& event);
 
-}  // namespace vexo
+} // namespace vexo

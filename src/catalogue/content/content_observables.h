@@ -46,4 +46,4 @@ private:
     QString m_notice;
 };
 
-}  // namespace vexo
+} // namespace vexo

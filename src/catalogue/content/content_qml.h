@@ -23,7 +23,15 @@ class ContentItemsModel : public QAbstractListModel {
     QML_UNCREATABLE("Read ContentState.visibleItems")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
-    enum Role { IdRole = Qt::UserRole + 1, NameRole, StreamUrlRole, LogoUrlRole, CategoryRole, CategoryIdRole, TypeRole };
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        NameRole,
+        StreamUrlRole,
+        LogoUrlRole,
+        CategoryRole,
+        CategoryIdRole,
+        TypeRole
+    };
     explicit ContentItemsModel(QObject* parent = nullptr);
 
     void setItems(ItemList items);
@@ -81,4 +89,4 @@ private:
     ContentItemsModel m_visible;
 };
 
-}  // namespace vexo
+} // namespace vexo

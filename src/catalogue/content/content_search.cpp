@@ -10,65 +10,83 @@ namespace {
 // is matched field by field instead.
 constexpr char16_t kSep = 0x0001;
 
-bool isAscii(const QString& s) {
+bool isAscii(const QString& s)
+{
     const char16_t* d = reinterpret_cast<const char16_t*>(s.constData());
     for (qsizetype i = 0; i < s.size(); ++i)
-        if (d[i] >= 128) return false;
+        if (d[i] >= 128)
+            return false;
     return true;
 }
 
-void appendLower(QString& out, const QString& s) {
+void appendLower(QString& out, const QString& s)
+{
     if (isAscii(s)) {
         const qsizetype at = out.size();
         out.append(s);
         char16_t* d = reinterpret_cast<char16_t*>(out.data()) + at;
         for (qsizetype i = 0; i < s.size(); ++i)
-            if (d[i] >= u'A' && d[i] <= u'Z') d[i] = char16_t(d[i] + 32);
+            if (d[i] >= u'A' && d[i] <= u'Z')
+                d[i] = char16_t(d[i] + 32);
     } else {
         out.append(s.toLower());
     }
 }
 
-void appendUpper(QString& out, const QString& s) {
+void appendUpper(QString& out, const QString& s)
+{
     if (isAscii(s)) {
         const qsizetype at = out.size();
         out.append(s);
         char16_t* d = reinterpret_cast<char16_t*>(out.data()) + at;
         for (qsizetype i = 0; i < s.size(); ++i)
-            if (d[i] >= u'a' && d[i] <= u'z') d[i] = char16_t(d[i] - 32);
+            if (d[i] >= u'a' && d[i] <= u'z')
+                d[i] = char16_t(d[i] - 32);
     } else {
         out.append(s.toUpper());
     }
 }
 
-QString jsonValueText(const OrderedJson& v) {
-    if (v.is_string()) return QString::fromStdString(v.get<std::string>());
+QString jsonValueText(const OrderedJson& v)
+{
+    if (v.is_string())
+        return QString::fromStdString(v.get<std::string>());
     return QString::fromStdString(v.dump());
 }
 
-}  // namespace
+} // namespace
 
-ContentSearchIndex::ContentSearchIndex(ItemList items) : m_items(std::move(items)) {
-    if (!m_items) m_items = std::make_shared<const ItemVector>();
+ContentSearchIndex::ContentSearchIndex(ItemList items)
+    : m_items(std::move(items))
+{
+    if (!m_items)
+        m_items = std::make_shared<const ItemVector>();
 }
 
-QString ContentSearchIndex::extraSearchText(const ContentItem& item) {
+QString ContentSearchIndex::extraSearchText(const ContentItem& item)
+{
     QString out;
-    if (!item.extraData || !item.extraData->is_object()) return out;
+    if (!item.extraData || !item.extraData->is_object())
+        return out;
     for (auto it = item.extraData->begin(); it != item.extraData->end(); ++it) {
-        if (!it.key().empty() && it.key()[0] == '_') continue;
-        if (it.value().is_null()) continue;
+        if (!it.key().empty() && it.key()[0] == '_')
+            continue;
+        if (it.value().is_null())
+            continue;
         out.append(QChar(kSep));
         appendLower(out, jsonValueText(it.value()));
     }
     return out;
 }
 
-void ContentSearchIndex::buildLower() const {
-    if (m_lowerBuilt) return;
+void ContentSearchIndex::buildLower() const
+{
+    if (m_lowerBuilt)
+        return;
     const ItemVector& v = *m_items;
     qsizetype guess = 0;
-    for (const ContentItem& it : v) guess += it.name.size() + it.category.size() + it.id.size() + 4;
+    for (const ContentItem& it : v)
+        guess += it.name.size() + it.category.size() + it.id.size() + 4;
     m_lower.reserve(guess + 16);
     m_lowerStarts.reserve(v.size() + 1);
     for (const ContentItem& it : v) {
@@ -78,15 +96,18 @@ void ContentSearchIndex::buildLower() const {
         appendLower(m_lower, it.category);
         m_lower.append(QChar(kSep));
         appendLower(m_lower, it.id);
-        if (it.extraData) m_lower.append(extraSearchText(it));
+        if (it.extraData)
+            m_lower.append(extraSearchText(it));
         m_lower.append(QChar(kSep));
     }
     m_lowerStarts.push_back(m_lower.size());
     m_lowerBuilt = true;
 }
 
-void ContentSearchIndex::buildUpper() const {
-    if (m_upperBuilt) return;
+void ContentSearchIndex::buildUpper() const
+{
+    if (m_upperBuilt)
+        return;
     const ItemVector& v = *m_items;
     m_upperStarts.reserve(v.size() + 1);
     for (const ContentItem& it : v) {
@@ -100,13 +121,15 @@ void ContentSearchIndex::buildUpper() const {
     m_upperBuilt = true;
 }
 
-void ContentSearchIndex::scan(const QString& hay, const std::vector<qsizetype>& starts,
-                              const QString& needle, std::vector<size_t>& out) {
+void ContentSearchIndex::scan(
+    const QString& hay, const std::vector<qsizetype>& starts, const QString& needle, std::vector<size_t>& out)
+{
     qsizetype pos = 0;
     const QStringView h(hay);
     while (true) {
         const qsizetype hit = h.indexOf(needle, pos);
-        if (hit < 0) break;
+        if (hit < 0)
+            break;
         // The item whose text holds the hit, then go on after that item.
         const auto it = std::upper_bound(starts.begin(), starts.end(), hit);
         const size_t item = size_t(it - starts.begin()) - 1;
@@ -115,50 +138,61 @@ void ContentSearchIndex::scan(const QString& hay, const std::vector<qsizetype>& 
     }
 }
 
-std::vector<size_t> ContentSearchIndex::slowMatch(const QString& q) const {
+std::vector<size_t> ContentSearchIndex::slowMatch(const QString& q) const
+{
     std::vector<size_t> out;
     const QString uq = q.toUpper();
     const ItemVector& v = *m_items;
     for (size_t i = 0; i < v.size(); ++i) {
         const ContentItem& it = v[i];
-        bool hit = it.name.toLower().contains(q) || it.category.toLower().contains(q) ||
-                   it.id.toLower().contains(q);
+        bool hit = it.name.toLower().contains(q) || it.category.toLower().contains(q)
+            || it.id.toLower().contains(q);
         if (!hit && it.extraData && it.extraData->is_object()) {
             for (auto e = it.extraData->begin(); !hit && e != it.extraData->end(); ++e) {
-                if ((!e.key().empty() && e.key()[0] == '_') || e.value().is_null()) continue;
+                if ((!e.key().empty() && e.key()[0] == '_') || e.value().is_null())
+                    continue;
                 hit = jsonValueText(e.value()).toLower().contains(q);
             }
         }
-        if (!hit && q.size() <= 4) hit = it.name.toUpper().contains(uq) || it.category.toUpper().contains(uq);
-        if (hit) out.push_back(i);
+        if (!hit && q.size() <= 4)
+            hit = it.name.toUpper().contains(uq) || it.category.toUpper().contains(uq);
+        if (hit)
+            out.push_back(i);
     }
     return out;
 }
 
-std::vector<size_t> ContentSearchIndex::matchIndexes(const QString& q) const {
-    if (q.isEmpty()) return {};
-    if (q.contains(QChar(kSep))) return slowMatch(q);
+std::vector<size_t> ContentSearchIndex::matchIndexes(const QString& q) const
+{
+    if (q.isEmpty())
+        return {};
+    if (q.contains(QChar(kSep)))
+        return slowMatch(q);
     buildLower();
     std::vector<size_t> hits;
     scan(m_lower, m_lowerStarts, q, hits);
-    if (q.size() > 4) return hits;
+    if (q.size() > 4)
+        return hits;
 
     buildUpper();
     std::vector<size_t> upperHits;
     scan(m_upper, m_upperStarts, q.toUpper(), upperHits);
-    if (upperHits.empty()) return hits;
+    if (upperHits.empty())
+        return hits;
     std::vector<size_t> merged;
     merged.reserve(hits.size() + upperHits.size());
     std::set_union(hits.begin(), hits.end(), upperHits.begin(), upperHits.end(), std::back_inserter(merged));
     return merged;
 }
 
-ItemList ContentSearchIndex::search(const QString& q) const {
+ItemList ContentSearchIndex::search(const QString& q) const
+{
     const std::vector<size_t> idx = matchIndexes(q);
     ItemVector out;
     out.reserve(idx.size());
-    for (size_t i : idx) out.push_back((*m_items)[i]);
+    for (size_t i : idx)
+        out.push_back((*m_items)[i]);
     return std::make_shared<const ItemVector>(std::move(out));
 }
 
-}  // namespace vexo
+} // namespace vexo

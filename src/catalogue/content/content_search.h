@@ -11,10 +11,9 @@
 // string, so a query is a single scan instead of one case conversion per item
 // and field. It is built on first use for one item list and answers for that
 // list only.
-#include "catalogue/models/content_item.h"
+#include "core/models/content_item.h"
 
 #include <QString>
-
 #include <vector>
 
 namespace vexo {
@@ -39,16 +38,16 @@ private:
     void buildLower() const;
     void buildUpper() const;
     static void scan(const QString& hay, const std::vector<qsizetype>& starts, const QString& needle,
-                     std::vector<size_t>& out);
+        std::vector<size_t>& out);
     std::vector<size_t> slowMatch(const QString& q) const;
 
     ItemList m_items;
     mutable bool m_lowerBuilt = false;
     mutable bool m_upperBuilt = false;
-    mutable QString m_lower;  // per item: name, id, category, extra values
+    mutable QString m_lower; // per item: name, id, category, extra values
     mutable std::vector<qsizetype> m_lowerStarts;
-    mutable QString m_upper;  // per item: name, category
+    mutable QString m_upper; // per item: name, category
     mutable std::vector<qsizetype> m_upperStarts;
 };
 
-}  // namespace vexo
+} // namespace vexo

@@ -2,11 +2,10 @@
 // The immutable states that ContentController publishes. States compare by
 // value, but the big lists compare by identity (the shared pointer), so that
 // comparing two ContentLoaded states never walks 100k items.
-#include "catalogue/models/content_item.h"
-#include "catalogue/models/playlist_entry.h"
+#include "core/models/content_item.h"
+#include "core/models/playlist_entry.h"
 
 #include <QString>
-
 #include <memory>
 #include <optional>
 #include <variant>
@@ -46,9 +45,9 @@ struct ContentLoaded {
     // The copy operation: replaces any of the lists and the query, keeps the
     // playlist, and sets tab live and filter "All".
     ContentLoaded copyWith(std::optional<ItemList> allItems = std::nullopt,
-                           std::optional<ItemList> visibleItems = std::nullopt,
-                           std::optional<CategoryList> categories = std::nullopt,
-                           std::optional<QString> query = std::nullopt) const;
+        std::optional<ItemList> visibleItems = std::nullopt,
+        std::optional<CategoryList> categories = std::nullopt,
+        std::optional<QString> query = std::nullopt) const;
 
     bool operator==(const ContentLoaded& o) const;
 };
@@ -67,4 +66,4 @@ CategoryList makeCategoryList(CategoryVector categories);
 // The items whose type is "live", in order.
 ItemList liveItemsOf(const ItemVector& items);
 
-}  // namespace vexo
+} // namespace vexo

@@ -1,24 +1,24 @@
 #pragma once
 // Durations of the catalogue loads. The controller takes a ContentTimings;
 // tests hand in short ones.
-#include <chrono>
-
 #include "catalogue/xtream/xtream_timings.h"
+
+#include <chrono>
 
 namespace vexo {
 
 struct ContentTimings {
     using ms = std::chrono::milliseconds;
     // The playlist download client.
-    static constexpr ms kM3uConnectTimeout{10000};
-    static constexpr ms kM3uSendTimeout{10000};
-    static constexpr ms kM3uDefaultReceiveTimeout{30000};
+    static constexpr ms kM3uConnectTimeout { 10000 };
+    static constexpr ms kM3uSendTimeout { 10000 };
+    static constexpr ms kM3uDefaultReceiveTimeout { 30000 };
     // Large playlists arrive slowly.
-    static constexpr ms kM3uLoadReceiveTimeout{120000};
+    static constexpr ms kM3uLoadReceiveTimeout { 120000 };
     // The start-up refresh deadline: checked every tick, fires after this long
     // without progress.
-    static constexpr ms kStartupWatchdogTick{1000};
-    static constexpr ms kStartupDeadline{60000};
+    static constexpr ms kStartupWatchdogTick { 1000 };
+    static constexpr ms kStartupDeadline { 60000 };
 
     ms m3uConnectTimeout = kM3uConnectTimeout;
     ms m3uSendTimeout = kM3uSendTimeout;
@@ -30,4 +30,4 @@ struct ContentTimings {
     XtreamTimings xtream;
 };
 
-}  // namespace vexo
+} // namespace vexo

@@ -14,10 +14,11 @@ inline constexpr char kM3uUserAgent[] = "VLC/3.0.18 LibVLC/3.0.18";
 // "Accept" and "Connection". "Accept-Encoding: gzip, deflate" is sent by the
 // network layer itself, which then also decodes the body; setting it here
 // would switch that decoding off.
-std::unique_ptr<net::HttpClient> m3uDownloadClient(std::chrono::milliseconds receiveTimeout,
-                                                   const ContentTimings& timings = {});
-inline std::unique_ptr<net::HttpClient> m3uDownloadClient() {
+std::unique_ptr<net::HttpClient> m3uDownloadClient(
+    std::chrono::milliseconds receiveTimeout, const ContentTimings& timings = {});
+inline std::unique_ptr<net::HttpClient> m3uDownloadClient()
+{
     return m3uDownloadClient(ContentTimings::kM3uDefaultReceiveTimeout);
 }
 
-}  // namespace vexo
+} // namespace vexo

@@ -9,39 +9,51 @@
 
 #include <QDateTime>
 #include <QStringDecoder>
-
 #include <qcoro/qcorofuture.h>
 
 namespace vexo {
 
 namespace {
 
-void logLine(const QString& text) { debugLog(QStringLiteral("[LOAD M3U] ") + text); }
+void logLine(const QString& text)
+{
+    debugLog(QStringLiteral("[LOAD M3U] ") + text);
+}
 
 // Leading white space, byte-order marks included.
-qsizetype leadingBlankLength(const QString& s) {
+qsizetype leadingBlankLength(const QString& s)
+{
     qsizetype i = 0;
-    while (i < s.size() && (s.at(i).isSpace() || s.at(i) == QChar(0xFEFF))) ++i;
+    while (i < s.size() && (s.at(i).isSpace() || s.at(i) == QChar(0xFEFF)))
+        ++i;
     return i;
 }
 
-ContentError errorForHttpFailure(const net::HttpError& e) {
+ContentError errorForHttpFailure(const net::HttpError& e)
+{
     using K = net::HttpErrorKind;
     switch (e.kind) {
     case K::ConnectTimeout:
     case K::SendTimeout:
-    case K::ReceiveTimeout: return {QStringLiteral("err.timeout")};
-    case K::BadCertificate: return {QStringLiteral("err.ssl")};
-    case K::BadResponse: return {QStringLiteral("err.http:%1").arg(e.status)};
-    case K::Connection: return {QStringLiteral("err.connection")};
-    case K::UnsupportedScheme: return {QStringLiteral("err.playlist")};
-    default: return {QStringLiteral("err.network")};
+    case K::ReceiveTimeout:
+        return { QStringLiteral("err.timeout") };
+    case K::BadCertificate:
+        return { QStringLiteral("err.ssl") };
+    case K::BadResponse:
+        return { QStringLiteral("err.http:%1").arg(e.status) };
+    case K::Connection:
+        return { QStringLiteral("err.connection") };
+    case K::UnsupportedScheme:
+        return { QStringLiteral("err.playlist") };
+    default:
+        return { QStringLiteral("err.network") };
     }
 }
 
-}  // namespace
+} // namespace
 
-QCoro::Task<void> ContentController::m3uSourceWork(LoadM3uPlaylist event, SourceLoad& load) {
+QCoro::Task<void> ContentController::m3uSourceWork(LoadM3uPlaylist event, SourceLoad& load)
+{
     QPointer<ContentController> self(this);
     const LoadTicket ticket = load.ticket;
     // A load stops once a newer load started or its token was cancelled (the
@@ -55,16 +67,17 @@ QCoro::Task<void> ContentController::m3uSourceWork(LoadM3uPlaylist event, Source
     // files or resources.
     if (!net::isFetchableUrl(QUrl(event.url.trimmed()))) {
         logLine(QStringLiteral("ERROR: not an http or https link"));
-        reportLoadFailure(load, ContentError{QStringLiteral("err.playlist")});
+        reportLoadFailure(load, ContentError { QStringLiteral("err.playlist") });
         co_return;
     }
 
     const std::optional<XtreamCredentials> panel = detectGetPhpLink(event.url);
     bool accountGood = event.skipAccountCheck ? event.accountOk : false;
     if (panel && !event.skipAccountCheck) {
-        const AccountCheck result =
-            co_await checkAccountBeforeCache(*panel, ticket.cancelToken, ticket.generation, false);
-        if (!self || isStale(ticket) || result == AccountCheck::superseded) co_return;
+        const AccountCheck result
+            = co_await checkAccountBeforeCache(*panel, ticket.cancelToken, ticket.generation, false);
+        if (!self || isStale(ticket) || result == AccountCheck::superseded)
+            co_return;
         if (result == AccountCheck::blocked) {
             m_observables->setContentLoadBusy(false);
             co_return;
@@ -76,23 +89,26 @@ QCoro::Task<void> ContentController::m3uSourceWork(LoadM3uPlaylist event, Source
     struct CloseClient {
         net::HttpClient* c;
         ~CloseClient() { c->close(); }
-    } closeClient{client.get()};
+    } closeClient { client.get() };
 
     try {
         if (panel && accountGood) {
             const bool done = co_await loadM3uThroughPanel(event, load, *panel);
-            if (stopped() || done) co_return;
+            if (stopped() || done)
+                co_return;
         }
 
         net::RequestOptions options;
         if (event.isStartupRefresh)
             options.onProgress = [self](qint64, qint64) {
-                if (self) self->markProgress();
+                if (self)
+                    self->markProgress();
             };
         const QUrl url(event.url.trimmed());
         net::HttpResult result = co_await client->get(url, options, ticket.cancelToken.get());
         if (stopped()) {
-            if (self) logLine(QStringLiteral("Superseded — ignoring the download"));
+            if (self)
+                logLine(QStringLiteral("Superseded — ignoring the download"));
             co_return;
         }
         const net::HttpResponse& r = result.response;
@@ -114,35 +130,41 @@ QCoro::Task<void> ContentController::m3uSourceWork(LoadM3uPlaylist event, Source
         QString body = decoder.decode(r.body);
         const bool badText = decoder.hasError();
         const qint64 bodyBytes = r.body.size();
-        result.response.body = QByteArray();  // the text is all that is needed now
+        result.response.body = QByteArray(); // the text is all that is needed now
 
         logLine(QStringLiteral("Status: %1").arg(r.status));
         logLine(QStringLiteral("Content-Type: ") + QString::fromLatin1(r.header("Content-Type")));
         logLine(QStringLiteral("Content-Length: %1 chars").arg(body.size()));
-        logLine(QStringLiteral("IsRedirect: ") + (r.redirectCount > 0 ? QStringLiteral("true") : QStringLiteral("false")));
+        logLine(QStringLiteral("IsRedirect: ")
+            + (r.redirectCount > 0 ? QStringLiteral("true") : QStringLiteral("false")));
         logLine(QStringLiteral("Real URI: ") + redactStreamUrl(r.finalUrl.toString()));
-        if (!body.isEmpty()) logLine(QStringLiteral("First 300 chars: ") + redactStreamUrl(body.left(300)));
+        if (!body.isEmpty())
+            logLine(QStringLiteral("First 300 chars: ") + redactStreamUrl(body.left(300)));
 
         if (r.status != 200) {
             logLine(QStringLiteral("ERROR: HTTP %1").arg(r.status));
-            reportLoadFailure(load, ContentError{QStringLiteral("Server returned HTTP %1. Please check the URL.").arg(r.status)});
+            reportLoadFailure(load,
+                ContentError {
+                    QStringLiteral("Server returned HTTP %1. Please check the URL.").arg(r.status) });
             co_return;
         }
         if (bodyBytes == 0) {
-            reportLoadFailure(load, ContentError{QStringLiteral("err.emptyResponse")});
+            reportLoadFailure(load, ContentError { QStringLiteral("err.emptyResponse") });
             co_return;
         }
         if (badText) {
             logLine(QStringLiteral("FormatException: the body is not UTF-8 text"));
-            reportLoadFailure(load, ContentError{QStringLiteral("err.notM3U")});
+            reportLoadFailure(load, ContentError { QStringLiteral("err.notM3U") });
             co_return;
         }
         body.remove(0, leadingBlankLength(body));
         if (!body.contains(QLatin1String("#EXTM3U"))) {
             const QString start = body.left(200);
             logLine(QStringLiteral("Response start: ") + redactStreamUrl(start));
-            reportLoadFailure(load, ContentError{QStringLiteral("The server did not return a valid M3U playlist.\n\n"
-                                                                "Response starts with:\n") + start});
+            reportLoadFailure(load,
+                ContentError { QStringLiteral("The server did not return a valid M3U playlist.\n\n"
+                                              "Response starts with:\n")
+                    + start });
             co_return;
         }
 
@@ -151,31 +173,39 @@ QCoro::Task<void> ContentController::m3uSourceWork(LoadM3uPlaylist event, Source
         const qsizetype chars = body.size();
         QFuture<M3uParseResult> parsing = parseM3uInBackground(std::move(body));
         M3uParseResult parsed = co_await parsing;
-        if (stopped()) co_return;
+        if (stopped())
+            co_return;
         logLine(QStringLiteral("Parsed %1 channels").arg(parsed.items.size()));
         debugLog(QStringLiteral("downloaded %1 bytes, parsed %2 items from %3 chars")
-                     .arg(bodyBytes).arg(parsed.items.size()).arg(chars));
+                     .arg(bodyBytes)
+                     .arg(parsed.items.size())
+                     .arg(chars));
         if (parsed.items.empty()) {
-            reportLoadFailure(load, ContentError{QStringLiteral("err.noChannels")});
+            reportLoadFailure(load, ContentError { QStringLiteral("err.noChannels") });
             co_return;
         }
         logLine(QStringLiteral("Breakdown: %1 live, %2 movies, %3 series")
-                    .arg(parsed.liveCount).arg(parsed.movieCount).arg(parsed.seriesCount));
+                    .arg(parsed.liveCount)
+                    .arg(parsed.movieCount)
+                    .arg(parsed.seriesCount));
         logLine(QStringLiteral("Categories: %1").arg(parsed.categories.size()));
 
         ItemList items = makeItemList(std::move(parsed.items));
         ItemList live = liveItemsOf(*items);
         CategoryList categories = makeCategoryList(std::move(parsed.categories));
-        co_await saveAndPublishM3u(event, load, std::move(items), std::move(live), std::move(categories), false);
+        co_await saveAndPublishM3u(
+            event, load, std::move(items), std::move(live), std::move(categories), false);
     } catch (const std::exception& ex) {
-        if (stopped()) co_return;
+        if (stopped())
+            co_return;
         logLine(QStringLiteral("Generic error: ") + redactStreamUrl(QString::fromUtf8(ex.what())));
-        reportLoadFailure(load, ContentError{QStringLiteral("err.playlist")});
+        reportLoadFailure(load, ContentError { QStringLiteral("err.playlist") });
     }
 }
 
-QCoro::Task<bool> ContentController::saveAndPublishM3u(const LoadM3uPlaylist& event, SourceLoad& load, ItemList items,
-                                                       ItemList visible, CategoryList categories, bool viaPanel) {
+QCoro::Task<bool> ContentController::saveAndPublishM3u(const LoadM3uPlaylist& event, SourceLoad& load,
+    ItemList items, ItemList visible, CategoryList categories, bool viaPanel)
+{
     QPointer<ContentController> self(this);
     const LoadTicket ticket = load.ticket;
     auto stopped = [&] { return !self || isStale(ticket) || ticket.cancelToken->isCancelled(); };
@@ -183,40 +213,48 @@ QCoro::Task<bool> ContentController::saveAndPublishM3u(const LoadM3uPlaylist& ev
     const std::optional<PlaylistEntry> stored = findStoredBySource(m_storage->playlists(), load.provisional);
     const QString trimmedName = event.name.trimmed();
     PlaylistEntry entry(stored ? stored->id : QString::number(nowMs()),
-                        !trimmedName.isEmpty() ? trimmedName : stored ? stored->name : QStringLiteral("M3U Playlist"),
-                        stored ? stored->url : event.url, QStringLiteral("m3u"), std::nullopt, std::nullopt,
-                        stored ? std::optional<QDateTime>(stored->createdAt)
-                               : std::optional<QDateTime>(QDateTime::fromMSecsSinceEpoch(nowMs())));
+        !trimmedName.isEmpty() ? trimmedName
+            : stored           ? stored->name
+                               : QStringLiteral("M3U Playlist"),
+        stored ? stored->url : event.url, QStringLiteral("m3u"), std::nullopt, std::nullopt,
+        stored ? std::optional<QDateTime>(stored->createdAt)
+               : std::optional<QDateTime>(QDateTime::fromMSecsSinceEpoch(nowMs())));
 
     if (!event.playlistId || stored) {
         debugLog(QStringLiteral("saving"));
         m_storage->addPlaylist(entry);
-        if (stopped()) co_return false;
+        if (stopped())
+            co_return false;
         QFuture<void> saved = m_storage->saveChannelCache(items, entry.id);
         co_await saved;
-        if (stopped()) co_return false;
-        saved.waitForFinished();  // raises the write's error
+        if (stopped())
+            co_return false;
+        saved.waitForFinished(); // raises the write's error
         debugLog(QStringLiteral("saved"));
-        logLine(QStringLiteral("Saved playlist and %1 %2").arg(items->size())
-                    .arg(viaPanel ? QStringLiteral("channels (via panel API)") : QStringLiteral("channels to storage")));
+        logLine(QStringLiteral("Saved playlist and %1 %2")
+                    .arg(items->size())
+                    .arg(viaPanel ? QStringLiteral("channels (via panel API)")
+                                  : QStringLiteral("channels to storage")));
     } else {
         logLine(QStringLiteral("Stored entry %1 is gone — loaded without saving").arg(*event.playlistId));
     }
 
-    if (stopped()) co_return false;
+    if (stopped())
+        co_return false;
     // The catalogue and its entry become the controller's only together with
     // the published state, so a load that turns stale on the way leaves them.
     setCatalogue(items, &entry);
     const qsizetype liveCount = visible ? qsizetype(visible->size()) : 0;
-    publish(ContentLoaded{std::move(items), std::move(visible), std::move(categories), ContentTab::live,
-                          QStringLiteral("All"), QString(), entry});
+    publish(ContentLoaded { std::move(items), std::move(visible), std::move(categories), ContentTab::live,
+        QStringLiteral("All"), QString(), entry });
     debugLog(QStringLiteral("emitted ContentLoaded"));
     logLine(QStringLiteral("SUCCESS: Emitted ContentLoaded with %1 live channels").arg(liveCount));
     co_return true;
 }
 
-QCoro::Task<bool> ContentController::loadM3uThroughPanel(const LoadM3uPlaylist& event, SourceLoad& load,
-                                                         XtreamCredentials credentials) {
+QCoro::Task<bool> ContentController::loadM3uThroughPanel(
+    const LoadM3uPlaylist& event, SourceLoad& load, XtreamCredentials credentials)
+{
     QPointer<ContentController> self(this);
     const LoadTicket ticket = load.ticket;
     std::optional<PanelSnapshot> snapshot;
@@ -226,15 +264,17 @@ QCoro::Task<bool> ContentController::loadM3uThroughPanel(const LoadM3uPlaylist& 
         logLine(QStringLiteral("Panel API failed: ") + redactStreamUrl(QString::fromUtf8(ex.what())));
         co_return false;
     }
-    if (!self || isStale(ticket) || !snapshot || snapshot->allItems.empty()) co_return false;
+    if (!self || isStale(ticket) || !snapshot || snapshot->allItems.empty())
+        co_return false;
     logLine(QStringLiteral("Panel API: %1 live, %2 VOD/series")
                 .arg(snapshot->liveItems.size())
                 .arg(snapshot->allItems.size() - snapshot->liveItems.size()));
     ItemList all = makeItemList(std::move(snapshot->allItems));
     ItemList live = makeItemList(std::move(snapshot->liveItems));
     CategoryList categories = makeCategoryList(std::move(snapshot->liveCategories));
-    const bool published = co_await saveAndPublishM3u(event, load, std::move(all), std::move(live), std::move(categories), true);
+    const bool published = co_await saveAndPublishM3u(
+        event, load, std::move(all), std::move(live), std::move(categories), true);
     co_return published;
 }
 
-}  // namespace vexo
+} // namespace vexo

@@ -4,13 +4,18 @@
 
 namespace vexo::m3u_naming {
 
-bool isUnusableGroup(std::optional<QStringView> group) {
+bool isUnusableGroup(std::optional<QStringView> group)
+{
     return !group || isUnusableCategoryName(*group);
 }
 
-QString categoryOfUsableGroup(QStringView group) { return cleanCategoryName(group.trimmed().toString()); }
+QString categoryOfUsableGroup(QStringView group)
+{
+    return cleanCategoryName(group.trimmed().toString());
+}
 
-QString categoryOfUngroupedEntry(const QString& kind, std::optional<QStringView> group, const QString& title) {
+QString categoryOfUngroupedEntry(const QString& kind, std::optional<QStringView> group, const QString& title)
+{
     CategoryNameSources s;
     if (group) {
         s.rawName = group->toString();
@@ -20,10 +25,11 @@ QString categoryOfUngroupedEntry(const QString& kind, std::optional<QStringView>
     return categoryNameForItem(kind, s);
 }
 
-QString categoryOfGenericGroup(const QString& kind, const QStringList& names) {
+QString categoryOfGenericGroup(const QString& kind, const QStringList& names)
+{
     CategoryNameSources s;
     s.itemNames = std::span<const QString>(names.constData(), size_t(names.size()));
     return categoryNameForItem(kind, s);
 }
 
-}  // namespace vexo::m3u_naming
+} // namespace vexo::m3u_naming

@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
-
 #include <optional>
 
 namespace vexo::m3u_naming {
@@ -15,9 +14,8 @@ bool isUnusableGroup(std::optional<QStringView> group);
 QString categoryOfUsableGroup(QStringView group);
 // The category of an entry whose group is unusable: derived from its title,
 // else the name by kind.
-QString categoryOfUngroupedEntry(const QString& kind, std::optional<QStringView> group,
-                                 const QString& title);
+QString categoryOfUngroupedEntry(const QString& kind, std::optional<QStringView> group, const QString& title);
 // The category of a generic group, derived from the names of its items.
 QString categoryOfGenericGroup(const QString& kind, const QStringList& names);
 
-}  // namespace vexo::m3u_naming
+} // namespace vexo::m3u_naming

@@ -4,13 +4,12 @@
 // The parser works on the whole text at once and touches no shared state, so
 // it can run in a background worker (parseM3uInBackground).
 
-#include "catalogue/models/content_item.h"
+#include "core/models/content_item.h"
 
 #include <QFuture>
 #include <QHash>
 #include <QString>
 #include <QStringView>
-
 #include <optional>
 #include <vector>
 
@@ -48,4 +47,4 @@ M3uParseResult buildM3uParseResult(QStringView text);
 // buildM3uParseResult in a background worker.
 QFuture<M3uParseResult> parseM3uInBackground(QString text);
 
-}  // namespace vexo
+} // namespace vexo

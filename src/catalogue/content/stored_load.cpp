@@ -1,7 +1,6 @@
 // The stored load: the active playlist from its saved list or after a fresh
 // download, with the account check and the link probe before a refresh.
 #include "catalogue/content/content_controller.h"
-
 #include "catalogue/content/content_observables.h"
 #include "catalogue/xtream/account_fetch.h"
 #include "core/base/log.h"
@@ -11,7 +10,6 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-
 #include <qcoro/qcorofuture.h>
 
 namespace vexo {
@@ -35,12 +33,13 @@ QCoro::Task<std::optional<ItemVector>> decodeInWorker(QString path)
     }
 }
 
-}  // namespace
+} // namespace
 
 std::optional<qint64> ContentController::channelCacheAgeMs() const
 {
     try {
-        for (const QString& path : {m_storage->channelCacheFile(QStringLiteral("live")), m_storage->legacyChannelCacheFile()}) {
+        for (const QString& path :
+            { m_storage->channelCacheFile(QStringLiteral("live")), m_storage->legacyChannelCacheFile() }) {
             const QFileInfo info(path);
             if (info.exists())
                 return nowMs() - info.lastModified().toMSecsSinceEpoch();
@@ -71,12 +70,12 @@ QCoro::Task<ItemVector> ContentController::readRestChannelCache()
     try {
         rest = m_storage->channelCacheFile(QStringLiteral("rest"));
     } catch (const std::exception&) {
-        co_return ItemVector{};
+        co_return ItemVector {};
     }
     if (!QFileInfo::exists(rest))
-        co_return ItemVector{};
+        co_return ItemVector {};
     std::optional<ItemVector> items = co_await decodeInWorker(rest);
-    co_return items.value_or(ItemVector{});
+    co_return items.value_or(ItemVector {});
 }
 
 QCoro::Task<ItemVector> ContentController::readChannelCache()
@@ -91,12 +90,12 @@ QCoro::Task<ItemVector> ContentController::readChannelCache()
     try {
         legacy = m_storage->legacyChannelCacheFile();
     } catch (const std::exception&) {
-        co_return ItemVector{};
+        co_return ItemVector {};
     }
     if (!QFileInfo::exists(legacy))
-        co_return ItemVector{};
+        co_return ItemVector {};
     std::optional<ItemVector> items = co_await decodeInWorker(legacy);
-    co_return items.value_or(ItemVector{});
+    co_return items.value_or(ItemVector {});
 }
 
 QCoro::Task<void> ContentController::storedLoad(LoadStoredPlaylist event)
@@ -104,10 +103,10 @@ QCoro::Task<void> ContentController::storedLoad(LoadStoredPlaylist event)
     QPointer<ContentController> self(this);
     const LoadTicket ticket = currentLoadTicket();
     auto stopped = [&] { return !self || isStale(ticket); };
-    publishFor(ticket, ContentLoading{});
+    publishFor(ticket, ContentLoading {});
     const std::optional<PlaylistEntry> activeEntry = m_storage->activePlaylist();
     if (!activeEntry) {
-        publishFor(ticket, ContentInitial{});
+        publishFor(ticket, ContentInitial {});
         co_return;
     }
     const PlaylistEntry active = *activeEntry;
@@ -120,8 +119,8 @@ QCoro::Task<void> ContentController::storedLoad(LoadStoredPlaylist event)
         if (stopped())
             co_return;
         setCatalogue(items, &active);
-        publish(ContentLoaded{items, liveItemsOf(*items), makeCategoryList(categoriesOfItems(*items)),
-                              ContentTab::live, QStringLiteral("All"), QString(), active});
+        publish(ContentLoaded { items, liveItemsOf(*items), makeCategoryList(categoriesOfItems(*items)),
+            ContentTab::live, QStringLiteral("All"), QString(), active });
         co_return;
     }
 
@@ -132,8 +131,7 @@ QCoro::Task<void> ContentController::storedLoad(LoadStoredPlaylist event)
     const bool refreshRequested = m_storage->refreshOnNextStart();
     const bool network = isNetworkSource(active);
     // A saved list counts as fresh only while its file time lies in the future.
-    const bool refreshFirst =
-        !event.savedOnly && network && !(!refreshRequested && owned && age && *age < 0);
+    const bool refreshFirst = !event.savedOnly && network && !(!refreshRequested && owned && age && *age < 0);
 
     // The live file is decoded while the account check and the probe run.
     std::optional<QCoro::Task<std::optional<ItemVector>>> earlyLive;
@@ -143,8 +141,8 @@ QCoro::Task<void> ContentController::storedLoad(LoadStoredPlaylist event)
     const std::optional<XtreamCredentials> credentials = xtreamCredentials(active);
     bool accountGood = false;
     if (!event.savedOnly && credentials) {
-        const AccountCheck outcome =
-            co_await checkAccountBeforeCache(*credentials, ticket.cancelToken, ticket.generation, true);
+        const AccountCheck outcome
+            = co_await checkAccountBeforeCache(*credentials, ticket.cancelToken, ticket.generation, true);
         if (stopped() || outcome == AccountCheck::superseded || outcome == AccountCheck::blocked)
             co_return;
         accountGood = outcome == AccountCheck::ok;
@@ -157,22 +155,23 @@ QCoro::Task<void> ContentController::storedLoad(LoadStoredPlaylist event)
         if (stopped())
             co_return;
         if (verdict == ProbeVerdict::dead) {
-            publish(ContentError{QStringLiteral("err.playlist")});
+            publish(ContentError { QStringLiteral("err.playlist") });
             co_return;
         }
     }
 
     if (refreshFirst) {
         const QString why = refreshRequested ? QStringLiteral("A refresh was asked for")
-                            : !age           ? QStringLiteral("No usable cache")
+            : !age                           ? QStringLiteral("No usable cache")
                                              : QStringLiteral("Cache is %1 min old").arg(*age / 60000);
-        debugLog(QStringLiteral("[LOAD STORED] ") + why + QStringLiteral(" — refreshing before the list is shown."));
+        debugLog(QStringLiteral("[LOAD STORED] ") + why
+            + QStringLiteral(" — refreshing before the list is shown."));
         if (refreshRequested) {
             try {
                 m_storage->setRefreshOnNextStart(false);
             } catch (const std::exception& ex) {
                 debugLog(QStringLiteral("[LOAD STORED] Could not clear the refresh request: ")
-                         + QString::fromUtf8(ex.what()));
+                    + QString::fromUtf8(ex.what()));
             }
         }
         beginStartupRefresh();
@@ -200,8 +199,8 @@ QCoro::Task<void> ContentController::storedLoad(LoadStoredPlaylist event)
         debugLog(QStringLiteral("[LOAD STORED] Showing %1 saved channels.").arg(list.size()));
         ItemList items = makeItemList(std::move(list));
         setCatalogue(items, &active);
-        publish(ContentLoaded{items, liveItemsOf(*items), makeCategoryList(categoriesOfItems(*items)),
-                              ContentTab::live, QStringLiteral("All"), QString(), active});
+        publish(ContentLoaded { items, liveItemsOf(*items), makeCategoryList(categoriesOfItems(*items)),
+            ContentTab::live, QStringLiteral("All"), QString(), active });
     }
     if (live) {
         ItemVector rest = co_await readRestChannelCache();
@@ -209,7 +208,8 @@ QCoro::Task<void> ContentController::storedLoad(LoadStoredPlaylist event)
             co_return;
         if (!rest.empty()) {
             ItemVector merged = std::move(*live);
-            merged.insert(merged.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+            merged.insert(
+                merged.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
             ItemList items = makeItemList(std::move(merged));
             setCatalogue(items, nullptr);
             if (const ContentLoaded* shown = std::get_if<ContentLoaded>(&m_state))
@@ -225,7 +225,7 @@ QCoro::Task<void> ContentController::storedLoad(LoadStoredPlaylist event)
         co_return;
     }
     if (shownEmpty)
-        publish(ContentInitial{});
+        publish(ContentInitial {});
 }
 
-}  // namespace vexo
+} // namespace vexo

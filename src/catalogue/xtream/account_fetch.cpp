@@ -10,7 +10,7 @@
 namespace vexo {
 
 QCoro::Task<AccountFetch> fetchAccountWithin(XtreamCredentials credentials, CancelTokenPtr token,
-                                             std::chrono::milliseconds limit, XtreamTimings timings)
+    std::chrono::milliseconds limit, XtreamTimings timings)
 {
     auto inner = std::make_shared<net::CancelToken>();
     if (token)
@@ -87,9 +87,9 @@ QCoro::Task<ProbeVerdict> probePlaylistUrl(QString url, CancelTokenPtr token, Pr
     };
 
     QByteArray head;
-    bool decided = false;  // stopped reading on purpose
+    bool decided = false; // stopped reading on purpose
     net::RequestOptions request;
-    request.headers = {{"Range", "bytes=0-4095"}};
+    request.headers = { { "Range", "bytes=0-4095" } };
     request.onProgress = [&](qint64, qint64) { responseStarted(); };
     request.onData = [&](const QByteArray& chunk) {
         responseStarted();
@@ -131,4 +131,4 @@ QCoro::Task<ProbeVerdict> probePlaylistUrl(QString url, CancelTokenPtr token, Pr
     co_return verdict;
 }
 
-}  // namespace vexo
+} // namespace vexo

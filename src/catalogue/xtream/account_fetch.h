@@ -1,29 +1,27 @@
 #pragma once
 // The panel's account record under a time limit, and the playlist link probe.
-#include "catalogue/models/playlist_identity.h"
-#include "catalogue/models/xtream_account.h"
+#include "core/models/playlist_identity.h"
+#include "core/models/xtream_account.h"
 #include "catalogue/xtream/xtream_client.h"
 #include "catalogue/xtream/xtream_timings.h"
 
 #include <QByteArray>
 #include <QString>
-
-#include <qcoro/qcorotask.h>
-
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 namespace vexo {
 
 struct AccountFetch {
     std::optional<XtreamAccountInfo> account;
-    bool timedOut = false;   // the limit ran out first
-    bool cancelled = false;  // token was cancelled by its owner
-    QString lastError;       // the client's reason when no account came back
+    bool timedOut = false; // the limit ran out first
+    bool cancelled = false; // token was cancelled by its owner
+    QString lastError; // the client's reason when no account came back
 };
 
 // fetchAccountInfo within limit; token may be null (the background refresh).
 QCoro::Task<AccountFetch> fetchAccountWithin(XtreamCredentials credentials, CancelTokenPtr token,
-                                             std::chrono::milliseconds limit, XtreamTimings timings = {});
+    std::chrono::milliseconds limit, XtreamTimings timings = {});
 
 // ---- link probe ----------------------------------------------------------------
 
@@ -41,8 +39,8 @@ inline constexpr qsizetype kProbeDecisionBytes = 2048;
 struct ProbeOptions {
     XtreamTimings timings;
     // The playlist download client's headers; "Range" is added.
-    net::HttpHeaders headers = {{"User-Agent", "VLC/3.0.18 LibVLC/3.0.18"}, {"Accept", "*/*"},
-                                {"Connection", "keep-alive"}};
+    net::HttpHeaders headers = { { "User-Agent", "VLC/3.0.18 LibVLC/3.0.18" }, { "Accept", "*/*" },
+        { "Connection", "keep-alive" } };
 };
 
 // GET url with "Range: bytes=0-4095". The link counts as alive as soon as
@@ -51,4 +49,4 @@ struct ProbeOptions {
 // within the body limit, any request error and a cancellation give unknown.
 QCoro::Task<ProbeVerdict> probePlaylistUrl(QString url, CancelTokenPtr token, ProbeOptions options = {});
 
-}  // namespace vexo
+} // namespace vexo

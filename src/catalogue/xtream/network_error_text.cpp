@@ -16,7 +16,8 @@ QString networkErrorText(const net::HttpError& error)
     case HttpErrorKind::Connection: {
         const QString& d = error.message;
         if (d.contains(QLatin1String("lookup"), Qt::CaseInsensitive))
-            return QStringLiteral("DNS lookup failed — device cannot resolve the server (turn off Private DNS / VPN).");
+            return QStringLiteral(
+                "DNS lookup failed — device cannot resolve the server (turn off Private DNS / VPN).");
         if (!d.contains(QLatin1String("unreachable"), Qt::CaseInsensitive)
             && !d.contains(QLatin1String("No address"), Qt::CaseInsensitive))
             return QStringLiteral("Cannot connect: ") + d;
@@ -39,4 +40,4 @@ QString networkErrorText(const QString& s)
     return s;
 }
 
-}  // namespace vexo
+} // namespace vexo

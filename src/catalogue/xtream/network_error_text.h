@@ -1,9 +1,9 @@
 #pragma once
 // The reason text of a failed panel account request, as the diagnostic
 // lines quote it. Never contains a URL.
-#include <QString>
-
 #include "core/net/http_error.h"
+
+#include <QString>
 
 namespace vexo {
 
@@ -12,4 +12,4 @@ QString networkErrorText(const net::HttpError& error);
 // For a failure that is not an HTTP client error, by its text.
 QString networkErrorText(const QString& errorText);
 
-}  // namespace vexo
+} // namespace vexo

@@ -17,26 +17,25 @@ PanelSnapshotResult ended(Outcome outcome, QString error = {})
     return r;
 }
 
-}  // namespace
+} // namespace
 
-QCoro::Task<PanelSnapshotResult> fetchPanelSnapshot(XtreamCredentials credentials, CancelTokenPtr token,
-                                                    PanelSnapshotHooks hooks, XtreamTimings timings)
+QCoro::Task<PanelSnapshotResult> fetchPanelSnapshot(
+    XtreamCredentials credentials, CancelTokenPtr token, PanelSnapshotHooks hooks, XtreamTimings timings)
 {
     auto inner = std::make_shared<net::CancelToken>();
     if (token)
         inner->linkTo(token.get());
     XtreamClient client(credentials.server, credentials.username, credentials.password, inner, timings);
 
-    auto superseded = [&] {
-        return (hooks.isStale && hooks.isStale()) || (token && token->isCancelled());
-    };
+    auto superseded = [&] { return (hooks.isStale && hooks.isStale()) || (token && token->isCancelled()); };
     auto progress = [&] {
         if (hooks.markProgress)
             hooks.markProgress();
     };
 
     // One list under its limit; an outcome other than ok ends the snapshot.
-    auto judge = [&](const PanelResult<ItemVector>& list, const StepLimit& limit, const char* what) -> Outcome {
+    auto judge
+        = [&](const PanelResult<ItemVector>& list, const StepLimit& limit, const char* what) -> Outcome {
         if (superseded())
             return Outcome::stale;
         if (limit.fired()) {
@@ -44,7 +43,8 @@ QCoro::Task<PanelSnapshotResult> fetchPanelSnapshot(XtreamCredentials credential
             return Outcome::timeout;
         }
         if (!list.ok()) {
-            debugLog(QStringLiteral("[PANEL API] %1 failed: %2").arg(QLatin1String(what), list.failure->detail));
+            debugLog(
+                QStringLiteral("[PANEL API] %1 failed: %2").arg(QLatin1String(what), list.failure->detail));
             return list.failure->kind == PanelFailure::Kind::timeout ? Outcome::timeout : Outcome::failed;
         }
         return Outcome::ok;
@@ -87,9 +87,9 @@ QCoro::Task<PanelSnapshotResult> fetchPanelSnapshot(XtreamCredentials credential
     snapshot.allItems.reserve(live.value.size() + films.value.size() + series.value.size());
     snapshot.allItems.insert(snapshot.allItems.end(), live.value.begin(), live.value.end());
     snapshot.allItems.insert(snapshot.allItems.end(), std::make_move_iterator(films.value.begin()),
-                             std::make_move_iterator(films.value.end()));
+        std::make_move_iterator(films.value.end()));
     snapshot.allItems.insert(snapshot.allItems.end(), std::make_move_iterator(series.value.begin()),
-                             std::make_move_iterator(series.value.end()));
+        std::make_move_iterator(series.value.end()));
     snapshot.liveItems = std::move(live.value);
     films = {};
     series = {};
@@ -119,4 +119,4 @@ QCoro::Task<PanelSnapshotResult> fetchPanelSnapshot(XtreamCredentials credential
     co_return result;
 }
 
-}  // namespace vexo
+} // namespace vexo

@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
-
 #include <chrono>
 
 namespace vexo {
@@ -37,4 +36,4 @@ private:
     bool m_fired = false;
 };
 
-}  // namespace vexo
+} // namespace vexo

@@ -1,13 +1,12 @@
 #include "catalogue/xtream/xtream_client.h"
 
-#include "catalogue/models/json_text.h"
+#include "core/models/json_text.h"
 #include "catalogue/xtream/network_error_text.h"
 #include "catalogue/xtream/xtream_rows.h"
 #include "core/base/log.h"
 
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
-
 #include <qcoro/qcorofuture.h>
 
 namespace vexo {
@@ -38,11 +37,10 @@ PanelFailure failureOf(const net::HttpError& error)
 
 PanelFailure badBody(const QString& detail)
 {
-    return PanelFailure{PanelFailure::Kind::badBody, detail, 200};
+    return PanelFailure { PanelFailure::Kind::badBody, detail, 200 };
 }
 
-template <typename T, typename U>
-PanelResult<T> failedAs(const PanelResult<U>& other)
+template <typename T, typename U> PanelResult<T> failedAs(const PanelResult<U>& other)
 {
     PanelResult<T> r;
     r.failure = other.failure;
@@ -51,8 +49,8 @@ PanelResult<T> failedAs(const PanelResult<U>& other)
 
 const QString kApi = QStringLiteral("[XTREAM API] ");
 
-std::shared_ptr<const RowContext> makeContext(const QString& type, const QString& base, const QString& username,
-                                              const QString& password, CategoryNameMap names)
+std::shared_ptr<const RowContext> makeContext(const QString& type, const QString& base,
+    const QString& username, const QString& password, CategoryNameMap names)
 {
     auto ctx = std::make_shared<RowContext>();
     ctx->type = type;
@@ -65,14 +63,14 @@ std::shared_ptr<const RowContext> makeContext(const QString& type, const QString
 
 // Runs a list parser on a worker thread; the body and the context move there.
 QFuture<RowsResult> parseInWorker(RowsResult (*parse)(QByteArray, const RowContext&), QByteArray body,
-                                  std::shared_ptr<const RowContext> ctx)
+    std::shared_ptr<const RowContext> ctx)
 {
     return QtConcurrent::run([parse, body = std::move(body), ctx = std::move(ctx)]() mutable {
         return parse(std::move(body), *ctx);
     });
 }
 
-}  // namespace
+} // namespace
 
 QString panelAnswerText(PanelAnswer answer)
 {
@@ -89,17 +87,17 @@ QString panelAnswerText(PanelAnswer answer)
 
 net::HttpHeaders xtreamRequestHeaders()
 {
-    return {{"User-Agent", "VEXO Player/2.0"}, {"Accept", "*/*"}, {"Connection", "keep-alive"}};
+    return { { "User-Agent", "VEXO Player/2.0" }, { "Accept", "*/*" }, { "Connection", "keep-alive" } };
 }
 
-XtreamClient::XtreamClient(QString server, QString username, QString password, CancelTokenPtr cancelToken,
-                           XtreamTimings timings)
-    : m_server(std::move(server)),
-      m_username(std::move(username)),
-      m_password(std::move(password)),
-      m_base(xtreamBaseUrl(m_server)),
-      m_token(std::move(cancelToken)),
-      m_timings(timings)
+XtreamClient::XtreamClient(
+    QString server, QString username, QString password, CancelTokenPtr cancelToken, XtreamTimings timings)
+    : m_server(std::move(server))
+    , m_username(std::move(username))
+    , m_password(std::move(password))
+    , m_base(xtreamBaseUrl(m_server))
+    , m_token(std::move(cancelToken))
+    , m_timings(timings)
 {
     net::HttpClientConfig config;
     config.timings.connectTimeout = timings.connectTimeout;
@@ -112,7 +110,10 @@ XtreamClient::XtreamClient(QString server, QString username, QString password, C
 
 XtreamClient::~XtreamClient() = default;
 
-void XtreamClient::close() { m_http->close(); }
+void XtreamClient::close()
+{
+    m_http->close();
+}
 
 // ---- links -------------------------------------------------------------------
 
@@ -121,7 +122,10 @@ QString XtreamClient::xtreamApiUrl(const QString& action) const
     return vexo::xtreamApiUrl(m_base, m_username, m_password, action);
 }
 
-QString XtreamClient::accountUrl() const { return xtreamAccountUrl(m_base, m_username, m_password); }
+QString XtreamClient::accountUrl() const
+{
+    return xtreamAccountUrl(m_base, m_username, m_password);
+}
 
 QString XtreamClient::liveLink(const QString& streamId, const QString& extension) const
 {
@@ -140,8 +144,8 @@ QString XtreamClient::episodeLink(const QString& episodeId, const QString& exten
 
 // ---- requests ------------------------------------------------------------------
 
-QCoro::Task<PanelResult<QByteArray>> XtreamClient::fetchBody(QString url, QString tag,
-                                                             std::optional<std::chrono::milliseconds> receiveTimeout)
+QCoro::Task<PanelResult<QByteArray>> XtreamClient::fetchBody(
+    QString url, QString tag, std::optional<std::chrono::milliseconds> receiveTimeout)
 {
     net::RequestOptions options;
     if (receiveTimeout)
@@ -157,8 +161,8 @@ QCoro::Task<PanelResult<QByteArray>> XtreamClient::fetchBody(QString url, QStrin
     if (!tag.isEmpty())
         debugLog(tag + QStringLiteral(" status: ") + QString::number(r.response.status));
     if (r.response.status != 200) {
-        out.failure = PanelFailure{PanelFailure::Kind::status,
-                                   QStringLiteral("HTTP %1").arg(r.response.status), r.response.status};
+        out.failure = PanelFailure { PanelFailure::Kind::status,
+            QStringLiteral("HTTP %1").arg(r.response.status), r.response.status };
         co_return out;
     }
     out.value = std::move(r.response.body);
@@ -176,8 +180,8 @@ QCoro::Task<std::optional<XtreamAccountInfo>> XtreamClient::fetchAccountInfo()
         m_lastError = QStringLiteral("Server returned HTTP ") + QString::number(r.response.status);
         co_return std::nullopt;
     }
-    const std::optional<OrderedJson> json = parseJson(std::string_view(r.response.body.constData(),
-                                                                       size_t(r.response.body.size())));
+    const std::optional<OrderedJson> json
+        = parseJson(std::string_view(r.response.body.constData(), size_t(r.response.body.size())));
     if (!json) {
         m_lastError = networkErrorText(QStringLiteral("The answer is not valid JSON."));
         co_return std::nullopt;
@@ -264,7 +268,8 @@ QCoro::Task<PanelResult<CategoryNameMap>> XtreamClient::getSeriesCategoryNames()
     return fetchCategoryNameMap(QStringLiteral("get_series_categories"));
 }
 
-QCoro::Task<PanelResult<ItemVector>> XtreamClient::fetchStreams(QString action, QString type, CategoryNameMap names)
+QCoro::Task<PanelResult<ItemVector>> XtreamClient::fetchStreams(
+    QString action, QString type, CategoryNameMap names)
 {
     const QString url = xtreamApiUrl(action);
     const QString tag = kApi + QStringLiteral("_fetchStreams");
@@ -273,11 +278,11 @@ QCoro::Task<PanelResult<ItemVector>> XtreamClient::fetchStreams(QString action, 
     if (!body.ok())
         co_return failedAs<ItemVector>(body);
     QFuture<RowsResult> parsing = parseInWorker(&parseStreamRows, std::move(body.value),
-                                                makeContext(type, m_base, m_username, m_password, std::move(names)));
+        makeContext(type, m_base, m_username, m_password, std::move(names)));
     RowsResult rows = co_await parsing;
     PanelResult<ItemVector> out;
     if (m_token && m_token->isCancelled()) {
-        out.failure = PanelFailure{PanelFailure::Kind::cancelled, m_token->reason(), 0};
+        out.failure = PanelFailure { PanelFailure::Kind::cancelled, m_token->reason(), 0 };
         co_return out;
     }
     if (!rows.ok) {
@@ -297,13 +302,12 @@ QCoro::Task<PanelResult<ItemVector>> XtreamClient::fetchSeries(CategoryNameMap n
     PanelResult<QByteArray> body = co_await fetchBody(url, tag);
     if (!body.ok())
         co_return failedAs<ItemVector>(body);
-    QFuture<RowsResult> parsing =
-        parseInWorker(&parseSeriesRows, std::move(body.value),
-                      makeContext(QStringLiteral("series"), m_base, m_username, m_password, std::move(names)));
+    QFuture<RowsResult> parsing = parseInWorker(&parseSeriesRows, std::move(body.value),
+        makeContext(QStringLiteral("series"), m_base, m_username, m_password, std::move(names)));
     RowsResult rows = co_await parsing;
     PanelResult<ItemVector> out;
     if (m_token && m_token->isCancelled()) {
-        out.failure = PanelFailure{PanelFailure::Kind::cancelled, m_token->reason(), 0};
+        out.failure = PanelFailure { PanelFailure::Kind::cancelled, m_token->reason(), 0 };
         co_return out;
     }
     if (!rows.ok) {
@@ -320,7 +324,8 @@ QCoro::Task<PanelResult<ItemVector>> XtreamClient::getLiveStreams()
     PanelResult<CategoryNameMap> names = co_await getLiveCategoryNames();
     if (!names.ok())
         co_return failedAs<ItemVector>(names);
-    co_return co_await fetchStreams(QStringLiteral("get_live_streams"), QStringLiteral("live"), std::move(names.value));
+    co_return co_await fetchStreams(
+        QStringLiteral("get_live_streams"), QStringLiteral("live"), std::move(names.value));
 }
 
 QCoro::Task<PanelResult<ItemVector>> XtreamClient::getVodStreams()
@@ -328,7 +333,8 @@ QCoro::Task<PanelResult<ItemVector>> XtreamClient::getVodStreams()
     PanelResult<CategoryNameMap> names = co_await getVodCategoryNames();
     if (!names.ok())
         co_return failedAs<ItemVector>(names);
-    co_return co_await fetchStreams(QStringLiteral("get_vod_streams"), QStringLiteral("movie"), std::move(names.value));
+    co_return co_await fetchStreams(
+        QStringLiteral("get_vod_streams"), QStringLiteral("movie"), std::move(names.value));
 }
 
 QCoro::Task<PanelResult<ItemVector>> XtreamClient::getSeries()
@@ -356,8 +362,8 @@ QCoro::Task<OrderedJson> XtreamClient::fetchRecord(QString url, QString tag)
 
 QCoro::Task<OrderedJson> XtreamClient::getVodInfo(QString filmId)
 {
-    const QString url = vexo::xtreamApiUrl(m_base, m_username, m_password, QStringLiteral("get_vod_info"),
-                                           QStringLiteral("vod_id"), filmId);
+    const QString url = vexo::xtreamApiUrl(
+        m_base, m_username, m_password, QStringLiteral("get_vod_info"), QStringLiteral("vod_id"), filmId);
     debugLog(QStringLiteral("[XTREAM] Fetching VOD info: ") + maskedUrl(url));
     co_return co_await fetchRecord(url, QStringLiteral("[XTREAM] getVodInfo error: "));
 }
@@ -365,7 +371,7 @@ QCoro::Task<OrderedJson> XtreamClient::getVodInfo(QString filmId)
 QCoro::Task<OrderedJson> XtreamClient::getSeriesInfo(QString seriesId)
 {
     const QString url = vexo::xtreamApiUrl(m_base, m_username, m_password, QStringLiteral("get_series_info"),
-                                           QStringLiteral("series_id"), seriesId);
+        QStringLiteral("series_id"), seriesId);
     debugLog(QStringLiteral("[XTREAM] Fetching series info: ") + maskedUrl(url));
     OrderedJson answer = co_await fetchRecord(url, QStringLiteral("[XTREAM] getSeriesInfo error: "));
     QStringList keys;
@@ -392,27 +398,27 @@ QCoro::Task<std::optional<OrderedJson>> XtreamClient::askPanel(QString action, Q
 
 QCoro::Task<ResolvedLink> XtreamClient::resolveMovieLink(QString filmId)
 {
-    const std::optional<OrderedJson> answer =
-        co_await askPanel(QStringLiteral("get_vod_info"), QStringLiteral("vod_id"), filmId);
+    const std::optional<OrderedJson> answer
+        = co_await askPanel(QStringLiteral("get_vod_info"), QStringLiteral("vod_id"), filmId);
     if (!answer)
-        co_return ResolvedLink{PanelAnswer::unreachable, std::nullopt};
+        co_return ResolvedLink { PanelAnswer::unreachable, std::nullopt };
     const std::optional<LinkParts> parts = movieLinkPartsFromVodInfo(*answer, filmId);
     if (!parts)
-        co_return ResolvedLink{PanelAnswer::gone, std::nullopt};
-    co_return ResolvedLink{PanelAnswer::link, movieLink(parts->id, parts->extension)};
+        co_return ResolvedLink { PanelAnswer::gone, std::nullopt };
+    co_return ResolvedLink { PanelAnswer::link, movieLink(parts->id, parts->extension) };
 }
 
-QCoro::Task<ResolvedLink> XtreamClient::resolveEpisodeLink(QString episodeId, std::optional<QString> episodeNumber,
-                                                           std::optional<QString> season, QString seriesId)
+QCoro::Task<ResolvedLink> XtreamClient::resolveEpisodeLink(
+    QString episodeId, std::optional<QString> episodeNumber, std::optional<QString> season, QString seriesId)
 {
-    const std::optional<OrderedJson> answer =
-        co_await askPanel(QStringLiteral("get_series_info"), QStringLiteral("series_id"), seriesId);
+    const std::optional<OrderedJson> answer
+        = co_await askPanel(QStringLiteral("get_series_info"), QStringLiteral("series_id"), seriesId);
     if (!answer)
-        co_return ResolvedLink{PanelAnswer::unreachable, std::nullopt};
+        co_return ResolvedLink { PanelAnswer::unreachable, std::nullopt };
     const std::optional<LinkParts> parts = findEpisodeInSeriesInfo(*answer, episodeId, episodeNumber, season);
     if (!parts)
-        co_return ResolvedLink{PanelAnswer::gone, std::nullopt};
-    co_return ResolvedLink{PanelAnswer::link, episodeLink(parts->id, parts->extension)};
+        co_return ResolvedLink { PanelAnswer::gone, std::nullopt };
+    co_return ResolvedLink { PanelAnswer::link, episodeLink(parts->id, parts->extension) };
 }
 
-}  // namespace vexo
+} // namespace vexo

@@ -12,8 +12,8 @@
 // Every request is bound to the client's cancel token. The client must stay
 // alive while one of its operations is awaited.
 #include "catalogue/classify/category_naming.h"
-#include "catalogue/models/content_item.h"
-#include "catalogue/models/xtream_account.h"
+#include "core/models/content_item.h"
+#include "core/models/xtream_account.h"
 #include "catalogue/xtream/xtream_links.h"
 #include "catalogue/xtream/xtream_timings.h"
 #include "catalogue/xtream/xtream_urls.h"
@@ -21,11 +21,9 @@
 #include "core/net/http_client.h"
 
 #include <QString>
-
-#include <qcoro/qcorotask.h>
-
 #include <memory>
 #include <optional>
+#include <qcoro/qcorotask.h>
 #include <vector>
 
 namespace vexo {
@@ -45,20 +43,19 @@ struct ResolvedLink {
 // Why a panel request gave no usable answer.
 struct PanelFailure {
     enum class Kind {
-        timeout,    // a connect, send or receive time-out of the request
-        cancelled,  // the client's token was cancelled (reason in detail)
-        network,    // connection, TLS, refused status (4xx, 5xx) and the like
-        status,     // a 2xx status other than 200
-        badBody,    // not the JSON the request reads
+        timeout, // a connect, send or receive time-out of the request
+        cancelled, // the client's token was cancelled (reason in detail)
+        network, // connection, TLS, refused status (4xx, 5xx) and the like
+        status, // a 2xx status other than 200
+        badBody, // not the JSON the request reads
     };
     Kind kind = Kind::network;
-    QString detail;  // for the debug log; never holds a URL
+    QString detail; // for the debug log; never holds a URL
     int status = 0;
 };
 
-template <typename T>
-struct PanelResult {
-    T value{};  // empty on failure
+template <typename T> struct PanelResult {
+    T value {}; // empty on failure
     std::optional<PanelFailure> failure;
     bool ok() const { return !failure.has_value(); }
 };
@@ -69,7 +66,7 @@ net::HttpHeaders xtreamRequestHeaders();
 class XtreamClient {
 public:
     XtreamClient(QString server, QString username, QString password, CancelTokenPtr cancelToken = {},
-                 XtreamTimings timings = {});
+        XtreamTimings timings = {});
     ~XtreamClient();
     XtreamClient(const XtreamClient&) = delete;
     XtreamClient& operator=(const XtreamClient&) = delete;
@@ -110,14 +107,14 @@ public:
     QCoro::Task<std::optional<OrderedJson>> askPanel(QString action, QString key, QString value);
     QCoro::Task<ResolvedLink> resolveMovieLink(QString filmId);
     QCoro::Task<ResolvedLink> resolveEpisodeLink(QString episodeId, std::optional<QString> episodeNumber,
-                                                 std::optional<QString> season, QString seriesId);
+        std::optional<QString> season, QString seriesId);
 
     // Ends the running requests.
     void close();
 
 private:
-    QCoro::Task<PanelResult<QByteArray>> fetchBody(QString url, QString tag,
-                                                   std::optional<std::chrono::milliseconds> receiveTimeout = {});
+    QCoro::Task<PanelResult<QByteArray>> fetchBody(
+        QString url, QString tag, std::optional<std::chrono::milliseconds> receiveTimeout = {});
     QCoro::Task<PanelResult<CategoryNameMap>> fetchCategoryNameMap(QString action);
     QCoro::Task<PanelResult<ItemVector>> fetchStreams(QString action, QString type, CategoryNameMap names);
     QCoro::Task<PanelResult<ItemVector>> fetchSeries(CategoryNameMap names);
@@ -133,4 +130,4 @@ private:
     std::optional<QString> m_lastError;
 };
 
-}  // namespace vexo
+} // namespace vexo

@@ -1,6 +1,6 @@
 #include "catalogue/xtream/xtream_links.h"
 
-#include "catalogue/models/json_text.h"
+#include "core/models/json_text.h"
 
 namespace vexo {
 
@@ -14,7 +14,7 @@ QString textMember(const OrderedJson& object, const char* key)
     return jsonValueText(*it).trimmed();
 }
 
-}  // namespace
+} // namespace
 
 std::optional<LinkParts> movieLinkPartsFromVodInfo(const OrderedJson& answer, const QString& filmId)
 {
@@ -29,12 +29,11 @@ std::optional<LinkParts> movieLinkPartsFromVodInfo(const OrderedJson& answer, co
     QString id = textMember(*it, "stream_id");
     if (id.isEmpty())
         id = filmId;
-    return LinkParts{extension, id};
+    return LinkParts { extension, id };
 }
 
 std::optional<LinkParts> findEpisodeInSeriesInfo(const OrderedJson& answer, const QString& episodeId,
-                                                 const std::optional<QString>& episodeNumber,
-                                                 const std::optional<QString>& season)
+    const std::optional<QString>& episodeNumber, const std::optional<QString>& season)
 {
     if (!answer.is_object())
         return std::nullopt;
@@ -56,13 +55,14 @@ std::optional<LinkParts> findEpisodeInSeriesInfo(const OrderedJson& answer, cons
             if (id.isEmpty() || extension.isEmpty())
                 continue;
             if (id == wantedId)
-                return LinkParts{extension, id};
+                return LinkParts { extension, id };
             if (!fallback && episodeNumber && season) {
                 QString entrySeason = textMember(entry, "season");
                 if (entrySeason.isEmpty())
                     entrySeason = seasonKey;
-                if (entrySeason == season->trimmed() && textMember(entry, "episode_num") == episodeNumber->trimmed())
-                    fallback = LinkParts{extension, id};
+                if (entrySeason == season->trimmed()
+                    && textMember(entry, "episode_num") == episodeNumber->trimmed())
+                    fallback = LinkParts { extension, id };
             }
         }
         return std::nullopt;
@@ -81,4 +81,4 @@ std::optional<LinkParts> findEpisodeInSeriesInfo(const OrderedJson& answer, cons
     return fallback;
 }
 
-}  // namespace vexo
+} // namespace vexo

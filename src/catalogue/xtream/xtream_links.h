@@ -1,16 +1,15 @@
 #pragma once
 // Play-link parts read out of a panel's single-item answers. Pure.
-#include "catalogue/models/content_item.h"
+#include "core/models/content_item.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace vexo {
 
 struct LinkParts {
     QString extension;
-    QString id;  // stream id of a film, episode id of an episode
+    QString id; // stream id of a film, episode id of an episode
     bool operator==(const LinkParts&) const = default;
 };
 
@@ -25,7 +24,6 @@ std::optional<LinkParts> movieLinkPartsFromVodInfo(const OrderedJson& answer, co
 // (season key -> list) or, as some panels send it, a list of lists (the
 // index is the season key).
 std::optional<LinkParts> findEpisodeInSeriesInfo(const OrderedJson& answer, const QString& episodeId,
-                                                 const std::optional<QString>& episodeNumber,
-                                                 const std::optional<QString>& season);
+    const std::optional<QString>& episodeNumber, const std::optional<QString>& season);
 
-}  // namespace vexo
+} // namespace vexo

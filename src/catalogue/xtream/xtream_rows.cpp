@@ -1,17 +1,15 @@
 #include "catalogue/xtream/xtream_rows.h"
 
+#include "core/models/json_text.h"
 #include "catalogue/xtream/xtream_urls.h"
-#include "catalogue/models/json_text.h"
 #include "core/base/log.h"
 
 #include <QUrl>
-
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <string>
-
 #include <simdjson.h>
+#include <string>
 
 namespace vexo {
 
@@ -76,17 +74,17 @@ ScalarText scalarText(od::value v)
     switch (v.type()) {
     case od::json_type::string: {
         std::string_view s = v.get_string();
-        return {ScalarText::Text, QString::fromUtf8(s.data(), qsizetype(s.size()))};
+        return { ScalarText::Text, QString::fromUtf8(s.data(), qsizetype(s.size())) };
     }
     case od::json_type::number:
-        return {ScalarText::Text, numberText(v.raw_json_token())};
+        return { ScalarText::Text, numberText(v.raw_json_token()) };
     case od::json_type::boolean:
-        return {ScalarText::Text, v.get_bool() ? QStringLiteral("true") : QStringLiteral("false")};
+        return { ScalarText::Text, v.get_bool() ? QStringLiteral("true") : QStringLiteral("false") };
     case od::json_type::null:
         (void)v.is_null();
-        return {ScalarText::Absent, {}};
+        return { ScalarText::Absent, {} };
     default:
-        return {ScalarText::NotText, {}};
+        return { ScalarText::NotText, {} };
     }
 }
 
@@ -182,10 +180,11 @@ QString sampleLine(const char* tag, int index, const PanelRow& row)
     return QStringLiteral("[XTREAM API] %1 sample[%2]: name=%3 categoryId=%4 categoryName=%5")
         .arg(QLatin1String(tag))
         .arg(index)
-        .arg(row.name, row.categoryId.value_or(QStringLiteral("?")), row.categoryName.value_or(QStringLiteral("?")));
+        .arg(row.name, row.categoryId.value_or(QStringLiteral("?")),
+            row.categoryName.value_or(QStringLiteral("?")));
 }
 
-}  // namespace
+} // namespace
 
 std::optional<QString> usableDirectSource(const QString& text)
 {
@@ -247,7 +246,8 @@ RowsResult parseStreamRows(QByteArray body, const RowContext& ctx)
                         result.error = QStringLiteral("row %1 has a name that is not text").arg(rows.size());
                         return result;
                     }
-                    name = t.kind == ScalarText::Text ? std::optional<QString>(std::move(t.text)) : std::nullopt;
+                    name = t.kind == ScalarText::Text ? std::optional<QString>(std::move(t.text))
+                                                      : std::nullopt;
                 } else if (key == "stream_id") {
                     streamId = optionalText(v);
                 } else if (key == "num") {
@@ -432,9 +432,9 @@ std::vector<ContentCategory> liveCategoriesFromRows(const OrderedJson& rows)
         CategoryNameSources sources;
         sources.rawName = rawName;
         sources.rawId = id;
-        categories.push_back(ContentCategory{id, categoryNameForItem(live, sources), live});
+        categories.push_back(ContentCategory { id, categoryNameForItem(live, sources), live });
     }
     return categories;
 }
 
-}  // namespace vexo
+} // namespace vexo

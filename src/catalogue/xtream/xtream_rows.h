@@ -3,11 +3,10 @@
 // plain data: safe to run in a worker thread (the big stream lists are parsed
 // with simdjson there).
 #include "catalogue/classify/category_naming.h"
-#include "catalogue/models/content_item.h"
+#include "core/models/content_item.h"
 
 #include <QByteArray>
 #include <QString>
-
 #include <optional>
 #include <vector>
 
@@ -15,11 +14,11 @@ namespace vexo {
 
 // Who the links of a list belong to.
 struct RowContext {
-    QString type;      // "live", "movie" or "series"
-    QString base;      // xtreamBaseUrl of the server
+    QString type; // "live", "movie" or "series"
+    QString base; // xtreamBaseUrl of the server
     QString username;
     QString password;
-    CategoryNameMap names;  // category id -> name from the panel's category list
+    CategoryNameMap names; // category id -> name from the panel's category list
 };
 
 // The outcome of reading one list answer. A body that is not the expected
@@ -52,4 +51,4 @@ std::vector<ContentCategory> liveCategoriesFromRows(const OrderedJson& rows);
 std::optional<QString> directSourceUrl(const OrderedJson& row);
 std::optional<QString> usableDirectSource(const QString& text);
 
-}  // namespace vexo
+} // namespace vexo

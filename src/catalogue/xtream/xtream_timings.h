@@ -10,24 +10,24 @@ struct XtreamTimings {
     using ms = std::chrono::milliseconds;
 
     // HTTP time-outs of every panel request.
-    static constexpr ms kConnectTimeout{10000};
-    static constexpr ms kReceiveTimeout{90000};
+    static constexpr ms kConnectTimeout { 10000 };
+    static constexpr ms kReceiveTimeout { 90000 };
     // Receive time-out of a single-item question (askPanel).
-    static constexpr ms kAskReceiveTimeout{12000};
+    static constexpr ms kAskReceiveTimeout { 12000 };
     // Account request of the Xtream load.
-    static constexpr ms kLoadAccountLimit{15000};
+    static constexpr ms kLoadAccountLimit { 15000 };
     // Account check before a refresh and the background account refresh.
-    static constexpr ms kAccountCheckLimit{12000};
+    static constexpr ms kAccountCheckLimit { 12000 };
     // Each of the three panel lists of a snapshot (category names included).
-    static constexpr ms kListLimit{90000};
+    static constexpr ms kListLimit { 90000 };
     // The live categories at the end of a snapshot.
-    static constexpr ms kCategoriesLimit{15000};
+    static constexpr ms kCategoriesLimit { 15000 };
     // Link probe: the response must start within this, then the body has
     // this long to show what it is.
-    static constexpr ms kProbeResponseLimit{12000};
-    static constexpr ms kProbeBodyLimit{8000};
+    static constexpr ms kProbeResponseLimit { 12000 };
+    static constexpr ms kProbeBodyLimit { 8000 };
     // Receive time-out of the probe's download client.
-    static constexpr ms kProbeReceiveTimeout{30000};
+    static constexpr ms kProbeReceiveTimeout { 30000 };
 
     ms connectTimeout = kConnectTimeout;
     ms receiveTimeout = kReceiveTimeout;
@@ -41,4 +41,4 @@ struct XtreamTimings {
     ms probeReceiveTimeout = kProbeReceiveTimeout;
 };
 
-}  // namespace vexo
+} // namespace vexo

@@ -22,21 +22,22 @@ QString xtreamAccountUrl(const QString& base, const QString& username, const QSt
         + QLatin1String("&password=") + encodeUrlPart(password);
 }
 
-QString xtreamApiUrl(const QString& base, const QString& username, const QString& password, const QString& action)
+QString xtreamApiUrl(
+    const QString& base, const QString& username, const QString& password, const QString& action)
 {
     return xtreamAccountUrl(base, username, password) + QLatin1String("&action=") + encodeUrlPart(action)
         + QLatin1String("&show_adult=1");
 }
 
-QString xtreamApiUrl(const QString& base, const QString& username, const QString& password, const QString& action,
-                     const QString& key, const QString& value)
+QString xtreamApiUrl(const QString& base, const QString& username, const QString& password,
+    const QString& action, const QString& key, const QString& value)
 {
     return xtreamApiUrl(base, username, password, action) + QLatin1Char('&') + key + QLatin1Char('=')
         + encodeUrlPart(value);
 }
 
-QString xtreamPlayLink(XtreamLinkKind kind, const QString& base, const QString& username, const QString& password,
-                       const QString& id, const QString& extension)
+QString xtreamPlayLink(XtreamLinkKind kind, const QString& base, const QString& username,
+    const QString& password, const QString& id, const QString& extension)
 {
     QLatin1String folder("/live/");
     if (kind == XtreamLinkKind::movie)
@@ -62,4 +63,4 @@ QString maskedUrl(const QString& url)
     return redactStreamUrl(url);
 }
 
-}  // namespace vexo
+} // namespace vexo

@@ -21,17 +21,18 @@ QString encodeUrlPart(const QString& value);
 // base + "/player_api.php?username=…&password=…" (the account record).
 QString xtreamAccountUrl(const QString& base, const QString& username, const QString& password);
 // The account record URL + "&action=" + action + "&show_adult=1".
-QString xtreamApiUrl(const QString& base, const QString& username, const QString& password, const QString& action);
+QString xtreamApiUrl(
+    const QString& base, const QString& username, const QString& password, const QString& action);
 // The API URL + "&" + key + "=" + value (value encoded), e.g. vod_id, series_id.
-QString xtreamApiUrl(const QString& base, const QString& username, const QString& password, const QString& action,
-                     const QString& key, const QString& value);
+QString xtreamApiUrl(const QString& base, const QString& username, const QString& password,
+    const QString& action, const QString& key, const QString& value);
 
 enum class XtreamLinkKind { live, movie, series };
 // base + "/live/" (or "/movie/", "/series/") + user + "/" + password + "/" + id + "." + extension.
-QString xtreamPlayLink(XtreamLinkKind kind, const QString& base, const QString& username, const QString& password,
-                       const QString& id, const QString& extension);
+QString xtreamPlayLink(XtreamLinkKind kind, const QString& base, const QString& username,
+    const QString& password, const QString& id, const QString& extension);
 
 // A URL with its credentials masked, for the debug log.
 QString maskedUrl(const QString& url);
 
-}  // namespace vexo
+} // namespace vexo

@@ -1,9 +1,9 @@
 #include "core/base/hardware_id.h"
 
-#include <QRegularExpression>
-
 #include "core/base/log.h"
 #include "platform/hardware_id_source.h"
+
+#include <QRegularExpression>
 
 namespace vexo {
 
@@ -31,9 +31,9 @@ std::optional<QString> readHardwareId(HardwareIdSource& source)
     const HardwareIdAnswer answer = source.query();
     std::optional<QString> id = sanitizeHardwareId(answer.id);
     if (!id) {
-        debugLog(QStringLiteral("[HWID] unavailable: ") +
-                 (answer.id ? QStringLiteral("the id is not usable")
-                            : (answer.error.isEmpty() ? QStringLiteral("no id") : answer.error)));
+        debugLog(QStringLiteral("[HWID] unavailable: ")
+            + (answer.id ? QStringLiteral("the id is not usable")
+                         : (answer.error.isEmpty() ? QStringLiteral("no id") : answer.error)));
     }
     return id;
 }
@@ -44,4 +44,4 @@ std::optional<QString> readHardwareId()
     return readHardwareId(*source);
 }
 
-}  // namespace vexo
+} // namespace vexo

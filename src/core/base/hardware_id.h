@@ -1,7 +1,6 @@
 #pragma once
 // The machine id handed to the device identity.
 #include <QString>
-
 #include <optional>
 
 namespace vexo {
@@ -22,4 +21,4 @@ std::optional<QString> readHardwareId(HardwareIdSource& source);
 // The same with the platform's own source.
 std::optional<QString> readHardwareId();
 
-}  // namespace vexo
+} // namespace vexo

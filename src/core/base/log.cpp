@@ -19,4 +19,4 @@ void vexoStdout(const QString& line)
     std::fprintf(stdout, "%s\n", bytes.constData());
     std::fflush(stdout);
 }
-}  // namespace vexo
+} // namespace vexo

@@ -7,4 +7,4 @@
 namespace vexo {
 void debugLog(const QString& line);
 void vexoStdout(const QString& line);
-}  // namespace vexo
+} // namespace vexo

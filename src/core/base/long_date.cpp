@@ -3,9 +3,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QTimeZone>
-
 #include <memory>
-
 #include <unicode/dtptngen.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
@@ -15,17 +13,19 @@
 namespace vexo {
 namespace {
 
-const char16_t* const kEnglishWeekdays[7] = {u"Monday", u"Tuesday", u"Wednesday", u"Thursday",
-                                             u"Friday", u"Saturday", u"Sunday"};
-const char16_t* const kEnglishMonths[12] = {u"January", u"February", u"March",     u"April",
-                                            u"May",     u"June",     u"July",      u"August",
-                                            u"September", u"October", u"November", u"December"};
-const char16_t* const kArabicWeekdays[7] = {u"الإثنين", u"الثلاثاء", u"الأربعاء", u"الخميس",
-                                            u"الجمعة",  u"السبت",   u"الأحد"};
-const char16_t* const kArabicMonths[12] = {u"يناير", u"فبراير", u"مارس",   u"أبريل",  u"مايو",   u"يونيو",
-                                           u"يوليو", u"أغسطس", u"سبتمبر", u"أكتوبر", u"نوفمبر", u"ديسمبر"};
+const char16_t* const kEnglishWeekdays[7]
+    = { u"Monday", u"Tuesday", u"Wednesday", u"Thursday", u"Friday", u"Saturday", u"Sunday" };
+const char16_t* const kEnglishMonths[12] = { u"January", u"February", u"March", u"April", u"May", u"June",
+    u"July", u"August", u"September", u"October", u"November", u"December" };
+const char16_t* const kArabicWeekdays[7]
+    = { u"الإثنين", u"الثلاثاء", u"الأربعاء", u"الخميس", u"الجمعة", u"السبت", u"الأحد" };
+const char16_t* const kArabicMonths[12] = { u"يناير", u"فبراير", u"مارس", u"أبريل", u"مايو", u"يونيو",
+    u"يوليو", u"أغسطس", u"سبتمبر", u"أكتوبر", u"نوفمبر", u"ديسمبر" };
 
-QString name(const char16_t* text) { return QString::fromUtf16(text); }
+QString name(const char16_t* text)
+{
+    return QString::fromUtf16(text);
+}
 
 QString englishForm(const QDate& d)
 {
@@ -76,7 +76,7 @@ std::optional<QString> icuForm(const QDate& d, const QString& code)
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(out.getBuffer()), out.length());
 }
 
-}  // namespace
+} // namespace
 
 QString formatLongDate(const QDate& date, const QString& languageCode)
 {
@@ -101,8 +101,9 @@ std::optional<QString> initDateFormatting()
     std::unique_ptr<icu::DateTimePatternGenerator> generator(
         icu::DateTimePatternGenerator::createInstance(icu::Locale::getEnglish(), status));
     if (U_FAILURE(status) || !generator)
-        return QStringLiteral("date formatting data unavailable: %1").arg(QString::fromLatin1(u_errorName(status)));
+        return QStringLiteral("date formatting data unavailable: %1")
+            .arg(QString::fromLatin1(u_errorName(status)));
     return std::nullopt;
 }
 
-}  // namespace vexo
+} // namespace vexo

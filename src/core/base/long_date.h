@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
-
 #include <optional>
 
 namespace vexo {
@@ -19,4 +18,4 @@ QString formatLongDate(const QDateTime& moment, const QString& languageCode);
 // Loads the locale data used above; answers the error when it is missing.
 std::optional<QString> initDateFormatting();
 
-}  // namespace vexo
+} // namespace vexo

@@ -7,19 +7,22 @@ namespace vexo {
 namespace {
 MemoryMonitor* g_instance = nullptr;
 const QLatin1String kListLoaded("list loaded:");
-}  // namespace
+} // namespace
 
 MemoryMonitor::MemoryMonitor()
     : MemoryMonitor([](QString* error) { return ProcessMemory::residentBytes(error); })
 {
 }
 
-MemoryMonitor::MemoryMonitor(RssSource source) : m_source(std::move(source)) {}
+MemoryMonitor::MemoryMonitor(RssSource source)
+    : m_source(std::move(source))
+{
+}
 
 void MemoryMonitor::createInstance()
 {
     if (!g_instance)
-        g_instance = new MemoryMonitor();  // kept for the run
+        g_instance = new MemoryMonitor(); // kept for the run
 }
 
 MemoryMonitor& MemoryMonitor::instance()
@@ -57,4 +60,4 @@ bool MemoryMonitor::updatePeakRss(QString* error)
     return true;
 }
 
-}  // namespace vexo
+} // namespace vexo

@@ -4,7 +4,6 @@
 // inspected while diagnosing.
 #include <QString>
 #include <QtGlobal>
-
 #include <functional>
 #include <optional>
 
@@ -41,4 +40,4 @@ private:
     qint64 m_peakRss = 0;
 };
 
-}  // namespace vexo
+} // namespace vexo

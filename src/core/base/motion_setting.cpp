@@ -16,11 +16,14 @@ MotionSetting motionSettingFromStored(const std::optional<QString>& stored)
 QString motionSettingName(MotionSetting setting)
 {
     switch (setting) {
-    case MotionSetting::Full: return QStringLiteral("MotionSetting.full");
-    case MotionSetting::Still: return QStringLiteral("MotionSetting.still");
-    case MotionSetting::Auto: break;
+    case MotionSetting::Full:
+        return QStringLiteral("MotionSetting.full");
+    case MotionSetting::Still:
+        return QStringLiteral("MotionSetting.still");
+    case MotionSetting::Auto:
+        break;
     }
     return QStringLiteral("MotionSetting.auto");
 }
 
-}  // namespace vexo
+} // namespace vexo

@@ -1,7 +1,6 @@
 #pragma once
 // The user's choice of decorative motion.
 #include <QString>
-
 #include <optional>
 
 namespace vexo {
@@ -15,4 +14,4 @@ MotionSetting motionSettingFromStored(const std::optional<QString>& stored);
 // "MotionSetting.auto" and so on, for diagnostics.
 QString motionSettingName(MotionSetting setting);
 
-}  // namespace vexo
+} // namespace vexo

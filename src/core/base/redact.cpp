@@ -11,10 +11,11 @@ QString redactStreamUrl(const QString& text)
     static const QRegularExpression userInfoWithPassword(
         QStringLiteral("(\\b[a-z][a-z0-9+.-]*://)[^/\\s?#@:]*:[^/\\s?#@]*@"),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression userInfo(QStringLiteral("(\\b[a-z][a-z0-9+.-]*://)[^/\\s?#@:]+@"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression pathCredentials(QStringLiteral("(/(?:live|movie|series)/)([^/]+)/([^/]+)/"),
-                                                    QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression userInfo(
+        QStringLiteral("(\\b[a-z][a-z0-9+.-]*://)[^/\\s?#@:]+@"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression pathCredentials(
+        QStringLiteral("(/(?:live|movie|series)/)([^/]+)/([^/]+)/"),
+        QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression queryCredentials(
         QStringLiteral("\\b(username|password|pass|user|token|api_key|apikey|key)=([^&\\s]+)"),
         QRegularExpression::CaseInsensitiveOption);
@@ -27,4 +28,4 @@ QString redactStreamUrl(const QString& text)
     return out;
 }
 
-}  // namespace vexo
+} // namespace vexo

@@ -14,4 +14,4 @@ namespace vexo {
 // text stays empty.
 QString redactStreamUrl(const QString& text);
 
-}  // namespace vexo
+} // namespace vexo

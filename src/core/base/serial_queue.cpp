@@ -2,7 +2,6 @@
 
 #include <QException>
 #include <QPromise>
-
 #include <memory>
 #include <stdexcept>
 
@@ -18,7 +17,7 @@ QFuture<void> completedFuture()
     return p.future();
 }
 
-}  // namespace
+} // namespace
 
 SerialQueue::SerialQueue(QObject* parent)
     : QObject(parent)
@@ -70,4 +69,4 @@ QFuture<void> SerialQueue::enqueue(Task task)
     return resultFuture;
 }
 
-}  // namespace vexo
+} // namespace vexo

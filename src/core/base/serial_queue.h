@@ -7,7 +7,6 @@
 // Use from one thread (the thread the queue lives in).
 #include <QFuture>
 #include <QObject>
-
 #include <functional>
 
 namespace vexo {
@@ -35,4 +34,4 @@ private:
     int m_pending = 0;
 };
 
-}  // namespace vexo
+} // namespace vexo

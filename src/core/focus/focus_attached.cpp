@@ -6,7 +6,11 @@
 
 namespace vexo {
 
-FocusAttached::FocusAttached(QObject* parent) : QObject(parent), m_item(qobject_cast<QQuickItem*>(parent)) {}
+FocusAttached::FocusAttached(QObject* parent)
+    : QObject(parent)
+    , m_item(qobject_cast<QQuickItem*>(parent))
+{
+}
 
 FocusAttached::~FocusAttached()
 {
@@ -140,4 +144,4 @@ void applyAutofocus(FocusNode* node)
         scope->setFocusedChild(node);
 }
 
-}  // namespace vexo
+} // namespace vexo

@@ -75,4 +75,4 @@ public:
 // scope returns to.
 void applyAutofocus(FocusNode* node);
 
-}  // namespace vexo
+} // namespace vexo

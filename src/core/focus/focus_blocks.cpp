@@ -16,8 +16,8 @@ namespace vexo {
 QColor lerpColor(const QColor& a, const QColor& b, double t)
 {
     auto mix = [t](int x, int y) { return int(std::lround(x + (y - x) * t)); };
-    return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()),
-                  mix(a.alpha(), b.alpha()));
+    return QColor(
+        mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()), mix(a.alpha(), b.alpha()));
 }
 
 QColor withAlphaFactor(const QColor& c, double factor)
@@ -27,7 +27,9 @@ QColor withAlphaFactor(const QColor& c, double factor)
     return out;
 }
 
-Progress::Progress(bool proportional, QObject* parent) : QObject(parent), m_proportional(proportional)
+Progress::Progress(bool proportional, QObject* parent)
+    : QObject(parent)
+    , m_proportional(proportional)
 {
     connect(&m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         m_value = v.toDouble();
@@ -56,7 +58,9 @@ void Progress::runTo(double target, int durationMs, const QEasingCurve& curve)
 
 // ---------------------------------------------------------------- FocusableState
 
-FocusableState::FocusableState(QObject* parent) : QObject(parent), m_own(new FocusNode(this))
+FocusableState::FocusableState(QObject* parent)
+    : QObject(parent)
+    , m_own(new FocusNode(this))
 {
     rebind(nullptr);
 }
@@ -140,12 +144,14 @@ void FocusableState::press()
 
 // ---------------------------------------------------------------- FocusTileState
 
-FocusTileState::FocusTileState(QObject* parent) : FocusableState(parent), m_glow(new Progress(false, this))
+FocusTileState::FocusTileState(QObject* parent)
+    : FocusableState(parent)
+    , m_glow(new Progress(false, this))
 {
     RemoteNavigation::instance()->installKeyModeListener();
     connect(m_glow, &Progress::valueChanged, this, &FocusTileState::lookChanged);
     connect(RemoteNavigation::instance(), &RemoteNavigation::keyNavigationActiveChanged, this,
-            &FocusTileState::updateGlow);
+        &FocusTileState::updateGlow);
 }
 
 void FocusTileState::updateGlow()
@@ -183,7 +189,7 @@ struct SignalPeek : QObject {
         return (o->*fn)(m);
     }
 };
-}  // namespace
+} // namespace
 
 bool FocusTileState::longPress()
 {
@@ -208,7 +214,9 @@ KeyResult FocusTileState::onKey(FocusNode&, QKeyEvent& e)
 
 // ---------------------------------------------------------------- FocusGlowState
 
-FocusGlowState::FocusGlowState(QObject* parent) : FocusableState(parent), m_controller(new Progress(true, this))
+FocusGlowState::FocusGlowState(QObject* parent)
+    : FocusableState(parent)
+    , m_controller(new Progress(true, this))
 {
     connect(m_controller, &Progress::valueChanged, this, &FocusGlowState::lookChanged);
 }
@@ -243,7 +251,9 @@ KeyResult FocusGlowState::onKey(FocusNode&, QKeyEvent& e)
 
 // ---------------------------------------------------------------- KeyListenerState
 
-KeyListenerState::KeyListenerState(QObject* parent) : QObject(parent), m_listener(new FocusNode(this))
+KeyListenerState::KeyListenerState(QObject* parent)
+    : QObject(parent)
+    , m_listener(new FocusNode(this))
 {
     m_listener->setCanRequestFocus(false);
     m_listener->setSkipTraversal(true);
@@ -285,11 +295,12 @@ KeyResult UpDownFocusState::onKey(QKeyEvent& e)
         return KeyResult::Ignored;
     const auto d = e.key() == Qt::Key_Down ? TraversalDirection::Down : TraversalDirection::Up;
     return FocusManager::instance()->policyFor(primary)->inDirection(primary, d) ? KeyResult::Handled
-                                                                                  : KeyResult::Ignored;
+                                                                                 : KeyResult::Ignored;
 }
 
 KeyNavTileState::KeyNavTileState(QObject* parent)
-    : KeyListenerState(parent), m_secondary(new FocusNode(QStringLiteral("secondaryAction"), this))
+    : KeyListenerState(parent)
+    , m_secondary(new FocusNode(QStringLiteral("secondaryAction"), this))
 {
     m_secondary->setSkipTraversal(true);
 }
@@ -351,11 +362,11 @@ KeyResult RemoteTapTargetState::onKey(QKeyEvent& e)
     if (e.type() != QEvent::KeyPress)
         return KeyResult::Ignored;
     if (e.isAutoRepeat())
-        return KeyResult::Handled;  // a held arrow neither toggles again nor leaves the row
+        return KeyResult::Handled; // a held arrow neither toggles again nor leaves the row
     const bool wanted = (e.key() == Qt::Key_Right) != m_rtl;
     if (wanted != m_value)
         emit changeRequested(wanted);
     return KeyResult::Handled;
 }
 
-}  // namespace vexo
+} // namespace vexo

@@ -66,7 +66,7 @@ signals:
 
 protected:
     virtual KeyResult onKey(FocusNode& n, QKeyEvent& e) { return KeyResult::Ignored; }
-    virtual void onFocusChanged() {}
+    virtual void onFocusChanged() { }
 
 private:
     void rebind(FocusNode* old);
@@ -205,7 +205,8 @@ class KeyNavTileState : public KeyListenerState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(vexo::FocusNode* secondaryNode READ secondaryNode CONSTANT)
-    Q_PROPERTY(bool endArrowEntersAction READ endArrowEntersAction WRITE setEndArrowEntersAction NOTIFY changed)
+    Q_PROPERTY(
+        bool endArrowEntersAction READ endArrowEntersAction WRITE setEndArrowEntersAction NOTIFY changed)
 public:
     explicit KeyNavTileState(QObject* parent = nullptr);
     FocusNode* secondaryNode() const { return m_secondary; }
@@ -247,4 +248,4 @@ private:
     bool m_value = false;
 };
 
-}  // namespace vexo
+} // namespace vexo

@@ -7,8 +7,10 @@
 namespace vexo {
 
 FocusTraversalGroup::FocusTraversalGroup(QQuickItem* parent)
-    : QQuickItem(parent), m_node(new FocusNode(QStringLiteral("traversalGroup"), this)),
-      m_ownPolicy(new RevealingTraversalPolicy(this)), m_policy(m_ownPolicy)
+    : QQuickItem(parent)
+    , m_node(new FocusNode(QStringLiteral("traversalGroup"), this))
+    , m_ownPolicy(new RevealingTraversalPolicy(this))
+    , m_policy(m_ownPolicy)
 {
     m_node->setCanRequestFocus(false);
     m_node->setSkipTraversal(true);
@@ -30,7 +32,8 @@ void FocusTraversalGroup::setPolicy(RevealingTraversalPolicy* p)
     emit policyChanged();
 }
 
-FocusRoot::FocusRoot(QQuickItem* parent) : FocusTraversalGroup(parent)
+FocusRoot::FocusRoot(QQuickItem* parent)
+    : FocusTraversalGroup(parent)
 {
     m_node->setLabel(QStringLiteral("focusRoot"));
     m_node->setScope(true);
@@ -43,4 +46,4 @@ void FocusRoot::componentComplete()
     RemoteNavigation::instance()->forceTraditionalHighlight();
 }
 
-}  // namespace vexo
+} // namespace vexo

@@ -45,4 +45,4 @@ protected:
     void componentComplete() override;
 };
 
-}  // namespace vexo
+} // namespace vexo

@@ -76,7 +76,7 @@ void FocusManager::setPrimary(FocusNode* n)
         if (p && p != n && p->isScope())
             p->m_focusedChild = n;
     QSet<FocusNode*> notified;
-    for (const auto& list : {old, chain})
+    for (const auto& list : { old, chain })
         for (const auto& p : list)
             if (p && !notified.contains(p.data())) {
                 notified.insert(p.data());
@@ -99,7 +99,7 @@ void FocusManager::onActiveFocusItemChanged(QQuickWindow* w)
 {
     QQuickItem* afi = w->activeFocusItem();
     if (!afi)
-        return;  // the window lost activation; Qt restores the item when it comes back
+        return; // the window lost activation; Qt restores the item when it comes back
     FocusNode* n = nodeForItem(afi);
     if (n) {
         setPrimary(n);
@@ -129,16 +129,22 @@ bool FocusManager::defaultKeyAction(QKeyEvent& e)
     FocusNode* from = m_primary;
     RevealingTraversalPolicy* policy = policyFor(from);
     switch (e.key()) {
-    case Qt::Key_Up: return policy->inDirection(from, TraversalDirection::Up);
-    case Qt::Key_Down: return policy->inDirection(from, TraversalDirection::Down);
-    case Qt::Key_Left: return policy->inDirection(from, TraversalDirection::Left);
-    case Qt::Key_Right: return policy->inDirection(from, TraversalDirection::Right);
+    case Qt::Key_Up:
+        return policy->inDirection(from, TraversalDirection::Up);
+    case Qt::Key_Down:
+        return policy->inDirection(from, TraversalDirection::Down);
+    case Qt::Key_Left:
+        return policy->inDirection(from, TraversalDirection::Left);
+    case Qt::Key_Right:
+        return policy->inDirection(from, TraversalDirection::Right);
     case Qt::Key_Tab:
         if (e.modifiers() & Qt::ShiftModifier)
             return policy->previous(from);
         return policy->next(from);
-    case Qt::Key_Backtab: return policy->previous(from);
-    default: return false;
+    case Qt::Key_Backtab:
+        return policy->previous(from);
+    default:
+        return false;
     }
 }
 
@@ -178,9 +184,14 @@ bool FocusManager::eventFilter(QObject* watched, QEvent* event)
         if (isSkipped(ke))
             return false;
         switch (n->handleKey(*ke)) {
-        case KeyResult::Handled: ke->accept(); return true;
-        case KeyResult::SkipRemaining: markSkipped(ke); return false;
-        case KeyResult::Ignored: return false;
+        case KeyResult::Handled:
+            ke->accept();
+            return true;
+        case KeyResult::SkipRemaining:
+            markSkipped(ke);
+            return false;
+        case KeyResult::Ignored:
+            return false;
         }
     }
     // The window's content item is the last stop of the propagation, so what
@@ -196,4 +207,4 @@ bool FocusManager::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-}  // namespace vexo
+} // namespace vexo

@@ -68,11 +68,11 @@ private:
     QList<FocusNode*> m_nodes;
     QHash<const QQuickItem*, FocusNode*> m_itemNodes;
     QPointer<FocusNode> m_primary;
-    QList<QPointer<FocusNode>> m_primaryChain;  // primary and its ancestors
+    QList<QPointer<FocusNode>> m_primaryChain; // primary and its ancestors
     QSet<QQuickWindow*> m_windows;
     QPointer<RevealingTraversalPolicy> m_defaultPolicy;
     const QKeyEvent* m_skipped = nullptr;
     bool m_syncingFromWindow = false;
 };
 
-}  // namespace vexo
+} // namespace vexo

@@ -10,12 +10,14 @@
 
 namespace vexo {
 
-FocusNode::FocusNode(QObject* parent) : QObject(parent)
+FocusNode::FocusNode(QObject* parent)
+    : QObject(parent)
 {
     FocusManager::instance()->registerNode(this);
 }
 
-FocusNode::FocusNode(const QString& label, QObject* parent) : FocusNode(parent)
+FocusNode::FocusNode(const QString& label, QObject* parent)
+    : FocusNode(parent)
 {
     m_label = label;
 }
@@ -35,13 +37,13 @@ void FocusNode::setLabel(const QString& l)
     emit labelChanged();
 }
 
-#define VEXO_FLAG_SETTER(name, member)   \
-    void FocusNode::name(bool v)         \
-    {                                    \
-        if (member == v)                 \
-            return;                      \
-        member = v;                      \
-        emit flagsChanged();             \
+#define VEXO_FLAG_SETTER(name, member)                                                                       \
+    void FocusNode::name(bool v)                                                                             \
+    {                                                                                                        \
+        if (member == v)                                                                                     \
+            return;                                                                                          \
+        member = v;                                                                                          \
+        emit flagsChanged();                                                                                 \
     }
 VEXO_FLAG_SETTER(setCanRequestFocus, m_canRequestFocus)
 VEXO_FLAG_SETTER(setSkipTraversal, m_skipTraversal)
@@ -206,17 +208,18 @@ bool FocusNode::isRightToLeft() const
 
 void FocusNode::addKeyHandler(QObject* owner, KeyHandler h)
 {
-    m_handlers.push_back(Handler{QPointer<QObject>(owner), std::move(h)});
+    m_handlers.push_back(Handler { QPointer<QObject>(owner), std::move(h) });
 }
 
 void FocusNode::removeKeyHandlers(QObject* owner)
 {
-    std::erase_if(m_handlers, [owner](const Handler& h) { return h.owner.data() == owner || h.owner.isNull(); });
+    std::erase_if(
+        m_handlers, [owner](const Handler& h) { return h.owner.data() == owner || h.owner.isNull(); });
 }
 
 KeyResult FocusNode::handleKey(QKeyEvent& e)
 {
-    const auto handlers = m_handlers;  // a handler may change the list
+    const auto handlers = m_handlers; // a handler may change the list
     for (const Handler& h : handlers) {
         if (h.owner.isNull() || !h.fn)
             continue;
@@ -227,4 +230,4 @@ KeyResult FocusNode::handleKey(QKeyEvent& e)
     return KeyResult::Ignored;
 }
 
-}  // namespace vexo
+} // namespace vexo

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/focus/traversal_policy.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -6,8 +8,6 @@
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <vector>
-
-#include "core/focus/traversal_policy.h"
 
 class QKeyEvent;
 
@@ -32,8 +32,10 @@ class FocusNode : public QObject {
     Q_PROPERTY(QString label READ label WRITE setLabel NOTIFY labelChanged)
     Q_PROPERTY(bool canRequestFocus READ canRequestFocus WRITE setCanRequestFocus NOTIFY flagsChanged)
     Q_PROPERTY(bool skipTraversal READ skipTraversal WRITE setSkipTraversal NOTIFY flagsChanged)
-    Q_PROPERTY(bool descendantsAreFocusable READ descendantsAreFocusable WRITE setDescendantsAreFocusable NOTIFY flagsChanged)
-    Q_PROPERTY(bool descendantsAreTraversable READ descendantsAreTraversable WRITE setDescendantsAreTraversable NOTIFY flagsChanged)
+    Q_PROPERTY(bool descendantsAreFocusable READ descendantsAreFocusable WRITE setDescendantsAreFocusable
+            NOTIFY flagsChanged)
+    Q_PROPERTY(bool descendantsAreTraversable READ descendantsAreTraversable WRITE
+            setDescendantsAreTraversable NOTIFY flagsChanged)
     Q_PROPERTY(bool scope READ isScope WRITE setScope NOTIFY flagsChanged)
     Q_PROPERTY(bool autofocus READ autofocus WRITE setAutofocus NOTIFY flagsChanged)
     Q_PROPERTY(bool hasFocus READ hasFocus NOTIFY focusChanged)
@@ -104,7 +106,11 @@ public:
     // Key handlers are called in the order added until one does not answer Ignored.
     void addKeyHandler(QObject* owner, KeyHandler h);
     void removeKeyHandlers(QObject* owner);
-    void setKeyHandler(KeyHandler h) { removeKeyHandlers(this); addKeyHandler(this, std::move(h)); }
+    void setKeyHandler(KeyHandler h)
+    {
+        removeKeyHandlers(this);
+        addKeyHandler(this, std::move(h));
+    }
     KeyResult handleKey(QKeyEvent& e);
 
     // The traversal policy of the group this node opens (null for plain nodes).
@@ -140,4 +146,4 @@ private:
     std::vector<Handler> m_handlers;
 };
 
-}  // namespace vexo
+} // namespace vexo

@@ -19,9 +19,7 @@ void boxBlur(QImage& img, int r)
     auto pass = [&](bool horizontal) {
         const int n = horizontal ? w : h, lines = horizontal ? h : w;
         for (int l = 0; l < lines; ++l) {
-            auto px = [&](int i) -> uchar& {
-                return horizontal ? img.scanLine(l)[i] : img.scanLine(i)[l];
-            };
+            auto px = [&](int i) -> uchar& { return horizontal ? img.scanLine(l)[i] : img.scanLine(i)[l]; };
             for (int i = 0; i < n; ++i)
                 line[i] = px(i);
             int sum = 0;
@@ -39,9 +37,10 @@ void boxBlur(QImage& img, int r)
     pass(false);
 }
 
-}  // namespace
+} // namespace
 
-GlowBox::GlowBox(QQuickItem* parent) : QQuickPaintedItem(parent)
+GlowBox::GlowBox(QQuickItem* parent)
+    : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
 }
@@ -92,4 +91,4 @@ void GlowBox::paint(QPainter* p)
     }
 }
 
-}  // namespace vexo
+} // namespace vexo

@@ -45,8 +45,7 @@ signals:
     void changed();
 
 private:
-    template <typename T>
-    void set(T& member, const T& v)
+    template <typename T> void set(T& member, const T& v)
     {
         if (member == v)
             return;
@@ -58,4 +57,4 @@ private:
     QColor m_fill = Qt::transparent, m_border = Qt::transparent, m_shadow = Qt::transparent;
 };
 
-}  // namespace vexo
+} // namespace vexo

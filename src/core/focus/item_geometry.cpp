@@ -48,4 +48,4 @@ QQuickItem* enclosingFlickable(const QQuickItem* item)
     return nullptr;
 }
 
-}  // namespace vexo
+} // namespace vexo

@@ -24,4 +24,4 @@ ScrollExtent flickableExtent(const QQuickItem* flickable, Qt::Orientation axis);
 // The nearest Flickable above the item.
 QQuickItem* enclosingFlickable(const QQuickItem* item);
 
-}  // namespace vexo
+} // namespace vexo

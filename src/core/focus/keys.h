@@ -32,18 +32,30 @@ enum class LogicalKey : quint64 {
 // as Key_Backtab and maps to Tab. Game button A has no Qt key event in Qt 6.4
 // (no gamepad module), so nothing maps to GameButtonA.
 LogicalKey logicalKeyOf(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-inline LogicalKey logicalKeyOf(const QKeyEvent& e) { return logicalKeyOf(e.key(), e.modifiers()); }
+inline LogicalKey logicalKeyOf(const QKeyEvent& e)
+{
+    return logicalKeyOf(e.key(), e.modifiers());
+}
 
 // The twelve keys whose first event switches the key mode on.
 bool isNavigationKey(LogicalKey k);
-inline bool isNavigationKey(const QKeyEvent& e) { return isNavigationKey(logicalKeyOf(e)); }
+inline bool isNavigationKey(const QKeyEvent& e)
+{
+    return isNavigationKey(logicalKeyOf(e));
+}
 
 // Enter, numpad enter, space, select, game button A.
 bool isActivateKey(const QKeyEvent& e);
 // Escape, go back, browser back.
 bool isEscapeOrBackKey(const QKeyEvent& e);
 
-inline bool isKeyDown(const QKeyEvent& e) { return e.type() == QEvent::KeyPress && !e.isAutoRepeat(); }
-inline bool isKeyDownOrRepeat(const QKeyEvent& e) { return e.type() == QEvent::KeyPress; }
+inline bool isKeyDown(const QKeyEvent& e)
+{
+    return e.type() == QEvent::KeyPress && !e.isAutoRepeat();
+}
+inline bool isKeyDownOrRepeat(const QKeyEvent& e)
+{
+    return e.type() == QEvent::KeyPress;
+}
 
-}  // namespace vexo
+} // namespace vexo

@@ -28,9 +28,18 @@ RemoteNavigation* RemoteNavigation::create(QQmlEngine*, QJSEngine*)
 const QList<LogicalKey>& RemoteNavigation::navigationKeys()
 {
     static const QList<LogicalKey> keys = {
-        LogicalKey::ArrowUp, LogicalKey::ArrowDown, LogicalKey::ArrowLeft, LogicalKey::ArrowRight,
-        LogicalKey::Select, LogicalKey::Enter, LogicalKey::NumpadEnter, LogicalKey::GameButtonA,
-        LogicalKey::Tab, LogicalKey::ChannelUp, LogicalKey::ChannelDown, LogicalKey::MediaPlayPause,
+        LogicalKey::ArrowUp,
+        LogicalKey::ArrowDown,
+        LogicalKey::ArrowLeft,
+        LogicalKey::ArrowRight,
+        LogicalKey::Select,
+        LogicalKey::Enter,
+        LogicalKey::NumpadEnter,
+        LogicalKey::GameButtonA,
+        LogicalKey::Tab,
+        LogicalKey::ChannelUp,
+        LogicalKey::ChannelDown,
+        LogicalKey::MediaPlayPause,
     };
     return keys;
 }
@@ -52,7 +61,8 @@ RemoteNavigation::HighlightMode RemoteNavigation::detectedMode() const
     for (const QInputDevice* d : QInputDevice::devices()) {
         if (d->type() == QInputDevice::DeviceType::TouchScreen)
             touch = true;
-        else if (d->type() == QInputDevice::DeviceType::Mouse || d->type() == QInputDevice::DeviceType::TouchPad)
+        else if (d->type() == QInputDevice::DeviceType::Mouse
+            || d->type() == QInputDevice::DeviceType::TouchPad)
             pointer = true;
     }
     return touch && !pointer ? HighlightMode::Touch : HighlightMode::Traditional;
@@ -137,9 +147,9 @@ void RemoteNavigation::resetForTesting(HighlightMode detected)
     m_forced = false;
     m_highlightWasTraditional.reset();
     m_detectedOverride = detected;
-    m_timings = FocusTimings{};
+    m_timings = FocusTimings {};
     emit keyModeChanged();
     emit keyNavigationActiveChanged();
 }
 
-}  // namespace vexo
+} // namespace vexo

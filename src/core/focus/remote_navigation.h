@@ -93,4 +93,4 @@ private:
     FocusTimings m_timings;
 };
 
-}  // namespace vexo
+} // namespace vexo

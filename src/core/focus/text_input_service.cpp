@@ -51,7 +51,7 @@ double TextInputService::bottomInset(const QQuickWindow* w) const
     QInputMethod* im = QGuiApplication::inputMethod();
     if (!w || !im || !im->isVisible())
         return 0;
-    const QRectF kb = im->keyboardRectangle();  // window coordinates
+    const QRectF kb = im->keyboardRectangle(); // window coordinates
     if (kb.isEmpty())
         return 0;
     return std::max(0.0, w->height() - kb.top());
@@ -69,4 +69,4 @@ void TextInputService::resetCounts()
     emit requestsChanged();
 }
 
-}  // namespace vexo
+} // namespace vexo

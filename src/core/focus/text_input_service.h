@@ -44,4 +44,4 @@ private:
     double m_insetOverride = -1;
 };
 
-}  // namespace vexo
+} // namespace vexo

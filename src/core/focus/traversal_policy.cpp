@@ -36,7 +36,7 @@ bool isOrdered(const QRectF& a, const QRectF& b, bool rtl)
     return rtl ? a.right() > b.right() : a.left() < b.left();
 }
 
-}  // namespace
+} // namespace
 
 void RevealingTraversalPolicy::setAlignment(double a)
 {
@@ -115,11 +115,12 @@ FocusNode* RevealingTraversalPolicy::findInDirection(const FocusNode* from, Trav
                                         : std::min(c.bottom(), f.bottom()) - std::max(c.top(), f.top());
         const double cross = vertical ? std::abs(cc.x() - f.center().x()) : std::abs(cc.y() - f.center().y());
         const QPointF dv = cc - f.center();
-        ranked.push_back({n, overlap > eps, gap, cross, std::hypot(dv.x(), dv.y())});
+        ranked.push_back({ n, overlap > eps, gap, cross, std::hypot(dv.x(), dv.y()) });
     }
     if (ranked.empty())
         return nullptr;
-    const bool anyInBand = std::any_of(ranked.begin(), ranked.end(), [](const Ranked& r) { return r.inBand; });
+    const bool anyInBand
+        = std::any_of(ranked.begin(), ranked.end(), [](const Ranked& r) { return r.inBand; });
     const Ranked* best = nullptr;
     for (const Ranked& r : ranked) {
         if (anyInBand && !r.inBand)
@@ -129,7 +130,8 @@ FocusNode* RevealingTraversalPolicy::findInDirection(const FocusNode* from, Trav
             continue;
         }
         if (anyInBand) {
-            if (r.gap < best->gap - eps || (std::abs(r.gap - best->gap) <= eps && r.cross < best->cross - eps))
+            if (r.gap < best->gap - eps
+                || (std::abs(r.gap - best->gap) <= eps && r.cross < best->cross - eps))
                 best = &r;
         } else if (r.dist < best->dist - eps) {
             best = &r;
@@ -138,7 +140,8 @@ FocusNode* RevealingTraversalPolicy::findInDirection(const FocusNode* from, Trav
     return best->node;
 }
 
-QList<FocusNode*> RevealingTraversalPolicy::readingOrder(const FocusNode* scope, const FocusNode* include) const
+QList<FocusNode*> RevealingTraversalPolicy::readingOrder(
+    const FocusNode* scope, const FocusNode* include) const
 {
     QList<FocusNode*> items = candidates(nullptr, scope);
     if (include) {
@@ -147,12 +150,14 @@ QList<FocusNode*> RevealingTraversalPolicy::readingOrder(const FocusNode* scope,
         if (!items.contains(include))
             items.append(const_cast<FocusNode*>(include));
     }
-    const bool rtl = include ? include->isRightToLeft() : (scope ? scope->isRightToLeft()
-                                                                 : (!items.isEmpty() && items.first()->isRightToLeft()));
+    const bool rtl = include
+        ? include->isRightToLeft()
+        : (scope ? scope->isRightToLeft() : (!items.isEmpty() && items.first()->isRightToLeft()));
     std::vector<std::pair<QRectF, FocusNode*>> rects;
     for (FocusNode* n : items)
         rects.emplace_back(n->sceneRect(), n);
-    std::stable_sort(rects.begin(), rects.end(), [](const auto& a, const auto& b) { return a.first.top() < b.first.top(); });
+    std::stable_sort(rects.begin(), rects.end(),
+        [](const auto& a, const auto& b) { return a.first.top() < b.first.top(); });
     QList<FocusNode*> out;
     std::size_t i = 0;
     while (i < rects.size()) {
@@ -161,7 +166,7 @@ QList<FocusNode*> RevealingTraversalPolicy::readingOrder(const FocusNode* scope,
         while (j < rects.size() && rects[j].first.top() <= rowTop + rowTolerance)
             ++j;
         std::stable_sort(rects.begin() + i, rects.begin() + j,
-                         [rtl](const auto& a, const auto& b) { return isOrdered(a.first, b.first, rtl); });
+            [rtl](const auto& a, const auto& b) { return isOrdered(a.first, b.first, rtl); });
         for (std::size_t k = i; k < j; ++k)
             out.append(rects[k].second);
         i = j;
@@ -210,10 +215,11 @@ std::pair<QQuickItem*, QQuickItem*> delegateOf(QQuickItem* item)
     for (QQuickItem* d = item; d && d->parentItem(); d = d->parentItem()) {
         QQuickItem* content = d->parentItem();
         QQuickItem* view = content->parentItem();
-        if (view && view->inherits("QQuickItemView") && view->property("contentItem").value<QQuickItem*>() == content)
-            return {view, d};
+        if (view && view->inherits("QQuickItemView")
+            && view->property("contentItem").value<QQuickItem*>() == content)
+            return { view, d };
     }
-    return {nullptr, nullptr};
+    return { nullptr, nullptr };
 }
 
 QQuickItem* itemAtIndex(QQuickItem* view, int index)
@@ -228,7 +234,8 @@ int indexOfDelegate(QQuickItem* view, QQuickItem* delegate)
     auto* content = view->property("contentItem").value<QQuickItem*>();
     const QPointF c = delegate->mapToItem(content, QPointF(delegate->width() / 2, delegate->height() / 2));
     int index = -1;
-    QMetaObject::invokeMethod(view, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, c.x()), Q_ARG(qreal, c.y()));
+    QMetaObject::invokeMethod(
+        view, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, c.x()), Q_ARG(qreal, c.y()));
     return index;
 }
 
@@ -266,13 +273,13 @@ void focusBuiltRow(QPointer<QQuickItem> view, int index, int triesLeft)
         runAfterFrame(view, view, [view, index, triesLeft] { focusBuiltRow(view, index, triesLeft - 1); });
 }
 
-}  // namespace
+} // namespace
 
 bool focusViewIndex(QQuickItem* view, int index)
 {
     if (!view || index < 0 || index >= view->property("count").toInt())
         return false;
-    constexpr int kContain = 4;  // ListView.Contain / GridView.Contain
+    constexpr int kContain = 4; // ListView.Contain / GridView.Contain
     QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, kContain));
     focusBuiltRow(view, index, 3);
     return true;
@@ -295,7 +302,8 @@ bool RevealingTraversalPolicy::stepIntoUnbuiltRow(const FocusNode* from, Travers
         const bool horizontalList = view->property("orientation").toInt() == Qt::Horizontal;
         if (horizontalList == vertical)
             return false;
-        const bool mirrored = horizontalList && view->property("effectiveLayoutDirection").toInt() == Qt::RightToLeft;
+        const bool mirrored
+            = horizontalList && view->property("effectiveLayoutDirection").toInt() == Qt::RightToLeft;
         step = (forward != mirrored) ? 1 : -1;
     } else {
         // GridView flowing left to right: a row down is a column count further.
@@ -355,7 +363,8 @@ void RevealingTraversalPolicy::requestFocus(FocusNode* chosen)
     focusAndReveal(target, m_alignment, m_duration, easeOutCubicBezier());
 }
 
-void animateScroll(QQuickItem* f, Qt::Orientation axis, double target, int durationMs, const QEasingCurve& curve)
+void animateScroll(
+    QQuickItem* f, Qt::Orientation axis, double target, int durationMs, const QEasingCurve& curve)
 {
     const bool v = axis == Qt::Vertical;
     const char* prop = v ? "contentY" : "contentX";
@@ -384,7 +393,7 @@ void revealItem(QQuickItem* item, double alignment, int durationMs, const QEasin
     if (!item || !item->window())
         return;
     const QRectF own(0, 0, item->width(), item->height());
-    double shiftX = 0, shiftY = 0;  // how far inner scrolls move the item
+    double shiftX = 0, shiftY = 0; // how far inner scrolls move the item
     for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
         if (!isFlickable(p))
             continue;
@@ -393,10 +402,10 @@ void revealItem(QQuickItem* item, double alignment, int durationMs, const QEasin
             continue;
         QRectF r = item->mapRectToItem(content, own);
         r.translate(-shiftX, -shiftY);
-        for (Qt::Orientation axis : {Qt::Vertical, Qt::Horizontal}) {
+        for (Qt::Orientation axis : { Qt::Vertical, Qt::Horizontal }) {
             const ScrollExtent e = flickableExtent(p, axis);
             if (e.max - e.min < 0.5 && std::abs(e.position - e.min) < 0.5)
-                continue;  // nothing to scroll along this axis
+                continue; // nothing to scroll along this axis
             const bool v = axis == Qt::Vertical;
             const double start = v ? r.top() : r.left();
             const double size = v ? r.height() : r.width();
@@ -445,4 +454,4 @@ void scheduleFocusReveal(QObject* owner, FocusNode* node)
     });
 }
 
-}  // namespace vexo
+} // namespace vexo

@@ -31,7 +31,10 @@ class RevealingTraversalPolicy : public QObject {
 public:
     static constexpr double rowTolerance = 8.0;
 
-    explicit RevealingTraversalPolicy(QObject* parent = nullptr) : QObject(parent) {}
+    explicit RevealingTraversalPolicy(QObject* parent = nullptr)
+        : QObject(parent)
+    {
+    }
 
     double alignment() const { return m_alignment; }
     void setAlignment(double a);
@@ -71,13 +74,13 @@ private:
 // Focus the node, then scroll every enclosing Flickable so that the node's
 // item sits at `alignment` of each viewport (always, also when visible).
 // durationMs below 0 takes the shared timings' reveal duration.
-void focusAndReveal(FocusNode* node, double alignment = 0.5, int durationMs = -1,
-                    const QEasingCurve& curve = QEasingCurve());
+void focusAndReveal(
+    FocusNode* node, double alignment = 0.5, int durationMs = -1, const QEasingCurve& curve = QEasingCurve());
 // Only the scroll part of focusAndReveal.
 void revealItem(QQuickItem* item, double alignment, int durationMs, const QEasingCurve& curve);
 // Scroll a Flickable to `target` along the axis, animated (0 ms sets it).
-void animateScroll(QQuickItem* flickable, Qt::Orientation axis, double target, int durationMs,
-                   const QEasingCurve& curve);
+void animateScroll(
+    QQuickItem* flickable, Qt::Orientation axis, double target, int durationMs, const QEasingCurve& curve);
 // After the current frame, focusAndReveal(node) when key navigation is active
 // now and, then, the owner and the node still live and the node is attached.
 void scheduleFocusReveal(QObject* owner, FocusNode* node);
@@ -94,4 +97,4 @@ bool focusViewIndex(QQuickItem* view, int index);
 inline constexpr const char* kRevealAnimationY = "vexoScrollY";
 inline constexpr const char* kRevealAnimationX = "vexoScrollX";
 
-}  // namespace vexo
+} // namespace vexo

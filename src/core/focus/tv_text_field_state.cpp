@@ -21,7 +21,7 @@ QSet<FocusNode*>& editingSet()
     return s;
 }
 bool g_hidePending = false;
-}  // namespace
+} // namespace
 
 const QSet<FocusNode*>& TvTextFieldState::editingFields()
 {
@@ -49,12 +49,15 @@ void TvTextFieldState::scheduleHideKeyboardIfIdle()
 }
 
 TvTextFieldState::TvTextFieldState(QObject* parent)
-    : QObject(parent), m_edit(new FocusNode(QStringLiteral("tvEdit"), this)), m_ring(new Progress(false, this))
+    : QObject(parent)
+    , m_edit(new FocusNode(QStringLiteral("tvEdit"), this))
+    , m_ring(new Progress(false, this))
 {
     m_edit->setSkipTraversal(true);
     connect(m_edit, &FocusNode::focusChanged, this, &TvTextFieldState::onEditFocus);
     connect(m_ring, &Progress::valueChanged, this, &TvTextFieldState::stateChanged);
-    connect(TextInputService::instance(), &TextInputService::metricsChanged, this, &TvTextFieldState::onMetrics);
+    connect(
+        TextInputService::instance(), &TextInputService::metricsChanged, this, &TvTextFieldState::onMetrics);
     bindNav(nullptr);
 }
 
@@ -175,8 +178,9 @@ KeyResult TvTextFieldState::onNavKey(QKeyEvent& e)
         return KeyResult::Handled;
     }
     if (e.isAutoRepeat())
-        return (e.key() == Qt::Key_Left || e.key() == Qt::Key_Right) && m_edit->hasPrimaryFocus() ? KeyResult::Handled
-                                                                                                 : KeyResult::Ignored;
+        return (e.key() == Qt::Key_Left || e.key() == Qt::Key_Right) && m_edit->hasPrimaryFocus()
+            ? KeyResult::Handled
+            : KeyResult::Ignored;
     if (isActivateKey(e) && navNode()->hasPrimaryFocus()) {
         startEditing();
         return KeyResult::Handled;
@@ -256,7 +260,7 @@ void TvTextFieldState::keepAboveKeyboard()
     if (std::abs(target - e.position) < 1.0)
         return;
     animateScroll(flick, Qt::Vertical, target, RemoteNavigation::instance()->timings().keyboardScrollMs,
-                  easeOutCubicBezier());
+        easeOutCubicBezier());
 }
 
-}  // namespace vexo
+} // namespace vexo

@@ -27,7 +27,7 @@ class TvTextFieldState : public QObject {
     Q_PROPERTY(double ringBlur READ ringBlur NOTIFY stateChanged)
     Q_PROPERTY(double ringSpread READ ringSpread NOTIFY stateChanged)
 public:
-    static constexpr double kKeyboardMargin = 16;  // in the field's own pixels
+    static constexpr double kKeyboardMargin = 16; // in the field's own pixels
 
     explicit TvTextFieldState(QObject* parent = nullptr);
     ~TvTextFieldState() override;
@@ -88,4 +88,4 @@ private:
     bool m_swallowActivate = false;
 };
 
-}  // namespace vexo
+} // namespace vexo

@@ -8,7 +8,6 @@
 #include <QJSValueIterator>
 #include <QPointer>
 #include <QQmlEngine>
-
 #include <exception>
 
 namespace vexo {
@@ -20,29 +19,36 @@ QCoro::Task<void> chooseTask(QPointer<AppLanguage> self, QString code)
 {
     try {
         co_await self->setLanguage(code);
-        if (self) emit self->languageChosen(code);
+        if (self)
+            emit self->languageChosen(code);
     } catch (const std::exception& e) {
-        debugLog(QStringLiteral("[LANG] could not store the language \"%1\": %2").arg(code, QString::fromUtf8(e.what())));
-        if (self) emit self->languageChangeFailed(code, QString::fromUtf8(e.what()));
+        debugLog(QStringLiteral("[LANG] could not store the language \"%1\": %2")
+                     .arg(code, QString::fromUtf8(e.what())));
+        if (self)
+            emit self->languageChangeFailed(code, QString::fromUtf8(e.what()));
     }
 }
 
-}  // namespace
+} // namespace
 
 AppLanguage::AppLanguage(LanguageStorage storage, SystemLocaleProvider locales, QObject* parent)
-    : QObject(parent), m_storage(std::move(storage)), m_locales(std::move(locales))
+    : QObject(parent)
+    , m_storage(std::move(storage))
+    , m_locales(std::move(locales))
 {
     m_code = initialLanguage();
 }
 
 AppLanguage::~AppLanguage()
 {
-    if (g_installed == this) g_installed = nullptr;
+    if (g_installed == this)
+        g_installed = nullptr;
 }
 
 AppLanguage* AppLanguage::instance()
 {
-    if (g_installed) return g_installed;
+    if (g_installed)
+        return g_installed;
     static AppLanguage* fallback = new AppLanguage(defaultLanguageStorage(), &readSystemLocales);
     return fallback;
 }
@@ -66,10 +72,12 @@ bool AppLanguage::isRtl() const
 
 std::optional<QString> AppLanguage::storedLanguage() const
 {
-    if (!m_storage.storedLanguage) return std::nullopt;
+    if (!m_storage.storedLanguage)
+        return std::nullopt;
     try {
         auto stored = m_storage.storedLanguage();
-        if (stored && !stored->isEmpty()) return stored;
+        if (stored && !stored->isEmpty())
+            return stored;
     } catch (const std::exception& e) {
         debugLog(QStringLiteral("[LANG] stored language unreadable: %1").arg(QString::fromUtf8(e.what())));
     }
@@ -79,7 +87,7 @@ std::optional<QString> AppLanguage::storedLanguage() const
 QString AppLanguage::detectSystemLanguage() const
 {
     try {
-        const SystemLocales locales = m_locales ? m_locales() : SystemLocales{};
+        const SystemLocales locales = m_locales ? m_locales() : SystemLocales {};
         return vexo::detectSystemLanguage(locales.preferred, locales.primary);
     } catch (const std::exception&) {
         return QStringLiteral("en");
@@ -88,15 +96,18 @@ QString AppLanguage::detectSystemLanguage() const
 
 QString AppLanguage::initialLanguage() const
 {
-    if (auto stored = storedLanguage()) return *stored;
+    if (auto stored = storedLanguage())
+        return *stored;
     return detectSystemLanguage();
 }
 
 QCoro::Task<void> AppLanguage::setLanguage(QString code)
 {
     QPointer<AppLanguage> self(this);
-    if (m_storage.saveLanguage) co_await m_storage.saveLanguage(code);
-    if (self) self->publish(code);
+    if (m_storage.saveLanguage)
+        co_await m_storage.saveLanguage(code);
+    if (self)
+        self->publish(code);
 }
 
 void AppLanguage::chooseLanguage(const QString& code)
@@ -106,7 +117,8 @@ void AppLanguage::chooseLanguage(const QString& code)
 
 void AppLanguage::resyncLanguage()
 {
-    if (storedLanguage()) return;
+    if (storedLanguage())
+        return;
     const QString detected = detectSystemLanguage();
     if (detected != m_code) {
         debugLog(QStringLiteral("[LANG] system language is now %1").arg(detected));
@@ -116,7 +128,8 @@ void AppLanguage::resyncLanguage()
 
 void AppLanguage::publish(const QString& code)
 {
-    if (code == m_code) return;
+    if (code == m_code)
+        return;
     m_code = code;
     emit codeChanged(m_code);
 }
@@ -149,4 +162,4 @@ QString AppLanguage::flagCodeOf(const QString& code) const
     return languageFlagCode(code).value_or(QString());
 }
 
-}  // namespace vexo
+} // namespace vexo

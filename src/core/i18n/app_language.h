@@ -11,13 +11,11 @@
 // when the language changes, without rebuilding the views around them.
 #include "core/i18n/language_detection.h"
 
+#include <QCoro/QCoroTask>
 #include <QJSValue>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-
-#include <QCoro/QCoroTask>
-
 #include <functional>
 #include <optional>
 
@@ -96,4 +94,4 @@ private:
     QString m_code;
 };
 
-}  // namespace vexo
+} // namespace vexo

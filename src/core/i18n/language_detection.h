@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
-
 #include <functional>
 
 namespace vexo {
@@ -28,4 +27,4 @@ struct SystemLocales {
 using SystemLocaleProvider = std::function<SystemLocales()>;
 SystemLocales readSystemLocales();
 
-}  // namespace vexo
+} // namespace vexo

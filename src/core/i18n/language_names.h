@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
-
 #include <optional>
 
 namespace vexo {
@@ -25,4 +24,4 @@ QString flagImageUrl(QStringView countryCode);
 const QStringList& fullyTranslatedLanguages();
 bool isFullyTranslated(QStringView code);
 
-}  // namespace vexo
+} // namespace vexo

@@ -4,7 +4,6 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
-
 #include <optional>
 #include <span>
 
@@ -30,14 +29,14 @@ int languageOptionIndex(QStringView code);
 QList<int> filterLanguageOptions(QStringView searchText);
 
 // The position in the shown list of the tile that holds the grid's focus node.
-int languageFocusIndex(const QList<int>& shown, std::optional<int> rememberedIndex, QStringView query,
-                       QStringView currentCode);
+int languageFocusIndex(
+    const QList<int>& shown, std::optional<int> rememberedIndex, QStringView query, QStringView currentCode);
 
 // The grid geometry: columns for an available width and a tile's height.
 struct LanguageGridMetrics {
-    static constexpr double kPadding = 16;  // each side
+    static constexpr double kPadding = 16; // each side
     static constexpr double kSpacing = 12;
-    static constexpr double kCellStride = 292;  // 280 + spacing
+    static constexpr double kCellStride = 292; // 280 + spacing
     static constexpr double kAspect = 4.2;
 };
 int languageGridColumns(double screenWidth);
@@ -49,4 +48,4 @@ double initialLanguageScrollOffset(QStringView currentCode, double screenWidth);
 // not a pair of regional indicators (U+FE0F is ignored).
 QString flagCodeFromEmoji(QStringView flag);
 
-}  // namespace vexo
+} // namespace vexo

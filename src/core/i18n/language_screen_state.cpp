@@ -14,40 +14,45 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QVariantMap>
-
 #include <exception>
 
 namespace vexo {
 namespace {
 
 QCoro::Task<void> chooseTask(QPointer<LanguageScreenState> self, AppLanguage* language, QString code,
-                             int shownIndex, std::function<void(bool, QString)> done)
+    int shownIndex, std::function<void(bool, QString)> done)
 {
     try {
         co_await language->setLanguage(code);
     } catch (const std::exception& e) {
-        if (self) done(false, QString::fromUtf8(e.what()));
+        if (self)
+            done(false, QString::fromUtf8(e.what()));
         co_return;
     }
-    if (self) done(true, {});
+    if (self)
+        done(true, {});
 }
 
-}  // namespace
+} // namespace
 
-LanguageScreenState::LanguageScreenState(QObject* parent) : LanguageScreenState(nullptr, parent) {}
+LanguageScreenState::LanguageScreenState(QObject* parent)
+    : LanguageScreenState(nullptr, parent)
+{
+}
 
 LanguageScreenState::LanguageScreenState(AppLanguage* language, QObject* parent)
-    : QObject(parent),
-      m_language(language),
-      m_gridNode(new FocusNode(QStringLiteral("languageGrid"), this)),
-      m_searchNode(new FocusNode(QStringLiteral("languageSearch"), this)),
-      m_clearNode(new FocusNode(QStringLiteral("languageClear"), this)),
-      m_searchKeysNode(new FocusNode(QStringLiteral("languageSearchKeys"), this))
+    : QObject(parent)
+    , m_language(language)
+    , m_gridNode(new FocusNode(QStringLiteral("languageGrid"), this))
+    , m_searchNode(new FocusNode(QStringLiteral("languageSearch"), this))
+    , m_clearNode(new FocusNode(QStringLiteral("languageClear"), this))
+    , m_searchKeysNode(new FocusNode(QStringLiteral("languageSearchKeys"), this))
 {
     m_searchKeysNode->setCanRequestFocus(false);
     m_searchKeysNode->setSkipTraversal(true);
     m_searchKeysNode->setKeyHandler([this](FocusNode&, QKeyEvent& e) { return onSearchKey(e); });
-    connect(TextInputService::instance(), &TextInputService::metricsChanged, this, &LanguageScreenState::onMetrics);
+    connect(TextInputService::instance(), &TextInputService::metricsChanged, this,
+        &LanguageScreenState::onMetrics);
     m_currentCode = this->language()->code();
     applyFilter();
 }
@@ -60,7 +65,8 @@ LanguageScreenState::~LanguageScreenState()
 
 void LanguageScreenState::setRightToLeft(bool v)
 {
-    if (m_rightToLeft == v) return;
+    if (m_rightToLeft == v)
+        return;
     m_rightToLeft = v;
     emit rightToLeftChanged();
 }
@@ -69,25 +75,31 @@ void LanguageScreenState::focusGridAfterFrame(std::function<bool()> when)
 {
     QQuickItem* anchor = m_searchNode->item() ? m_searchNode->item() : m_gridNode->item();
     runAfterFrame(anchor, this, [this, when = std::move(when)] {
-        if (when && !when()) return;
-        if (m_gridNode->isAttached()) focusAndReveal(m_gridNode);
+        if (when && !when())
+            return;
+        if (m_gridNode->isAttached())
+            focusAndReveal(m_gridNode);
     });
 }
 
 KeyResult LanguageScreenState::onSearchKey(QKeyEvent& e)
 {
-    if (e.type() != QEvent::KeyPress) return KeyResult::Ignored;  // press and auto-repeat
+    if (e.type() != QEvent::KeyPress)
+        return KeyResult::Ignored; // press and auto-repeat
     switch (e.key()) {
     case Qt::Key_Down:
-        if (!m_gridNode->isAttached()) return KeyResult::Ignored;  // the wrapper moves down
+        if (!m_gridNode->isAttached())
+            return KeyResult::Ignored; // the wrapper moves down
         focusAndReveal(m_gridNode);
         return KeyResult::Handled;
     case Qt::Key_Left:
     case Qt::Key_Right: {
         // While editing the arrows belong to the text cursor.
-        if (!m_searchNode->hasPrimaryFocus()) return KeyResult::Ignored;
+        if (!m_searchNode->hasPrimaryFocus())
+            return KeyResult::Ignored;
         const bool endSide = (e.key() == Qt::Key_Right) != m_rightToLeft;
-        if (endSide && showClear() && m_clearNode->isAttached()) focusAndReveal(m_clearNode);
+        if (endSide && showClear() && m_clearNode->isAttached())
+            focusAndReveal(m_clearNode);
         return KeyResult::Handled;
     }
     default:
@@ -114,7 +126,8 @@ QString LanguageScreenState::query() const
 
 void LanguageScreenState::setSearchText(const QString& text)
 {
-    if (text == m_searchText && !m_rememberedIndex) return;
+    if (text == m_searchText && !m_rememberedIndex)
+        return;
     m_searchText = text;
     m_rememberedIndex.reset();
     applyFilter();
@@ -143,7 +156,8 @@ void LanguageScreenState::applyFilter()
 
 int LanguageScreenState::focusIndex() const
 {
-    if (m_shownIndices.isEmpty()) return -1;
+    if (m_shownIndices.isEmpty())
+        return -1;
     return languageFocusIndex(m_shownIndices, m_rememberedIndex, query(), m_currentCode);
 }
 
@@ -164,29 +178,31 @@ int LanguageScreenState::columnsFor(double screenWidth) const
 
 void LanguageScreenState::choose(int shownIndex)
 {
-    if (shownIndex < 0 || shownIndex >= m_shownIndices.size()) return;
+    if (shownIndex < 0 || shownIndex >= m_shownIndices.size())
+        return;
     const QString code = languageOptions()[std::size_t(m_shownIndices[shownIndex])].code.toString();
     const int generation = ++m_chooseGeneration;
     m_busy = true;
     emit busyChanged();
     chooseTask(QPointer<LanguageScreenState>(this), language(), code, shownIndex,
-               [this, code, shownIndex, generation](bool ok, const QString& error) {
-                   if (generation != m_chooseGeneration) return;  // a later choice is under way
-                   m_busy = false;
-                   emit busyChanged();
-                   if (!ok) {
-                       debugLog(QStringLiteral("[LANG] choosing %1 failed: %2").arg(code, error));
-                       emit chooseFailed(error);
-                       return;
-                   }
-                   m_currentCode = code;
-                   m_rememberedIndex = shownIndex;
-                   emit currentCodeChanged();
-                   emit focusIndexChanged();
-                   emit chosen(shownIndex);
-                   // gridNode is now on the chosen tile.
-                   focusGridAfterFrame({});
-               });
+        [this, code, shownIndex, generation](bool ok, const QString& error) {
+            if (generation != m_chooseGeneration)
+                return; // a later choice is under way
+            m_busy = false;
+            emit busyChanged();
+            if (!ok) {
+                debugLog(QStringLiteral("[LANG] choosing %1 failed: %2").arg(code, error));
+                emit chooseFailed(error);
+                return;
+            }
+            m_currentCode = code;
+            m_rememberedIndex = shownIndex;
+            emit currentCodeChanged();
+            emit focusIndexChanged();
+            emit chosen(shownIndex);
+            // gridNode is now on the chosen tile.
+            focusGridAfterFrame({});
+        });
 }
 
 void LanguageScreenState::clear()
@@ -209,7 +225,7 @@ void LanguageScreenState::keyboardChanged(bool keyboardCovers)
     }
     if (!keyboardCovers && m_keyboardShown) {
         m_keyboardShown = false;
-        m_searchNode->requestFocus();  // editing ends; arrows navigate again
+        m_searchNode->requestFocus(); // editing ends; arrows navigate again
         return;
     }
     m_keyboardShown = false;
@@ -220,4 +236,4 @@ QString LanguageScreenState::flagUrl(const QString& countryCode) const
     return countryCode.isEmpty() ? QString() : flagImageUrl(countryCode);
 }
 
-}  // namespace vexo
+} // namespace vexo

@@ -9,10 +9,8 @@
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
-
 #include <functional>
 #include <optional>
-
 
 namespace vexo {
 
@@ -116,4 +114,4 @@ private:
     int m_chooseGeneration = 0;
 };
 
-}  // namespace vexo
+} // namespace vexo

@@ -1,5 +1,4 @@
 #include "core/i18n/app_language.h"
-
 #include "core/storage/storage_service.h"
 
 namespace vexo {
@@ -18,4 +17,4 @@ LanguageStorage defaultLanguageStorage()
     };
 }
 
-}  // namespace vexo
+} // namespace vexo

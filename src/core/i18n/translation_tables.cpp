@@ -1,6 +1,5 @@
 #include "core/i18n/translation_tables.h"
 
-
 #include <algorithm>
 
 namespace vexo::i18n {
@@ -14,18 +13,19 @@ int compare(std::string_view stored, QStringView wanted)
     return -wanted.compare(QLatin1String(stored.data(), qsizetype(stored.size())));
 }
 
-template <typename T, typename Proj>
-const T* find(std::span<const T> items, QStringView wanted, Proj proj)
+template <typename T, typename Proj> const T* find(std::span<const T> items, QStringView wanted, Proj proj)
 {
     auto it = std::lower_bound(items.begin(), items.end(), wanted,
-                               [&](const T& item, QStringView w) { return compare(proj(item), w) < 0; });
-    if (it == items.end() || compare(proj(*it), wanted) != 0) return nullptr;
+        [&](const T& item, QStringView w) { return compare(proj(item), w) < 0; });
+    if (it == items.end() || compare(proj(*it), wanted) != 0)
+        return nullptr;
     return &*it;
 }
 
-constexpr const TranslationTable* kTables[] = {&coreTranslations, &browseTranslations, &featureTranslations};
+constexpr const TranslationTable* kTables[]
+    = { &coreTranslations, &browseTranslations, &featureTranslations };
 
-}  // namespace
+} // namespace
 
 const LanguageEntry* TranslationTable::language(QStringView code) const
 {
@@ -35,7 +35,8 @@ const LanguageEntry* TranslationTable::language(QStringView code) const
 const std::string_view* TranslationTable::text(QStringView code, QStringView key) const
 {
     const LanguageEntry* lang = language(code);
-    if (!lang) return nullptr;
+    if (!lang)
+        return nullptr;
     const TextEntry* entry = find(lang->entries(), key, [](const TextEntry& e) { return e.key; });
     return entry ? &entry->text : nullptr;
 }
@@ -45,4 +46,4 @@ std::span<const TranslationTable* const> allTables()
     return kTables;
 }
 
-}  // namespace vexo::i18n
+} // namespace vexo::i18n

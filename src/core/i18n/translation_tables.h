@@ -5,7 +5,6 @@
 // data and nothing is built or loaded at start.
 #include <QString>
 #include <QStringView>
-
 #include <cstddef>
 #include <span>
 #include <string_view>
@@ -14,7 +13,7 @@ namespace vexo::i18n {
 
 struct TextEntry {
     std::string_view key;
-    std::string_view text;  // UTF-8
+    std::string_view text; // UTF-8
 };
 
 struct LanguageEntry {
@@ -22,7 +21,7 @@ struct LanguageEntry {
     const TextEntry* texts;
     std::size_t count;
 
-    std::span<const TextEntry> entries() const { return {texts, count}; }
+    std::span<const TextEntry> entries() const { return { texts, count }; }
 };
 
 struct TranslationTable {
@@ -30,7 +29,7 @@ struct TranslationTable {
     const LanguageEntry* languagesData;
     std::size_t languageCount;
 
-    std::span<const LanguageEntry> languages() const { return {languagesData, languageCount}; }
+    std::span<const LanguageEntry> languages() const { return { languagesData, languageCount }; }
     const LanguageEntry* language(QStringView code) const;
     // The UTF-8 text of key in language code, or nullptr.
     const std::string_view* text(QStringView code, QStringView key) const;
@@ -43,4 +42,4 @@ extern const TranslationTable featureTranslations;
 // The tables in lookup order.
 std::span<const TranslationTable* const> allTables();
 
-}  // namespace vexo::i18n
+} // namespace vexo::i18n

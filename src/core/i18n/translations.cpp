@@ -9,18 +9,21 @@ namespace {
 const std::string_view* lookup(QStringView code, QStringView key)
 {
     for (const auto* table : i18n::allTables()) {
-        if (const auto* text = table->text(code, key)) return text;
+        if (const auto* text = table->text(code, key))
+            return text;
     }
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 QString trIn(QStringView languageCode, QStringView key)
 {
     const std::string_view* text = lookup(languageCode, key);
-    if (!text && languageCode != u"en") text = lookup(u"en", key);
-    if (!text) return key.toString();
+    if (!text && languageCode != u"en")
+        text = lookup(u"en", key);
+    if (!text)
+        return key.toString();
     return QString::fromUtf8(text->data(), qsizetype(text->size()));
 }
 
@@ -54,24 +57,26 @@ QString currentLanguageCode()
 bool isSupportedLanguage(QStringView code)
 {
     for (const auto* table : i18n::allTables()) {
-        if (table->language(code)) return true;
+        if (table->language(code))
+            return true;
     }
     return false;
 }
 
 const QStringList& rtlLanguages()
 {
-    static const QStringList codes{QStringLiteral("ar"), QStringLiteral("fa"), QStringLiteral("ur"),
-                                   QStringLiteral("ps"), QStringLiteral("he"), QStringLiteral("ku")};
+    static const QStringList codes { QStringLiteral("ar"), QStringLiteral("fa"), QStringLiteral("ur"),
+        QStringLiteral("ps"), QStringLiteral("he"), QStringLiteral("ku") };
     return codes;
 }
 
 bool isRtlLanguage(QStringView code)
 {
     for (const QString& c : rtlLanguages()) {
-        if (code == c) return true;
+        if (code == c)
+            return true;
     }
     return false;
 }
 
-}  // namespace vexo
+} // namespace vexo

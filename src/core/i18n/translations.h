@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
-
 #include <utility>
 #include <vector>
 
@@ -37,4 +36,4 @@ bool isSupportedLanguage(QStringView code);
 const QStringList& rtlLanguages();
 bool isRtlLanguage(QStringView code);
 
-}  // namespace vexo
+} // namespace vexo

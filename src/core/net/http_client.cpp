@@ -5,7 +5,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
-
 #include <coroutine>
 #include <memory>
 
@@ -15,472 +14,565 @@ namespace {
 
 constexpr qsizetype kRefusedBodyCap = 64 * 1024;
 
-bool isHttpScheme(const QString& scheme) {
-  return scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 ||
-         scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+bool isHttpScheme(const QString& scheme)
+{
+    return scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) == 0
+        || scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
 }
 
-bool statusAccepted(StatusRule rule, int status) {
-  switch (rule) {
-    case StatusRule::Only2xx: return status >= 200 && status <= 299;
-    case StatusRule::Below500: return status > 0 && status < 500;
-  }
-  return false;
+bool statusAccepted(StatusRule rule, int status)
+{
+    switch (rule) {
+    case StatusRule::Only2xx:
+        return status >= 200 && status <= 299;
+    case StatusRule::Below500:
+        return status > 0 && status < 500;
+    }
+    return false;
 }
 
 // Qt turns 4xx / 5xx answers into these codes; the client applies its own
 // status rule to them instead.
-bool isStatusError(QNetworkReply::NetworkError e) {
-  return (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError) ||
-         (e >= QNetworkReply::ProtocolInvalidOperationError && e <= QNetworkReply::ProtocolInvalidOperationError) ||
-         (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
+bool isStatusError(QNetworkReply::NetworkError e)
+{
+    return (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError)
+        || (e >= QNetworkReply::ProtocolInvalidOperationError
+            && e <= QNetworkReply::ProtocolInvalidOperationError)
+        || (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
 }
 
-HttpError makeError(HttpErrorKind kind, const QString& message, int status = 0) {
-  HttpError e;
-  e.kind = kind;
-  e.message = message;
-  e.status = status;
-  return e;
+HttpError makeError(HttpErrorKind kind, const QString& message, int status = 0)
+{
+    HttpError e;
+    e.kind = kind;
+    e.message = message;
+    e.status = status;
+    return e;
 }
 
-void mergeHeaders(HttpHeaders& into, const HttpHeaders& more) {
-  for (const auto& [name, value] : more) {
-    bool replaced = false;
-    for (auto& existing : into) {
-      if (existing.first.compare(name, Qt::CaseInsensitive) == 0) {
-        existing.second = value;
-        replaced = true;
-        break;
-      }
+void mergeHeaders(HttpHeaders& into, const HttpHeaders& more)
+{
+    for (const auto& [name, value] : more) {
+        bool replaced = false;
+        for (auto& existing : into) {
+            if (existing.first.compare(name, Qt::CaseInsensitive) == 0) {
+                existing.second = value;
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced)
+            into.append({ name, value });
     }
-    if (!replaced) into.append({name, value});
-  }
 }
 
 // Why the client itself aborted a reply. Qt reports every abort (its own
 // transfer time-out included) as OperationCanceledError, so the cause is
 // kept here to give the error its right kind.
-enum class AbortCause { None, BodyLimit, ConnectTimeout, SendTimeout, ReceiveTimeout, Cancelled, SinkStopped, Closed, RefusedRedirect };
+enum class AbortCause {
+    None,
+    BodyLimit,
+    ConnectTimeout,
+    SendTimeout,
+    ReceiveTimeout,
+    Cancelled,
+    SinkStopped,
+    Closed,
+    RefusedRedirect
+};
 
 // One running request: owns the reply's timers and the result being built.
 class RequestRun : public QObject {
- public:
-  RequestRun(QNetworkAccessManager* nam, HttpClient* client, const HttpClientConfig& config,
-             HttpRequest request, RequestOptions options, CancelToken* token)
-      : m_nam(nam), m_client(client), m_config(config), m_request(std::move(request)),
-        m_options(std::move(options)), m_token(token) {
-    m_rule = m_options.statusRule.value_or(m_config.statusRule);
-  }
-
-  ~RequestRun() override {
-    if (m_reply) {
-      m_reply->disconnect(this);
-      m_reply->abort();
-      m_reply->deleteLater();
-    }
-  }
-
-  void start() {
-    m_result.response.finalUrl = m_request.url;
-    if (m_token && m_token->isCancelled()) {
-      HttpError e = makeError(HttpErrorKind::Cancelled, QStringLiteral("The request was cancelled."));
-      e.cancelReason = m_token->reason();
-      finish(std::move(e));
-      return;
-    }
-    if (!isFetchableUrl(m_request.url)) {
-      finish(makeError(HttpErrorKind::UnsupportedScheme,
-                       QStringLiteral("Only http and https addresses can be fetched.")));
-      return;
+public:
+    RequestRun(QNetworkAccessManager* nam, HttpClient* client, const HttpClientConfig& config,
+        HttpRequest request, RequestOptions options, CancelToken* token)
+        : m_nam(nam)
+        , m_client(client)
+        , m_config(config)
+        , m_request(std::move(request))
+        , m_options(std::move(options))
+        , m_token(token)
+    {
+        m_rule = m_options.statusRule.value_or(m_config.statusRule);
     }
 
-    QNetworkRequest req(m_request.url);
-    // Qt follows redirects itself (refusing https -> http); the redirected
-    // handler below also refuses any scheme but http and https. (Qt 6.4's
-    // user-verified policy resends requests on kept-alive connections.)
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                     QNetworkRequest::NoLessSafeRedirectPolicy);
-    req.setMaximumRedirectsAllowed(m_options.maxRedirects.value_or(m_config.maxRedirects));
-    req.setTransferTimeout(0);
-    HttpHeaders headers = m_config.headers;
-    mergeHeaders(headers, m_request.headers);
-    mergeHeaders(headers, m_options.headers);
-    for (const auto& [name, value] : headers) {
-      // A hand-set Accept-Encoding turns off Qt's own decoding of gzip and
-      // deflate bodies; Qt announces those encodings itself.
-      if (name.compare("Accept-Encoding", Qt::CaseInsensitive) == 0) continue;
-      req.setRawHeader(name, value);
+    ~RequestRun() override
+    {
+        if (m_reply) {
+            m_reply->disconnect(this);
+            m_reply->abort();
+            m_reply->deleteLater();
+        }
     }
 
-    m_connectTimer.setSingleShot(true);
-    m_sendTimer.setSingleShot(true);
-    m_receiveTimer.setSingleShot(true);
-    connect(&m_connectTimer, &QTimer::timeout, this, [this] { abortWith(AbortCause::ConnectTimeout); });
-    connect(&m_sendTimer, &QTimer::timeout, this, [this] { abortWith(AbortCause::SendTimeout); });
-    connect(&m_receiveTimer, &QTimer::timeout, this, [this] { abortWith(AbortCause::ReceiveTimeout); });
+    void start()
+    {
+        m_result.response.finalUrl = m_request.url;
+        if (m_token && m_token->isCancelled()) {
+            HttpError e = makeError(HttpErrorKind::Cancelled, QStringLiteral("The request was cancelled."));
+            e.cancelReason = m_token->reason();
+            finish(std::move(e));
+            return;
+        }
+        if (!isFetchableUrl(m_request.url)) {
+            finish(makeError(HttpErrorKind::UnsupportedScheme,
+                QStringLiteral("Only http and https addresses can be fetched.")));
+            return;
+        }
 
-    if (m_token) {
-      connect(m_token, &CancelToken::cancelled, this, [this](const QString& reason) {
-        m_cancelReason = reason;
-        abortWith(AbortCause::Cancelled);
-      });
+        QNetworkRequest req(m_request.url);
+        // Qt follows redirects itself (refusing https -> http); the redirected
+        // handler below also refuses any scheme but http and https. (Qt 6.4's
+        // user-verified policy resends requests on kept-alive connections.)
+        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        req.setMaximumRedirectsAllowed(m_options.maxRedirects.value_or(m_config.maxRedirects));
+        req.setTransferTimeout(0);
+        HttpHeaders headers = m_config.headers;
+        mergeHeaders(headers, m_request.headers);
+        mergeHeaders(headers, m_options.headers);
+        for (const auto& [name, value] : headers) {
+            // A hand-set Accept-Encoding turns off Qt's own decoding of gzip and
+            // deflate bodies; Qt announces those encodings itself.
+            if (name.compare("Accept-Encoding", Qt::CaseInsensitive) == 0)
+                continue;
+            req.setRawHeader(name, value);
+        }
+
+        m_connectTimer.setSingleShot(true);
+        m_sendTimer.setSingleShot(true);
+        m_receiveTimer.setSingleShot(true);
+        connect(&m_connectTimer, &QTimer::timeout, this, [this] { abortWith(AbortCause::ConnectTimeout); });
+        connect(&m_sendTimer, &QTimer::timeout, this, [this] { abortWith(AbortCause::SendTimeout); });
+        connect(&m_receiveTimer, &QTimer::timeout, this, [this] { abortWith(AbortCause::ReceiveTimeout); });
+
+        if (m_token) {
+            connect(m_token, &CancelToken::cancelled, this, [this](const QString& reason) {
+                m_cancelReason = reason;
+                abortWith(AbortCause::Cancelled);
+            });
+        }
+        if (m_client) {
+            connect(m_client, &HttpClient::closing, this, [this] { abortWith(AbortCause::Closed); });
+        }
+
+        const QByteArray method = m_request.method.isEmpty() ? QByteArray("GET") : m_request.method;
+        const bool hasBody = !m_request.body.isEmpty() || method == "POST" || method == "PUT";
+        m_reply = hasBody ? m_nam->sendCustomRequest(req, method, m_request.body)
+                          : m_nam->sendCustomRequest(req, method);
+
+        m_hasBody = hasBody && !m_request.body.isEmpty();
+        connect(m_reply, &QNetworkReply::requestSent, this, [this] { onRequestSent(); });
+        connect(m_reply, &QNetworkReply::uploadProgress, this,
+            [this](qint64 sent, qint64 total) { onUploadProgress(sent, total); });
+        connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] { onDataSeen(); });
+        connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64, qint64) { onDataSeen(); });
+        connect(m_reply, &QNetworkReply::readyRead, this, [this] { onReadyRead(); });
+        connect(m_reply, &QNetworkReply::redirected, this, [this](const QUrl& to) { onRedirected(to); });
+        connect(m_reply, &QNetworkReply::finished, this, [this] { onFinished(); });
+        connect(m_reply, &QObject::destroyed, this, [this] {
+            // The manager went away under a running request.
+            m_reply = nullptr;
+            if (!m_done)
+                finish(makeError(HttpErrorKind::Other, QStringLiteral("The client was closed.")));
+        });
+
+        m_connectTimer.start(connectTimeout());
     }
-    if (m_client) {
-      connect(m_client, &HttpClient::closing, this, [this] { abortWith(AbortCause::Closed); });
+
+    bool isDone() const { return m_done; }
+    HttpResult takeResult() { return std::move(m_result); }
+    void setWaiter(std::coroutine_handle<> h) { m_waiter = h; }
+
+private:
+    std::chrono::milliseconds connectTimeout() const
+    {
+        return m_options.connectTimeout.value_or(m_config.timings.connectTimeout);
+    }
+    std::chrono::milliseconds sendTimeout() const
+    {
+        return m_options.sendTimeout.value_or(m_config.timings.sendTimeout);
+    }
+    std::chrono::milliseconds receiveTimeout() const
+    {
+        return m_options.receiveTimeout.value_or(m_config.timings.receiveTimeout);
     }
 
-    const QByteArray method = m_request.method.isEmpty() ? QByteArray("GET") : m_request.method;
-    const bool hasBody = !m_request.body.isEmpty() || method == "POST" || method == "PUT";
-    m_reply = hasBody ? m_nam->sendCustomRequest(req, method, m_request.body)
-                      : m_nam->sendCustomRequest(req, method);
-
-    m_hasBody = hasBody && !m_request.body.isEmpty();
-    connect(m_reply, &QNetworkReply::requestSent, this, [this] { onRequestSent(); });
-    connect(m_reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
-      onUploadProgress(sent, total);
-    });
-    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] { onDataSeen(); });
-    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64, qint64) { onDataSeen(); });
-    connect(m_reply, &QNetworkReply::readyRead, this, [this] { onReadyRead(); });
-    connect(m_reply, &QNetworkReply::redirected, this, [this](const QUrl& to) { onRedirected(to); });
-    connect(m_reply, &QNetworkReply::finished, this, [this] { onFinished(); });
-    connect(m_reply, &QObject::destroyed, this, [this] {
-      // The manager went away under a running request.
-      m_reply = nullptr;
-      if (!m_done) finish(makeError(HttpErrorKind::Other, QStringLiteral("The client was closed.")));
-    });
-
-    m_connectTimer.start(connectTimeout());
-  }
-
-  bool isDone() const { return m_done; }
-  HttpResult takeResult() { return std::move(m_result); }
-  void setWaiter(std::coroutine_handle<> h) { m_waiter = h; }
-
- private:
-  std::chrono::milliseconds connectTimeout() const {
-    return m_options.connectTimeout.value_or(m_config.timings.connectTimeout);
-  }
-  std::chrono::milliseconds sendTimeout() const {
-    return m_options.sendTimeout.value_or(m_config.timings.sendTimeout);
-  }
-  std::chrono::milliseconds receiveTimeout() const {
-    return m_options.receiveTimeout.value_or(m_config.timings.receiveTimeout);
-  }
-
-  // Qt reports requestSent once the request head is written; a body may
-  // still be on its way. The send time-out covers the body (no upload
-  // progress for that long), the receive time-out starts once it is out.
-  void onRequestSent() {
-    if (m_done || m_sent) return;
-    m_connectTimer.stop();
-    if (m_hasBody && !m_bodySent) {
-      if (!m_sendTimer.isActive()) m_sendTimer.start(sendTimeout());
-      return;
+    // Qt reports requestSent once the request head is written; a body may
+    // still be on its way. The send time-out covers the body (no upload
+    // progress for that long), the receive time-out starts once it is out.
+    void onRequestSent()
+    {
+        if (m_done || m_sent)
+            return;
+        m_connectTimer.stop();
+        if (m_hasBody && !m_bodySent) {
+            if (!m_sendTimer.isActive())
+                m_sendTimer.start(sendTimeout());
+            return;
+        }
+        m_sent = true;
+        m_receiveTimer.start(receiveTimeout());
     }
-    m_sent = true;
-    m_receiveTimer.start(receiveTimeout());
-  }
 
-  void onUploadProgress(qint64 sent, qint64 total) {
-    if (m_done || m_sent || !m_hasBody || sent <= 0) return;
-    m_connectTimer.stop();
-    if (total >= 0 && sent >= total) {
-      m_bodySent = true;
-      m_sendTimer.stop();
-      m_sent = true;
-      m_receiveTimer.start(receiveTimeout());
-      return;
+    void onUploadProgress(qint64 sent, qint64 total)
+    {
+        if (m_done || m_sent || !m_hasBody || sent <= 0)
+            return;
+        m_connectTimer.stop();
+        if (total >= 0 && sent >= total) {
+            m_bodySent = true;
+            m_sendTimer.stop();
+            m_sent = true;
+            m_receiveTimer.start(receiveTimeout());
+            return;
+        }
+        m_sendTimer.start(sendTimeout());
     }
-    m_sendTimer.start(sendTimeout());
-  }
 
-  void onDataSeen() {
-    if (m_done) return;
-    if (!m_sent) {
-      // An answer implies the request went out.
-      m_sent = true;
-      m_connectTimer.stop();
-      m_sendTimer.stop();
+    void onDataSeen()
+    {
+        if (m_done)
+            return;
+        if (!m_sent) {
+            // An answer implies the request went out.
+            m_sent = true;
+            m_connectTimer.stop();
+            m_sendTimer.stop();
+        }
+        m_receiveTimer.start(receiveTimeout());
     }
-    m_receiveTimer.start(receiveTimeout());
-  }
 
-  void readStatus() {
-    if (!m_reply) return;
-    const QVariant s = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (s.isValid()) m_result.response.status = s.toInt();
-    m_result.response.reason = m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
-  }
+    void readStatus()
+    {
+        if (!m_reply)
+            return;
+        const QVariant s = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (s.isValid())
+            m_result.response.status = s.toInt();
+        m_result.response.reason
+            = m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+    }
 
-  void onReadyRead() {
-    if (m_done || !m_reply) return;
-    onDataSeen();
-    if (!m_statusKnown) {
-      readStatus();
-      m_statusKnown = true;
-      m_streaming = bool(m_options.onData) && statusAccepted(m_rule, m_result.response.status);
-      m_total = -1;
-      if (m_reply->rawHeader("Content-Encoding").isEmpty()) {
+    void onReadyRead()
+    {
+        if (m_done || !m_reply)
+            return;
+        onDataSeen();
+        if (!m_statusKnown) {
+            readStatus();
+            m_statusKnown = true;
+            m_streaming = bool(m_options.onData) && statusAccepted(m_rule, m_result.response.status);
+            m_total = -1;
+            if (m_reply->rawHeader("Content-Encoding").isEmpty()) {
+                bool ok = false;
+                const qint64 len = m_reply->rawHeader("Content-Length").toLongLong(&ok);
+                if (ok && len >= 0)
+                    m_total = len;
+            }
+        }
+        QByteArray chunk = m_reply->readAll();
+        if (chunk.isEmpty())
+            return;
+        bool limitReached = false;
+        if (m_options.maxBodyBytes > 0
+            && m_result.response.bodyBytes + chunk.size() >= m_options.maxBodyBytes) {
+            chunk.truncate(m_options.maxBodyBytes - m_result.response.bodyBytes);
+            limitReached = true;
+        }
+        m_result.response.bodyBytes += chunk.size();
+        if (m_streaming) {
+            if (!m_options.onData(chunk)) {
+                abortWith(AbortCause::SinkStopped);
+                return;
+            }
+        } else if (!m_options.onData || m_result.response.body.size() < kRefusedBodyCap) {
+            m_result.response.body.append(chunk);
+        }
+        if (m_options.onProgress && m_streamingOrAccepted()) {
+            m_options.onProgress(m_result.response.bodyBytes, m_total);
+        }
+        if (limitReached && !m_done) {
+            m_result.response.truncated = true;
+            abortWith(AbortCause::BodyLimit);
+        }
+    }
+
+    bool m_streamingOrAccepted() const
+    {
+        return m_streaming || statusAccepted(m_rule, m_result.response.status);
+    }
+
+    void onRedirected(const QUrl& to)
+    {
+        if (m_done || !m_reply)
+            return;
+        const QUrl from = m_result.response.finalUrl;
+        if (!isFetchableUrl(to)
+            || (from.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
+                && to.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0)) {
+            abortWith(AbortCause::RefusedRedirect);
+            return;
+        }
+        m_result.response.redirectCount += 1;
+        m_result.response.finalUrl = to;
+        m_receiveTimer.start(receiveTimeout());
+    }
+
+    void abortWith(AbortCause cause)
+    {
+        if (m_done || !m_reply)
+            return;
+        if (m_cause == AbortCause::None)
+            m_cause = cause;
+        m_reply->abort(); // emits finished
+    }
+
+    void onFinished()
+    {
+        if (m_done || !m_reply)
+            return;
+        m_connectTimer.stop();
+        m_sendTimer.stop();
+        m_receiveTimer.stop();
+        if (m_cause == AbortCause::None)
+            onReadyRead(); // the last bytes
+        if (m_done)
+            return;
+        readStatus();
+        HttpResponse& resp = m_result.response;
+        resp.headers.clear();
+        for (const auto& pair : m_reply->rawHeaderPairs())
+            resp.headers.append({ pair.first, pair.second });
+        if (m_reply->url().isValid())
+            resp.finalUrl = m_reply->url();
+
+        std::optional<HttpError> error = classify();
+        QNetworkReply* reply = m_reply;
+        m_reply = nullptr;
+        reply->disconnect(this);
+        reply->deleteLater();
+        if (error) {
+            finish(std::move(*error));
+        } else {
+            finishOk();
+        }
+    }
+
+    std::optional<HttpError> classify()
+    {
+        const int status = m_result.response.status;
+        switch (m_cause) {
+        case AbortCause::None:
+            break;
+        case AbortCause::BodyLimit:
+            if (!statusAccepted(m_rule, status)) {
+                return makeError(HttpErrorKind::BadResponse,
+                    QStringLiteral("The server answered with HTTP %1.").arg(status), status);
+            }
+            return std::nullopt;
+        case AbortCause::ConnectTimeout:
+            return makeError(HttpErrorKind::ConnectTimeout, QStringLiteral("The connection timed out."));
+        case AbortCause::SendTimeout:
+            return makeError(HttpErrorKind::SendTimeout, QStringLiteral("Sending the request timed out."));
+        case AbortCause::ReceiveTimeout:
+            return makeError(
+                HttpErrorKind::ReceiveTimeout, QStringLiteral("The server sent no data in time."), status);
+        case AbortCause::Cancelled: {
+            HttpError e
+                = makeError(HttpErrorKind::Cancelled, QStringLiteral("The request was cancelled."), status);
+            e.cancelReason = m_cancelReason;
+            return e;
+        }
+        case AbortCause::SinkStopped:
+            return makeError(
+                HttpErrorKind::Other, QStringLiteral("The response body could not be stored."), status);
+        case AbortCause::Closed:
+            return makeError(HttpErrorKind::Other, QStringLiteral("The client was closed."), status);
+        case AbortCause::RefusedRedirect:
+            return makeError(HttpErrorKind::Other,
+                QStringLiteral("A redirect to an address that is not allowed was refused."), status);
+        }
+
+        const QNetworkReply::NetworkError code = m_reply->error();
+        if (code == QNetworkReply::NoError || (isStatusError(code) && status > 0)) {
+            if (status <= 0)
+                return makeError(HttpErrorKind::Other, QStringLiteral("The server sent no status."));
+            if (bodyShorterThanAnnounced()) {
+                return makeError(
+                    HttpErrorKind::Connection, QStringLiteral("Remote host closed the connection"), status);
+            }
+            if (!statusAccepted(m_rule, status)) {
+                return makeError(HttpErrorKind::BadResponse,
+                    QStringLiteral("The server answered with HTTP %1.").arg(status), status);
+            }
+            return std::nullopt;
+        }
+        switch (code) {
+        case QNetworkReply::SslHandshakeFailedError:
+            return makeError(HttpErrorKind::BadCertificate,
+                QStringLiteral("The TLS handshake failed or the certificate was refused."));
+        case QNetworkReply::ConnectionRefusedError:
+            return makeError(HttpErrorKind::Connection, QStringLiteral("Connection refused"));
+        case QNetworkReply::RemoteHostClosedError:
+            return makeError(
+                HttpErrorKind::Connection, QStringLiteral("Remote host closed the connection"), status);
+        case QNetworkReply::HostNotFoundError:
+            return makeError(HttpErrorKind::Connection, QStringLiteral("Host lookup failed"));
+        case QNetworkReply::TemporaryNetworkFailureError:
+        case QNetworkReply::NetworkSessionFailedError:
+            return makeError(HttpErrorKind::Connection, QStringLiteral("Network unreachable"));
+        case QNetworkReply::UnknownNetworkError:
+            return makeError(HttpErrorKind::Connection, QStringLiteral("Network error"), status);
+        case QNetworkReply::ProxyConnectionRefusedError:
+        case QNetworkReply::ProxyConnectionClosedError:
+        case QNetworkReply::ProxyNotFoundError:
+        case QNetworkReply::ProxyTimeoutError:
+        case QNetworkReply::ProxyAuthenticationRequiredError:
+        case QNetworkReply::UnknownProxyError:
+            return makeError(HttpErrorKind::Connection, QStringLiteral("Proxy error"));
+        case QNetworkReply::TimeoutError:
+            return m_sent
+                ? makeError(
+                    HttpErrorKind::ReceiveTimeout, QStringLiteral("The server sent no data in time."), status)
+                : makeError(HttpErrorKind::ConnectTimeout, QStringLiteral("The connection timed out."));
+        case QNetworkReply::OperationCanceledError:
+            return makeError(HttpErrorKind::Other, QStringLiteral("The request was aborted."), status);
+        case QNetworkReply::TooManyRedirectsError:
+            return makeError(HttpErrorKind::Other, QStringLiteral("Too many redirects."), status);
+        case QNetworkReply::InsecureRedirectError:
+            return makeError(HttpErrorKind::Other,
+                QStringLiteral("A redirect to an address that is not allowed was refused."), status);
+        case QNetworkReply::ProtocolUnknownError:
+            return makeError(HttpErrorKind::UnsupportedScheme,
+                QStringLiteral("Only http and https addresses can be fetched."));
+        case QNetworkReply::ProtocolFailure:
+            return makeError(
+                HttpErrorKind::Other, QStringLiteral("The server's answer could not be read."), status);
+        default:
+            return makeError(
+                HttpErrorKind::Other, QStringLiteral("Network error (code %1).").arg(int(code)), status);
+        }
+    }
+
+    // A body cut short must not pass for a whole one.
+    bool bodyShorterThanAnnounced() const
+    {
+        if (!m_reply || m_request.method == "HEAD")
+            return false;
+        if (!m_reply->rawHeader("Content-Encoding").isEmpty())
+            return false;
         bool ok = false;
         const qint64 len = m_reply->rawHeader("Content-Length").toLongLong(&ok);
-        if (ok && len >= 0) m_total = len;
-      }
-    }
-    QByteArray chunk = m_reply->readAll();
-    if (chunk.isEmpty()) return;
-    bool limitReached = false;
-    if (m_options.maxBodyBytes > 0 && m_result.response.bodyBytes + chunk.size() >= m_options.maxBodyBytes) {
-      chunk.truncate(m_options.maxBodyBytes - m_result.response.bodyBytes);
-      limitReached = true;
-    }
-    m_result.response.bodyBytes += chunk.size();
-    if (m_streaming) {
-      if (!m_options.onData(chunk)) {
-        abortWith(AbortCause::SinkStopped);
-        return;
-      }
-    } else if (!m_options.onData || m_result.response.body.size() < kRefusedBodyCap) {
-      m_result.response.body.append(chunk);
-    }
-    if (m_options.onProgress && m_streamingOrAccepted()) {
-      m_options.onProgress(m_result.response.bodyBytes, m_total);
-    }
-    if (limitReached && !m_done) {
-      m_result.response.truncated = true;
-      abortWith(AbortCause::BodyLimit);
-    }
-  }
-
-  bool m_streamingOrAccepted() const {
-    return m_streaming || statusAccepted(m_rule, m_result.response.status);
-  }
-
-  void onRedirected(const QUrl& to) {
-    if (m_done || !m_reply) return;
-    const QUrl from = m_result.response.finalUrl;
-    if (!isFetchableUrl(to) ||
-        (from.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
-         to.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0)) {
-      abortWith(AbortCause::RefusedRedirect);
-      return;
-    }
-    m_result.response.redirectCount += 1;
-    m_result.response.finalUrl = to;
-    m_receiveTimer.start(receiveTimeout());
-  }
-
-  void abortWith(AbortCause cause) {
-    if (m_done || !m_reply) return;
-    if (m_cause == AbortCause::None) m_cause = cause;
-    m_reply->abort();  // emits finished
-  }
-
-  void onFinished() {
-    if (m_done || !m_reply) return;
-    m_connectTimer.stop();
-    m_sendTimer.stop();
-    m_receiveTimer.stop();
-    if (m_cause == AbortCause::None) onReadyRead();  // the last bytes
-    if (m_done) return;
-    readStatus();
-    HttpResponse& resp = m_result.response;
-    resp.headers.clear();
-    for (const auto& pair : m_reply->rawHeaderPairs()) resp.headers.append({pair.first, pair.second});
-    if (m_reply->url().isValid()) resp.finalUrl = m_reply->url();
-
-    std::optional<HttpError> error = classify();
-    QNetworkReply* reply = m_reply;
-    m_reply = nullptr;
-    reply->disconnect(this);
-    reply->deleteLater();
-    if (error) {
-      finish(std::move(*error));
-    } else {
-      finishOk();
-    }
-  }
-
-  std::optional<HttpError> classify() {
-    const int status = m_result.response.status;
-    switch (m_cause) {
-      case AbortCause::None: break;
-      case AbortCause::BodyLimit:
-        if (!statusAccepted(m_rule, status)) {
-          return makeError(HttpErrorKind::BadResponse,
-                           QStringLiteral("The server answered with HTTP %1.").arg(status), status);
-        }
-        return std::nullopt;
-      case AbortCause::ConnectTimeout:
-        return makeError(HttpErrorKind::ConnectTimeout, QStringLiteral("The connection timed out."));
-      case AbortCause::SendTimeout:
-        return makeError(HttpErrorKind::SendTimeout, QStringLiteral("Sending the request timed out."));
-      case AbortCause::ReceiveTimeout:
-        return makeError(HttpErrorKind::ReceiveTimeout,
-                         QStringLiteral("The server sent no data in time."), status);
-      case AbortCause::Cancelled: {
-        HttpError e = makeError(HttpErrorKind::Cancelled, QStringLiteral("The request was cancelled."), status);
-        e.cancelReason = m_cancelReason;
-        return e;
-      }
-      case AbortCause::SinkStopped:
-        return makeError(HttpErrorKind::Other, QStringLiteral("The response body could not be stored."), status);
-      case AbortCause::Closed:
-        return makeError(HttpErrorKind::Other, QStringLiteral("The client was closed."), status);
-      case AbortCause::RefusedRedirect:
-        return makeError(HttpErrorKind::Other,
-                         QStringLiteral("A redirect to an address that is not allowed was refused."), status);
+        return ok && len > 0 && m_result.response.bodyBytes < len;
     }
 
-    const QNetworkReply::NetworkError code = m_reply->error();
-    if (code == QNetworkReply::NoError || (isStatusError(code) && status > 0)) {
-      if (status <= 0) return makeError(HttpErrorKind::Other, QStringLiteral("The server sent no status."));
-      if (bodyShorterThanAnnounced()) {
-        return makeError(HttpErrorKind::Connection, QStringLiteral("Remote host closed the connection"), status);
-      }
-      if (!statusAccepted(m_rule, status)) {
-        return makeError(HttpErrorKind::BadResponse,
-                         QStringLiteral("The server answered with HTTP %1.").arg(status), status);
-      }
-      return std::nullopt;
+    void finishOk()
+    {
+        m_done = true;
+        resumeWaiter();
     }
-    switch (code) {
-      case QNetworkReply::SslHandshakeFailedError:
-        return makeError(HttpErrorKind::BadCertificate,
-                         QStringLiteral("The TLS handshake failed or the certificate was refused."));
-      case QNetworkReply::ConnectionRefusedError:
-        return makeError(HttpErrorKind::Connection, QStringLiteral("Connection refused"));
-      case QNetworkReply::RemoteHostClosedError:
-        return makeError(HttpErrorKind::Connection, QStringLiteral("Remote host closed the connection"), status);
-      case QNetworkReply::HostNotFoundError:
-        return makeError(HttpErrorKind::Connection, QStringLiteral("Host lookup failed"));
-      case QNetworkReply::TemporaryNetworkFailureError:
-      case QNetworkReply::NetworkSessionFailedError:
-        return makeError(HttpErrorKind::Connection, QStringLiteral("Network unreachable"));
-      case QNetworkReply::UnknownNetworkError:
-        return makeError(HttpErrorKind::Connection, QStringLiteral("Network error"), status);
-      case QNetworkReply::ProxyConnectionRefusedError:
-      case QNetworkReply::ProxyConnectionClosedError:
-      case QNetworkReply::ProxyNotFoundError:
-      case QNetworkReply::ProxyTimeoutError:
-      case QNetworkReply::ProxyAuthenticationRequiredError:
-      case QNetworkReply::UnknownProxyError:
-        return makeError(HttpErrorKind::Connection, QStringLiteral("Proxy error"));
-      case QNetworkReply::TimeoutError:
-        return m_sent ? makeError(HttpErrorKind::ReceiveTimeout, QStringLiteral("The server sent no data in time."), status)
-                      : makeError(HttpErrorKind::ConnectTimeout, QStringLiteral("The connection timed out."));
-      case QNetworkReply::OperationCanceledError:
-        return makeError(HttpErrorKind::Other, QStringLiteral("The request was aborted."), status);
-      case QNetworkReply::TooManyRedirectsError:
-        return makeError(HttpErrorKind::Other, QStringLiteral("Too many redirects."), status);
-      case QNetworkReply::InsecureRedirectError:
-        return makeError(HttpErrorKind::Other,
-                         QStringLiteral("A redirect to an address that is not allowed was refused."), status);
-      case QNetworkReply::ProtocolUnknownError:
-        return makeError(HttpErrorKind::UnsupportedScheme,
-                         QStringLiteral("Only http and https addresses can be fetched."));
-      case QNetworkReply::ProtocolFailure:
-        return makeError(HttpErrorKind::Other, QStringLiteral("The server's answer could not be read."), status);
-      default:
-        return makeError(HttpErrorKind::Other,
-                         QStringLiteral("Network error (code %1).").arg(int(code)), status);
+
+    void finish(HttpError error)
+    {
+        m_result.error = std::move(error);
+        m_done = true;
+        resumeWaiter();
     }
-  }
 
-  // A body cut short must not pass for a whole one.
-  bool bodyShorterThanAnnounced() const {
-    if (!m_reply || m_request.method == "HEAD") return false;
-    if (!m_reply->rawHeader("Content-Encoding").isEmpty()) return false;
-    bool ok = false;
-    const qint64 len = m_reply->rawHeader("Content-Length").toLongLong(&ok);
-    return ok && len > 0 && m_result.response.bodyBytes < len;
-  }
+    void resumeWaiter()
+    {
+        if (!m_waiter)
+            return;
+        auto h = std::exchange(m_waiter, {});
+        // Resume on a fresh event-loop turn, never inside a reply's signal.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+    }
 
-  void finishOk() {
-    m_done = true;
-    resumeWaiter();
-  }
+    QNetworkAccessManager* m_nam;
+    QPointer<HttpClient> m_client;
+    HttpClientConfig m_config;
+    HttpRequest m_request;
+    RequestOptions m_options;
+    QPointer<CancelToken> m_token;
+    StatusRule m_rule;
 
-  void finish(HttpError error) {
-    m_result.error = std::move(error);
-    m_done = true;
-    resumeWaiter();
-  }
-
-  void resumeWaiter() {
-    if (!m_waiter) return;
-    auto h = std::exchange(m_waiter, {});
-    // Resume on a fresh event-loop turn, never inside a reply's signal.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
-  }
-
-  QNetworkAccessManager* m_nam;
-  QPointer<HttpClient> m_client;
-  HttpClientConfig m_config;
-  HttpRequest m_request;
-  RequestOptions m_options;
-  QPointer<CancelToken> m_token;
-  StatusRule m_rule;
-
-  QNetworkReply* m_reply = nullptr;
-  QTimer m_connectTimer;
-  QTimer m_sendTimer;
-  QTimer m_receiveTimer;
-  AbortCause m_cause = AbortCause::None;
-  QString m_cancelReason;
-  bool m_sent = false;      // request (head and body) fully sent
-  bool m_hasBody = false;
-  bool m_bodySent = false;
-  bool m_statusKnown = false;
-  bool m_streaming = false;
-  qint64 m_total = -1;
-  bool m_done = false;
-  HttpResult m_result;
-  std::coroutine_handle<> m_waiter;
+    QNetworkReply* m_reply = nullptr;
+    QTimer m_connectTimer;
+    QTimer m_sendTimer;
+    QTimer m_receiveTimer;
+    AbortCause m_cause = AbortCause::None;
+    QString m_cancelReason;
+    bool m_sent = false; // request (head and body) fully sent
+    bool m_hasBody = false;
+    bool m_bodySent = false;
+    bool m_statusKnown = false;
+    bool m_streaming = false;
+    qint64 m_total = -1;
+    bool m_done = false;
+    HttpResult m_result;
+    std::coroutine_handle<> m_waiter;
 };
 
 struct RunAwaiter {
-  std::shared_ptr<RequestRun> run;
-  bool await_ready() const noexcept { return run->isDone(); }
-  void await_suspend(std::coroutine_handle<> h) { run->setWaiter(h); }
-  HttpResult await_resume() { return run->takeResult(); }
+    std::shared_ptr<RequestRun> run;
+    bool await_ready() const noexcept { return run->isDone(); }
+    void await_suspend(std::coroutine_handle<> h) { run->setWaiter(h); }
+    HttpResult await_resume() { return run->takeResult(); }
 };
 
-}  // namespace
+} // namespace
 
-QByteArray HttpResponse::header(const QByteArray& name) const {
-  for (const auto& [n, v] : headers) {
-    if (n.compare(name, Qt::CaseInsensitive) == 0) return v;
-  }
-  return {};
+QByteArray HttpResponse::header(const QByteArray& name) const
+{
+    for (const auto& [n, v] : headers) {
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            return v;
+    }
+    return {};
 }
 
-QString HttpResponse::text() const { return QString::fromUtf8(body); }
+QString HttpResponse::text() const
+{
+    return QString::fromUtf8(body);
+}
 
-bool isFetchableUrl(const QUrl& url) {
-  return url.isValid() && isHttpScheme(url.scheme()) && !url.host().isEmpty();
+bool isFetchableUrl(const QUrl& url)
+{
+    return url.isValid() && isHttpScheme(url.scheme()) && !url.host().isEmpty();
 }
 
 HttpClient::HttpClient(HttpClientConfig config, QObject* parent)
-    : QObject(parent), m_config(std::move(config)), m_nam(new QNetworkAccessManager(this)) {
-  m_nam->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    : QObject(parent)
+    , m_config(std::move(config))
+    , m_nam(new QNetworkAccessManager(this))
+{
+    m_nam->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 
-HttpClient::~HttpClient() { close(); }
-
-void HttpClient::close() { emit closing(); }
-
-QCoro::Task<HttpResult> HttpClient::send(HttpRequest request, RequestOptions options, CancelToken* token) {
-  auto run = std::make_shared<RequestRun>(m_nam, this, m_config, std::move(request), std::move(options), token);
-  run->start();
-  co_return co_await RunAwaiter{run};
+HttpClient::~HttpClient()
+{
+    close();
 }
 
-QCoro::Task<HttpResult> HttpClient::get(QUrl url, RequestOptions options, CancelToken* token) {
-  HttpRequest request;
-  request.url = std::move(url);
-  return send(std::move(request), std::move(options), token);
+void HttpClient::close()
+{
+    emit closing();
 }
 
-}  // namespace vexo::net
+QCoro::Task<HttpResult> HttpClient::send(HttpRequest request, RequestOptions options, CancelToken* token)
+{
+    auto run
+        = std::make_shared<RequestRun>(m_nam, this, m_config, std::move(request), std::move(options), token);
+    run->start();
+    co_return co_await RunAwaiter { run };
+}
+
+QCoro::Task<HttpResult> HttpClient::get(QUrl url, RequestOptions options, CancelToken* token)
+{
+    HttpRequest request;
+    request.url = std::move(url);
+    return send(std::move(request), std::move(options), token);
+}
+
+} // namespace vexo::net

@@ -15,6 +15,10 @@
 // header given here is not sent: set by hand it would stop
 // QNetworkAccessManager from decoding gzip bodies, and it announces
 // "gzip, deflate" (and more) on its own and decodes the answer.
+#include "core/net/cancel_token.h"
+#include "core/net/http_error.h"
+#include "core/net/http_timings.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -23,13 +27,8 @@
 #include <chrono>
 #include <functional>
 #include <optional>
-#include <utility>
-
 #include <qcoro/qcorotask.h>
-
-#include "core/net/cancel_token.h"
-#include "core/net/http_error.h"
-#include "core/net/http_timings.h"
+#include <utility>
 
 class QNetworkAccessManager;
 
@@ -38,22 +37,22 @@ namespace vexo::net {
 using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
 
 enum class StatusRule {
-  Only2xx,   // 200 to 299 succeed; every other final status is BadResponse
-  Below500,  // every final status below 500 succeeds; 500 and above are BadResponse
+    Only2xx, // 200 to 299 succeed; every other final status is BadResponse
+    Below500, // every final status below 500 succeeds; 500 and above are BadResponse
 };
 
 struct HttpClientConfig {
-  HttpTimings timings;
-  StatusRule statusRule = StatusRule::Only2xx;
-  int maxRedirects = 5;
-  HttpHeaders headers;  // sent with every request of this client
+    HttpTimings timings;
+    StatusRule statusRule = StatusRule::Only2xx;
+    int maxRedirects = 5;
+    HttpHeaders headers; // sent with every request of this client
 };
 
 struct HttpRequest {
-  QUrl url;
-  QByteArray method = "GET";
-  QByteArray body;      // sent when non-empty (or for POST / PUT)
-  HttpHeaders headers;  // added to the client's headers; same name replaces
+    QUrl url;
+    QByteArray method = "GET";
+    QByteArray body; // sent when non-empty (or for POST / PUT)
+    HttpHeaders headers; // added to the client's headers; same name replaces
 };
 
 // Body sink for streaming: called with each chunk as it arrives, only for a
@@ -65,72 +64,71 @@ using BodySink = std::function<bool(const QByteArray& chunk)>;
 using ProgressCallback = std::function<void(qint64 received, qint64 total)>;
 
 struct RequestOptions {
-  // Added to the client's (and the request's) headers; same name replaces.
-  HttpHeaders headers;
-  std::optional<std::chrono::milliseconds> connectTimeout;
-  std::optional<std::chrono::milliseconds> sendTimeout;
-  std::optional<std::chrono::milliseconds> receiveTimeout;
-  std::optional<StatusRule> statusRule;
-  std::optional<int> maxRedirects;
-  // Keep at most this many body bytes, then stop reading and succeed with
-  // HttpResponse::truncated set (a probe that needs only the start). 0 = all.
-  qint64 maxBodyBytes = 0;
-  ProgressCallback onProgress;
-  // When set, an accepted body goes to the sink and HttpResponse::body stays
-  // empty; the body of a refused status is still collected (at most 64 KiB).
-  BodySink onData;
+    // Added to the client's (and the request's) headers; same name replaces.
+    HttpHeaders headers;
+    std::optional<std::chrono::milliseconds> connectTimeout;
+    std::optional<std::chrono::milliseconds> sendTimeout;
+    std::optional<std::chrono::milliseconds> receiveTimeout;
+    std::optional<StatusRule> statusRule;
+    std::optional<int> maxRedirects;
+    // Keep at most this many body bytes, then stop reading and succeed with
+    // HttpResponse::truncated set (a probe that needs only the start). 0 = all.
+    qint64 maxBodyBytes = 0;
+    ProgressCallback onProgress;
+    // When set, an accepted body goes to the sink and HttpResponse::body stays
+    // empty; the body of a refused status is still collected (at most 64 KiB).
+    BodySink onData;
 };
 
 struct HttpResponse {
-  int status = 0;        // 0 when no response was received
-  QByteArray reason;     // the status line's reason phrase
-  HttpHeaders headers;   // as received (names as sent by the server)
-  QByteArray body;       // decoded (gzip / deflate undone) body, unless streamed
-  QUrl finalUrl;         // the address after redirects
-  int redirectCount = 0;
-  qint64 bodyBytes = 0;  // body bytes received (also counts streamed bytes)
-  bool truncated = false;  // reading stopped at RequestOptions::maxBodyBytes
+    int status = 0; // 0 when no response was received
+    QByteArray reason; // the status line's reason phrase
+    HttpHeaders headers; // as received (names as sent by the server)
+    QByteArray body; // decoded (gzip / deflate undone) body, unless streamed
+    QUrl finalUrl; // the address after redirects
+    int redirectCount = 0;
+    qint64 bodyBytes = 0; // body bytes received (also counts streamed bytes)
+    bool truncated = false; // reading stopped at RequestOptions::maxBodyBytes
 
-  // First header of that name, compared without case; empty when missing.
-  QByteArray header(const QByteArray& name) const;
-  // The body decoded as UTF-8.
-  QString text() const;
+    // First header of that name, compared without case; empty when missing.
+    QByteArray header(const QByteArray& name) const;
+    // The body decoded as UTF-8.
+    QString text() const;
 };
 
 struct HttpResult {
-  HttpResponse response;           // what arrived, also on most errors
-  std::optional<HttpError> error;  // set when the request failed
+    HttpResponse response; // what arrived, also on most errors
+    std::optional<HttpError> error; // set when the request failed
 
-  bool ok() const { return !error.has_value(); }
-  explicit operator bool() const { return ok(); }
+    bool ok() const { return !error.has_value(); }
+    explicit operator bool() const { return ok(); }
 };
 
 // True for http and https URLs with a host.
 bool isFetchableUrl(const QUrl& url);
 
 class HttpClient : public QObject {
-  Q_OBJECT
- public:
-  explicit HttpClient(HttpClientConfig config = {}, QObject* parent = nullptr);
-  ~HttpClient() override;
+    Q_OBJECT
+public:
+    explicit HttpClient(HttpClientConfig config = {}, QObject* parent = nullptr);
+    ~HttpClient() override;
 
-  const HttpClientConfig& config() const { return m_config; }
+    const HttpClientConfig& config() const { return m_config; }
 
-  // Aborts every running request (they end with an Other error "The client
-  // was closed."). The client can be used again afterwards.
-  void close();
+    // Aborts every running request (they end with an Other error "The client
+    // was closed."). The client can be used again afterwards.
+    void close();
 
-  QCoro::Task<HttpResult> send(HttpRequest request, RequestOptions options = {},
-                               CancelToken* token = nullptr);
-  QCoro::Task<HttpResult> get(QUrl url, RequestOptions options = {},
-                              CancelToken* token = nullptr);
+    QCoro::Task<HttpResult> send(
+        HttpRequest request, RequestOptions options = {}, CancelToken* token = nullptr);
+    QCoro::Task<HttpResult> get(QUrl url, RequestOptions options = {}, CancelToken* token = nullptr);
 
- signals:
-  void closing();
+signals:
+    void closing();
 
- private:
-  HttpClientConfig m_config;
-  QNetworkAccessManager* m_nam;
+private:
+    HttpClientConfig m_config;
+    QNetworkAccessManager* m_nam;
 };
 
-}  // namespace vexo::net
+} // namespace vexo::net

@@ -5,15 +5,19 @@
 
 namespace vexo {
 
-LifecycleObserver::LifecycleObserver(Hooks hooks, QObject* parent) : QObject(parent), m_hooks(std::move(hooks)) {}
+LifecycleObserver::LifecycleObserver(Hooks hooks, QObject* parent)
+    : QObject(parent)
+    , m_hooks(std::move(hooks))
+{
+}
 
 void LifecycleObserver::install()
 {
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (!app)
         return;
-    connect(app, &QGuiApplication::applicationStateChanged, this, &LifecycleObserver::onApplicationStateChanged,
-            Qt::UniqueConnection);
+    connect(app, &QGuiApplication::applicationStateChanged, this,
+        &LifecycleObserver::onApplicationStateChanged, Qt::UniqueConnection);
     app->removeEventFilter(this);
     app->installEventFilter(this);
 }
@@ -42,4 +46,4 @@ void LifecycleObserver::resync()
         m_hooks.resyncLanguage();
 }
 
-}  // namespace vexo
+} // namespace vexo

@@ -3,7 +3,6 @@
 // for immersive mode and then re-syncs the language; a change of the system
 // locale re-syncs the language as well.
 #include <QObject>
-
 #include <functional>
 
 namespace vexo {
@@ -13,7 +12,7 @@ class LifecycleObserver : public QObject {
 public:
     struct Hooks {
         std::function<void()> enterImmersiveMode;
-        std::function<void()> resyncLanguage;  // set by the language layer
+        std::function<void()> resyncLanguage; // set by the language layer
     };
 
     explicit LifecycleObserver(Hooks hooks, QObject* parent = nullptr);
@@ -32,4 +31,4 @@ private:
     Hooks m_hooks;
 };
 
-}  // namespace vexo
+} // namespace vexo

@@ -1,20 +1,20 @@
 #include "core/shell/root_state.h"
 
+#include "core/base/log.h"
+#include "core/focus/focus_group.h"
+#include "core/focus/traversal_policy.h"
+
 #include <QGuiApplication>
 #include <QJSEngine>
 #include <QLocale>
 #include <QQuickItem>
 
-#include "core/base/log.h"
-#include "core/focus/focus_group.h"
-#include "core/focus/traversal_policy.h"
-
 namespace vexo {
 
 bool isRightToLeftLanguage(const QString& code)
 {
-    static const QStringList rtl = {QStringLiteral("ar"), QStringLiteral("fa"), QStringLiteral("ur"),
-                                    QStringLiteral("ps"), QStringLiteral("he"), QStringLiteral("ku")};
+    static const QStringList rtl = { QStringLiteral("ar"), QStringLiteral("fa"), QStringLiteral("ur"),
+        QStringLiteral("ps"), QStringLiteral("he"), QStringLiteral("ku") };
     return rtl.contains(code);
 }
 
@@ -30,22 +30,25 @@ void useRootTraversalPolicy(QQuickItem* group, QObject* policy)
     auto* focusGroup = qobject_cast<FocusTraversalGroup*>(group);
     auto* revealing = qobject_cast<RevealingTraversalPolicy*>(policy);
     if (!focusGroup || !revealing) {
-        debugLog(QStringLiteral("[ROOT] the root group is not a focus traversal group; its own policy stays"));
+        debugLog(
+            QStringLiteral("[ROOT] the root group is not a focus traversal group; its own policy stays"));
         return;
     }
     focusGroup->setPolicy(revealing);
 }
 
 RootState::RootState(QObject* parent)
-    : QObject(parent), m_homePage(QStringLiteral("qrc:/qt/qml/Vexo/Shell/qml/StartPage.qml")),
-      m_policyFactory(&makeRootTraversalPolicy), m_groupHook(&useRootTraversalPolicy)
+    : QObject(parent)
+    , m_homePage(QStringLiteral("qrc:/qt/qml/Vexo/Shell/qml/StartPage.qml"))
+    , m_policyFactory(&makeRootTraversalPolicy)
+    , m_groupHook(&useRootTraversalPolicy)
 {
 }
 
 RootState* RootState::instance()
 {
     static RootState* state = [] {
-        auto* s = new RootState(nullptr);  // lives for the run
+        auto* s = new RootState(nullptr); // lives for the run
         s->m_isProcessInstance = true;
         return s;
     }();
@@ -86,7 +89,10 @@ void RootState::setHomePage(const QUrl& page)
     emit homePageChanged();
 }
 
-void RootState::setContentControllerFactory(ControllerFactory factory) { m_controllerFactory = std::move(factory); }
+void RootState::setContentControllerFactory(ControllerFactory factory)
+{
+    m_controllerFactory = std::move(factory);
+}
 
 QObject* RootState::contentController()
 {
@@ -103,9 +109,15 @@ QObject* RootState::contentController()
     return m_controller;
 }
 
-void RootState::setTraversalPolicyFactory(PolicyFactory factory) { m_policyFactory = std::move(factory); }
+void RootState::setTraversalPolicyFactory(PolicyFactory factory)
+{
+    m_policyFactory = std::move(factory);
+}
 
-void RootState::setTraversalGroupHook(TraversalGroupHook hook) { m_groupHook = std::move(hook); }
+void RootState::setTraversalGroupHook(TraversalGroupHook hook)
+{
+    m_groupHook = std::move(hook);
+}
 
 void RootState::attachTraversalGroup(QQuickItem* group)
 {
@@ -134,4 +146,4 @@ void RootState::closePlayer()
         m_playerHooks.close();
 }
 
-}  // namespace vexo
+} // namespace vexo

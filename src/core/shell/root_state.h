@@ -3,19 +3,17 @@
 // application title, the first page, and the hooks that later parts fill
 // (the content controller provider and the focus traversal group).
 // QML sees the process instance as the singleton `RootState`.
+#include "core/models/content_item.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
-
 #include <functional>
-
-#include "catalogue/models/content_item.h"
 
 class QQmlEngine;
 class QJSEngine;
-
 
 namespace vexo {
 
@@ -107,4 +105,4 @@ private:
     PlayerHooks m_playerHooks;
 };
 
-}  // namespace vexo
+} // namespace vexo

@@ -1,18 +1,21 @@
 #include "core/shell/root_view.h"
 
-#include <QQmlApplicationEngine>
-#include <QQuickWindow>
-
 #include "core/base/log.h"
 #include "core/i18n/app_language.h"
-#include "core/shell/root_state.h"
 #include "core/shell/lifecycle_observer.h"
+#include "core/shell/root_state.h"
 #include "platform/system_ui.h"
 #include "platform/window_manager.h"
 
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+
 namespace vexo {
 
-RootView::RootView(QObject* parent) : QObject(parent) {}
+RootView::RootView(QObject* parent)
+    : QObject(parent)
+{
+}
 
 RootView::~RootView() = default;
 
@@ -26,10 +29,11 @@ StepFailure RootView::start()
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     QStringList warnings;
-    connect(m_engine.get(), &QQmlApplicationEngine::warnings, this, [&warnings](const QList<QQmlError>& list) {
-        for (const QQmlError& e : list)
-            warnings << e.toString();
-    });
+    connect(
+        m_engine.get(), &QQmlApplicationEngine::warnings, this, [&warnings](const QList<QQmlError>& list) {
+            for (const QQmlError& e : list)
+                warnings << e.toString();
+        });
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Vexo/Shell/qml/AppRoot.qml")));
     disconnect(m_engine.get(), &QQmlApplicationEngine::warnings, this, nullptr);
     const QList<QObject*> roots = m_engine->rootObjects();
@@ -38,7 +42,7 @@ StepFailure RootView::start()
         return QStringLiteral("the root view did not load: %1").arg(warnings.join(QStringLiteral("; ")));
 
     WindowManager::instance().attach(m_window);
-    m_lifecycle = new LifecycleObserver({[] { enterImmersiveMode(); }, {}}, this);
+    m_lifecycle = new LifecycleObserver({ [] { enterImmersiveMode(); }, {} }, this);
     m_lifecycle->install();
     if (m_followLanguage)
         bindLanguage();
@@ -66,4 +70,4 @@ void RootView::bindLanguage()
         m_lifecycle->setResyncLanguage([] { AppLanguage::instance()->resyncLanguage(); });
 }
 
-}  // namespace vexo
+} // namespace vexo

@@ -1,11 +1,10 @@
 #pragma once
 // Starts the root view: the QML engine, the application window and the
 // lifecycle observer. Lives for the run.
-#include <QObject>
-
-#include <memory>
-
 #include "core/shell/startup.h"
+
+#include <QObject>
+#include <memory>
 
 class QQmlApplicationEngine;
 class QQuickWindow;
@@ -45,4 +44,4 @@ private:
     void bindLanguage();
 };
 
-}  // namespace vexo
+} // namespace vexo

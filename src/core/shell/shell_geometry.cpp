@@ -11,7 +11,10 @@ constexpr double kCanvasFactor = 1.2;
 constexpr double kMinCanvasWidth = 1200;
 constexpr double kMaxCanvasWidth = 1920;
 
-bool usable(double v) { return std::isfinite(v) && v > 0; }
+bool usable(double v)
+{
+    return std::isfinite(v) && v > 0;
+}
 
 ShellGeometry passthrough(double w, double h)
 {
@@ -20,7 +23,7 @@ ShellGeometry passthrough(double w, double h)
     g.canvasHeight = std::isfinite(h) ? std::max(0.0, h) : 0.0;
     return g;
 }
-}  // namespace
+} // namespace
 
 ShellGeometry shellGeometry(double W, double H, double marginPercent, bool videoMode)
 {
@@ -96,4 +99,4 @@ void ShellLayout::recompute()
     emit geometryChanged();
 }
 
-}  // namespace vexo
+} // namespace vexo

@@ -6,13 +6,13 @@
 namespace vexo {
 
 struct ShellGeometry {
-    bool scaled = false;  // false: the child is shown unchanged at the window size
-    double marginX = 0;   // left and right margin
-    double marginY = 0;   // top and bottom margin
-    double canvasWidth = 0;  // the virtual canvas (the window size when not scaled)
+    bool scaled = false; // false: the child is shown unchanged at the window size
+    double marginX = 0; // left and right margin
+    double marginY = 0; // top and bottom margin
+    double canvasWidth = 0; // the virtual canvas (the window size when not scaled)
     double canvasHeight = 0;
     double scale = 1;
-    double x = 0;  // top-left of the drawn canvas in the window
+    double x = 0; // top-left of the drawn canvas in the window
     double y = 0;
 };
 
@@ -71,4 +71,4 @@ private:
     ShellGeometry m_geo;
 };
 
-}  // namespace vexo
+} // namespace vexo

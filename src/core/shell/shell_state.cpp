@@ -6,7 +6,7 @@ namespace vexo {
 
 ShellState* ShellState::instance()
 {
-    static ShellState* state = new ShellState();  // lives for the run
+    static ShellState* state = new ShellState(); // lives for the run
     return state;
 }
 
@@ -42,4 +42,4 @@ void ShellState::setVirtualSize(double width, double height)
     emit sizeChanged();
 }
 
-}  // namespace vexo
+} // namespace vexo

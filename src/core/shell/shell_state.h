@@ -15,10 +15,11 @@ class ShellState : public QObject {
     QML_NAMED_ELEMENT(Shell)
     QML_SINGLETON
     // True while the full-screen player shows video: the shell steps aside.
-    Q_PROPERTY(bool videoModeActive READ videoModeActive WRITE setVideoModeActive NOTIFY videoModeActiveChanged)
+    Q_PROPERTY(
+        bool videoModeActive READ videoModeActive WRITE setVideoModeActive NOTIFY videoModeActiveChanged)
     // Safe-area margin in percent of the window on each side.
     Q_PROPERTY(double screenMarginPercent READ screenMarginPercent WRITE setScreenMarginPercent NOTIFY
-                   screenMarginPercentChanged)
+            screenMarginPercentChanged)
     // The size of the canvas the screens are laid out on.
     Q_PROPERTY(double width READ width NOTIFY sizeChanged)
     Q_PROPERTY(double height READ height NOTIFY sizeChanged)
@@ -49,4 +50,4 @@ private:
     double m_height = 0.0;
 };
 
-}  // namespace vexo
+} // namespace vexo

@@ -1,16 +1,16 @@
 #include "core/shell/start_page_state.h"
 
-#include <QKeyEvent>
-#include <QQuickItem>
-#include <QQuickWindow>
-#include <QVariantMap>
-
 #include "core/base/log.h"
 #include "core/focus/focus_node.h"
 #include "core/focus/keys.h"
 #include "core/i18n/app_language.h"
 #include "core/i18n/translations.h"
 #include "core/shell/root_state.h"
+
+#include <QKeyEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QVariantMap>
 
 namespace vexo {
 
@@ -34,10 +34,10 @@ int countOfType(const ItemList& items, QStringView type)
 
 QVariantMap countEntry(const QString& label, int count)
 {
-    return {{QStringLiteral("label"), label}, {QStringLiteral("count"), count}};
+    return { { QStringLiteral("label"), label }, { QStringLiteral("count"), count } };
 }
 
-}  // namespace
+} // namespace
 
 QString contentErrorText(const QString& message)
 {
@@ -46,12 +46,16 @@ QString contentErrorText(const QString& message)
     const qsizetype colon = message.indexOf(QLatin1Char(':'));
     if (colon < 0)
         return vexo::tr(message);
-    return vexo::trArgs(QStringView(message).left(colon), {{QStringLiteral("code"), message.mid(colon + 1)}});
+    return vexo::trArgs(
+        QStringView(message).left(colon), { { QStringLiteral("code"), message.mid(colon + 1) } });
 }
 
 // ---- PlayerBackKeys ---------------------------------------------------------
 
-PlayerBackKeys::PlayerBackKeys(QQuickItem* page) : QObject(page) {}
+PlayerBackKeys::PlayerBackKeys(QQuickItem* page)
+    : QObject(page)
+{
+}
 
 PlayerBackKeys* PlayerBackKeys::attach(QQuickItem* page)
 {
@@ -81,12 +85,12 @@ bool PlayerBackKeys::eventFilter(QObject* watched, QEvent* event)
 // ---- StartPageState ---------------------------------------------------------
 
 StartPageState::StartPageState(QObject* parent)
-    : QObject(parent),
-      m_playNode(new FocusNode(QStringLiteral("startPlay"), this)),
-      m_languageNode(new FocusNode(QStringLiteral("startLanguage"), this)),
-      m_retryNode(new FocusNode(QStringLiteral("startRetry"), this))
+    : QObject(parent)
+    , m_playNode(new FocusNode(QStringLiteral("startPlay"), this))
+    , m_languageNode(new FocusNode(QStringLiteral("startLanguage"), this))
+    , m_retryNode(new FocusNode(QStringLiteral("startRetry"), this))
 {
-    for (FocusNode* node : {m_playNode, m_languageNode, m_retryNode})
+    for (FocusNode* node : { m_playNode, m_languageNode, m_retryNode })
         connect(node, &FocusNode::focusChanged, this, [this, node] { remember(node); });
     // Texts follow the language in place.
     connect(AppLanguage::instance(), &AppLanguage::codeChanged, this, &StartPageState::changed);
@@ -94,9 +98,15 @@ StartPageState::StartPageState(QObject* parent)
 
 StartPageState::~StartPageState() = default;
 
-void StartPageState::setCatalogueLink(CatalogueLink l) { link() = std::move(l); }
+void StartPageState::setCatalogueLink(CatalogueLink l)
+{
+    link() = std::move(l);
+}
 
-QString StartPageState::title() const { return RootState::instance()->title(); }
+QString StartPageState::title() const
+{
+    return RootState::instance()->title();
+}
 
 QString StartPageState::notice() const
 {
@@ -106,10 +116,14 @@ QString StartPageState::notice() const
 QString StartPageState::kind() const
 {
     switch (m_snapshot.kind) {
-    case CatalogueSnapshot::Kind::Initial: return QStringLiteral("initial");
-    case CatalogueSnapshot::Kind::Loading: return QStringLiteral("loading");
-    case CatalogueSnapshot::Kind::Loaded: return QStringLiteral("loaded");
-    case CatalogueSnapshot::Kind::Error: return QStringLiteral("error");
+    case CatalogueSnapshot::Kind::Initial:
+        return QStringLiteral("initial");
+    case CatalogueSnapshot::Kind::Loading:
+        return QStringLiteral("loading");
+    case CatalogueSnapshot::Kind::Loaded:
+        return QStringLiteral("loaded");
+    case CatalogueSnapshot::Kind::Error:
+        return QStringLiteral("error");
     }
     return QStringLiteral("initial");
 }
@@ -117,10 +131,14 @@ QString StartPageState::kind() const
 QString StartPageState::statusText() const
 {
     switch (m_snapshot.kind) {
-    case CatalogueSnapshot::Kind::Initial: return vexo::tr(u"hide.noContent");
-    case CatalogueSnapshot::Kind::Loading: return vexo::tr(u"common.loading");
-    case CatalogueSnapshot::Kind::Loaded: return m_snapshot.playlistName;
-    case CatalogueSnapshot::Kind::Error: return contentErrorText(m_snapshot.errorMessage);
+    case CatalogueSnapshot::Kind::Initial:
+        return vexo::tr(u"hide.noContent");
+    case CatalogueSnapshot::Kind::Loading:
+        return vexo::tr(u"common.loading");
+    case CatalogueSnapshot::Kind::Loaded:
+        return m_snapshot.playlistName;
+    case CatalogueSnapshot::Kind::Error:
+        return contentErrorText(m_snapshot.errorMessage);
     }
     return {};
 }
@@ -130,21 +148,30 @@ QVariantList StartPageState::counts() const
     if (m_snapshot.kind != CatalogueSnapshot::Kind::Loaded)
         return {};
     const ItemList& all = m_snapshot.allItems;
-    return {countEntry(vexo::tr(u"sec.liveTv"), countOfType(all, u"live")),
-            countEntry(vexo::tr(u"sec.movies"), countOfType(all, u"movie")),
-            countEntry(vexo::tr(u"sec.series"), countOfType(all, u"series")),
-            countEntry(vexo::tr(u"common.categories"), m_snapshot.categoryCount)};
+    return { countEntry(vexo::tr(u"sec.liveTv"), countOfType(all, u"live")),
+        countEntry(vexo::tr(u"sec.movies"), countOfType(all, u"movie")),
+        countEntry(vexo::tr(u"sec.series"), countOfType(all, u"series")),
+        countEntry(vexo::tr(u"common.categories"), m_snapshot.categoryCount) };
 }
 
 bool StartPageState::canPlay() const
 {
-    return m_snapshot.kind == CatalogueSnapshot::Kind::Loaded && m_snapshot.visibleItems &&
-           !m_snapshot.visibleItems->empty();
+    return m_snapshot.kind == CatalogueSnapshot::Kind::Loaded && m_snapshot.visibleItems
+        && !m_snapshot.visibleItems->empty();
 }
 
-QString StartPageState::playLabel() const { return vexo::tr(u"dash.watchNow"); }
-QString StartPageState::languageLabel() const { return vexo::tr(u"settings.language"); }
-QString StartPageState::retryLabel() const { return vexo::tr(u"common.retry"); }
+QString StartPageState::playLabel() const
+{
+    return vexo::tr(u"dash.watchNow");
+}
+QString StartPageState::languageLabel() const
+{
+    return vexo::tr(u"settings.language");
+}
+QString StartPageState::retryLabel() const
+{
+    return vexo::tr(u"common.retry");
+}
 
 void StartPageState::connectController()
 {
@@ -226,7 +253,10 @@ void StartPageState::play()
     PlayerBackKeys::attach(page);
 }
 
-void StartPageState::openLanguage() { emit languageScreenRequested(); }
+void StartPageState::openLanguage()
+{
+    emit languageScreenRequested();
+}
 
 void StartPageState::remember(FocusNode* node)
 {
@@ -234,4 +264,4 @@ void StartPageState::remember(FocusNode* node)
         m_lastFocused = node;
 }
 
-}  // namespace vexo
+} // namespace vexo

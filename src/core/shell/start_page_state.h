@@ -4,16 +4,15 @@
 // doing (loading, the loaded playlist with its counts, or the error with a
 // retry), and opens the player and the language screen. The page's QML only
 // lays these values out.
+#include "core/models/content_item.h"
+#include "core/focus/focus_node.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
-
 #include <functional>
-
-#include "catalogue/models/content_item.h"
-#include "core/focus/focus_node.h"
 
 class QQuickItem;
 
@@ -144,4 +143,4 @@ private:
     QPointer<FocusNode> m_lastFocused;
 };
 
-}  // namespace vexo
+} // namespace vexo

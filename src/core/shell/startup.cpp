@@ -1,11 +1,5 @@
 #include "core/shell/startup.h"
 
-#include <QGuiApplication>
-#include <QQuickStyle>
-
-#include <clocale>
-#include <exception>
-
 #include "core/base/long_date.h"
 #include "core/base/memory_monitor.h"
 #include "core/shell/shell_state.h"
@@ -13,19 +7,24 @@
 #include "platform/system_ui.h"
 #include "platform/window_manager.h"
 
+#include <QGuiApplication>
+#include <QQuickStyle>
+#include <clocale>
+#include <exception>
+
 namespace vexo {
 namespace {
 QCoro::Task<StepFailure> runSync(std::function<StepFailure()> fn)
 {
     co_return fn();
 }
-}  // namespace
+} // namespace
 
 QString startupStepName(StartupStep step)
 {
-    static const char* const names[kStartupStepCount] = {
-        "framework",     "libmpv",     "memoryMonitor", "windowManager",  "screenMargin",  "dateFormatting",
-        "orientation",   "immersiveMode", "storage",    "deviceIdentity", "motionSetting", "rootView"};
+    static const char* const names[kStartupStepCount]
+        = { "framework", "libmpv", "memoryMonitor", "windowManager", "screenMargin", "dateFormatting",
+              "orientation", "immersiveMode", "storage", "deviceIdentity", "motionSetting", "rootView" };
     return QString::fromLatin1(names[int(step)]);
 }
 
@@ -34,9 +33,15 @@ StartupStepFn syncStep(std::function<StepFailure()> fn)
     return [fn = std::move(fn)]() { return runSync(fn); };
 }
 
-void Startup::set(StartupStep step, StartupStepFn fn) { m_steps[std::size_t(step)] = std::move(fn); }
+void Startup::set(StartupStep step, StartupStepFn fn)
+{
+    m_steps[std::size_t(step)] = std::move(fn);
+}
 
-bool Startup::has(StartupStep step) const { return bool(m_steps[std::size_t(step)]); }
+bool Startup::has(StartupStep step) const
+{
+    return bool(m_steps[std::size_t(step)]);
+}
 
 QCoro::Task<StartupResult> Startup::run()
 {
@@ -57,9 +62,9 @@ QCoro::Task<StartupResult> Startup::run()
             failure = QStringLiteral("unknown error");
         }
         if (failure)
-            co_return StartupResult{step, *failure};
+            co_return StartupResult { step, *failure };
     }
-    co_return StartupResult{};
+    co_return StartupResult {};
 }
 
 StepFailure frameworkStep()
@@ -98,7 +103,10 @@ StepFailure screenMarginStep()
     return std::nullopt;
 }
 
-StepFailure dateFormattingStep() { return initDateFormatting(); }
+StepFailure dateFormattingStep()
+{
+    return initDateFormatting();
+}
 
 StepFailure orientationStep()
 {
@@ -112,4 +120,4 @@ StepFailure immersiveModeStep()
     return std::nullopt;
 }
 
-}  // namespace vexo
+} // namespace vexo

@@ -4,28 +4,26 @@
 // Every step can be replaced, so a test can watch the order and the stop.
 #include <QString>
 #include <QStringList>
-
 #include <array>
 #include <functional>
 #include <optional>
-
 #include <qcoro/qcorotask.h>
 
 namespace vexo {
 
 enum class StartupStep {
-    Framework,       // 1 the UI framework (the application object exists)
-    LoadMpv,         // 2 libmpv located and loaded
-    MemoryMonitor,   // 3
-    WindowManager,   // 4
-    ScreenMargin,    // 5 screenMarginPercent = 0
-    DateFormatting,  // 6 locale data for dates
-    Orientation,     // 7 landscape left and right
-    ImmersiveMode,   // 8
-    StorageInit,     // 9 StorageService::init
-    DeviceIdentity,  // 10 hardware id and device identity
-    MotionSetting,   // 11 the stored motion setting
-    RootView,        // 12
+    Framework, // 1 the UI framework (the application object exists)
+    LoadMpv, // 2 libmpv located and loaded
+    MemoryMonitor, // 3
+    WindowManager, // 4
+    ScreenMargin, // 5 screenMarginPercent = 0
+    DateFormatting, // 6 locale data for dates
+    Orientation, // 7 landscape left and right
+    ImmersiveMode, // 8
+    StorageInit, // 9 StorageService::init
+    DeviceIdentity, // 10 hardware id and device identity
+    MotionSetting, // 11 the stored motion setting
+    RootView, // 12
 };
 inline constexpr int kStartupStepCount = 12;
 
@@ -69,8 +67,8 @@ private:
 
 // The platform steps. Each is a small function so main can fill the slots and
 // a test can fill them with the real thing or a stand-in.
-StepFailure frameworkStep();       // C numeric locale, Controls style
-StepFailure loadMpvStep();         // fails with the names tried and the loader's error
+StepFailure frameworkStep(); // C numeric locale, Controls style
+StepFailure loadMpvStep(); // fails with the names tried and the loader's error
 StepFailure memoryMonitorStep();
 StepFailure windowManagerStep();
 StepFailure screenMarginStep();
@@ -78,4 +76,4 @@ StepFailure dateFormattingStep();
 StepFailure orientationStep();
 StepFailure immersiveModeStep();
 
-}  // namespace vexo
+} // namespace vexo

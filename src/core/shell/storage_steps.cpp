@@ -8,8 +8,7 @@ namespace vexo {
 namespace {
 MotionSetting g_motionSetting = MotionSetting::Auto;
 
-template <typename Fn>
-StepFailure storeStep(Fn&& fn)
+template <typename Fn> StepFailure storeStep(Fn&& fn)
 {
     try {
         fn();
@@ -18,7 +17,7 @@ StepFailure storeStep(Fn&& fn)
     }
     return std::nullopt;
 }
-}  // namespace
+} // namespace
 
 StepFailure storageInitStep(StorageService& storage)
 {
@@ -43,8 +42,14 @@ StepFailure motionSettingStep(const StorageService& storage)
     return std::nullopt;
 }
 
-MotionSetting currentMotionSetting() { return g_motionSetting; }
+MotionSetting currentMotionSetting()
+{
+    return g_motionSetting;
+}
 
-void setCurrentMotionSetting(MotionSetting setting) { g_motionSetting = setting; }
+void setCurrentMotionSetting(MotionSetting setting)
+{
+    g_motionSetting = setting;
+}
 
-}  // namespace vexo
+} // namespace vexo

@@ -26,4 +26,4 @@ StepFailure motionSettingStep(const StorageService& storage);
 MotionSetting currentMotionSetting();
 void setCurrentMotionSetting(MotionSetting setting);
 
-}  // namespace vexo
+} // namespace vexo

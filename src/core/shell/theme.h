@@ -15,7 +15,7 @@ inline constexpr QRgb kError = 0xFFCF6679;
 inline constexpr double kFocusOpacity = 0.22;
 inline constexpr double kFocusedButtonOpacity = 0.18;
 inline constexpr int kFocusedButtonBorder = 2;
-}  // namespace theme
+} // namespace theme
 
 class Theme : public QObject {
     Q_OBJECT
@@ -52,4 +52,4 @@ public:
     int focusedButtonBorder() const { return theme::kFocusedButtonBorder; }
 };
 
-}  // namespace vexo
+} // namespace vexo

@@ -1,16 +1,14 @@
 #include "core/storage/channel_cache.h"
 
-#include "catalogue/models/json_text.h"
+#include "core/models/json_text.h"
 #include "core/storage/storage_error.h"
 
 #include <QFile>
 #include <QFileInfo>
-
 #include <filesystem>
 #include <map>
-#include <system_error>
-
 #include <simdjson.h>
+#include <system_error>
 
 namespace vexo {
 
@@ -45,8 +43,10 @@ public:
     QString open(qint64 ts)
     {
         if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return QStringLiteral("Unable to open %1 for writing").arg(QFileInfo(m_file.fileName()).fileName());
-        const QByteArray head = QByteArrayLiteral("{\"ts\":") + QByteArray::number(ts) + QByteArrayLiteral(",\"items\":[");
+            return QStringLiteral("Unable to open %1 for writing")
+                .arg(QFileInfo(m_file.fileName()).fileName());
+        const QByteArray head
+            = QByteArrayLiteral("{\"ts\":") + QByteArray::number(ts) + QByteArrayLiteral(",\"items\":[");
         return write(head.constData(), head.size());
     }
     QString write(const char* data, qint64 size)
@@ -149,14 +149,30 @@ std::string unescapeJsonString(const char* p)
         }
         const char e = *p++;
         switch (e) {
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case '/': out += '/'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
+        case '"':
+            out += '"';
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        case '/':
+            out += '/';
+            break;
+        case 'b':
+            out += '\b';
+            break;
+        case 'f':
+            out += '\f';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
         case 'u': {
             char32_t cp = 0;
             if (!readHex4(p, cp))
@@ -195,7 +211,7 @@ StringView rawString(od::value value)
     const char* q = p;
     while (*q != '"' && *q != '\\')
         ++q;
-    return StringView{p, qsizetype(q - p), *q == '\\'};
+    return StringView { p, qsizetype(q - p), *q == '\\' };
 }
 
 // A member key; keys with escapes are unescaped into storage.
@@ -356,7 +372,8 @@ Slot anyTextSlot(od::value value, TextCache* cache = nullptr)
         if (value.get_number().get(n) != simdjson::SUCCESS) {
             // Beyond 64 bits: keep the digits as written.
             std::string_view raw = value.raw_json_token();
-            while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\n' || raw.back() == '\r' || raw.back() == '\t'))
+            while (!raw.empty()
+                && (raw.back() == ' ' || raw.back() == '\n' || raw.back() == '\r' || raw.back() == '\t'))
                 raw.remove_suffix(1);
             s.text = fromView(raw);
         } else if (n.get_number_type() == od::number_type::signed_integer) {
@@ -438,13 +455,13 @@ ContentItem readItem(od::value element, TextCache& cache)
     }
     ContentItem item;
     item.id = id.state == Slot::Text ? id.text : QString();
-    item.name = pick({&name}).value_or(QStringLiteral("Unknown"));
-    item.streamUrl = pick({&streamUrl, &url}).value_or(QString());
-    item.logoUrl = pick({&logoUrl, &streamIcon, &cover});
-    item.category = pick({&category, &categoryName}).value_or(QStringLiteral("General"));
+    item.name = pick({ &name }).value_or(QStringLiteral("Unknown"));
+    item.streamUrl = pick({ &streamUrl, &url }).value_or(QString());
+    item.logoUrl = pick({ &logoUrl, &streamIcon, &cover });
+    item.category = pick({ &category, &categoryName }).value_or(QStringLiteral("General"));
     if (categoryId.state == Slot::Text)
         item.categoryId = categoryId.text;
-    item.type = pick({&type}).value_or(QStringLiteral("live"));
+    item.type = pick({ &type }).value_or(QStringLiteral("live"));
     item.extraData = std::move(extra);
     return compactCopy(std::move(item));
 }
@@ -503,7 +520,7 @@ ItemVector decodePadded(const simdjson::padded_string_view& json, const QByteArr
     return items;
 }
 
-}  // namespace
+} // namespace
 
 QString replaceFile(const QString& from, const QString& to)
 {
@@ -585,7 +602,7 @@ ItemVector decodeChannelCacheFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         throw StorageError(QStringLiteral("Channel cache file missing: ") + QFileInfo(path).fileName());
     const qint64 size = file.size();
-    simdjson::padded_string padded{size_t(size)};
+    simdjson::padded_string padded { size_t(size) };
     qint64 done = 0;
     while (done < size) {
         const qint64 n = file.read(padded.data() + done, size - done);
@@ -600,4 +617,4 @@ ItemVector decodeChannelCacheFile(const QString& path)
     return decodePadded(padded, size < 64 ? &original : nullptr);
 }
 
-}  // namespace vexo
+} // namespace vexo

@@ -2,9 +2,9 @@
 // The channel cache file format: {"ts":<ms>,"items":[<item JSON>,...]} with
 // no blanks outside the item texts, written to "<path>.tmp" and moved over
 // the file. The reader also accepts a bare JSON array of items.
-#include <QString>
+#include "core/models/content_item.h"
 
-#include "catalogue/models/content_item.h"
+#include <QString>
 
 namespace vexo {
 
@@ -14,7 +14,7 @@ inline constexpr char kLiveFile[] = "channels_all.live.json";
 inline constexpr char kRestFile[] = "channels_all.rest.json";
 inline constexpr char kLegacyFile[] = "channels_all.json";
 inline constexpr char kTmpSuffix[] = ".tmp";
-}  // namespace channel_cache
+} // namespace channel_cache
 
 enum class CachePart { Live, Rest, All };
 
@@ -37,4 +37,4 @@ ItemVector decodeChannelCacheFile(const QString& path);
 // The same over bytes in memory.
 ItemVector decodeChannelCacheBytes(const QByteArray& bytes);
 
-}  // namespace vexo
+} // namespace vexo

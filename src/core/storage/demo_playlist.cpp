@@ -14,8 +14,7 @@ QString demoHost()
 PlaylistEntry demoPlaylistEntry(const QDateTime& createdAt)
 {
     return PlaylistEntry(QString::fromLatin1(kDemoPlaylistId), QString::fromLatin1(kDemoPlaylistName),
-                         QString::fromLatin1(kDemoPlaylistUrl), QStringLiteral("demo"), std::nullopt, std::nullopt,
-                         createdAt);
+        QString::fromLatin1(kDemoPlaylistUrl), QStringLiteral("demo"), std::nullopt, std::nullopt, createdAt);
 }
 
 const ItemVector& demoChannelItems()
@@ -23,12 +22,12 @@ const ItemVector& demoChannelItems()
     static const ItemVector items = [] {
         ContentItem item;
         item.id = QString::fromLatin1(kDemoChannelId);
-        item.name = QString::fromUtf8(
-            "\xF0\x9F\x8C\x8A Sea Waves on an Island Beach \xC2\xB7 Video by the VEXO Nature Crew \xC2\xB7 Public Domain");
+        item.name = QString::fromUtf8("\xF0\x9F\x8C\x8A Sea Waves on an Island Beach \xC2\xB7 Video by the "
+                                      "VEXO Nature Crew \xC2\xB7 Public Domain");
         item.streamUrl = demoHost() + QStringLiteral("/demo/nature/master.m3u8");
         item.category = QString::fromLatin1(kDemoCategory);
         item.type = QStringLiteral("live");
-        return ItemVector{item};
+        return ItemVector { item };
     }();
     return items;
 }
@@ -38,4 +37,4 @@ bool isDemoEntry(const PlaylistEntry& e)
     return e.type == QLatin1String("demo");
 }
 
-}  // namespace vexo
+} // namespace vexo

@@ -1,10 +1,10 @@
 #pragma once
 // The built-in demo playlist and its one live channel.
+#include "core/models/content_item.h"
+#include "core/models/playlist_entry.h"
+
 #include <QDateTime>
 #include <QString>
-
-#include "catalogue/models/content_item.h"
-#include "catalogue/models/playlist_entry.h"
 
 namespace vexo {
 
@@ -22,4 +22,4 @@ PlaylistEntry demoPlaylistEntry(const QDateTime& createdAt = QDateTime::currentD
 const ItemVector& demoChannelItems();
 bool isDemoEntry(const PlaylistEntry& e);
 
-}  // namespace vexo
+} // namespace vexo

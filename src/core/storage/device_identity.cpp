@@ -3,7 +3,6 @@
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QStringList>
-
 #include <cstring>
 
 namespace vexo {
@@ -12,7 +11,8 @@ namespace {
 
 QByteArray hmac(const char* label, const QString& hardwareId)
 {
-    return QMessageAuthenticationCode::hash(hardwareId.toUtf8(), QByteArray(label), QCryptographicHash::Sha256);
+    return QMessageAuthenticationCode::hash(
+        hardwareId.toUtf8(), QByteArray(label), QCryptographicHash::Sha256);
 }
 
 QString hexPairs(const unsigned char* bytes)
@@ -23,7 +23,7 @@ QString hexPairs(const unsigned char* bytes)
     return pairs.join(QLatin1Char(':'));
 }
 
-}  // namespace
+} // namespace
 
 QString deriveDeviceId(const QString& hardwareId)
 {
@@ -59,4 +59,4 @@ QString generateDeviceKey()
     return key;
 }
 
-}  // namespace vexo
+} // namespace vexo

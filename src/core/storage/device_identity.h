@@ -8,13 +8,13 @@ namespace vexo {
 // HMAC keys of the derivation. They must never change once devices have
 // registered: every derived id and key depends on them. Never logged.
 namespace device_identity {
-inline constexpr char kIdLabel[] = "vexo-device-id-v1";    // 17 characters
-inline constexpr char kKeyLabel[] = "vexo-device-key-v1";  // 18 characters
+inline constexpr char kIdLabel[] = "vexo-device-id-v1"; // 17 characters
+inline constexpr char kKeyLabel[] = "vexo-device-key-v1"; // 18 characters
 // Characters of a generated key: digits 2-9 and upper-case letters without
 // I, L, O and U.
 inline constexpr char kKeyAlphabet[] = "23456789ABCDEFGHJKMNPQRSTVWXYZ";
 inline constexpr int kGeneratedKeyLength = 10;
-}  // namespace device_identity
+} // namespace device_identity
 
 // Six bytes of HMAC-SHA-256(id label, hardware id), the first one marked as
 // a locally administered unicast address, as "xx:xx:xx:xx:xx:xx".
@@ -28,4 +28,4 @@ QString generateDeviceId();
 // Ten characters of the key alphabet from the system's secure generator.
 QString generateDeviceKey();
 
-}  // namespace vexo
+} // namespace vexo

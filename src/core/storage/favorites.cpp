@@ -4,7 +4,7 @@ namespace vexo {
 
 namespace {
 
-struct BadValue {};
+struct BadValue { };
 
 std::optional<QString> anyText(const OrderedJson& j, const char* key)
 {
@@ -20,11 +20,11 @@ qint64 createdAtOf(const OrderedJson& j, qint64 nowMs)
     if (it == j.end() || it->is_null())
         return nowMs;
     if (!it->is_number_integer())
-        throw BadValue{};
+        throw BadValue {};
     return it->get<qint64>();
 }
 
-}  // namespace
+} // namespace
 
 OrderedJson favoriteFolderToJson(const FavoriteFolder& f)
 {
@@ -121,4 +121,4 @@ std::optional<FavoriteItem> decodeFavoriteItem(const QString& text, qint64 nowMs
     return parsed ? favoriteItemFromJson(*parsed, nowMs) : std::nullopt;
 }
 
-}  // namespace vexo
+} // namespace vexo

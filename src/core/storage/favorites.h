@@ -1,20 +1,19 @@
 #pragma once
 // Favourite items and folders as the store keeps them ("favorite_items_v2",
 // "favorite_folders_v2": string lists of their JSON texts).
+#include "core/models/content_item.h"
+#include "core/models/json_text.h"
+
 #include <QString>
-
 #include <optional>
-
-#include "catalogue/models/content_item.h"
-#include "catalogue/models/json_text.h"
 
 namespace vexo {
 
 struct FavoriteFolder {
     QString id;
-    QString sectionType = QStringLiteral("live");  // "live", "movie" or "series"
+    QString sectionType = QStringLiteral("live"); // "live", "movie" or "series"
     QString name = QStringLiteral("Unnamed");
-    qint64 createdAt = 0;  // ms since the Unix epoch
+    qint64 createdAt = 0; // ms since the Unix epoch
 
     FavoriteFolder copyWithName(const QString& newName) const
     {
@@ -35,7 +34,7 @@ struct FavoriteItem {
     std::optional<QString> countryCode;
     QString folderId;
     QString sectionType = QStringLiteral("live");
-    qint64 createdAt = 0;  // ms since the Unix epoch
+    qint64 createdAt = 0; // ms since the Unix epoch
     ExtraData extraData;
 };
 
@@ -55,4 +54,4 @@ std::optional<FavoriteItem> favoriteItemFromJson(const OrderedJson& json, qint64
 std::optional<FavoriteFolder> decodeFavoriteFolder(const QString& text, qint64 nowMs);
 std::optional<FavoriteItem> decodeFavoriteItem(const QString& text, qint64 nowMs);
 
-}  // namespace vexo
+} // namespace vexo

@@ -15,8 +15,8 @@ constexpr int kHashBytes = 32;
 
 QByteArray derive(const QString& code, const QByteArray& salt, int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, code.toUtf8(), salt, iterations,
-                                              kHashBytes);
+    return QPasswordDigestor::deriveKeyPbkdf2(
+        QCryptographicHash::Sha256, code.toUtf8(), salt, iterations, kHashBytes);
 }
 
 struct ParsedHash {
@@ -39,7 +39,7 @@ bool parse(const QString& stored, ParsedHash& out)
     return !out.salt.isEmpty() && out.hash.size() == kHashBytes;
 }
 
-}  // namespace
+} // namespace
 
 QString hashParentalPin(const QString& code, int iterations)
 {
@@ -70,4 +70,4 @@ bool verifyParentalPin(const QString& code, const QString& storedHash)
     return diff == 0;
 }
 
-}  // namespace vexo
+} // namespace vexo

@@ -13,4 +13,4 @@ bool isParentalPinHash(const QString& stored);
 // Whether code matches the stored hash (constant-time comparison).
 bool verifyParentalPin(const QString& code, const QString& storedHash);
 
-}  // namespace vexo
+} // namespace vexo

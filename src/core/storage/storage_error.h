@@ -35,4 +35,4 @@ public:
     StorageStateError* clone() const override { return new StorageStateError(*this); }
 };
 
-}  // namespace vexo
+} // namespace vexo

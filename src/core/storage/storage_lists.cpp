@@ -1,12 +1,11 @@
 // Watch progress, recently watched, favourites, hidden categories and the
 // small settings of StorageService.
-#include "catalogue/models/json_text.h"
+#include "core/models/json_text.h"
 #include "core/base/log.h"
 #include "core/storage/demo_playlist.h"
 #include "core/storage/storage_service.h"
 
 #include <QSettings>
-
 #include <algorithm>
 
 namespace vexo {
@@ -41,7 +40,7 @@ qint64 progressTs(const OrderedJson& entry)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 // ---- watch progress -------------------------------------------------------------
 
@@ -61,7 +60,8 @@ OrderedJson StorageService::watchProgress(const QString& kind) const
     return std::move(*parsed);
 }
 
-std::optional<OrderedJson> StorageService::watchProgressEntry(const QString& kind, const QString& itemKey) const
+std::optional<OrderedJson> StorageService::watchProgressEntry(
+    const QString& kind, const QString& itemKey) const
 {
     const OrderedJson map = watchProgress(kind);
     const auto it = map.find(toStdString(itemKey));
@@ -71,8 +71,7 @@ std::optional<OrderedJson> StorageService::watchProgressEntry(const QString& kin
 }
 
 void StorageService::saveWatchProgress(const QString& kind, const QString& itemKey, qint64 positionSeconds,
-                                       qint64 durationSeconds, const QString& title,
-                                       const std::optional<QString>& episodeId)
+    qint64 durationSeconds, const QString& title, const std::optional<QString>& episodeId)
 {
     if (itemKey.isEmpty())
         return;
@@ -84,7 +83,7 @@ void StorageService::saveWatchProgress(const QString& kind, const QString& itemK
     entry["title"] = toStdString(title);
     entry["episodeId"] = episodeId ? OrderedJson(toStdString(*episodeId)) : OrderedJson(nullptr);
     entry["ts"] = nowMs();
-    map[toStdString(itemKey)] = std::move(entry);  // an existing key keeps its place
+    map[toStdString(itemKey)] = std::move(entry); // an existing key keeps its place
 
     if (map.size() > size_t(kMaxWatchProgressEntries)) {
         struct Ranked {
@@ -95,10 +94,9 @@ void StorageService::saveWatchProgress(const QString& kind, const QString& itemK
         std::vector<Ranked> ranked;
         size_t index = 0;
         for (auto it = map.begin(); it != map.end(); ++it)
-            ranked.push_back(Ranked{it.key(), progressTs(it.value()), index++});
-        std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
-            return a.ts != b.ts ? a.ts < b.ts : a.index < b.index;
-        });
+            ranked.push_back(Ranked { it.key(), progressTs(it.value()), index++ });
+        std::stable_sort(ranked.begin(), ranked.end(),
+            [](const Ranked& a, const Ranked& b) { return a.ts != b.ts ? a.ts < b.ts : a.index < b.index; });
         const size_t drop = map.size() - size_t(kMaxWatchProgressEntries);
         for (size_t i = 0; i < drop; ++i)
             map.erase(ranked[i].key);
@@ -144,8 +142,9 @@ void StorageService::addRecentlyWatched(const ContentItem& item)
         return;
     prefs();
     ItemVector list = recentlyWatched();
-    list.erase(std::remove_if(list.begin(), list.end(), [&](const ContentItem& i) { return i.id == item.id; }),
-               list.end());
+    list.erase(
+        std::remove_if(list.begin(), list.end(), [&](const ContentItem& i) { return i.id == item.id; }),
+        list.end());
     list.insert(list.begin(), item);
     if (list.size() > size_t(kMaxRecentlyWatched))
         list.resize(size_t(kMaxRecentlyWatched));
@@ -228,10 +227,10 @@ void StorageService::addFavoriteItem(const FavoriteItem& item)
 {
     auto items = favoriteItems();
     items.erase(std::remove_if(items.begin(), items.end(),
-                               [&](const FavoriteItem& f) {
-                                   return f.itemId == item.itemId && f.sectionType == item.sectionType;
-                               }),
-                items.end());
+                    [&](const FavoriteItem& f) {
+                        return f.itemId == item.itemId && f.sectionType == item.sectionType;
+                    }),
+        items.end());
     items.push_back(item);
     saveFavoriteItems(items);
 }
@@ -253,15 +252,15 @@ void StorageService::migrateFavorites()
         const char* name;
     };
     static const Section sections[] = {
-        {"live", "My Live Channels"},
-        {"movie", "My Movies"},
-        {"series", "My Series"},
+        { "live", "My Live Channels" },
+        { "movie", "My Movies" },
+        { "series", "My Series" },
     };
     QHash<QString, QString> targetFolder;
     for (const Section& s : sections) {
         const QString type = QString::fromLatin1(s.type);
-        const auto found = std::find_if(folders.begin(), folders.end(),
-                                        [&](const FavoriteFolder& f) { return f.sectionType == type; });
+        const auto found = std::find_if(
+            folders.begin(), folders.end(), [&](const FavoriteFolder& f) { return f.sectionType == type; });
         if (found != folders.end()) {
             targetFolder.insert(type, found->id);
             continue;
@@ -283,12 +282,11 @@ void StorageService::migrateFavorites()
             unreadable << text;
             continue;
         }
-        const QString section = item->type == QLatin1String("movie")    ? QStringLiteral("movie")
-                                : item->type == QLatin1String("series") ? QStringLiteral("series")
-                                                                        : QStringLiteral("live");
-        const bool exists = std::any_of(items.begin(), items.end(), [&](const FavoriteItem& f) {
-            return f.itemId == item->id && f.sectionType == section;
-        });
+        const QString section = item->type == QLatin1String("movie") ? QStringLiteral("movie")
+            : item->type == QLatin1String("series")                  ? QStringLiteral("series")
+                                                                     : QStringLiteral("live");
+        const bool exists = std::any_of(items.begin(), items.end(),
+            [&](const FavoriteItem& f) { return f.itemId == item->id && f.sectionType == section; });
         if (exists)
             continue;
         FavoriteItem fav;
@@ -439,7 +437,7 @@ bool StorageService::checkParentalPin(const QString& code) const
     if (!stored || stored->isEmpty())
         return false;
     if (!isParentalPinHash(*stored))
-        return false;  // a plain code is converted by init
+        return false; // a plain code is converted by init
     return verifyParentalPin(code, *stored);
 }
 
@@ -447,7 +445,7 @@ void StorageService::setParentalPin(const QString& code)
 {
     prefs();
     writeValue(prefs_key::kParentalPin,
-               code.isEmpty() ? QString() : hashParentalPin(code, m_options.parentalPinIterations));
+        code.isEmpty() ? QString() : hashParentalPin(code, m_options.parentalPinIterations));
 }
 
 // ---- motion and seen versions ------------------------------------------------------------
@@ -528,4 +526,4 @@ QString StorageService::initialLanguage(const std::function<QString()>& systemLa
     return systemLanguage ? systemLanguage() : QString();
 }
 
-}  // namespace vexo
+} // namespace vexo

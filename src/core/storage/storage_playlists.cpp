@@ -1,6 +1,6 @@
 // The playlist store and the channel cache files of StorageService.
-#include "catalogue/models/json_text.h"
-#include "catalogue/models/playlist_identity.h"
+#include "core/models/json_text.h"
+#include "core/models/playlist_identity.h"
 #include "core/base/log.h"
 #include "core/base/serial_queue.h"
 #include "core/storage/channel_cache.h"
@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QSettings>
 #include <QtConcurrent>
-
 #include <algorithm>
 
 namespace vexo {
@@ -24,8 +23,9 @@ QString key(const char* k)
 
 void removeDemoEntries(std::vector<PlaylistEntry>& list)
 {
-    list.erase(std::remove_if(list.begin(), list.end(), [](const PlaylistEntry& e) { return isDemoEntry(e); }),
-               list.end());
+    list.erase(
+        std::remove_if(list.begin(), list.end(), [](const PlaylistEntry& e) { return isDemoEntry(e); }),
+        list.end());
 }
 
 bool hasRealEntry(const std::vector<PlaylistEntry>& list)
@@ -38,7 +38,7 @@ bool hasDemoEntry(const std::vector<PlaylistEntry>& list)
     return std::any_of(list.begin(), list.end(), [](const PlaylistEntry& e) { return isDemoEntry(e); });
 }
 
-}  // namespace
+} // namespace
 
 // ---- playlists ------------------------------------------------------------------
 
@@ -96,8 +96,8 @@ void StorageService::addPlaylist(const PlaylistEntry& entry)
     auto list = playlists();
     const QString identity = playlistIdentityKey(entry);
     list.erase(std::remove_if(list.begin(), list.end(),
-                              [&](const PlaylistEntry& e) { return playlistIdentityKey(e) == identity; }),
-               list.end());
+                   [&](const PlaylistEntry& e) { return playlistIdentityKey(e) == identity; }),
+        list.end());
     if (!isDemoEntry(entry))
         removeDemoEntries(list);
     list.push_back(entry);
@@ -107,7 +107,8 @@ void StorageService::addPlaylist(const PlaylistEntry& entry)
 bool StorageService::setActivePlaylist(const QString& id)
 {
     auto list = playlists();
-    const auto it = std::find_if(list.begin(), list.end(), [&](const PlaylistEntry& e) { return e.id == id; });
+    const auto it
+        = std::find_if(list.begin(), list.end(), [&](const PlaylistEntry& e) { return e.id == id; });
     if (it == list.end())
         return false;
     if (it != list.end() - 1) {
@@ -123,7 +124,7 @@ void StorageService::removePlaylist(const QString& id)
 {
     auto list = playlists();
     list.erase(std::remove_if(list.begin(), list.end(), [&](const PlaylistEntry& e) { return e.id == id; }),
-               list.end());
+        list.end());
     savePlaylists(list);
     ensureDemoPlaylist();
 }
@@ -143,7 +144,8 @@ void StorageService::ensureDemoPlaylist()
     }
 }
 
-void StorageService::mergeRemotePlaylists(const std::vector<PlaylistEntry>& remote, const QStringList& keepKeys)
+void StorageService::mergeRemotePlaylists(
+    const std::vector<PlaylistEntry>& remote, const QStringList& keepKeys)
 {
     const auto previous = activePlaylist();
     std::vector<PlaylistEntry> kept;
@@ -154,8 +156,8 @@ void StorageService::mergeRemotePlaylists(const std::vector<PlaylistEntry>& remo
     for (const PlaylistEntry& r : remote) {
         const QString identity = playlistIdentityKey(r);
         kept.erase(std::remove_if(kept.begin(), kept.end(),
-                                  [&](const PlaylistEntry& e) { return playlistIdentityKey(e) == identity; }),
-                   kept.end());
+                       [&](const PlaylistEntry& e) { return playlistIdentityKey(e) == identity; }),
+            kept.end());
         kept.push_back(r);
     }
     const bool hasReal = hasRealEntry(kept);
@@ -164,12 +166,13 @@ void StorageService::mergeRemotePlaylists(const std::vector<PlaylistEntry>& remo
 
     bool foundById = false;
     if (previous) {
-        auto chosen = std::find_if(kept.begin(), kept.end(), [&](const PlaylistEntry& e) { return e.id == previous->id; });
+        auto chosen = std::find_if(
+            kept.begin(), kept.end(), [&](const PlaylistEntry& e) { return e.id == previous->id; });
         foundById = chosen != kept.end();
         if (!foundById) {
             const QString identity = playlistIdentityKey(*previous);
             chosen = std::find_if(kept.begin(), kept.end(),
-                                  [&](const PlaylistEntry& e) { return playlistIdentityKey(e) == identity; });
+                [&](const PlaylistEntry& e) { return playlistIdentityKey(e) == identity; });
         }
         // Otherwise nothing moves: the last entry (the last remote one) stays active.
         if (chosen != kept.end()) {
@@ -180,7 +183,8 @@ void StorageService::mergeRemotePlaylists(const std::vector<PlaylistEntry>& remo
     }
     if (previous && foundById) {
         const PlaylistEntry& last = kept.back();
-        if (playlistIdentityKey(last) != playlistIdentityKey(*previous) || last.password != previous->password)
+        if (playlistIdentityKey(last) != playlistIdentityKey(*previous)
+            || last.password != previous->password)
             clearChannelCacheOwner();
     }
     savePlaylists(kept);
@@ -277,4 +281,4 @@ QFuture<ItemVector> StorageService::decodeChannelCacheFileAsync(const QString& p
     return QtConcurrent::run([path]() { return StorageService::decodeChannelCacheFile(path); });
 }
 
-}  // namespace vexo
+} // namespace vexo

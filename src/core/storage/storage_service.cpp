@@ -1,6 +1,6 @@
 #include "core/storage/storage_service.h"
 
-#include "catalogue/models/json_text.h"
+#include "core/models/json_text.h"
 #include "core/base/log.h"
 #include "core/base/serial_queue.h"
 #include "core/storage/channel_cache.h"
@@ -29,7 +29,7 @@ std::optional<QString> usableHardwareId(const std::optional<QString>& raw)
     return id;
 }
 
-}  // namespace
+} // namespace
 
 StorageService& StorageService::instance()
 {
@@ -157,7 +157,7 @@ QStringList StorageService::readStringList(const QString& key) const
         return v.toStringList();
     if (v.typeId() == QMetaType::QVariantList)
         return v.toStringList();
-    return QStringList{v.toString()};
+    return QStringList { v.toString() };
 }
 
 std::optional<QString> StorageService::readText(const QString& key) const
@@ -243,8 +243,9 @@ void StorageService::migrateChannelLists()
                     texts << e.toUtf8();
             }
             if (texts.size() != elements.size())
-                debugLog(QStringLiteral("[STORAGE] %1 old channel entries cannot be read and are not migrated")
-                             .arg(elements.size() - texts.size()));
+                debugLog(
+                    QStringLiteral("[STORAGE] %1 old channel entries cannot be read and are not migrated")
+                        .arg(elements.size() - texts.size()));
             // Queued behind any cache save that init has started, so that
             // save cannot delete the file afterwards. A failure is ignored.
             try {
@@ -322,4 +323,4 @@ QString StorageService::deviceKey()
     return key;
 }
 
-}  // namespace vexo
+} // namespace vexo

@@ -10,24 +10,23 @@
 // first."); the other getters answer their defaults.
 //
 // Use from the UI thread only; decodeChannelCacheFile may run anywhere.
+#include "core/models/content_item.h"
+#include "core/models/playlist_entry.h"
+#include "core/models/xtream_account.h"
+#include "core/storage/favorites.h"
+#include "core/storage/parental_pin.h"
+#include "core/storage/storage_error.h"
+
 #include <QDateTime>
 #include <QFuture>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include "catalogue/models/content_item.h"
-#include "catalogue/models/playlist_entry.h"
-#include "catalogue/models/xtream_account.h"
-#include "core/storage/favorites.h"
-#include "core/storage/parental_pin.h"
-#include "core/storage/storage_error.h"
 
 class QSettings;
 
@@ -74,7 +73,7 @@ inline constexpr char kNoticeSeenVersion[] = "notice_seen_version";
 inline constexpr char kDeviceId[] = "device_id";
 inline constexpr char kDeviceKey[] = "device_key";
 inline constexpr char kBackendUrl[] = "backend_url";
-}  // namespace prefs_key
+} // namespace prefs_key
 
 class StorageService : public QObject {
     Q_OBJECT
@@ -151,7 +150,7 @@ public:
     OrderedJson watchProgress(const QString& kind) const;
     std::optional<OrderedJson> watchProgressEntry(const QString& kind, const QString& itemKey) const;
     void saveWatchProgress(const QString& kind, const QString& itemKey, qint64 positionSeconds,
-                           qint64 durationSeconds, const QString& title, const std::optional<QString>& episodeId);
+        qint64 durationSeconds, const QString& title, const std::optional<QString>& episodeId);
     void clearWatchProgressStore(const QString& kind);
 
     // ---- recently watched -----------------------------------------------------
@@ -233,8 +232,8 @@ public:
 
 private:
     struct StoredRecords {
-        QStringList good;        // element texts that read
-        QStringList unreadable;  // element texts kept as they are
+        QStringList good; // element texts that read
+        QStringList unreadable; // element texts kept as they are
     };
 
     QSettings& prefs() const;
@@ -256,13 +255,13 @@ private:
     void convertPlainParentalPin();
 
     StorageOptions m_options;
-    std::unique_ptr<QSettings> m_settings;  // the process-wide object
-    QSettings* m_prefs = nullptr;           // set by init
+    std::unique_ptr<QSettings> m_settings; // the process-wide object
+    QSettings* m_prefs = nullptr; // set by init
     bool m_initialised = false;
     std::optional<QString> m_supportDirectory;
-    SerialQueue* m_writeQueue = nullptr;  // the channel-cache write queue (writeTail)
+    SerialQueue* m_writeQueue = nullptr; // the channel-cache write queue (writeTail)
     std::optional<QString> m_hardwareId;
     mutable QSet<QString> m_reportedUnreadable;
 };
 
-}  // namespace vexo
+} // namespace vexo

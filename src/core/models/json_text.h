@@ -1,12 +1,10 @@
 #pragma once
 // Small helpers shared by the JSON readers and writers of the stored records.
 #include <QString>
-
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace vexo {
 
@@ -53,4 +51,4 @@ inline OrderedJson optionalTextJson(const std::optional<QString>& value)
     return value ? OrderedJson(toStdString(*value)) : OrderedJson(nullptr);
 }
 
-}  // namespace vexo
+} // namespace vexo

@@ -1,10 +1,9 @@
-#include "catalogue/models/playlist_entry.h"
+#include "core/models/playlist_entry.h"
 
 namespace vexo {
 
 PlaylistEntry::PlaylistEntry(QString id_, QString name_, QString url_, QString type_,
-                             std::optional<QString> username_, std::optional<QString> password_,
-                             std::optional<QDateTime> createdAt_)
+    std::optional<QString> username_, std::optional<QString> password_, std::optional<QDateTime> createdAt_)
     : id(std::move(id_))
     , name(std::move(name_))
     , url(std::move(url_))
@@ -77,4 +76,4 @@ std::optional<PlaylistEntry> playlistEntryFromJsonText(const QString& text, cons
     return playlistEntryFromJson(*parsed, now);
 }
 
-}  // namespace vexo
+} // namespace vexo

@@ -1,18 +1,17 @@
 #pragma once
 // The account of an Xtream Codes panel, as the panel reports it and as it is
 // stored under "xtream_account".
+#include "core/models/json_text.h"
+
 #include <QDateTime>
 #include <QString>
-
 #include <optional>
-
-#include "catalogue/models/json_text.h"
 
 namespace vexo {
 
 struct XtreamAccountInfo {
     QString status;
-    std::optional<QDateTime> expiresAt;  // local time; none = unlimited
+    std::optional<QDateTime> expiresAt; // local time; none = unlimited
     std::optional<qint64> maxConnections;
     std::optional<qint64> activeConnections;
     bool isTrial = false;
@@ -35,7 +34,8 @@ bool usable(const XtreamAccountInfo& info, const QDateTime& now = QDateTime::cur
 // Calendar days from today's local date to the expiry's local date (0 on the
 // expiry day, negative after it); none without an expiry. Counted on dates, so
 // a clock change does not lose a day.
-std::optional<int> daysLeft(const XtreamAccountInfo& info, const QDateTime& now = QDateTime::currentDateTime());
+std::optional<int> daysLeft(
+    const XtreamAccountInfo& info, const QDateTime& now = QDateTime::currentDateTime());
 // daysLeft in 0..7.
 bool isExpiringSoon(const XtreamAccountInfo& info, const QDateTime& now = QDateTime::currentDateTime());
 // "yyyy-MM-dd" of the local expiry date; none without an expiry.
@@ -43,4 +43,4 @@ std::optional<QString> expiryDateText(const XtreamAccountInfo& info);
 // "XtreamAccountInfo(status=… expires=… usable=…)".
 QString toDebugText(const XtreamAccountInfo& info, const QDateTime& now = QDateTime::currentDateTime());
 
-}  // namespace vexo
+} // namespace vexo

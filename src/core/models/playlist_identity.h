@@ -2,13 +2,12 @@
 // When two stored playlists are the same source, which are network sources,
 // and how panel credentials are read out of an entry. Pure functions; the
 // find* functions take the stored list (in stored order).
+#include "core/models/playlist_entry.h"
+
 #include <QList>
 #include <QString>
-
 #include <optional>
 #include <vector>
-
-#include "catalogue/models/playlist_entry.h"
 
 namespace vexo {
 
@@ -34,8 +33,8 @@ std::optional<XtreamCredentials> detectGetPhpLink(const QString& url);
 QString normalizeSourceUrl(const QString& url);
 QString playlistIdentityKey(const PlaylistEntry& e);
 bool isSameSource(const PlaylistEntry& a, const PlaylistEntry& b);
-bool isSameSourceShown(const PlaylistEntry* shown, const PlaylistEntry& other,
-                       const std::optional<QString>& playlistId);
+bool isSameSourceShown(
+    const PlaylistEntry* shown, const PlaylistEntry& other, const std::optional<QString>& playlistId);
 bool isPlaylistChanged(const PlaylistEntry* a, const PlaylistEntry* b);
 
 std::optional<PlaylistEntry> findStoredBySource(const PlaylistList& stored, const PlaylistEntry& e);
@@ -44,4 +43,4 @@ std::optional<PlaylistEntry> findGetPhpSource(const PlaylistEntry& x, const Play
 bool hasStoredPlaylist(const PlaylistList& stored, const QString& id);
 PlaylistList xtreamShadowsToDrop(const PlaylistList& local, const PlaylistList& remote);
 
-}  // namespace vexo
+} // namespace vexo

@@ -1,4 +1,4 @@
-#include "catalogue/models/playlist_identity.h"
+#include "core/models/playlist_identity.h"
 
 #include "core/base/log.h"
 
@@ -49,7 +49,7 @@ int implicitPort(const QString& scheme)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 bool isNetworkSource(const PlaylistEntry& e)
 {
@@ -64,7 +64,7 @@ std::optional<XtreamCredentials> xtreamCredentials(const PlaylistEntry& e)
         const QString user = e.username.value_or(QString());
         const QString pass = e.password.value_or(QString());
         if (!user.isEmpty() && !pass.isEmpty())
-            return XtreamCredentials{e.url, user, pass};
+            return XtreamCredentials { e.url, user, pass };
     }
     return parseGetPhpLink(e.url);
 }
@@ -93,7 +93,7 @@ std::optional<XtreamCredentials> parseGetPhpLink(const QString& url)
     QString server = scheme + QStringLiteral("://") + u.host();
     if (port != defaultPort(scheme))
         server += QLatin1Char(':') + QString::number(port);
-    return XtreamCredentials{server, username, password};
+    return XtreamCredentials { server, username, password };
 }
 
 std::optional<XtreamCredentials> detectGetPhpLink(const QString& url)
@@ -147,11 +147,13 @@ bool isSameSource(const PlaylistEntry& a, const PlaylistEntry& b)
     const auto ca = xtreamCredentials(a);
     const auto cb = xtreamCredentials(b);
     if (ca && cb)
-        return normalizeSourceUrl(ca->server) == normalizeSourceUrl(cb->server) && ca->username == cb->username;
+        return normalizeSourceUrl(ca->server) == normalizeSourceUrl(cb->server)
+            && ca->username == cb->username;
     return normalizeSourceUrl(a.url) == normalizeSourceUrl(b.url);
 }
 
-bool isSameSourceShown(const PlaylistEntry* shown, const PlaylistEntry& other, const std::optional<QString>& playlistId)
+bool isSameSourceShown(
+    const PlaylistEntry* shown, const PlaylistEntry& other, const std::optional<QString>& playlistId)
 {
     if (!shown)
         return false;
@@ -166,7 +168,8 @@ bool isPlaylistChanged(const PlaylistEntry* a, const PlaylistEntry* b)
         return false;
     if (!a || !b)
         return true;
-    return !(a->id == b->id && playlistIdentityKey(*a) == playlistIdentityKey(*b) && a->password == b->password);
+    return !(
+        a->id == b->id && playlistIdentityKey(*a) == playlistIdentityKey(*b) && a->password == b->password);
 }
 
 std::optional<PlaylistEntry> findStoredBySource(const PlaylistList& stored, const PlaylistEntry& e)
@@ -213,7 +216,7 @@ bool hasStoredPlaylist(const PlaylistList& stored, const QString& id)
 PlaylistList xtreamShadowsToDrop(const PlaylistList& local, const PlaylistList& remote)
 {
     PlaylistList links;
-    for (const PlaylistList* list : {&local, &remote}) {
+    for (const PlaylistList* list : { &local, &remote }) {
         for (const PlaylistEntry& e : *list) {
             if (isGetPhpLinkEntry(e))
                 links.push_back(e);
@@ -245,4 +248,4 @@ PlaylistList xtreamShadowsToDrop(const PlaylistList& local, const PlaylistList& 
     return result;
 }
 
-}  // namespace vexo
+} // namespace vexo

@@ -1,11 +1,10 @@
-#include "catalogue/models/content_item.h"
+#include "core/models/content_item.h"
 
-#include "catalogue/models/json_text.h"
+#include "core/models/json_text.h"
 
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
-
 
 namespace vexo {
 
@@ -13,8 +12,8 @@ namespace {
 
 // A text member with fallbacks: the first key that is present and not null
 // decides; a present value that is not a string fails the reader.
-bool readTextWithFallback(const OrderedJson& m, std::initializer_list<const char*> keys,
-                          std::optional<QString>& out)
+bool readTextWithFallback(
+    const OrderedJson& m, std::initializer_list<const char*> keys, std::optional<QString>& out)
 {
     for (const char* key : keys) {
         const auto it = m.find(key);
@@ -41,8 +40,21 @@ SharedTextTable& sharedTable()
 }
 
 const char* const kKeptExtraKeys[] = {
-    "series_id", "episode_id", "_series_name", "season", "season_number", "episode_num", "episode_number",
-    "episode", "imdb_id", "_imdb_id", "tmdb_id", "_tmdb_id", "_server", "_username", "_password",
+    "series_id",
+    "episode_id",
+    "_series_name",
+    "season",
+    "season_number",
+    "episode_num",
+    "episode_number",
+    "episode",
+    "imdb_id",
+    "_imdb_id",
+    "tmdb_id",
+    "_tmdb_id",
+    "_server",
+    "_username",
+    "_password",
 };
 
 bool isCredentialKey(std::string_view key)
@@ -50,7 +62,7 @@ bool isCredentialKey(std::string_view key)
     return key == "_server" || key == "_username" || key == "_password";
 }
 
-}  // namespace
+} // namespace
 
 OrderedJson contentItemToJson(const ContentItem& item)
 {
@@ -86,15 +98,15 @@ std::optional<ContentItem> contentItemFromJson(const OrderedJson& m)
         item.id = (it == m.end() || it->is_null()) ? QString() : jsonValueText(*it);
     }
     std::optional<QString> text;
-    if (!readTextWithFallback(m, {"name"}, text))
+    if (!readTextWithFallback(m, { "name" }, text))
         return std::nullopt;
     item.name = text.value_or(QStringLiteral("Unknown"));
-    if (!readTextWithFallback(m, {"stream_url", "url"}, text))
+    if (!readTextWithFallback(m, { "stream_url", "url" }, text))
         return std::nullopt;
     item.streamUrl = text.value_or(QString());
-    if (!readTextWithFallback(m, {"logo_url", "stream_icon", "cover"}, item.logoUrl))
+    if (!readTextWithFallback(m, { "logo_url", "stream_icon", "cover" }, item.logoUrl))
         return std::nullopt;
-    if (!readTextWithFallback(m, {"category", "category_name"}, text))
+    if (!readTextWithFallback(m, { "category", "category_name" }, text))
         return std::nullopt;
     item.category = text.value_or(QStringLiteral("General"));
     {
@@ -102,7 +114,7 @@ std::optional<ContentItem> contentItemFromJson(const OrderedJson& m)
         if (it != m.end() && !it->is_null())
             item.categoryId = jsonValueText(*it);
     }
-    if (!readTextWithFallback(m, {"type"}, text))
+    if (!readTextWithFallback(m, { "type" }, text))
         return std::nullopt;
     item.type = text.value_or(QStringLiteral("live"));
     {
@@ -124,12 +136,12 @@ std::optional<ContentItem> contentItemFromJsonText(const QString& text)
     return contentItemFromJson(*parsed);
 }
 
-OrderedJson compactExtraDataJson(const OrderedJson& extra, const QString& itemName, const QString& itemType,
-                                 bool* empty)
+OrderedJson compactExtraDataJson(
+    const OrderedJson& extra, const QString& itemName, const QString& itemType, bool* empty)
 {
     OrderedJson result = OrderedJson::object();
     if (extra.is_object()) {
-        for (const char* key : {"name", "title", "stream_display_name"}) {
+        for (const char* key : { "name", "title", "stream_display_name" }) {
             const auto it = extra.find(key);
             if (it == extra.end() || it->is_null())
                 continue;
@@ -201,7 +213,8 @@ std::vector<ContentCategory> categoriesOfItems(const ItemVector& items)
         if (seen.contains(item.category))
             continue;
         seen.insert(item.category);
-        result.push_back(ContentCategory{item.categoryId.value_or(item.category), item.category, item.type});
+        result.push_back(
+            ContentCategory { item.categoryId.value_or(item.category), item.category, item.type });
     }
     return result;
 }
@@ -215,4 +228,4 @@ OrderedJson contentCategoryToJson(const ContentCategory& category)
     return j;
 }
 
-}  // namespace vexo
+} // namespace vexo

@@ -1,4 +1,4 @@
-#include "catalogue/models/json_text.h"
+#include "core/models/json_text.h"
 
 #include <charconv>
 #include <cmath>
@@ -64,8 +64,8 @@ std::optional<QString> optionalTextMember(const OrderedJson& object, const char*
     if (it == object.end() || it->is_null())
         return std::nullopt;
     if (!it->is_string())
-        throw JsonTypeError{key};
+        throw JsonTypeError { key };
     return toQString(it->get_ref<const std::string&>());
 }
 
-}  // namespace vexo
+} // namespace vexo

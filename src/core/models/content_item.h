@@ -5,13 +5,11 @@
 
 #include <QList>
 #include <QString>
-
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace vexo {
 
@@ -27,7 +25,7 @@ struct ContentItem {
     std::optional<QString> logoUrl;
     QString category;
     std::optional<QString> categoryId;
-    QString type;  // "live", "movie", "series" or "series_episode"
+    QString type; // "live", "movie", "series" or "series_episode"
     ExtraData extraData;
 };
 
@@ -60,8 +58,8 @@ std::optional<ContentItem> contentItemFromJsonText(const QString& text);
 // ("_server", "_username", "_password") are kept for items of type "series"
 // only. None when nothing is kept; an empty or absent map comes back as it is.
 ExtraData compactExtraData(const ExtraData& extra, const QString& itemName, const QString& itemType);
-OrderedJson compactExtraDataJson(const OrderedJson& extra, const QString& itemName, const QString& itemType,
-                                 bool* empty = nullptr);
+OrderedJson compactExtraDataJson(
+    const OrderedJson& extra, const QString& itemName, const QString& itemType, bool* empty = nullptr);
 // The same item with its extra data compacted and its repeated texts
 // (category, category id, type) shared through the process-wide text table.
 ContentItem compactCopy(ContentItem item);
@@ -78,4 +76,4 @@ qsizetype sharedTextCount();
 std::vector<ContentCategory> categoriesOfItems(const ItemVector& items);
 OrderedJson contentCategoryToJson(const ContentCategory& category);
 
-}  // namespace vexo
+} // namespace vexo

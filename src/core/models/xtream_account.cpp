@@ -1,4 +1,4 @@
-#include "catalogue/models/xtream_account.h"
+#include "core/models/xtream_account.h"
 
 namespace vexo {
 
@@ -30,10 +30,10 @@ std::optional<qint64> storedInteger(const OrderedJson& j, const char* key)
         return it->get<qint64>();
     if (it->is_number_float())
         return qint64(it->get<double>());
-    throw JsonTypeError{key};
+    throw JsonTypeError { key };
 }
 
-}  // namespace
+} // namespace
 
 XtreamAccountInfo xtreamAccountFromPanel(const OrderedJson& u)
 {
@@ -139,8 +139,8 @@ std::optional<QString> expiryDateText(const XtreamAccountInfo& info)
 QString toDebugText(const XtreamAccountInfo& info, const QDateTime& now)
 {
     return QStringLiteral("XtreamAccountInfo(status=") + info.status + QStringLiteral(" expires=")
-           + expiryDateText(info).value_or(QStringLiteral("null")) + QStringLiteral(" usable=")
-           + (usable(info, now) ? QStringLiteral("true") : QStringLiteral("false")) + QLatin1Char(')');
+        + expiryDateText(info).value_or(QStringLiteral("null")) + QStringLiteral(" usable=")
+        + (usable(info, now) ? QStringLiteral("true") : QStringLiteral("false")) + QLatin1Char(')');
 }
 
-}  // namespace vexo
+} // namespace vexo
