@@ -49,11 +49,7 @@ int main(int argc, char* argv[])
         StartupStep::MotionSetting, syncStep([&storage] { return vexo::motionSettingStep(storage); }));
 
     vexo::RootView rootView;
-    // Screens find the one ContentController through the root, made on the
-    // first lookup, and open the player over the root's navigator.
-    vexo::provideContentController();
-    vexo::PlayerLauncher player(rootView);
-    player.install();
+    vexo::wireApplication();
     startup.set(StartupStep::RootView, syncStep([&rootView] {
         // AppLanguage is made here, after the store is up: its first value
         // is the stored choice.

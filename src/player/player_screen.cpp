@@ -38,7 +38,11 @@ QQuickItem* PlayerScreen::build(
 
 PlayerScreenState* PlayerScreen::stateOf(QQuickItem* view)
 {
-    return view ? view->findChild<PlayerScreenState*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!view)
+        return nullptr;
+    if (auto* given = view->property("screenState").value<PlayerScreenState*>())
+        return given;
+    return view->findChild<PlayerScreenState*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 } // namespace vexo

@@ -5,6 +5,8 @@
 
 #include "player/player_screen_state.h"
 
+#include <QUrl>
+
 class QQmlEngine;
 class QQuickItem;
 
@@ -12,6 +14,9 @@ namespace vexo {
 
 class PlayerScreen {
 public:
+    // The page's QML component; it takes the visit's state as `screenState`.
+    static QUrl pageUrl() { return QUrl(QStringLiteral("qrc:/qt/qml/Vexo/Player/qml/PlayerScreen.qml")); }
+
     PlayerScreen(ItemList items, int initialIndex)
         : m_items(std::move(items))
         , m_initialIndex(initialIndex)
@@ -26,7 +31,8 @@ public:
     QQuickItem* build(
         QQmlEngine& engine, QQuickItem* parent, PlayerScreenDeps deps, QString* error = nullptr) const;
 
-    // The state of a view made by build().
+    // The state of a player page: one made by build() or one given its
+    // `screenState` by the page stack.
     static PlayerScreenState* stateOf(QQuickItem* view);
 
 private:

@@ -3,6 +3,8 @@
 #include "core/base/log.h"
 #include "core/base/redact.h"
 #include "core/focus/focus_node.h"
+#include "core/i18n/app_language.h"
+#include "core/i18n/error_text.h"
 #include "player/mpv_names.h"
 #include "player/player_profile.h"
 
@@ -29,6 +31,11 @@ PlayerScreenState::PlayerScreenState(ItemList items, int initialIndex, PlayerScr
             debugLog(QStringLiteral("[PLAYER] Video output not ready; opening without it"));
         m_videoOutputGate.open();
     });
+    // The shown texts follow the language in place.
+    connect(AppLanguage::instance(), &AppLanguage::codeChanged, this, [this] {
+        if (!m_errorMessage.isEmpty())
+            emit stateChanged();
+    });
 }
 
 PlayerScreenState::~PlayerScreenState()
@@ -41,6 +48,11 @@ ContentItem PlayerScreenState::currentItem() const
     if (m_items->empty())
         return {};
     return (*m_items)[std::size_t(m_currentIndex)];
+}
+
+QString PlayerScreenState::errorMessage() const
+{
+    return m_errorMessage.isEmpty() ? QString() : translateErrorText(m_errorMessage);
 }
 
 QString PlayerScreenState::positionText() const
@@ -82,7 +94,7 @@ void PlayerScreenState::start()
     if (!m_engine) {
         debugLog(QStringLiteral("[PLAYER] No engine for this visit"));
         m_loading = false;
-        m_errorMessage = QStringLiteral("player.engineMissing");
+        m_errorMessage = QStringLiteral("player.failed");
         emit stateChanged();
         return;
     }
@@ -220,8 +232,9 @@ void PlayerScreenState::reportPlaybackFailure(const QString& text)
         return;
     }
     m_loading = false;
-    // Engine texts carry the full link; the screen never shows credentials.
-    m_errorMessage = redactStreamUrl(text);
+    // The engine's own text (English, with the full link) is kept for the
+    // debug panel; the page shows the translated failure.
+    m_errorMessage = QStringLiteral("player.failed");
     m_subtitles->hideSyncPrompt();
     emit stateChanged();
 }

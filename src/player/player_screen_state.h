@@ -3,8 +3,8 @@
 // video output, the profile, the values the page draws and every decision of
 // the page's life cycle. The QML view only lays out and binds.
 
-#include "core/models/content_item.h"
 #include "core/focus/focus_node.h"
+#include "core/models/content_item.h"
 #include "player/completion_gate.h"
 #include "player/engine_types.h"
 #include "player/player_engine.h"
@@ -86,7 +86,8 @@ public:
     bool playing() const { return m_playing; }
     bool buffering() const { return m_buffering; }
     bool started() const { return m_started; }
-    QString errorMessage() const { return m_errorMessage; }
+    // The shown failure text, in the current language; empty without one.
+    QString errorMessage() const;
     QString lastErrorText() const { return m_lastErrorText; }
     qint64 position() const { return m_positionUs; }
     qint64 duration() const { return m_durationUs; }
@@ -198,6 +199,7 @@ private:
     quint64 m_openGeneration = 0;
     bool m_loading = true;
     bool m_started = false;
+    // A translation key (see translateErrorText), or empty.
     QString m_errorMessage;
     QString m_lastErrorText;
 

@@ -1,6 +1,7 @@
 // Lookup with its fallbacks, placeholder filling, language detection and the
 // life of the current language (stored choice, store-then-publish, resume).
 #include "core/i18n/app_language.h"
+#include "core/i18n/error_text.h"
 #include "core/i18n/language_detection.h"
 #include "core/i18n/language_names.h"
 #include "core/i18n/translations.h"
@@ -357,6 +358,87 @@ private slots:
         QCOMPARE(vexo::tr(u"common.updating"), QStringLiteral("جارٍ تحديث القنوات…"));
         QCOMPARE(vexo::trArgs(u"lang.count", { { "n", "88" } }), QStringLiteral("اللغات: 88"));
         AppLanguage::install(nullptr);
+    }
+
+    // What a screen shows for a failure message: keys translated in the
+    // current language, a key's argument filling {code}, plain texts as they
+    // are, and links in either with their credentials masked.
+    void errorTextsAsShown_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("key") << "en"
+                             << "err.timeout"
+                             << "The server did not respond in time. It may be down or too slow.";
+        QTest::newRow("expired with date") << "en"
+                                           << "err.subExpired:2026-01-31"
+                                           << "Your subscription expired on 2026-01-31. The link no longer "
+                                              "works — renew it with your provider or "
+                                              "add a different one.";
+        QTest::newRow("expired, no date") << "en"
+                                          << "err.subExpired:"
+                                          << "Your subscription expired on . The link no longer works — "
+                                             "renew it with your provider or add a "
+                                             "different one.";
+        QTest::newRow("argument with a colon")
+            << "en"
+            << "err.subInactive:Banned: 1"
+            << "Your subscription is not active (status: Banned: 1). Contact your provider.";
+        QTest::newRow("argument with a link")
+            << "en"
+            << "err.subInactive:http://joe:pw@host/get.php?username=joe&password=pw"
+            << "Your subscription is not active (status: "
+               "http://***:***@host/get.php?username=***&password=***). Contact your provider.";
+        QTest::newRow("key in Arabic")
+            << "ar"
+            << "err.http:404"
+            << "رفض الخادم الطلب (HTTP 404). قد يكون الرابط خاطئًا أو منتهي الصلاحية.";
+        QTest::newRow("unknown key of the family") << "en"
+                                                   << "err.nothing"
+                                                   << "err.nothing";
+        QTest::newRow("player key") << "en"
+                                    << "player.noUrl"
+                                    << "This channel has no playable stream link.";
+        QTest::newRow("player key in Arabic") << "ar"
+                                              << "player.noUrl"
+                                              << "لا تملك هذه القناة رابط بث قابلًا للتشغيل.";
+        QTest::newRow("plain text") << "en"
+                                    << "Server returned HTTP 500. Please check the URL."
+                                    << "Server returned HTTP 500. Please check the URL.";
+        QTest::newRow("plain text in Arabic") << "ar"
+                                              << "Server returned HTTP 500. Please check the URL."
+                                              << "Server returned HTTP 500. Please check the URL.";
+        QTest::newRow("plain text with a colon") << "en"
+                                                 << "Response starts with: err.x"
+                                                 << "Response starts with: err.x";
+        QTest::newRow("plain text with a link")
+            << "en"
+            << "loading failed | Failed to open http://host/live/joe/pw/1.ts."
+            << "loading failed | Failed to open http://host/live/***/***/1.ts.";
+        QTest::newRow("not the family") << "en"
+                                        << "error.timeout"
+                                        << "error.timeout";
+        QTest::newRow("unknown key of another family") << "en"
+                                                       << "player.engineMissing"
+                                                       << "player.engineMissing";
+        QTest::newRow("empty") << "en"
+                               << ""
+                               << "";
+    }
+    void errorTextsAsShown()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        FakeStore store;
+        store.value = language;
+        FakeLocales locales;
+        AppLanguage lang(store.hooks(), locales.provider());
+        AppLanguage::install(&lang);
+        const QString text = translateErrorText(message);
+        AppLanguage::install(nullptr);
+        QCOMPARE(text, shown);
     }
 
     void names_data()

@@ -1,10 +1,13 @@
 #include "core/focus/focus_node.h"
+#include "core/i18n/app_language.h"
+#include "core/i18n/translations.h"
 #include "fake_engine.h"
 #include "player/player_screen_state.h"
 #include "wait_until.h"
 
 #include <QSignalSpy>
 #include <QtTest>
+#include <qcoro/qcorotask.h>
 
 using namespace vexo;
 using namespace vexo::test;
@@ -116,7 +119,31 @@ EngineTrack videoTrack(const QString& id, int w, int h, qint64 bitrate = 0)
 
 class PlayerScreenTest : public QObject {
     Q_OBJECT
+    std::optional<QString> m_storedLanguage;
+    AppLanguage* m_language = nullptr;
+
+    void chooseLanguage(const QString& code)
+    {
+        QCoro::waitFor(m_language->setLanguage(code));
+        QCOMPARE(m_language->code(), code);
+    }
+
 private slots:
+    void initTestCase()
+    {
+        m_language = new AppLanguage(
+            { [this] { return m_storedLanguage; },
+                [this](const QString& code) -> QCoro::Task<void> {
+                    m_storedLanguage = code;
+                    co_return;
+                } },
+            [] {
+                return SystemLocales { { QStringLiteral("en-US") }, QStringLiteral("en_US") };
+            },
+            this);
+        AppLanguage::install(m_language);
+    }
+
     void startStepsRunInOrderAndOpenTheItem()
     {
         Fixture f;
@@ -188,9 +215,63 @@ private slots:
         Fixture f;
         f.open(listOf({ item("1", "movie", "  ") }), 0);
         QVERIFY(waitUntil([&] { return !f.state->errorMessage().isEmpty(); }, 2000));
-        QCOMPARE(f.state->errorMessage(), QStringLiteral("player.noUrl"));
+        QCOMPARE(f.state->errorMessage(), QStringLiteral("This channel has no playable stream link."));
         QVERIFY(!f.state->loading());
         QVERIFY(f.engine->commands.isEmpty());
+    }
+
+    // What the page shows for each failure, in the language of the moment:
+    // the text of a translation key, never the key, the engine's English or
+    // the link with its credentials. A language change redraws it in place.
+    void failureTextsAreTranslated_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("no link") << "no link"
+                                 << "player.noUrl";
+        QTest::newRow("no engine") << "no engine"
+                                   << "player.failed";
+        QTest::newRow("engine error") << "engine error"
+                                      << "player.failed";
+        QTest::newRow("open refused") << "open refused"
+                                      << "player.failed";
+    }
+    void failureTextsAreTranslated()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, key);
+        const QString link = QStringLiteral("http://host/live/joe/secret/1.ts");
+        Fixture f;
+        PlayerScreenDeps deps;
+        deps.host = &f.host;
+        deps.subtitles = &f.subtitles;
+        deps.timings.videoOutputWait = std::chrono::milliseconds(50);
+        if (failure != "no engine") {
+            deps.createEngine = [&f, failure]() {
+                auto e = std::make_unique<FakeEngine>();
+                f.engine = e.get();
+                if (failure == "open refused")
+                    e->loadFileError = -13;
+                return e;
+            };
+        }
+        ItemVector items { item("1", "live", failure == "no link" ? QString(" ") : link) };
+        f.state = std::make_unique<PlayerScreenState>(
+            std::make_shared<const ItemVector>(items), 0, std::move(deps));
+        f.state->start();
+        if (failure == "engine error") {
+            QVERIFY(f.waitForLoad());
+            emit f.engine->errorOccurred(QStringLiteral("Failed to open ") + link);
+        }
+        QVERIFY(waitUntil([&] { return !f.state->errorMessage().isEmpty(); }, 2000));
+        QCOMPARE(f.state->errorMessage(), trIn(u"en", key));
+        QVERIFY(!f.state->errorMessage().contains(QLatin1String("secret")));
+        QSignalSpy redrawn(f.state.get(), &PlayerScreenState::stateChanged);
+        chooseLanguage(QStringLiteral("ar"));
+        QVERIFY(redrawn.size() >= 1);
+        QCOMPARE(f.state->errorMessage(), trIn(u"ar", key));
+        QVERIFY(f.state->errorMessage() != trIn(u"en", key));
+        chooseLanguage(QStringLiteral("en"));
     }
 
     void disposingDuringTheProfileDropsTheOpen()
@@ -270,8 +351,10 @@ private slots:
 
         emit f.engine->errorOccurred("loading failed | Failed to open http://host/live/u/p/1.ts.");
         QVERIFY(!f.state->loading());
-        QCOMPARE(f.state->errorMessage(),
-            QStringLiteral("loading failed | Failed to open http://host/live/***/***/1.ts."));
+        // The page shows the generic failure; the engine's text is kept as it came.
+        QCOMPARE(f.state->errorMessage(), trIn(u"en", u"player.failed"));
+        QCOMPARE(f.state->lastErrorText(),
+            QStringLiteral("loading failed | Failed to open http://host/live/u/p/1.ts."));
         QCOMPARE(f.subtitles.calls, QStringList { "hide" });
     }
 

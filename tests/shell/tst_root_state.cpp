@@ -1,6 +1,7 @@
 #include "core/shell/lifecycle_observer.h"
 #include "core/shell/root_state.h"
 
+#include <QJSEngine>
 #include <QtTest>
 
 using namespace vexo;
@@ -27,23 +28,44 @@ private slots:
         QCOMPARE(state.rightToLeft(), rtl);
     }
 
-    void controllerMadeOnceOnFirstLookup()
+    // A push request reaches the page stack with the page and its state; with
+    // nothing following the requests it is refused. Pop requests name the
+    // state whose page should go.
+    void navigationRequests()
     {
         RootState state(nullptr);
-        QVERIFY(state.contentController() == nullptr); // no factory yet
-        int made = 0;
-        state.setContentControllerFactory([&made] {
-            ++made;
-            return new QObject();
+        QObject screen;
+        const QUrl page(QStringLiteral("qrc:/somewhere/Page.qml"));
+        QVERIFY(!state.requestPush(page, &screen));
+
+        QList<QPair<QUrl, QObject*>> pushed;
+        QList<QObject*> popped;
+        QObject stack;
+        connect(&state, &RootState::pushRequested, &stack, [&](const QUrl& url, QObject* s) {
+            pushed.append({ url, s });
         });
-        QCOMPARE(made, 0); // lazily
-        QObject* first = state.contentController();
-        state.setLanguageCode(QStringLiteral("he"));
-        state.setLanguageCode(QStringLiteral("tr"));
-        QCOMPARE(state.contentController(), first);
-        QCOMPARE(made, 1);
-        QCOMPARE(state.contentControllerConstructions(), 1);
-        QCOMPARE(first->parent(), &state);
+        connect(&state, &RootState::popRequested, &stack, [&](QObject* s) { popped.append(s); });
+        QVERIFY(state.requestPush(page, &screen));
+        QCOMPARE(pushed.size(), 1);
+        QCOMPARE(pushed[0].first, page);
+        QCOMPARE(pushed[0].second, &screen);
+        state.requestPop(&screen);
+        QCOMPARE(popped, QList<QObject*> { &screen });
+        // The state stays the caller's: no QML engine may collect it.
+        QCOMPARE(QJSEngine::objectOwnership(&screen), QJSEngine::CppOwnership);
+
+        // Once the stack goes, pushes are refused again.
+        pushed.clear();
+        QObject::disconnect(&state, nullptr, &stack, nullptr);
+        auto* later = new QObject;
+        connect(&state, &RootState::pushRequested, later, [&](const QUrl& url, QObject* s) {
+            pushed.append({ url, s });
+        });
+        QVERIFY(state.requestPush(page, &screen));
+        QCOMPARE(pushed.size(), 1);
+        delete later;
+        QVERIFY(!state.requestPush(page, &screen));
+        QCOMPARE(pushed.size(), 1);
     }
 
     void resumeRunsImmersiveThenResync()

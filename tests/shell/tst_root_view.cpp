@@ -9,6 +9,7 @@
 #include "core/shell/root_view.h"
 #include "core/shell/shell_state.h"
 
+#include <QJSEngine>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -24,7 +25,6 @@ import QtQuick
 import Vexo.Focus
 Item {
     objectName: "probePage"
-    property int controllerSeen: 0
     Row {
         objectName: "probeRow"
         anchors.fill: parent
@@ -181,25 +181,6 @@ private slots:
         QCOMPARE(RootState::instance()->traversalPolicy(), m_policySeen);
     }
 
-    // The default first page loads on its own; with no content controller
-    // behind the root it says nothing is loaded and makes none.
-    void startPageLoads()
-    {
-        RootState fresh(nullptr);
-        QCOMPARE(fresh.homePage(), QUrl(QStringLiteral("qrc:/qt/qml/Vexo/Shell/qml/StartPage.qml")));
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent c(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Vexo/Shell/qml/StartPage.qml")));
-        QScopedPointer<QObject> o(c.create());
-        QVERIFY2(o, qPrintable(c.errorString()));
-        QObject* st = o->property("pageState").value<QObject*>();
-        QVERIFY(st);
-        QCOMPARE(st->property("title").toString(), QStringLiteral("VEXO Player Pro"));
-        QCOMPARE(st->property("kind").toString(), QStringLiteral("initial"));
-        QCOMPARE(st->property("canPlay").toBool(), false);
-        QCOMPARE(RootState::instance()->contentControllerConstructions(), 0);
-    }
-
     void languageSetsDirection_data()
     {
         QTest::addColumn<QString>("code");
@@ -223,34 +204,49 @@ private slots:
         QCOMPARE(QLocale().name().left(2), code);
     }
 
-    void oneContentControllerAcrossLanguageChanges()
+    // The page stack follows the root's navigation requests: a pushed page
+    // goes over the first page holding its state, and goes again on a pop
+    // request for that state only.
+    void navigationRequestsMoveThePageStack()
     {
         RootState* root = RootState::instance();
-        int made = 0;
-        root->setContentControllerFactory([&made] {
-            ++made;
-            return new QObject();
-        });
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent c(&engine);
-        c.setData(
-            "import QtQuick\nimport Vexo.Shell\nQtObject { property var c: RootState.contentController }",
-            QUrl());
-        QScopedPointer<QObject> a(c.create());
-        QVERIFY2(a, qPrintable(c.errorString()));
-        root->setLanguageCode(QStringLiteral("he"));
-        QScopedPointer<QObject> b(c.create());
-        root->setLanguageCode(QStringLiteral("en"));
-        QVERIFY(a->property("c").value<QObject*>());
-        QCOMPARE(a->property("c").value<QObject*>(), b->property("c").value<QObject*>());
-        QCOMPARE(made, 1);
-        QCOMPARE(root->contentControllerConstructions(), 1);
+        QObject* nav = find("navigator");
+        QQuickItem* first = find("probePage");
+        QVERIFY(nav && first);
+        const QString page = m_dir.filePath(QStringLiteral("StatePage.qml"));
+        QFile f(page);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("import QtQuick\nItem { objectName: \"statePage\"; required property QtObject screenState\n"
+                "  property string seen: screenState.objectName }\n");
+        f.close();
+        QObject state;
+        state.setObjectName(QStringLiteral("the state"));
+        QObject other;
+
+        QVERIFY(root->requestPush(QUrl::fromLocalFile(page), &state));
+        QCOMPARE(nav->property("depth").toInt(), 2);
+        QQuickItem* top = find("statePage");
+        QVERIFY(top);
+        QCOMPARE(top->property("screenState").value<QObject*>(), &state);
+        QCOMPARE(top->property("seen").toString(), QStringLiteral("the state"));
+        QCOMPARE(QJSEngine::objectOwnership(&state), QJSEngine::CppOwnership);
+
+        root->requestPop(&other);
+        QCOMPARE(nav->property("depth").toInt(), 2);
+        QPointer<QQuickItem> gone(top);
+        root->requestPop(&state);
+        QCOMPARE(nav->property("depth").toInt(), 1);
+        QCOMPARE(find("probePage"), first);
+        QTRY_VERIFY(!gone);
+        // The first page never goes by a request.
+        root->requestPop(nullptr);
+        root->requestPop(&state);
+        QCOMPARE(nav->property("depth").toInt(), 1);
     }
 
     // A language chosen at run time re-lays the open page out in place: the
     // direction flips at once for "he" and "ar", the locale follows, and the
-    // page and the content controller stay the same objects.
+    // page stays the same object.
     void runTimeLanguageChangeMirrorsInPlace_data()
     {
         QTest::addColumn<QStringList>("codes");
@@ -264,15 +260,6 @@ private slots:
         QFETCH(QStringList, codes);
         RootState* root = RootState::instance();
         chooseLanguage(QStringLiteral("en"));
-        int made = 0;
-        if (root->contentControllerConstructions() == 0)
-            root->setContentControllerFactory([&made] {
-                ++made;
-                return new QObject();
-            });
-        QObject* controller = root->contentController();
-        QVERIFY(controller);
-        QCOMPARE(root->contentControllerConstructions(), 1);
         QQuickItem* page = find("probePage");
         QQuickItem* first = find("first");
         QQuickItem* second = find("second");
@@ -289,11 +276,8 @@ private slots:
             QCOMPARE(QGuiApplication::layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
             QCOMPARE(QLocale().name().left(2), code);
             QCOMPARE(find("probePage"), page);
-            QCOMPARE(root->contentController(), controller);
         }
         QCOMPARE(m_storedLanguage, std::optional<QString>(codes.last()));
-        QCOMPARE(root->contentControllerConstructions(), 1);
-        QVERIFY(made <= 1);
         chooseLanguage(QStringLiteral("en"));
     }
 

@@ -4,6 +4,7 @@
 #include "core/base/log.h"
 #include "core/base/memory_monitor.h"
 #include "core/base/redact.h"
+#include "core/shell/shell_state.h"
 #include "core/storage/demo_playlist.h"
 #include "core/storage/storage_service.h"
 
@@ -32,8 +33,9 @@ ContentController::ContentController(Options o, QObject* parent)
     , m_timings(o.timings)
     , m_nowMs(o.nowMs ? std::move(o.nowMs)
                       : std::function<qint64()>([] { return QDateTime::currentMSecsSinceEpoch(); }))
-    , m_videoModeActive(
-          o.videoModeActive ? std::move(o.videoModeActive) : std::function<bool()>([] { return false; }))
+    , m_videoModeActive(o.videoModeActive ? std::move(o.videoModeActive) : std::function<bool()>([] {
+        return ShellState::instance()->videoModeActive();
+    }))
     , m_items(std::make_shared<const ItemVector>())
     , m_cancelToken(std::make_shared<net::CancelToken>())
 {
@@ -48,26 +50,9 @@ ContentController::~ContentController()
         m_cancelToken->cancel(QStringLiteral("closed"));
 }
 
-namespace {
-std::function<bool()>& applicationVideoModeSource()
-{
-    static std::function<bool()> source;
-    return source;
-}
-} // namespace
-
-void ContentController::setApplicationVideoModeSource(std::function<bool()> source)
-{
-    applicationVideoModeSource() = std::move(source);
-}
-
 ContentController& ContentController::instance()
 {
-    static ContentController* controller = [] {
-        Options options;
-        options.videoModeActive = applicationVideoModeSource();
-        return new ContentController(std::move(options)); // kept for the run
-    }();
+    static ContentController* controller = new ContentController(Options {}); // kept for the run
     return *controller;
 }
 

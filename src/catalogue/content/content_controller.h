@@ -14,8 +14,8 @@
 #include "catalogue/content/content_states.h"
 #include "catalogue/content/content_timings.h"
 #include "catalogue/content/m3u_parser.h"
-#include "core/models/playlist_identity.h"
 #include "catalogue/xtream/panel_snapshot.h"
+#include "core/models/playlist_identity.h"
 #include "core/net/cancel_token.h"
 
 #include <QObject>
@@ -67,7 +67,8 @@ public:
         ContentTimings timings;
         // Milliseconds since the epoch; default: the system clock.
         std::function<qint64()> nowMs;
-        // Whether the player shows (no refresh in place then).
+        // Whether the player shows (no refresh in place then); default: the
+        // shell's video mode.
         std::function<bool()> videoModeActive;
     };
 
@@ -80,10 +81,9 @@ public:
     }
     ~ContentController() override;
 
-    // The application's controller, created on first use. It asks the source
-    // set here whether the player shows (set it before the first use).
+    // The application's controller, created on first use and kept for the
+    // run; tests build their own.
     static ContentController& instance();
-    static void setApplicationVideoModeSource(std::function<bool()> source);
 
     // ---- events and states -----------------------------------------------------
     void add(ContentEvent event);

@@ -67,9 +67,15 @@ ContentStateAdapter::ContentStateAdapter(ContentController* controller, QObject*
     sync();
 }
 
-ContentStateAdapter* ContentStateAdapter::create(QQmlEngine*, QJSEngine*)
+ContentStateAdapter* ContentStateAdapter::instance()
 {
     static ContentStateAdapter* adapter = new ContentStateAdapter(&ContentController::instance());
+    return adapter;
+}
+
+ContentStateAdapter* ContentStateAdapter::create(QQmlEngine*, QJSEngine*)
+{
+    ContentStateAdapter* adapter = instance();
     QJSEngine::setObjectOwnership(adapter, QJSEngine::CppOwnership);
     return adapter;
 }

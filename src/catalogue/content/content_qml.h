@@ -64,7 +64,12 @@ class ContentStateAdapter : public QObject {
     Q_PROPERTY(vexo::ContentItemsModel* visibleItems READ visibleItems CONSTANT)
 public:
     explicit ContentStateAdapter(ContentController* controller, QObject* parent = nullptr);
+    // The adapter of ContentController::instance(), made on first use and
+    // kept for the run: the one QML sees as ContentState.
+    static ContentStateAdapter* instance();
     static ContentStateAdapter* create(QQmlEngine*, QJSEngine*);
+
+    ContentController* controller() const { return m_controller; }
 
     QString kind() const;
     QString errorMessage() const;

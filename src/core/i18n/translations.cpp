@@ -49,6 +49,12 @@ QString trArgs(QStringView key, const TrArgs& args)
     return trArgsIn(currentLanguageCode(), key, args);
 }
 
+bool isTranslationKey(QStringView key)
+{
+    // Every key of a table has its English text.
+    return lookup(u"en", key) != nullptr;
+}
+
 QString currentLanguageCode()
 {
     return AppLanguage::instance()->code();

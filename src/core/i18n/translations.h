@@ -28,6 +28,9 @@ QString trArgs(QStringView key, const TrArgs& args);
 // The replacement step of trArgs on its own.
 QString fillPlaceholders(QString text, const TrArgs& args);
 
+// True when a table has a text for key in some language.
+bool isTranslationKey(QStringView key);
+
 // The current language code of AppLanguage.
 QString currentLanguageCode();
 // True when at least one table has a row for the code.

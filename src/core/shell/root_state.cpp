@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QJSEngine>
 #include <QLocale>
+#include <QMetaMethod>
 #include <QQuickItem>
 
 namespace vexo {
@@ -39,7 +40,6 @@ void useRootTraversalPolicy(QQuickItem* group, QObject* policy)
 
 RootState::RootState(QObject* parent)
     : QObject(parent)
-    , m_homePage(QStringLiteral("qrc:/qt/qml/Vexo/Shell/qml/StartPage.qml"))
     , m_policyFactory(&makeRootTraversalPolicy)
     , m_groupHook(&useRootTraversalPolicy)
 {
@@ -89,26 +89,6 @@ void RootState::setHomePage(const QUrl& page)
     emit homePageChanged();
 }
 
-void RootState::setContentControllerFactory(ControllerFactory factory)
-{
-    m_controllerFactory = std::move(factory);
-}
-
-QObject* RootState::contentController()
-{
-    if (!m_controller && m_controllerFactory) {
-        QObject* c = m_controllerFactory();
-        if (c) {
-            if (!c->parent())
-                c->setParent(this);
-            QJSEngine::setObjectOwnership(c, QJSEngine::CppOwnership);
-            m_controller = c;
-            ++m_controllerConstructions;
-        }
-    }
-    return m_controller;
-}
-
 void RootState::setTraversalPolicyFactory(PolicyFactory factory)
 {
     m_policyFactory = std::move(factory);
@@ -130,20 +110,22 @@ void RootState::attachTraversalGroup(QQuickItem* group)
         m_groupHook(group, m_traversalPolicy);
 }
 
-QQuickItem* RootState::openPlayer(ItemList items, int index, QString* error)
+bool RootState::requestPush(const QUrl& page, QObject* screenState)
 {
-    if (!m_playerHooks.open) {
-        if (error)
-            *error = QStringLiteral("no player in this build");
-        return nullptr;
+    if (!isSignalConnected(QMetaMethod::fromSignal(&RootState::pushRequested))) {
+        debugLog(QStringLiteral("[ROOT] no page stack for ") + page.toString());
+        return false;
     }
-    return m_playerHooks.open(std::move(items), index, error);
+    // The page only borrows the state.
+    if (screenState)
+        QJSEngine::setObjectOwnership(screenState, QJSEngine::CppOwnership);
+    emit pushRequested(page, screenState);
+    return true;
 }
 
-void RootState::closePlayer()
+void RootState::requestPop(QObject* screenState)
 {
-    if (m_playerHooks.close)
-        m_playerHooks.close();
+    emit popRequested(screenState);
 }
 
 } // namespace vexo

@@ -1,10 +1,8 @@
 #pragma once
 // The root view's state: the language code and its text direction, the
-// application title, the first page, and the hooks that later parts fill
-// (the content controller provider and the focus traversal group).
-// QML sees the process instance as the singleton `RootState`.
-#include "core/models/content_item.h"
-
+// application title, the first page, the focus traversal group's hooks, and
+// the navigation requests of the screens, which the root view's page stack
+// carries out. QML sees the process instance as the singleton `RootState`.
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -34,16 +32,9 @@ class RootState : public QObject {
     Q_PROPERTY(bool rightToLeft READ rightToLeft NOTIFY languageCodeChanged)
     Q_PROPERTY(QUrl homePage READ homePage WRITE setHomePage NOTIFY homePageChanged)
     Q_PROPERTY(QObject* traversalPolicy READ traversalPolicy NOTIFY traversalPolicyChanged)
-    Q_PROPERTY(QObject* contentController READ contentController CONSTANT)
 public:
-    using ControllerFactory = std::function<QObject*()>;
     using PolicyFactory = std::function<QObject*(QObject* parent)>;
     using TraversalGroupHook = std::function<void(QQuickItem* group, QObject* policy)>;
-    // Opening and leaving the player page, set by the application.
-    struct PlayerHooks {
-        std::function<QQuickItem*(ItemList items, int index, QString* error)> open;
-        std::function<void()> close;
-    };
 
     // A free-standing state (tests). The process instance also applies the
     // layout direction and default locale to the application. Not default
@@ -58,14 +49,9 @@ public:
     void setLanguageCode(const QString& code);
     bool rightToLeft() const { return isRightToLeftLanguage(m_languageCode); }
 
+    // The first page of the page stack, set by the application (none until then).
     QUrl homePage() const { return m_homePage; }
     void setHomePage(const QUrl& page);
-
-    // The content controller, made by the factory on the first lookup and kept
-    // for the run. Null while no factory is set.
-    void setContentControllerFactory(ControllerFactory factory);
-    QObject* contentController();
-    int contentControllerConstructions() const { return m_controllerConstructions; }
 
     // The focus traversal policy of the root group: made once, when the root
     // view's group attaches. Unless replaced, the factory makes the focus
@@ -77,18 +63,23 @@ public:
     // Called by the root view with its traversal group item.
     Q_INVOKABLE void attachTraversalGroup(QQuickItem* group);
 
-    // The player page for items[index] over the current page; the page being
-    // left stays below it. Null, with the reason, while no player is wired or
-    // when the page cannot be built.
-    void setPlayerHooks(PlayerHooks hooks) { m_playerHooks = std::move(hooks); }
-    QQuickItem* openPlayer(ItemList items, int index, QString* error = nullptr);
-    // Leaves the player page (the visit ends); nothing when none is open.
-    Q_INVOKABLE void closePlayer();
+    // Navigation. A screen asks for its page (a QML component's URL) to go
+    // over the current one, with its state object, which the page receives
+    // as its `screenState` property; the page being left stays below it.
+    // False when no page stack follows the requests (nothing is shown then).
+    // The state stays the caller's.
+    bool requestPush(const QUrl& page, QObject* screenState);
+    // Asks for the page showing screenState to go, back to the page below;
+    // nothing when that page is not the current one.
+    void requestPop(QObject* screenState);
 
 signals:
     void languageCodeChanged();
     void homePageChanged();
     void traversalPolicyChanged();
+    // Carried out by the root view's page stack.
+    void pushRequested(const QUrl& page, QObject* screenState);
+    void popRequested(QObject* screenState);
 
 private:
     void applyToApplication();
@@ -96,13 +87,9 @@ private:
     bool m_isProcessInstance = false;
     QString m_languageCode = QStringLiteral("en");
     QUrl m_homePage;
-    ControllerFactory m_controllerFactory;
-    QPointer<QObject> m_controller;
-    int m_controllerConstructions = 0;
     PolicyFactory m_policyFactory;
     TraversalGroupHook m_groupHook;
     QPointer<QObject> m_traversalPolicy;
-    PlayerHooks m_playerHooks;
 };
 
 } // namespace vexo

@@ -30,14 +30,18 @@ ApplicationWindow {
 
     readonly property alias navigator: navigator
 
-    // For pages made in C++ (the player): pushed over the current page, and
-    // popped back to the page below.
-    function pushPage(page) { return navigator.push(page, {}, StackView.Immediate) !== null }
-    function popPage(page) {
-        if (navigator.currentItem !== page)
-            return false
-        navigator.pop(undefined, StackView.Immediate)
-        return true
+    // The screens' navigation requests: a page goes over the current one
+    // with its state, and goes again back to the page below.
+    Connections {
+        target: RootState
+        function onPushRequested(page, screenState) {
+            navigator.push(page, { "screenState": screenState }, StackView.Immediate)
+        }
+        function onPopRequested(screenState) {
+            const top = navigator.currentItem
+            if (top && navigator.depth > 1 && top.screenState === screenState)
+                navigator.pop(undefined, StackView.Immediate)
+        }
     }
 
     Item {

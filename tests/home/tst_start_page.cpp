@@ -4,19 +4,21 @@
 // from both by the back key with focus where it was.
 #include "app/app_wiring.h"
 #include "catalogue/content/content_controller.h"
-#include "core/models/playlist_entry.h"
+#include "catalogue/content/content_qml.h"
 #include "core/base/memory_monitor.h"
 #include "core/focus/focus_manager.h"
 #include "core/focus/focus_node.h"
 #include "core/focus/remote_navigation.h"
 #include "core/i18n/app_language.h"
 #include "core/i18n/translations.h"
+#include "core/models/playlist_entry.h"
 #include "core/shell/root_state.h"
 #include "core/shell/root_view.h"
 #include "core/shell/shell_state.h"
-#include "core/shell/start_page_state.h"
 #include "core/storage/demo_playlist.h"
 #include "core/storage/storage_service.h"
+#include "home/player_opener.h"
+#include "home/start_page_state.h"
 #include "platform/mpv_loader.h"
 #include "player/mpv_engine.h"
 #include "player/mpv_video_item.h"
@@ -49,7 +51,6 @@ class StartPageTest : public QObject {
     Q_OBJECT
     QTemporaryDir m_data;
     RootView* m_view = nullptr;
-    PlayerLauncher* m_player = nullptr;
 
     QQuickWindow* window() { return m_view->window(); }
     QObject* navigator() { return window()->findChild<QObject*>(QStringLiteral("navigator")); }
@@ -94,10 +95,8 @@ private slots:
         QCOMPARE(storage.activePlaylist()->type, QStringLiteral("demo"));
 
         // As main wires it.
-        provideContentController();
         m_view = new RootView(this);
-        m_player = new PlayerLauncher(*m_view, {}, this);
-        m_player->install();
+        wireApplication();
         m_view->followLanguage();
         const StepFailure failure = m_view->start();
         QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
@@ -114,11 +113,13 @@ private slots:
         QCOMPARE(currentPage(), startPage());
         StartPageState* st = pageState();
         QVERIFY(st);
-        QTRY_COMPARE(st->kind(), QStringLiteral("loaded"));
+        QTRY_COMPARE(st->content()->kind(), QStringLiteral("loaded"));
+        // The page shows the one controller through the one QML adapter.
+        QCOMPARE(st->content(), ContentStateAdapter::instance());
+        QCOMPARE(st->content()->controller(), &ContentController::instance());
         QVERIFY(std::holds_alternative<ContentLoaded>(ContentController::instance().state()));
-        QCOMPARE(RootState::instance()->contentControllerConstructions(), 1);
         QCOMPARE(onPage("startTitle")->property("text").toString(), QStringLiteral("VEXO Player Pro"));
-        QVERIFY(onPage("startNotice")->property("text").toString().contains(QStringLiteral("not built yet")));
+        QCOMPARE(onPage("startNotice")->property("text").toString(), QStringLiteral("Coming soon"));
         QCOMPARE(onPage("startStatus")->property("text").toString(), QString::fromLatin1(kDemoPlaylistName));
         const QVariantList counts = st->counts();
         QCOMPARE(counts.size(), 4);
@@ -222,6 +223,7 @@ private slots:
         QQuickItem* player = currentPage();
         QVERIFY(player != startPage());
         QVERIFY(PlayerScreen::stateOf(player));
+        QCOMPARE(PlayerScreen::stateOf(player), PlayerOpener::instance().current());
         QCOMPARE(MpvHandle::liveCount(), 1);
         QTRY_VERIFY(ShellState::instance()->videoModeActive());
         QPointer<QQuickItem> gone(player);
@@ -229,6 +231,7 @@ private slots:
         key(Qt::Key(backKey));
         QTRY_VERIFY(!gone);
         QCOMPARE(depth(), 1);
+        QVERIFY(!PlayerOpener::instance().current());
         QCOMPARE(currentPage(), startPage());
         QVERIFY(!ShellState::instance()->videoModeActive());
         QTRY_COMPARE(MpvHandle::liveCount(), 0);
@@ -251,7 +254,7 @@ private slots:
         QVERIFY(storage.setActivePlaylist(QStringLiteral("broken")));
         // Another screen reloads the stored playlist; the page follows.
         ContentController::instance().add(LoadStoredPlaylist {});
-        QTRY_COMPARE(st->kind(), QStringLiteral("error"));
+        QTRY_COMPARE(st->content()->kind(), QStringLiteral("error"));
         QCOMPARE(onPage("startStatus")->property("text").toString(), vexo::tr(u"err.playlist"));
         QQuickItem* retry = onPage("startRetry");
         QTRY_VERIFY(retry->isVisible());
@@ -268,7 +271,7 @@ private slots:
         QTRY_COMPARE(primary(), st->retryNode());
         QSignalSpy published(&ContentController::instance(), &ContentController::stateChanged);
         key(Qt::Key_Return);
-        QTRY_COMPARE(st->kind(), QStringLiteral("loaded"));
+        QTRY_COMPARE(st->content()->kind(), QStringLiteral("loaded"));
         QVERIFY(published.size() >= 1);
         QCOMPARE(st->statusText(), QString::fromLatin1(kDemoPlaylistName));
         QTRY_VERIFY(!retry->isVisible());

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Vexo.Focus
+import Vexo.Home
 import Vexo.I18n
 import Vexo.Shell
 
@@ -95,9 +96,9 @@ Item {
             wrapMode: Text.Wrap
             text: st.statusText
             textFormat: Text.PlainText
-            color: st.kind === "error" ? Theme.error : Theme.onSurface
-            font.pixelSize: st.kind === "loaded" ? 32 : 24
-            font.bold: st.kind === "loaded"
+            color: st.content.kind === "error" ? Theme.error : Theme.onSurface
+            font.pixelSize: st.content.kind === "loaded" ? 32 : 24
+            font.bold: st.content.kind === "loaded"
         }
         Row {
             objectName: "startCounts"

@@ -1,0 +1,87 @@
+#include "home/player_opener.h"
+
+#include "core/base/log.h"
+#include "core/shell/root_state.h"
+#include "home/player_back_keys.h"
+#include "player/mpv_engine.h"
+#include "player/player_screen.h"
+
+namespace vexo {
+
+namespace {
+
+std::unique_ptr<PlayerEngine> makeMpvEngine()
+{
+    QString error;
+    std::unique_ptr<PlayerEngine> engine = MpvEngine::create({}, &error);
+    if (!engine)
+        debugLog(QStringLiteral("[PLAYER] engine not created: ") + error);
+    return engine;
+}
+
+} // namespace
+
+PlayerOpener& PlayerOpener::instance()
+{
+    static PlayerOpener* opener = new PlayerOpener(); // kept for the run
+    return *opener;
+}
+
+PlayerOpener::PlayerOpener()
+    : PlayerOpener(Options {})
+{
+}
+
+PlayerOpener::PlayerOpener(Options options, QObject* parent)
+    : QObject(parent)
+    , m_root(options.root ? options.root : RootState::instance())
+    , m_host(options.host ? options.host : &m_desktopHost)
+    , m_createEngine(
+          options.createEngine ? std::move(options.createEngine) : PlayerEngineFactory(&makeMpvEngine))
+    , m_timings(options.timings)
+{
+}
+
+PlayerOpener::~PlayerOpener()
+{
+    close();
+}
+
+void PlayerOpener::setEngineFactory(PlayerEngineFactory factory)
+{
+    m_createEngine = factory ? std::move(factory) : PlayerEngineFactory(&makeMpvEngine);
+}
+
+PlayerScreenState* PlayerOpener::open(ItemList items, int index, QString* error)
+{
+    close();
+    PlayerScreenDeps deps;
+    deps.host = m_host;
+    deps.createEngine = m_createEngine;
+    deps.timings = m_timings;
+    auto* state = new PlayerScreenState(std::move(items), index, std::move(deps), this);
+    if (!m_root->requestPush(PlayerScreen::pageUrl(), state)) {
+        if (error)
+            *error = QStringLiteral("player.failed");
+        delete state;
+        return nullptr;
+    }
+    m_state = state;
+    new PlayerBackKeys([this] { close(); }, state);
+    state->start();
+    return state;
+}
+
+void PlayerOpener::close()
+{
+    if (!m_state)
+        return;
+    PlayerScreenState* state = m_state;
+    m_state = nullptr;
+    m_root->requestPop(state);
+    // The visit ends now; the page and its state go on the next turn.
+    state->dispose();
+    state->deleteLater();
+}
+
+} // namespace vexo
