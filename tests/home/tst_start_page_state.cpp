@@ -43,7 +43,8 @@ CategoryList categories(int n)
 {
     CategoryVector v;
     for (int i = 0; i < n; ++i)
-        v.push_back(ContentCategory { QStringLiteral("c") + QString::number(i) });
+        v.push_back(
+            ContentCategory { QStringLiteral("c") + QString::number(i), QStringLiteral("C"), QString() });
     return makeCategoryList(std::move(v));
 }
 
