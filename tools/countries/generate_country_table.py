@@ -71,6 +71,18 @@ def to_ascii(text):
     return t if all(ord(c) < 128 for c in t) else None
 
 
+def turned_name(name):
+    """An iso-codes name turned round for sorting, the way it is written:
+    "Korea, Democratic People's Republic of" gives "Democratic People's
+    Republic of Korea"; None when the name is not turned round."""
+    for comma in (',', '،'):
+        if comma in name:
+            head, tail = name.split(comma, 1)
+            name = re.sub(r'\(.*?\)', ' ', tail + ' ' + head)
+            return ' '.join(name.split()).strip()
+    return None
+
+
 def clean_name(name):
     """The short form of an iso-codes name: before the first comma, without
     parenthesised parts."""
@@ -237,30 +249,38 @@ def main():
         elif len(n) >= 2:
             add(row, n, True, True)
 
+    def add_translation(row, lang, n):
+        """One name of a row in one of the table's languages."""
+        if lang in LATIN_LANGS:
+            add_latin(row, n)
+        elif lang in ARABIC_LANGS:
+            if row['code'] in ARABIC_WORLD:
+                for s in arabic_stems(n):
+                    add(row, s, True, True)
+        elif lang in HEBREW_LANGS:
+            if len(n) >= 3:
+                add(row, n, True, True)
+        else:
+            s = truncated_stem(n, CYR_TAIL if lang in CYRILLIC_LANGS else GREEK_TAIL)
+            if s:
+                add(row, s, True, True)
+
     def add_names(row, msgids, cats):
         """Names of an iso-codes entry and their translations in the table's
-        languages."""
+        languages: the short form, and a name turned round for sorting also
+        the way it is written."""
         for m in msgids:
             add_latin(row, m)
+            if turned_name(m):
+                add_latin(row, turned_name(m))
         for lang, cat in cats.items():
             for m in msgids:
                 tr = cat.gettext(m)
                 if tr == m and lang != 'en':
                     continue
-                n = clean_name(tr)
-                if lang in LATIN_LANGS:
-                    add_latin(row, n)
-                elif lang in ARABIC_LANGS:
-                    if row['code'] in ARABIC_WORLD:
-                        for s in arabic_stems(n):
-                            add(row, s, True, True)
-                elif lang in HEBREW_LANGS:
-                    if len(n) >= 3:
-                        add(row, n, True, True)
-                else:
-                    s = truncated_stem(n, CYR_TAIL if lang in CYRILLIC_LANGS else GREEK_TAIL)
-                    if s:
-                        add(row, s, True, True)
+                add_translation(row, lang, clean_name(tr))
+                if turned_name(tr):
+                    add_translation(row, lang, turned_name(tr))
 
     for entry in iso:
         code = ISO_TO_ROW.get(entry['alpha_2'], entry['alpha_2'])

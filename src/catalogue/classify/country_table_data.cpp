@@ -113,9 +113,13 @@ const RawCountryRow kCountryRows[] = {
         "судан|република јужни судан|δημοκρατία του νότιου σουδάν|הרפובליקה של דרום סודן|جنوب السودان",
         "ssd", "" },
     { "PS", "Palestine", 20,
-        "palestine|palestina|palastina|filistin devleti|palestyna|staten "
-        "palestina|palaestina|palestinian|palestinien|filistin",
-        "palästina|palæstina|палестин|παλαιστίν|פסלטין|دولة فلسطين|فلسطین|فلسطين|فلسطيني", "pse", "" },
+        "palestine|state of palestine|etat de palestine|palestina|estado de palestina|estado da "
+        "palestina|stato di palestina|palastina|staat palastina|filistin devleti|staat "
+        "palestina|palestyna|staten palestina|palaestina|staten palaestina|palestinian|palestinien|filistin",
+        "état de palestine|palästina|staat palästina|palæstina|staten palæstina|палестин|держава "
+        "палестин|държава палестин|држава палестин|παλαιστίν|פסלטין|מדינת פסלטין|دولة "
+        "فلسطين|فلسطین|فلسطين|فلسطيني",
+        "pse", "" },
     { "TN", "Tunisia", 20, "tunisia|tunisie|tunez|tunesien|tunus|tunesie|tunezja|tunisien|tunisian|tounsi",
         "tunísia|tunesië|тунис|туніс|τυνη|תוניסיה|تونس|تونسي", "tun", "" },
     { "DZ", "Algeria", 20,
@@ -133,7 +137,8 @@ const RawCountryRow kCountryRows[] = {
     { "DJ", "Djibouti", 20, "djibouti|yibuti|djibuti|gibuti|dschibuti|cibuti|dzibuti|djiboutian",
         "dżibuti|джибут|џибут|τζιμπουτ|ג׳יבוטי|جيبوتي|جیبوتی", "dji", "" },
     { "KM", "Comoros", 20,
-        "comoros|comores|comore|komoren|komorlar|comoren|komory|comorerna|comorerne|komorene|comorian",
+        "comoros|comores|islas "
+        "comores|comore|komoren|komorlar|comoren|komory|comorerna|comorerne|komorene|comorian",
         "комор|коморські остров|коморски остров|κομόρ|קומורו|جزر القمر|کومورو", "", "" },
     { "IL", "Israel", 20,
         "israel|israele|israil|izrael|hebrew|israeli|israelien|hebreu|ebraico|hebreo|hebraisch",
@@ -192,7 +197,7 @@ const RawCountryRow kCountryRows[] = {
         "groot-brittannie en noord-ierland|zjednoczone krolestwo wielkiej brytanii i irlandii "
         "polnocnej|forenade kungariket storbritannien och nordirland|det forenede kongerige storbritannien "
         "og nordirland|det forente kongeriket storbritannia og nord-irland|british|britain|great "
-        "britain|scotland|scottish|wales|welsh|royaume uni",
+        "britain|scotland|scottish|wales|cymru|turks and caicos|south georgia|welsh|royaume uni",
         "vereinigtes königreich|birleşik krallık|förenade kungariket|соединённое королевств|велика "
         "британ|обединено кралств|уједињено краљевств|ηνωμένο βασίλ|הממלכה המאוחדת|géorgie du sud et les "
         "îles sandwich du sud|islas georgias del sur y sándwich del sur|ilhas geórgia do sul e sandwich do "
@@ -356,10 +361,12 @@ const RawCountryRow kCountryRows[] = {
         "română|românesc|rumänisch",
         "rou", "" },
     { "MD", "Moldova", 20,
-        "moldova|moldavie|moldavia|moldau|moldova cumhuriyeti|moldawia - "
-        "republika|moldawia|moldavien|moldovan|moldavian",
-        "moldávia|moldavië|mołdawia - republika|mołdawia|республика молдов|молдав|республіка "
-        "молдов|молдов|молдавиј|μολδαβ|מולדובה",
+        "moldova|republic of moldova|republique de moldova|moldavie|moldavia|republica de moldavia|republica "
+        "da moldavia|moldau|republik moldau|moldova cumhuriyeti|republiek moldavie|moldawia - "
+        "republika|moldawia|moldavien|republiken moldavien|republikken moldova|moldovan|moldavian",
+        "république de moldova|república de moldavia|moldávia|república da moldávia|moldavië|republiek "
+        "moldavië|mołdawia - republika|mołdawia|республика молдов|молдав|республіка молдов|молдов|република "
+        "молдов|молдавиј|република молдавиј|μολδαβ|δημοκρατία τησ μολδαβ|מולדובה|הרפובליקה של מולדובה",
         "mda", "" },
     { "BG", "Bulgaria", 20,
         "bulgaria|bulgarie|bulgarien|bulgaristan|bulgarije|bulgarian|bulgare|bulgaro|bulgarisch",
@@ -374,11 +381,12 @@ const RawCountryRow kCountryRows[] = {
         "bélarus|bielorússia|bielo-rússia|białoruś|беларус|білорус|белорусиј|λευκορω|בלארוס|белорус", "blr",
         "" },
     { "RU", "Russia", 20,
-        "russian federation|russie|federacion rusa|federacao russa|russia|russische foderation|rusya "
-        "federasyonu|rusland|federacja rosyjska|ryska federationen|russiske foderation|den russiske "
+        "russian federation|russie|federation de russie|federacion rusa|federacao russa|russia|russische "
+        "foderation|rusya federasyonu|rusland|federacja rosyjska|ryska federationen|russiske foderation|den "
+        "russiske "
         "foderasjon|russian|russe|russo|russa|ruso|rusa|rusia|russisch|russland|rusya|rosja|rosyjski|rossiya",
-        "federación rusa|federação russa|russische föderation|russiske føderation|den russiske "
-        "føderasjon|российская федерац|російська федерац|руска федерац|руска федерациј|ρωσική "
+        "fédération de russie|federación rusa|federação russa|russische föderation|russiske føderation|den "
+        "russiske føderasjon|российская федерац|російська федерац|руска федерац|руска федерациј|ρωσική "
         "ομοσπονδ|הפדרציה הרוסית|росси|русск|ρωσ|רוסי",
         "rus", "" },
     { "KZ", "Kazakhstan", 20,
@@ -448,14 +456,27 @@ const RawCountryRow kCountryRows[] = {
         "turca|tuerkisch|turkisch|turchia|turecki",
         "türkiye|türkei|туреччин|турц|טורקיה|türk|турецк|τουρκ|טורקי", "tur", "" },
     { "IR", "Iran", 20,
-        "iran|irán|irão|irao|iran islam cumhuriyeti|persian|farsi|iranian|irani|perse|persan|persa|persisch",
-        "iran islâm cumhuriyeti|иран|іран|ιράν|אירן|איראן|إيران|ايران|ایران|فارسي|فارسی|перс", "irn", "" },
+        "iran|islamic republic of iran|republique islamique d' iran|irán|republica islamica de "
+        "iran|irão|irao|republica islamica do irao|republica islamica do ira|islamische republik iran|iran "
+        "islam cumhuriyeti|islamska republika iran|islamiska republiken iran|den islamiske republik iran|den "
+        "islamske republikk iran|persian|farsi|iranian|irani|perse|persan|persa|persisch",
+        "république islamique d' iran|república islámica de irán|república islâmica do irão|república "
+        "islâmica do irã|iran islâm cumhuriyeti|иран|іран|ислямска република иран|исламска република "
+        "иран|ιράν|ισλαμική δημοκρατία του ιράν|אירן|הרפובליקה האיסלמית של אירן|איראן|إيران|ايران|جمهورية "
+        "الإسلامية الإيرانية إيران|جمهورية الاسلامية الايرانية ايران|ایران|جمهوری اسلامی "
+        "ایران|فارسي|فارسی|перс",
+        "irn", "" },
     { "CN", "China", 20,
         "china|chine|cina|chiny|kina|chinese|chinois|chinoise|cinese|chino|chinesisch|cince|mandarin",
         "кина|κίνα|סין|中国|中國|中文|华语|國語|китай|κινεζ", "chn", "" },
-    { "TW", "Taiwan", 20, "taiwan|tayvan|tajwan|taiwanese",
-        "taïwan|taiwán|китайская провинция "
-        "тайван|тайван|тајван|ταϊβάν|טאייואן|טאיוואן|中華民國|臺灣|台灣|台湾",
+    { "TW", "Taiwan", 20,
+        "taiwan|province of china taiwan|province de chine taiwan|provincia de china taiwan|provincia da "
+        "china taiwan|repubblica di cina taiwan|chinesische provinz taiwan|tayvan|cin eyaleti "
+        "tayvan|tajwan|prowincja chinska tajwan|provins i kina taiwan|den kinesiske provins taiwan|taiwanese",
+        "taïwan|province de chine taïwan|taiwán|provincia de china taiwán|província da china taiwan|çin "
+        "eyaleti tayvan|prowincja chińska tajwan|китайская провинция тайван|тайван|провінція китаю "
+        "тайван|китайска провинция тайван|тајван|кинеска провинција тајван|ταϊβάν|επαρχία τησ κίνασ "
+        "ταϊβάν|טאייואן|מחוז של סין טאייואן|טאיוואן|中華民國|臺灣|台灣|台湾",
         "twn", "" },
     { "HK", "Hong Kong", 20, "hong kong|hongkong|hong-kong|cantonese",
         "гонконг|хонконг|хонг конг|χονγκ κονγκ|הונג קונג|香港|粤语", "hkg", "" },
@@ -464,28 +485,34 @@ const RawCountryRow kCountryRows[] = {
         "japones|japonesa|japanisch|japonca",
         "япон|јапан|ιαπων|יפן|日本|japonés", "jpn|jap", "" },
     { "KR", "Korea", 20,
-        "korea|south korea|corée|coree|coree du sud|corea|coreia|coreia do sul|corea del sud|sudkorea|kore "
-        "cumhuriyeti|guney kore|zuid-korea|republika korei|korea "
-        "poludniowa|sydkorea|sor-korea|korean|coreen|coreenne|coreano|coreana|koreanisch|kore|korece|k-drama|"
-        "kdrama|kpop|k-pop",
-        "corée du sud|südkorea|güney kore|korea południowa|sør-korea|республика коре|южная коре|південна "
-        "коре|южна коре|кореј|κορέ|קוריאה|קוריאה הדרומית|대한민국|coréen|coréenne|한국|韓国|韩国|корей|κορε",
+        "korea|republic of korea|south korea|corée|coree|republique de coree|coree du sud|corea|republica de "
+        "corea|coreia|republica da coreia|coreia do sul|corea del sud|republik korea|sudkorea|kore "
+        "cumhuriyeti|guney kore|republiek korea|zuid-korea|republika korei|korea "
+        "poludniowa|sydkorea|republikken "
+        "korea|sor-korea|korean|coreen|coreenne|coreano|coreana|koreanisch|kore|korece|k-drama|kdrama|kpop|k-"
+        "pop",
+        "république de corée|corée du sud|república de corea|república da coreia|südkorea|güney kore|korea "
+        "południowa|sør-korea|республика коре|южная коре|південна коре|република коре|южна "
+        "коре|кореј|република кореј|κορέ|δημοκρατία τησ κορέ|קוריאה|הרפובליקה של קוריאה|קוריאה "
+        "הדרומית|대한민국|coréen|coréenne|한국|韓国|韩国|корей|κορε",
         "kor", "" },
     { "KP", "North Korea", 20,
-        "korea|north korea|corée|coree|coree du nord|corea|coreia|coreia do norte|corea del "
-        "nord|nordkorea|kore demokratik halk cumhuriyeti|kuzey kore|noord-korea|korea - republika "
-        "ludowo-demokratyczna|korea polnocna|nord-korea|democratic people's republic of korea|republique "
-        "democratique populaire de coree|republica popular democratica de corea|republica popular "
-        "democratica da coreia|repubblica democratica popolare di corea|demokratische volksrepublik "
-        "korea|democratische volksrepubliek korea|koreanska republika ludowo-demokratyczna|demokratiska "
-        "folkrepubliken korea|den demokratiske folkerepublik korea|den demokratiske folkerepublikk "
-        "korea|north korean",
-        "corée du nord|korea północna|корейская народно-демократическая республик|северная коре|північна "
-        "коре|северна коре|кореј|κορέ|קוריאה|קוריאה הצפונית|조선민주주의인민공화국|république démocratique "
-        "populaire de corée|república popular democrática de corea|república popular democrática da "
-        "coreia|koreańska republika ludowo-demokratyczna|корейська народно-демократична "
-        "республік|демократична народна република коре|демократска народна република кореј|λαοκρατική "
-        "δημοκρατία τησ κορέ|הרפובליקה הדמוקרטית של העם של קוריאה",
+        "korea|democratic people's republic of korea|north korea|corée|coree|republique populaire "
+        "democratique de coree|coree du nord|corea|republica democratica popular de corea|coreia|republica "
+        "popular democratica da coreia|coreia do norte|corea del nord|demokratische volksrepublik "
+        "korea|nordkorea|kore demokratik halk cumhuriyeti|kuzey kore|democratische volksrepubliek "
+        "korea|noord-korea|korea - republika ludowo-demokratyczna|korea polnocna|demokratiska folkrepubliken "
+        "korea|den demokratiske folkerepublik korea|den demokratiske folkerepublikk "
+        "korea|nord-korea|republique democratique populaire de coree|republica popular democratica de "
+        "corea|repubblica democratica popolare di corea|koreanska republika ludowo-demokratyczna|north "
+        "korean",
+        "république populaire démocratique de corée|corée du nord|república democrática popular de "
+        "corea|república popular democrática da coreia|korea północna|корейская народно-демократическая "
+        "республик|северная коре|північна коре|демократична народна република коре|северна "
+        "коре|кореј|демократска народна република кореј|κορέ|λαοκρατική δημοκρατία τησ κορέ|קוריאה|דמוקרטיית "
+        "העם של קוריאה|קוריאה הצפונית|조선민주주의인민공화국|république démocratique populaire de "
+        "corée|república popular democrática de corea|koreańska republika ludowo-demokratyczna|корейська "
+        "народно-демократична республік|הרפובליקה הדמוקרטית של העם של קוריאה",
         "prk", "" },
     { "MN", "Mongolia", 20, "mongolia|mongolie|mongolei|mogolistan|mongoliet|mongolian|mongol",
         "mongólia|moğolistan|mongolië|монгол|монголиј|μογγολ|מונגוליה", "mng", "" },
@@ -508,14 +535,16 @@ const RawCountryRow kCountryRows[] = {
         "khmer|cambodian",
         "kamboçya|kambodża|камбодж|камбоџ|καμπότζ|קמבודיה|កម្ពុជា", "khm", "" },
     { "LAO", "Laos", 20,
-        "lao people's democratic republic|laos|republica democratica popular de lao|republica democratica "
-        "popular do laos|republica popular democratica do laos|lao demokratik halk cumhuriyeti|laos "
-        "democratische volksrepubliek|laotanska republika ludowo-demokratyczna|demokratiska folkrepubliken "
-        "lao|den demokratiske folkerepublikk laos",
-        "república democrática popular de lao|república democrática popular do laos|república popular "
-        "democrática do laos|laotańska republika ludowo-demokratyczna|лаосская народно-демократическая "
-        "республик|лаоська народно-демократична республік|лаос|демократична република на народа на "
-        "лао|лаошка народна демократска републик|λαϊκή δημοκρατία του λάοσ|לאוס",
+        "lao people's democratic republic|laos|republique democratique populaire lao|republica democratica "
+        "popular de lao|republica democratica popular do laos|republica popular democratica do "
+        "laos|demokratische volksrepublik laos|lao demokratik halk cumhuriyeti|laos democratische "
+        "volksrepubliek|laotanska republika ludowo-demokratyczna|demokratiska folkrepubliken lao|folkets "
+        "demokratiske republik lao|den demokratiske folkerepublikk laos",
+        "république démocratique populaire lao|república democrática popular de lao|república democrática "
+        "popular do laos|república popular democrática do laos|laotańska republika "
+        "ludowo-demokratyczna|лаосская народно-демократическая республик|лаоська народно-демократична "
+        "республік|лаос|демократична република на народа на лао|лаошка народна демократска републик|λαϊκή "
+        "δημοκρατία του λάοσ|לאוס",
         "lao", "" },
     { "MM", "Myanmar", 20, "myanmar|birmanie|birmania|mjanma|burma|burmese",
         "birmânia|мьянм|м’янм|мианмар|бурм|μιανμάρ|מיאנמר|မြန်မာနိုင်ငံ", "mmr", "" },
@@ -528,11 +557,11 @@ const RawCountryRow kCountryRows[] = {
         "östtimor|øst-timor|восточный тимор|східний тимор|тимор-лест|источни тимор|τιμόρ-λέστ|טימור מזרח",
         "tls", "" },
     { "AU", "Australia", 20,
-        "australia|australie|australien|avustralya|cocos islands|cocos|islas cocos|ilhas cocos|isole "
-        "cocos|kokos- inseln|cocos adalari|cocoseilanden|wyspy kokosowe|kokosoarna|cocosoerne|kokosoyene|new "
-        "south wales|nouvelle-galles-du-sud|nuovo galles del sud|yeni guney galler|nieuw-zuid-wales|nowa "
-        "poludniowa walia|nya sydwales|australian|aussie",
-        "austrália|australië|австрал|аустралиј|αυστραλ|אוסטרליה|cocos "
+        "australia|australie|australien|avustralya|cocos islands|cocos|iles cocos|islas cocos|ilhas "
+        "cocos|isole cocos|kokos- inseln|cocos adalari|cocoseilanden|wyspy "
+        "kokosowe|kokosoarna|cocosoerne|kokosoyene|new south wales|nouvelle-galles-du-sud|nuovo galles del "
+        "sud|yeni guney galler|nieuw-zuid-wales|nowa poludniowa walia|nya sydwales|australian|aussie",
+        "austrália|australië|австрал|аустралиј|αυστραλ|אוסטרליה|îles cocos|cocos "
         "adaları|kokosöarna|cocosøerne|kokosøyene|кокосовые остров|кокосові остров|кокосови остров|кокосова "
         "острв|νήσοι κόκο|איי קוקוס|yeni güney galler|nowa południowa walia|новый южный уэльс|новий "
         "південний уельс|нов южен уелс|нови јужни велс|νέα νότια ουαλ",
@@ -647,20 +676,30 @@ const RawCountryRow kCountryRows[] = {
     { "CO", "Colombia", 20, "colombia|colombie|kolumbien|kolombiya|kolumbia|colombian|colombiano|colombiana",
         "colômbia|колумб|колумбиј|κολομβ|קולומביה", "", "" },
     { "VE", "Venezuela", 20,
-        "venezuela|venezuela bolivar cumhuriyeti|wenezuela - boliwarianska republika|wenezuela|den "
-        "bolivariske republik venezuela|venezuelan|venezolano|venezolana",
-        "vénézuela|wenezuela - boliwariańska republika|боливарианская республика "
-        "венесуэл|венесуэл|венесуел|венецуел|βενεζουέλ|ונצואלה",
+        "venezuela|bolivarian republic of venezuela|republique bolivarienne du venezuela|republica "
+        "bolivariana de venezuela|republica bolivariana da venezuela|repubblica bolivariana del "
+        "venezuela|bolivarische republik venezuela|venezuela bolivar cumhuriyeti|bolivariaanse republiek "
+        "venezuela|wenezuela - boliwarianska republika|wenezuela|bolivarianska republiken venezuela|den "
+        "bolivariske republik venezuela|republikken venezuela|venezuelan|venezolano|venezolana",
+        "vénézuela|république bolivarienne du vénézuela|república bolivariana de venezuela|república "
+        "bolivariana da venezuela|wenezuela - boliwariańska republika|боливарианская республика "
+        "венесуэл|венесуэл|венесуел|боліварська республіка венесуел|венецуел|боливарска република "
+        "венецуел|βενεζουέλ|βολιβαριανή δημοκρατία τησ βενεζουέλ|ונצואלה|הרפובליקה הבוליוריאנית של ונצואלה",
         "", "" },
     { "UY", "Uruguay", 20, "uruguay|uruguai|urugwaj|uruguayo|uruguaya|uruguayan",
         "уругв|уругвај|ουρουγ|אורוגוואי", "ury", "" },
     { "EC", "Ecuador", 20, "ecuador|equateur|equador|ekvador|ekwador|ecuadorian|ecuatoriano|ecuatoriana",
         "équateur|эквадор|еквадор|ισημεριν|אקוודור", "ecu", "" },
     { "BO", "Bolivia", 20,
-        "bolivia|bolivie|bolivien|bolivya cokuluslu devleti|bolivya|boliwia - wielonarodowe "
-        "panstwo|boliwia|boliviano|boliviana|bolivian",
-        "bolívia|bolivya çokuluslu devleti|boliwia - wielonarodowe "
-        "państwo|боливиј|βολιβ|בוליביה|боливи|боліві",
+        "bolivia|plurinational state of bolivia|bolivie|etat plurinational de bolivie|estado plurinacional "
+        "de bolivia|estado plurinacional da bolivia|stato plurinazionale della "
+        "bolivia|bolivien|plurinationaler staat bolivien|bolivya cokuluslu devleti|bolivya|multinationale "
+        "staat bolivia|boliwia - wielonarodowe panstwo|boliwia|mangnationella staten bolivia|den "
+        "plurinationale stat bolivia|den flernasjonale stat bolivia|boliviano|boliviana|bolivian",
+        "état plurinational de bolivie|bolívia|estado plurinacional da bolívia|bolivya çokuluslu "
+        "devleti|boliwia - wielonarodowe państwo|mångnationella staten bolivia|многонационална държава "
+        "болив|боливиј|вишенационална држава боливиј|βολιβ|πολυεθνική πολιτεία τησ βολιβ|בוליביה|המדינה הרב "
+        "לאומית של בוליביה|боливи|боліві",
         "", "" },
     { "PY", "Paraguay", 20, "paraguay|paraguai|paragwaj|paraguayo|paraguaya", "парагв|парагвај|παραγ|פרגוואי",
         "pry", "" },
@@ -686,8 +725,15 @@ const RawCountryRow kCountryRows[] = {
     { "KE", "Kenya", 20, "kenya|kenia|quenia|kenyan",
         "quénia|quênia|кениј|κένυ|קניה|кения|кении|кению|кенией|кенийск|кенія|кенії|кенію|кенійськ", "", "" },
     { "TZ", "Tanzania", 20,
-        "tanzania|tanzanie|tansania|tanzanya birlesik cumhuriyeti|tanzanya|tanzanian|swahili",
-        "tanzânia|tanzanya birleşik cumhuriyeti|танзан|танзаниј|τανζαν|טנזניה", "tza", "" },
+        "tanzania|united republic of tanzania|tanzanie|republique unie de tanzanie|republica unida de "
+        "tanzania|republica unida da tanzania|tansania|vereinigte republik tansania|tanzanya birlesik "
+        "cumhuriyeti|tanzanya|zjednoczona republika tanzania|forenade republiken tanzania|den forenede "
+        "republik tanzania|forbundsrepublikken tanzania|tanzanian|swahili",
+        "république unie de tanzanie|república unida de tanzania|tanzânia|república unida da "
+        "tanzânia|tanzanya birleşik cumhuriyeti|förenade republiken tanzania|танзан|об’єднана республіка "
+        "танзан|обединена република танзан|танзаниј|уједињена република танзаниј|τανζαν|ενωμένη δημοκρατία "
+        "τησ τανζαν|טנזניה|הרפובליקה המאוחדת של טנזניה",
+        "tza", "" },
     { "UG", "Uganda", 20, "uganda|ouganda|oeganda|ugandan", "уганд|ουγκάντ|אוגנדה", "uga", "" },
     { "ZW", "Zimbabwe", 20, "zimbabwe|zimbabue|simbabwe|zimbabve|zimbabwean",
         "zimbábue|зимбабв|зімбабв|ζιμπάμπ|זימבבואה", "zwe", "" },
@@ -739,10 +785,17 @@ const RawCountryRow kCountryRows[] = {
     { "BJ", "Benin", 20, "benin|bénin|benín|benim", "бенин|бенін|μπενίν|בנין", "", "" },
     { "GA", "Gabon", 20, "gabon|gabón|gabão|gabao|gabun", "габон|γκαμπόν|גבון", "", "" },
     { "CD", "Congo", 20,
-        "congo|republique democratique du congo|repubblica democratica del congo|demokratische republik "
-        "kongo|kongo demokratik cumhuriyeti|kongo|den demokratiske republik congo|congolais|rd congo|rdc "
-        "congo|congo kinshasa",
-        "république démocratique du congo|демократическая республика конг|κονγκ|קונגו|конго", "rdc|drc", "" },
+        "congo|the democratic republic of the congo|republique democratique du congo|republica democratica "
+        "del congo|republica democratica do congo|repubblica democratica del congo|demokratische republik "
+        "kongo|kongo demokratik cumhuriyeti|democratische republiek congo|kongo|demokratyczna republika "
+        "konga kongo|demokratiska republiken kongo|den demokratiske republik congo|den demokratiske "
+        "republikk kongo|congolais|democratic republic of the congo|dr congo|rd congo|rdc congo|congo "
+        "kinshasa|congo-kinshasa",
+        "république démocratique du congo|república democrática del congo|república democrática do "
+        "congo|демократическая республика конг|демократична республіка конг|демократична република "
+        "конг|демократска република конг|κονγκ|λαϊκή δημοκρατία του κονγκ|קונגו|הרפובליקה הדמוקרטית של "
+        "קונגו|конго",
+        "rdc|drc", "" },
     { "CG", "Congo-Brazzaville", 20,
         "congo|republique du congo|kongo|congo-brazzaville|republic of the congo|republica del "
         "congo|republica do congo|repubblica del congo|republik kongo|kongo cumhuriyeti|republiek "
@@ -797,7 +850,8 @@ const RawCountryRow kCountryRows[] = {
     { "AD", "Andorra", 20, "andorra|andorre|andora", "андорр|андор|ανδόρρ|אנדורה", "", "" },
     { "SM", "San Marino", 20, "san marino|saint-marin|sao marino",
         "são marino|сан-марин|сан марин|άγιοσ μαρίν|סן מרינו", "smr", "" },
-    { "GL", "Greenland", 20, "greenland|groenland|groenlandia|gronelandia|gronland|grenlandia",
+    { "GL", "Greenland", 20,
+        "greenland|groenland|groenlandia|gronelandia|gronland|grenlandia|kalaallit nunaat",
         "groënland|gronelândia|groenlândia|grönland|grønland|гренланд|ґренланд|γροιλανδ|גרינלנד", "grl", "" },
     { "FO", "Faroe Islands", 20,
         "faroe islands|iles feroe|islas feroe|ilhas faroe|isole faer oer|faroer-inseln|faroe "
@@ -842,27 +896,34 @@ const RawCountryRow kCountryRows[] = {
         "остров|маршалски остров|маршалска острв|νήσοι μάρσαλ|איי מרשל",
         "mhl", "" },
     { "FSM", "Micronesia", 20,
-        "micronesia|micronesie|mikronesien|mikronezya federe devletleri|mikronezja|mikronesiens forenede "
-        "stater|mikronesia",
-        "micronésie|micronésia|федеративные штаты микронез|мікронез|микронез|микронезиј|μικρον|מיקרונזיה",
+        "micronesia|federated states of micronesia|micronesie|etats federes de micronesie|estados federados "
+        "de micronesia|estados federados da micronesia|mikronesien|foderierte staaten von "
+        "mikronesien|mikronezya federe devletleri|mikronezja|federala staterna mikronesien|mikronesiens "
+        "forenede stater|mikronesia|foderasjonen mikronesia",
+        "micronésie|états fédérés de micronésie|micronésia|estados federados da micronésia|föderierte "
+        "staaten von mikronesien|føderasjonen mikronesia|федеративные штаты микронез|мікронез|федеративні "
+        "штати мікронез|микронез|обединени щати микронез|микронезиј|федералне државе "
+        "микронезиј|μικρον|ομόσπονδεσ πολιτείεσ τησ μικρον|מיקרונזיה",
         "fsm", "" },
     { "NR", "Nauru", 20, "nauru", "наур|ναουρ|נאורו", "nru", "" },
     { "PW", "Palau", 20, "palau|palaos", "פלאו", "plw", "" },
     { "WS", "Samoa", 20, "samoa", "σαμό|סמואה", "wsm", "" },
     { "SB", "Solomon Islands", 20,
-        "solomon islands|salomon|islas salomon|ilhas salomao|isole salomone|salomoninseln|solomon "
-        "adalari|salomonseilanden|wyspy salomona|salomonoarna|salomonoerne|salomonoyene",
-        "islas salomón|ilhas salomão|solomon adaları|salomonöarna|salomonøerne|salomonøyene|соломоновы "
-        "остров|соломонові остров|соломонови остров|острва соломон|νήσοι σολομώντ|איי שלמה",
+        "solomon islands|salomon|iles salomon|islas salomon|ilhas salomao|isole "
+        "salomone|salomoninseln|solomon adalari|salomonseilanden|wyspy "
+        "salomona|salomonoarna|salomonoerne|salomonoyene",
+        "îles salomon|islas salomón|ilhas salomão|solomon "
+        "adaları|salomonöarna|salomonøerne|salomonøyene|соломоновы остров|соломонові остров|соломонови "
+        "остров|острва соломон|νήσοι σολομώντ|איי שלמה",
         "slb", "" },
     { "TO", "Tonga", 20, "tonga", "τόνγκ|טונגה|тонга|тонги|тонге|тонгу", "ton", "" },
     { "TUV", "Tuvalu", 20, "tuvalu", "тувал|τουβαλ|טובאלו", "tuv", "" },
     { "VU", "Vanuatu", 20, "vanuatu", "вануат|βανουάτ|ונואטו", "vut", "" },
     { "VA", "Vatican", 20,
-        "holy see|saint-siege|santa sede|santa se|heiliger stuhl|vaticaanstad|panstwo "
+        "holy see|saint-siege|santa sede|santa se|heiliger stuhl|vaticaanstad|staat vaticaanstad|panstwo "
         "watykanskie|vatikanstaten|vatican|vaticano|vatikan",
-        "saint-siège|santa sé|państwo watykańskie|государство-город ватикан|святий престол|ватикан|света "
-        "столиц|αγία έδρα|וותיקן",
+        "saint-siège|santa sé|państwo watykańskie|государство-город ватикан|святий престол|місто-держава) "
+        "святий престол (ватикан|ватикан|света столиц|αγία έδρα|וותיקן",
         "vat", "" },
     { "MC", "Monaco", 20, "monaco|monako|monegasque", "mónaco|mônaco|монак|μονακ|מונקו", "mco", "" },
 };
