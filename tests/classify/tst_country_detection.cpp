@@ -130,6 +130,57 @@ private slots:
         row("russian cup", u"Кубок мира"_qs, "");
         row("russian loading", u"Загрузка"_qs, "");
         row("nikita", u"Никита"_qs, "");
+        // Real place names: a country's stem inside another place's name.
+        row("belgorod", u"Белгород 24"_qs, "");
+        row("belgrade bg", u"Белград"_qs, "");
+        row("belgium bg", u"Белгия"_qs, "BE");
+        row("belgium ru", u"Бельгия"_qs, "BE");
+        row("liberec", u"Либерец"_qs, "");
+        row("liberia ru", u"Либерия"_qs, "LR");
+        row("indiana ru", u"Индиана"_qs, "");
+        row("indian ru", u"Индийский"_qs, "IN");
+        row("special uk", u"Особливий"_qs, "");
+        row("libya uk", u"Лівія"_qs, "LY");
+        row("san francisco ru", u"Сан-Франциско"_qs, "");
+        row("french uk", u"Французькі фільми"_qs, "FR");
+        row("niger ru", u"Нигер"_qs, "NE");
+        row("nigeria ru", u"Нигерия"_qs, "NG");
+        row("south corsica ru", u"Южная Корсика"_qs, "");
+        row("south korea ru", u"Южная Корея"_qs, "KR");
+        row("romanian hu", u"Román filmek"_qs, "");
+        row("oman es", u"Omán"_qs, "OM");
+        row("azerbaijan pl inflected", u"Z Azerbejdżanu"_qs, "AZ");
+        row("granada", u"Canal Sur Granada"_qs, "");
+        row("grenada", u"Grenada"_qs, "GD");
+        row("islands fa", u"جزایر فارو"_qs, "AR");
+        row("algeria ar", u"الجزائر"_qs, "DZ");
+        row("liberia ar", u"ليبيريا"_qs, "AR");
+        row("libyan ar", u"قناة ليبية"_qs, "LY");
+        row("slovak he", u"הרפובליקה הסלובקית"_qs, "SK");
+        // Places holding another country's name go to their own country.
+        row("new south wales", u"New South Wales"_qs, "AU");
+        row("british columbia", u"British Columbia"_qs, "CA");
+        row("northern ireland", u"Northern Ireland"_qs, "UK");
+        row("port of spain", u"Port of Spain"_qs, "TT");
+        row("port of spain es", u"Puerto España"_qs, "TT");
+        row("turks and caicos", u"Turks and Caicos"_qs, "UK");
+        row("french guiana", u"French Guiana"_qs, "FR");
+        row("maria trinidad sanchez", u"María Trinidad Sánchez"_qs, "DO");
+        row("republic of the congo", u"Republic of the Congo"_qs, "CG");
+        row("dr congo", u"Democratic Republic of the Congo"_qs, "CD");
+        row("congo alone", u"Congo"_qs, "CD");
+        row("dprk", u"Democratic People's Republic of Korea"_qs, "KP");
+        row("united mexican states", u"Estados Unidos Mexicanos"_qs, "MX");
+        // Short forms and endonyms.
+        row("trinidad", u"Trinidad"_qs, "TT");
+        row("tobago", u"Tobago"_qs, "TT");
+        row("qazaqstan", u"Qazaqstan"_qs, "KZ");
+        row("soomaaliya", u"Soomaaliya"_qs, "SO");
+        row("tojikiston", u"Тоҷикистон"_qs, "TJ");
+        row("espanya", u"Espanya"_qs, "ES");
+        row("cymru", u"Cymru"_qs, "UK");
+        row("foroyar", u"Føroyar"_qs, "FO");
+        row("hong-kong", u"Hong-Kong"_qs, "HK");
     }
     void codeOf()
     {

@@ -65,10 +65,10 @@ const RawCountryRow kCountryRows[] = {
     { "LB", "Lebanon", 20, "lebanon|liban|libano|libanon|lubnan|lebanese|libanais",
         "líbano|lübnan|ливан|ліван|либан|λίβαν|לבנון|لبنان|لبناني", "lbn|leb", "" },
     { "IQ", "Iraq", 20, "iraq|irak|iraque|iraqi|irakien", "ирак|ірак|ιράκ|עיראק|عراق|عراقي", "irq", "" },
-    { "EG", "Egypt", 20, "egypt|egypte|egipto|egito|egitto|agypten|misir|egipt|egypten|egyptian|masri",
-        "égypte|ägypten|mısır|египет|єгипет|египат|αίγυπτ|מצרים|مصر|مصري|египетск|αιγυπτ", "egy", "" },
-    { "JO", "Jordan", 20, "jordan|jordanie|jordania|giordania|jordanien|urdun|jordanian",
-        "jordânia|ürdün|jordanië|иордан|йордан|јордан|ιορδαν|ירדן|أردن|اردن|أردني|اردني", "jor", "" },
+    { "EG", "Egypt", 20, "egypt|egypte|egipto|egito|egitto|agypten|mısır|misir|egipt|egypten|egyptian|masri",
+        "égypte|ägypten|египет|єгипет|египат|αίγυπτ|מצרים|مصر|مصري|египетск|αιγυπτ", "egy", "" },
+    { "JO", "Jordan", 20, "jordan|jordanie|jordania|giordania|jordanien|ürdün|urdun|jordanian",
+        "jordânia|jordanië|иордан|йордан|јордан|ιορδαν|ירדן|أردن|اردن|أردني|اردني", "jor", "" },
     { "KW", "Kuwait", 20, "kuwait|koweit|kuveyt|koeweit|kuwejt|kuwaiti",
         "koweït|кувейт|кувајт|κουβέιτ|כווית|كويت|کویت", "kwt", "" },
     { "AE", "UAE", 20,
@@ -82,8 +82,10 @@ const RawCountryRow kCountryRows[] = {
         "العربية المتحدة|امارات العربية المتحدة|امارات متحده "
         "عربی|امارات|إمارات|اماراتي|إماراتي|دبي|أبوظبي|ابوظبي",
         "uae", "" },
-    { "LY", "Libya", 20, "libya|libye|libia|libyen|libie|libyan",
-        "líbia|libië|ливи|ліві|либи|либиј|λιβύ|לוב|ليبيا|لیبی|ليبي", "lby", "" },
+    { "LY", "Libya", 20, "libya|libye|libia|líbia|libyen|libië|libie|libyan",
+        "либи|либиј|λιβύ|לוב|ليبيا|لیبی|الليبي|ليبية|ливия|ливии|ливию|ливией|ливийск|лівія|лівії|лівію|"
+        "лівією|лівійськ",
+        "lby", "" },
     { "SA", "Saudi Arabia", 20,
         "saudi|saudis|saudi "
         "arabia|saudiarabia|saudia|saudita|sauditas|sauditi|saudite|saoudien|saoudienne|saoudiens|"
@@ -91,28 +93,38 @@ const RawCountryRow kCountryRows[] = {
         "saudi|suudi|suudi arabistan",
         "سعودي|סעודי|саудов|саудијск|σαουδ|saudí|arábia saudita", "ksa|sau", "" },
     { "QA", "Qatar", 20, "qatar|catar|katar|qatari", "катар|κατάρ|קטר|قطر|قطري", "qat", "" },
-    { "BH", "Bahrain", 20, "bahrain|bahrein|barein|barem|bahreyn|bahrajn|bahraini",
-        "bahreïn|baréin|barém|бахрейн|бахреин|μπαχρέιν|בחריין|بحرين|بحرین", "bhr", "" },
-    { "OM", "Oman", 20, "oman|umman|omani", "omán|ομάν|עומאן|عمان|عماني", "omn", "" },
-    { "YE", "Yemen", 20, "yemen|iemen|jemen|yemeni|yemenite",
-        "yémen|iémen|iêmen|йемен|ємен|јемен|υεμέν|תימן|يمن|یمن|يمني", "yem", "" },
-    { "SD", "Sudan", 20, "sudan|soudan|sudao|soedan|sudanese", "sudán|sudão|судан|σουδάν|סודאן|سودان|سوداني",
+    { "BH", "Bahrain", 20, "bahrain|bahrein|barein|barém|barem|bahreyn|bahrajn|bahraini",
+        "bahreïn|baréin|бахрейн|бахреин|μπαχρέιν|בחריין|بحرين|بحرین", "bhr", "" },
+    { "OM", "Oman", 20, "oman|omán|umman|omani", "ομάν|עומאן|عمان|عماني", "omn", "" },
+    { "YE", "Yemen", 20, "yemen|yémen|iémen|iemen|iêmen|jemen|yemeni|yemenite",
+        "йемен|ємен|јемен|υεμέν|תימן|يمن|یمن|يمني", "yem", "" },
+    { "SD", "Sudan", 20, "sudan|soudan|sudán|sudão|sudao|soedan|sudanese", "судан|σουδάν|סודאן|سودان|سوداني",
         "sdn", "" },
     { "SS", "South Sudan", 20,
         "south sudan|soudan du sud|sudan del sur|sudao do sul|sudan del sud|sudsudan|guney "
-        "sudan|zuid-soedan|sudan poludniowy|sydsudan|sor-sudan|south sudanese",
+        "sudan|zuid-soedan|sudan poludniowy|sydsudan|sor-sudan|republic of south sudan|republique du soudan "
+        "du sud|republica de sudan del sur|republica do sudao do sul|repubblica del sudan del sud|republik "
+        "sudsudan|guney sudan cumhuriyeti|republiek zuid-soedan|republika sudanu poludniowego|republiken "
+        "sydsudan|republikken sydsudan|republikken sor-sudan|south sudanese",
         "sudán del sur|sudão do sul|südsudan|güney sudan|sudan południowy|sør-sudan|южный судан|південний "
-        "судан|южен судан|јужни судан|νότιο σουδάν|דרום סודאן|جنوب السودان",
+        "судан|южен судан|јужни судан|νότιο σουδάν|דרום סודאן|république du soudan du sud|república de sudán "
+        "del sur|república do sudão do sul|republik südsudan|güney sudan cumhuriyeti|republika sudanu "
+        "południowego|republikken sør-sudan|республика южный судан|республіка південний судан|република южен "
+        "судан|република јужни судан|δημοκρατία του νότιου σουδάν|הרפובליקה של דרום סודן|جنوب السودان",
         "ssd", "" },
     { "PS", "Palestine", 20,
-        "palestine|palestina|palastina|filistin devleti|palestyna|staten "
-        "palestina|palaestina|palestinian|palestinien|filistin",
-        "palästina|palæstina|палестин|παλαιστίν|פסלטין|دولة فلسطين|فلسطین|فلسطين|فلسطيني", "pse", "" },
+        "palestine|state of palestine|etat de palestine|palestina|estado de palestina|estado da "
+        "palestina|stato di palestina|palastina|staat palastina|filistin devleti|staat "
+        "palestina|palestyna|staten palestina|palaestina|staten palaestina|palestinian|palestinien|filistin",
+        "état de palestine|palästina|staat palästina|palæstina|staten palæstina|палестин|держава "
+        "палестин|държава палестин|држава палестин|παλαιστίν|פסלטין|מדינת פסלטין|دولة "
+        "فلسطين|فلسطین|فلسطين|فلسطيني",
+        "pse", "" },
     { "TN", "Tunisia", 20, "tunisia|tunisie|tunez|tunesien|tunus|tunesie|tunezja|tunisien|tunisian|tounsi",
         "tunísia|tunesië|тунис|туніс|τυνη|תוניסיה|تونس|تونسي", "tun", "" },
     { "DZ", "Algeria", 20,
         "algeria|algerie|argelia|algerien|cezayir|algerije|algieria|algeriet|algerian|dzair",
-        "algérie|argélia|алжир|αλγερ|אלג'יריה|جزائر|جزایر|جزائري", "dza|alg", "" },
+        "algérie|argélia|алжир|αλγερ|אלג'יריה|الجزائر|الجزایر|جزائري", "dza|alg", "" },
     { "MA", "Morocco", 20,
         "morocco|maroc|marruecos|marrocos|marocco|marokko|maroko|marocko|moroccan|marocain|marocaine|"
         "marroquino|marroqui|marokkanisch|fas|maghreb|maghrebi",
@@ -120,16 +132,18 @@ const RawCountryRow kCountryRows[] = {
     { "MR", "Mauritania", 20, "mauritania|mauritanie|mauretanien|moritanya|mauretania|mauritanian",
         "mauritânia|mauritanië|мавритан|мауританиј|μαυριταν|מאוריטניה|موريتانيا|موریتانی|موريتاني", "mrt",
         "" },
-    { "SO", "Somalia", 20, "somalia|somalie|somali",
+    { "SO", "Somalia", 20, "somalia|somalie|somali|soomaaliya",
         "somália|somalië|сомал|сомалиј|σομαλ|סומליה|صومال|سومالی", "", "" },
     { "DJ", "Djibouti", 20, "djibouti|yibuti|djibuti|gibuti|dschibuti|cibuti|dzibuti|djiboutian",
         "dżibuti|джибут|џибут|τζιμπουτ|ג׳יבוטי|جيبوتي|جیبوتی", "dji", "" },
     { "KM", "Comoros", 20,
-        "comoros|comores|comore|komoren|komorlar|comoren|komory|comorerna|comorerne|komorene|comorian",
+        "comoros|comores|islas "
+        "comores|comore|komoren|komorlar|comoren|komory|comorerna|comorerne|komorene|comorian",
         "комор|коморські остров|коморски остров|κομόρ|קומורו|جزر القمر|کومورو", "", "" },
     { "IL", "Israel", 20,
-        "israel|israele|israil|izrael|hebrew|israeli|israelien|hebreu|ebraico|hebreo|hebraisch|ibranice",
-        "israël|израил|ізраїл|израел|ισραήλ|ישראל|hébreu|hebräisch|עברית|עברי|иврит|ισραηλ", "isr", "" },
+        "israel|israele|israil|izrael|hebrew|israeli|israelien|hebreu|ebraico|hebreo|hebraisch",
+        "israël|израил|ізраїл|израел|ισραήλ|ישראל|hébreu|hebräisch|ibranice|עברית|עברי|иврит|ισραηλ", "isr",
+        "" },
     { "DE", "Germany", 20,
         "german|germans|germany|germania|alemania|alemanha|allemagne|almanya|alman|almanca|duits|duitsland|"
         "niemcy|niemiecki|niemieckie|nemecko|tyskland|tysk|tyske|saksa|saksalainen|gjermani|gjermane|"
@@ -138,39 +152,99 @@ const RawCountryRow kCountryRows[] = {
         "γερμαν|גרמני|גרמניה|německ|niemieck|německo|német",
         "ger|deu", "" },
     { "FR", "France", 20,
-        "france|francia|franca|frankreich|fransa|frankrijk|francja|frankrike|frankrig|french|francesi|"
-        "francaises|francais|francaise|francophone|frances|francese|franzosisch|fransiz|fransizca|fransk|"
-        "franse|francuski",
-        "frança|франц|француск|γαλλ|צרפת|français|française|francés|französisch|fransızca", "", "" },
+        "france|francia|franca|frankreich|fransa|frankrijk|francja|frankrike|frankrig|frañs|frans|french "
+        "guiana|guyane francaise|guayana francesa|guiana francesa|guyana francese|franzosisch-guyana|fransiz "
+        "guyanasi|frans-guyana|gujana francuska|franska guyana|fransk guyana|french southern "
+        "territories|terres australes francaises|territorios franceses del sur|territorios franceses do "
+        "sul|territori francesi meridionali|franzosische sud- und antarktisgebiete|fransiz guney "
+        "bolgeleri|franse zuidelijke gebieden|francuskie terytoria poludniowe|franska "
+        "sydterritorierna|sydlige franske territorier|franske sorlige territorier|terre australi "
+        "francesi|franzosische "
+        "sudgebiete|french|francesi|francaises|francais|francaise|francophone|frances|francese|franzosisch|"
+        "fransiz|fransizca|fransk|franse|francuski",
+        "frança|француск|γαλλ|צרפת|guyane française|französisch-guyana|fransız guyanası|французская "
+        "гвиан|французька гвіан|френска гвиан|француска гвајан|γαλλική γουιάν|גיאנה הצרפתית|terres australes "
+        "françaises|territórios franceses do sul|französische süd- und antarktisgebiete|fransız güney "
+        "bölgeleri|francuskie terytoria południowe|franske sørlige territorier|французские южные "
+        "территор|французькі південні території|френски южни територ|француске јужне териториј|γαλλικά νότια "
+        "εδάφ|הטריטוריות הדרומיות של צרפת|französische südgebiete|французские южные и антарктические "
+        "территор|француске аустралијске земљ|הארצות הדרומיות והאנטרקטיות של "
+        "צרפת|français|française|francés|französisch|fransızca|франция|франции|францию|францией|франці|"
+        "францыя|франциј|француз",
+        "", "" },
     { "UK", "United Kingdom", 20,
         "united kingdom|royaume-uni|reino unido|regno unito|vereinigtes konigreich|birlesik krallik|verenigd "
-        "koninkrijk|wielka brytania|forenade kungariket|storbritannien|storbritannia|british|britain|great "
-        "britain|scotland|scottish|wales|welsh|royaume uni",
+        "koninkrijk|wielka brytania|forenade kungariket|storbritannien|storbritannia|y deyrnas unedig|south "
+        "georgia and the south sandwich islands|georgie du sud et les iles sandwich du sud|islas georgias "
+        "del sur y sandwich del sur|ilhas georgia do sul e sandwich do sul|georgia do sul e ilhas sandwich "
+        "do sul|georgia del sud e isole sandwich australi|south georgia und die sudlichen "
+        "sandwichinseln|guney georgia ve guney sandwich adalari|zuid-georgia en de zuidelijke "
+        "sandwicheilanden|georgia poludniowa i sandwich poludniowy|sydgeorgien och sodra sandwichoarna|south "
+        "georgia og de sydlige sandwichoer|sor-georgia og sor-sandwichoyene|turks and caicos islands|iles "
+        "turques-et-caiques|islas turcas y caicos|ilhas turcas e caicos|ilhas turks e caicos|isole turks e "
+        "caicos|turks- und caicosinseln|turks ve caicos adalari|turks- en caicoseilanden|turks i "
+        "caicos|turks- och caicosoarna|turks- og caicosoerne|turks- og caicosoyene|british indian ocean "
+        "territory|territoire britannique de l'ocean indien|territorio britanico del oceano "
+        "indico|territorio britanico do oceano indico|territorio britannico dell'oceano indiano|britisches "
+        "territorium im indischen ozean|britanya hint okyanusu topraklari|brits indische "
+        "oceaanterritorium|brytyjskie terytorium oceanu indyjskiego|brittiskt territorium i indiska "
+        "oceanen|det britiske territorium i det indiske ocean|det britiske territoriet i indiahavet|northern "
+        "ireland|nordirland|noord-ierland|irlandia polnocna|united kingdom of great britain and northern "
+        "ireland|royaume-uni de grande-bretagne et d'irlande du nord|reino unido de gran bretana e irlanda "
+        "del norte|reino unido da gra-bretanha e irlanda do norte|reino unido de gra-bretanha e irlanda do "
+        "norte|regno unito di gran bretagna e d'irlanda del nord|vereinigtes konigreich grossbritannien und "
+        "nordirland|buyuk britanya ve kuzey irlanda birlesik kralligi|verenigd koninkrijk van "
+        "groot-brittannie en noord-ierland|zjednoczone krolestwo wielkiej brytanii i irlandii "
+        "polnocnej|forenade kungariket storbritannien och nordirland|det forenede kongerige storbritannien "
+        "og nordirland|det forente kongeriket storbritannia og nord-irland|british|britain|great "
+        "britain|scotland|scottish|wales|cymru|turks and caicos|south georgia|welsh|royaume uni",
         "vereinigtes königreich|birleşik krallık|förenade kungariket|соединённое королевств|велика "
-        "британ|обединено кралств|уједињено краљевств|ηνωμένο βασίλ|הממלכה המאוחדת|британ|βρεταν",
+        "британ|обединено кралств|уједињено краљевств|ηνωμένο βασίλ|הממלכה המאוחדת|géorgie du sud et les "
+        "îles sandwich du sud|islas georgias del sur y sándwich del sur|ilhas geórgia do sul e sandwich do "
+        "sul|geórgia do sul e ilhas sandwich do sul|south georgia und die südlichen sandwichinseln|güney "
+        "georgia ve güney sandwich adaları|georgia południowa i sandwich południowy|sydgeorgien och södra "
+        "sandwichöarna|south georgia og de sydlige sandwichøer|sør-georgia og sør-sandwichøyene|южная "
+        "джорджия и южные сандвичевы остров|південна джорджія та південні сандвічеві остров|южна джорджия и "
+        "южни сандвичеви остров|јужна џорџија и јужна сендвич острв|νήσοι νότια γεωργία και νότιεσ "
+        "σάντουιτ|איי ג׳ורג׳יה הדרומית ואיי סנדוויץ׳ הדרומיים|îles turques-et-caïques|turks ve caicos "
+        "adaları|turks- och caicosöarna|turks- og caicosøerne|turks- og caicosøyene|острова туркс и "
+        "каикос|острови теркс і кайкос|търкс и кайкос|острва туркс и каикос|τερκσ και κάικοσ νήσο|איי טרקס "
+        "וקייקוס|territoire britannique de l'océan indien|territorio británico del océano índico|território "
+        "britânico do oceano índico|britanya hint okyanusu toprakları|британская территория индийского "
+        "океан|британська територія в індійському океан|британска индоокеанска територ|британска индијска "
+        "океанска териториј|βρετανικό έδαφοσ ινδικού ωκεαν|הטריטוריה הבריטית באוקיינוס ההודי|irlandia "
+        "północna|північна ірланд|reino unido de gran bretaña e irlanda del norte|reino unido da "
+        "grã-bretanha e irlanda do norte|reino unido de grã-bretanha e irlanda do norte|vereinigtes "
+        "königreich großbritannien und nordirland|büyük britanya ve kuzey irlanda birleşik krallığı|verenigd "
+        "koninkrijk van groot-brittannië en noord-ierland|zjednoczone królestwo wielkiej brytanii i irlandii "
+        "północnej|förenade kungariket storbritannien och nordirland|соединённое королевство великобритании "
+        "и северной ирланд|об’єднане королівство великої британії та північної ірландії|обединено кралство "
+        "на великобритания и северна ирланд|уједињено краљевство велике британије и северне ирск|ηνωμένο "
+        "βασίλειο τησ μεγάλησ βρετανίασ και τησ βόρειασ ιρλανδ|הממלכה המאוחדת של בריטניה הגדולה וצפון "
+        "אירנלד|британ|βρεταν",
         "gbr", "GB" },
     { "IE", "Ireland", 20,
-        "ireland|irlande|irlanda|irland|ierland|irlandia|irish|eire|irlandais|irlandes|irlandese",
+        "ireland|irlande|irlanda|irland|ierland|irlandia|eire|irish|irlandais|irlandes|irlandese",
         "ирланд|ірланд|ιρλανδ|אירלנד|éire", "irl", "" },
     { "NL", "Netherlands", 20,
         "netherlands|pays-bas|paises bajos|paises baixos|paesi "
-        "bassi|niederlande|hollanda|nederland|holandia|nederlanderna|holland|dutch|nederlands|nederlandse|"
-        "hollandais|neerlandais|olandese|holandes|niederlandisch",
+        "bassi|niederlande|hollanda|nederland|holandia|nederlanderna|holland|nederlan|dutch|nederlands|"
+        "nederlandse|hollandais|neerlandais|olandese|holandes|niederlandisch",
         "países bajos|países "
-        "baixos|nederländerna|нидерланд|нідерланд|холандиј|ολλανδ|הולנד|néerlandais|holandés|niederländisch|"
-        "голланд",
+        "baixos|nederländerna|нидерланд|нідерланд|холандиј|ολλανδ|הולנד|nederlân|néerlandais|holandés|"
+        "niederländisch|голланд",
         "nld|ned", "" },
     { "BE", "Belgium", 20,
         "belgium|belgique|belgica|belgio|belgien|belcika|belgie|belgia|belgian|belge|belges|belgisch|belga|"
         "vlaams|flemish|flamand|wallonie",
-        "bélgica|belçika|belgië|бельг|белг|белгиј|βέλγ|בלגיה|бельги", "", "" },
+        "bélgica|belçika|belgië|бельг|белгиј|βέλγ|בלגיה|бельги|белги", "", "" },
     { "LU", "Luxembourg", 20,
         "luxembourg|luxemburgo|lussemburgo|luxemburg|luksemburg|luxembourgish|luxembourgeois|letzebuerg",
         "lüksemburg|люксембург|луксембург|λουξεμβούργ|לוקסמבורג", "", "" },
     { "CH", "Switzerland", 20,
         "switzerland|suisse|suiza|suica|svizzera|schweiz|isvicre|zwitserland|szwajcaria|sveits|swiss|"
         "schweizer|svizzero|suizo",
-        "suíça|isviçre|швейцар|швајцарск|ελβετ|שווייץ", "swi", "" },
+        "isviçre|швейцар|швајцарск|ελβετ|שווייץ|suíça", "swi", "" },
     { "LI", "Liechtenstein", 20, "liechtenstein|lihtenstayn",
         "lihtenştayn|лихтенштейн|ліхтенштейн|лихтенщайн|лихтенштајн|λίχτενσταϊν|ליכטנשטיין", "", "" },
     { "AT", "Austria", 20,
@@ -178,103 +252,108 @@ const RawCountryRow kCountryRows[] = {
         "autrichien|austriaco|austriaca",
         "áustria|österreich|österrike|østrig|østerrike|австр|аустриј|αυστρ|אוסטריה|австри", "aut", "" },
     { "ES", "Spain", 20,
-        "spain|espagne|espana|espanha|spagna|spanien|ispanya|spanje|hiszpania|spania|spanish|espanoles|"
-        "espanolas|spagnole|espanol|espanola|espagnol|espagnole|spanisch|spagnolo|spagnola|ispanyol|"
-        "castellano|hiszpanski|spansk",
+        "spain|espagne|espana|espanha|spagna|spanien|ispanya|spanje|hiszpania|spania|espanya|espainia|"
+        "spanish|espanoles|espanolas|spagnole|espanol|espanola|espagnol|espagnole|spanisch|spagnolo|spagnola|"
+        "ispanyol|castellano|hiszpanski|spansk",
         "españa|испан|іспан|шпаниј|ισπαν|ספרד|español|española", "esp", "" },
     { "PT", "Portugal", 20,
         "portugal|portogallo|portekiz|portugalia|portuguese|portugues|portuguesa|portugais|portugaise|"
         "portoghese|portugiesisch|portekizce|portugalski",
         "португал|πορτογαλ|פורטוגל|português|portuguê", "prt", "" },
     { "IT", "Italy", 20,
-        "italy|italie|italia|italien|italya|wlochy|italian|italiane|italiano|italiana|italiani|italienne|"
-        "italienisch|italyan|italiaans|wloski",
-        "itália|italië|włochy|итал|італ|италиј|ιταλ|איטליה|włoski|איטלי", "ita", "" },
-    { "MT", "Malta", 20, "malta|malte|maltese|maltais", "мальт|малт|μάλτ|מלטה", "mlt", "" },
+        "italy|italie|italia|italien|italya|wlochy|emilia-romagna|emilie-romagne|emilia-romana|emilia "
+        "romagna|emilia-romania|italian|italiane|italiano|italiana|italiani|italienne|italienisch|italyan|"
+        "italiaans|wloski",
+        "itália|italië|włochy|итал|італ|италиј|ιταλ|איטליה|itàlia|émilie-romagne|emilia-romaña|эмилия-роман|"
+        "емілія-роман|емилия-роман|емилија-ромањ|włoski|איטלי",
+        "ita", "" },
+    { "MT", "Malta", 20, "malta|malte|maltese|maltais",
+        "μάλτ|מלטה|мальта|мальты|мальту|мальтийск|мальтиец|малта|малти|малту|малтешк", "mlt", "" },
     { "GR", "Greece", 20,
-        "greece|grece|grecia|griechenland|yunanistan|griekenland|grecja|grekland|graekenland|hellas|greek|"
-        "grec|grecque|griego|griega|grego|grega|greco|greca|griechisch|yunan|grieks|grecki",
-        "grèce|grécia|grækenland|грец|гърц|грчк|ελλάδ|יוון|ελλην|ελλαδ|греци|греческ", "grc", "" },
+        "greece|grèce|grece|grecia|griechenland|yunanistan|griekenland|grecja|grekland|graekenland|hellas|"
+        "greek|grec|grecque|griego|griega|grego|grega|greco|greca|griechisch|yunan|grieks|grecki",
+        "grécia|grækenland|грец|гърц|грчк|ελλάδ|יוון|ελλην|ελλαδ|греци|греческ", "grc", "" },
     { "CY", "Cyprus", 20, "cyprus|chypre|chipre|cipro|zypern|kibris|cypr|cypern|kypros|cypriot",
         "kıbrıs|кипр|кіпр|кипър|кипар|κύπρ|קפריסין|κυπρ", "cyp", "" },
     { "AL", "Albania", 20,
-        "albania|albanie|albanien|arnavutluk|albanian|albanais|albanaise|albanese|albanes|albanisch|arnavut|"
-        "shqip|shqiptar|shqiptare|shqiperi|shqiperia|shqiperise",
+        "albania|albanie|albanien|arnavutluk|shqiperi|albanian|albanais|albanaise|albanese|albanes|albanisch|"
+        "arnavut|shqip|shqiptar|shqiptare|shqiperia|shqiperise",
         "albânia|albanië|албан|албаниј|αλβαν|אלבניה|shqipëri|shqipëria|shqiptarë", "alb", "" },
     { "XK", "Kosovo", 20, "kosovo|kosova|kosovar|kosovare|kosove", "kosovë|косов|κοσσυφοπ", "", "" },
     { "MK", "Macedonia", 20,
         "north macedonia|macedoine du nord|macedonia del norte|macedonia do norte|macedonia del "
         "nord|nordmazedonien|kuzey makedonya|noord-macedonie|macedonia "
-        "polnocna|nordmakedonien|nord-makedonia|macedonia|macedonian|makedonija|makedonski|makedonska|"
-        "makedonya|macedoine|mazedonien",
+        "polnocna|nordmakedonien|nord-makedonia|maqedonia e "
+        "veriut|macedonia|macedonian|makedonija|makedonski|makedonska|makedonya|macedoine|mazedonien",
         "macédoine du nord|macedónia do norte|macedônia do norte|noord-macedonië|macedonia północna|северная "
         "македон|північна македон|северна македон|северна македониј|βόρεια μακεδον|צפון "
         "קלדוניה|македон|μακεδον",
         "mkd", "" },
     { "RS", "Serbia", 20,
-        "serbia|serbie|servia|serbien|sirbistan|servie|serbian|srbija|srpski|srpska|srpske|serbe|serbisch",
+        "serbia|serbie|servia|serbien|sirbistan|servie|srbija|serbian|srpski|srpska|srpske|serbe|serbisch",
         "sérvia|sırbistan|servië|серб|сърб|србиј|σερβ|סרביה|сърби|српск|сербск|серби", "srb", "" },
-    { "ME", "Montenegro", 20, "montenegro|karadag|czarnogora|montenegrin|crna gora|crnogorski",
-        "monténégro|karadağ|czarnogóra|черногор|чорногор|черна гор|црна гор|μαυροβούν|מונטנגרו|црна гора",
-        "mne", "" },
+    { "ME", "Montenegro", 20, "montenegro|karadag|czarnogora|crna gora|montenegrin|crnogorski",
+        "monténégro|karadağ|czarnogóra|черногор|чорногор|черна гора|црна гора|μαυροβούν|מונטנגרו", "mne",
+        "" },
     { "BA", "Bosnia", 20,
         "bosnia and herzegovina|bosnie-herzegovine|bosnia y herzegovina|bosnia e "
         "herzegovina|bosnia-herzegovina|bosnia-erzegovina|bosnien und herzegowina|bosna-hersek|bosnie en "
-        "herzegovina|bosnia i "
-        "hercegowina|bosnien-hercegovina|bosnia-hercegovina|bosnia|bosnian|bosna|bosanski|bosanska|"
-        "herzegovina|hercegovina|bosnie|bosnien",
+        "herzegovina|bosnia i hercegowina|bosnien-hercegovina|bosnia-hercegovina|bosna i "
+        "hercegovina|bosnia|bosnian|bosna|bosanski|bosanska|herzegovina|hercegovina|bosnie|bosnien",
         "bosnie-herzégovine|bósnia e herzegovina|bósnia-herzegóvina|bosnië en herzegovina|bośnia i "
         "hercegowina|босния и герцеговин|боснія і герцеговин|босна и херцеговин|βοσνία και ερζεγοβίν|בוסניה "
         "והרצגובינה|босн",
         "bih", "" },
     { "HR", "Croatia", 20,
-        "croatia|croatie|croacia|croazia|kroatien|hirvatistan|kroatie|chorwacja|kroatia|croatian|hrvatska|"
+        "croatia|croatie|croacia|croazia|kroatien|hirvatistan|kroatie|chorwacja|kroatia|hrvatska|croatian|"
         "hrvatski|hrvatske|croate|kroatisch|croata",
         "croácia|hırvatistan|kroatië|хорват|хърват|хрватск|κροατ|קרואטיה|хрват", "hrv|cro", "" },
     { "SI", "Slovenia", 20,
-        "slovenia|slovenie|eslovenia|slowenien|slovenya|slowenia|slovenien|slovenian|slovene|slovenija|"
+        "slovenia|slovenie|eslovenia|slowenien|slovenya|slowenia|slovenien|slovenija|slovenian|slovene|"
         "slovenski|slovenska",
         "slovénie|eslovénia|eslovênia|slovenië|słowenia|словен|словениј|σλοβεν|סלובניה", "svn", "" },
     { "SK", "Slovakia", 20,
         "slovakia|slovaquie|eslovaquia|slovacchia|slowakei|slovakya|slowakije|slowacja|slovakien|slovakiet|"
-        "slovak|slovensko|slovenske|slovaque",
-        "eslováquia|słowacja|словак|словаччин|словачк|σλοβακ|סלובקיה|slovenské", "svk", "" },
+        "slovensko|slovak|slovaque",
+        "eslováquia|słowacja|словак|словаччин|словачк|σλοβακ|סלובקיה|slovenské|סלובק", "svk", "" },
     { "SE", "Sweden", 20,
         "sweden|suede|suecia|svezia|schweden|isvec|zweden|szwecja|sverige|swedish|svensk|svenska|suedois|"
         "svedese|sueco|schwedisch",
-        "suède|suécia|isveç|швец|шведск|σουηδ|שוודיה|suédois|швед", "swe", "" },
+        "suécia|швец|шведск|σουηδ|שוודיה|suédois|suède|isveç|швед", "swe", "" },
     { "NO", "Norway", 20,
-        "norway|norvege|noruega|norvegia|norwegen|norvec|noorwegen|norwegia|norge|norwegian|norsk|norvegien|"
-        "norvegese|noruego|norwegisch",
+        "norway|norvege|noruega|norvegia|norwegen|norvec|noorwegen|norwegia|norge|noreg|norwegian|norsk|"
+        "norvegien|norvegese|noruego|norwegisch",
         "norvège|norveç|норвег|норвешк|νορβηγ|נורווגיה", "", "" },
     { "DK", "Denmark", 20,
         "denmark|danemark|dinamarca|danimarca|danimarka|denemarken|dania|danmark|danish|dansk|danois|danoise|"
         "danese|danes|danesa|danisch",
-        "dänemark|дани|дані|данск|δανί|דנמרק|dänisch|датск|δανι", "dnk", "" },
+        "dänemark|данск|δανί|דנמרק|dänisch|дания|дании|данию|данія|данії|данію|датск|δανι", "dnk", "" },
     { "FI", "Finland", 20,
-        "finland|finlande|finlandia|finnland|finlandiya|finnish|suomi|suomalainen|finlandais|finlandese|"
+        "finland|finlande|finlandia|finnland|finlandiya|suomi|finnish|suomalainen|finlandais|finlandese|"
         "finlandes|finnisch",
         "finlândia|финлянд|фінлянд|финланд|финск|φινλανδ|פינלנד", "", "" },
     { "IS", "Iceland", 20, "iceland|islande|islandia|islanda|izlanda|ijsland|icelandic|islenska|islandais",
-        "islândia|исланд|ісланд|ισλανδ|איסלנד|íslenska|ísland", "isl", "" },
-    { "EE", "Estonia", 20, "estonia|estonie|estland|estonya|estonian|eesti",
+        "islândia|исланд|ісланд|ισλανδ|איסלנד|ísland|íslenska", "isl", "" },
+    { "EE", "Estonia", 20, "estonia|estonie|estland|estonya|eesti|estonian",
         "estónia|estônia|эстон|естон|естониј|εσθον|אסטוניה", "", "" },
-    { "LV", "Latvia", 20, "latvia|lettonie|letonia|lettonia|lettland|letonya|letland|lotwa|latvian|latvija",
-        "letónia|letônia|łotwa|латв|летониј|λετον|לטביה", "lva", "" },
-    { "LT", "Lithuania", 20, "lithuania|lituanie|lituania|litauen|litvanya|litouwen|litwa|lithuanian|lietuva",
+    { "LV", "Latvia", 20,
+        "latvia|lettonie|letonia|lettonia|lettland|letonya|letland|łotwa|lotwa|latvija|latvian",
+        "letónia|letônia|латв|летониј|λετον|לטביה", "lva", "" },
+    { "LT", "Lithuania", 20, "lithuania|lituanie|lituania|litauen|litvanya|litouwen|litwa|lietuva|lithuanian",
         "lituânia|литв|литваниј|λιθουαν|ליטא", "ltu", "" },
     { "PL", "Poland", 20,
         "poland|pologne|polonia|polen|polonya|polska|polish|polski|polskie|polonais|polacco|polaco|polaca|"
         "polnisch",
         "polónia|polônia|польш|польщ|полш|пољск|πολων|פולין", "pol", "" },
     { "CZ", "Czech Republic", 20,
-        "czechia|tchequie|chequia|cechia|tschechien|cekya|tsjechie|czechy|tjeckien|tjekkiet|tsjekkia|czech "
-        "republic|czech|cesko|cesky|ceska|tcheque|tschechisch|ceco|checo|czeski",
-        "tchéquie|chéquia|çekya|tsjechië|чехи|чехі|чешк|τσεχ|צ'כיה|česk|tchèque|чешск", "cze", "" },
+        "czechia|tchequie|chequia|cechia|tschechien|çekya|cekya|tsjechie|czechy|tjeckien|tjekkiet|tsjekkia|"
+        "česko|cesko|czech republic|czech|cesky|ceska|tcheque|tschechisch|ceco|checo|czeski",
+        "tchéquie|chéquia|tsjechië|чехи|чехі|чешк|τσεχ|צ'כיה|česk|tchèque|чешск", "cze", "" },
     { "HU", "Hungary", 20,
-        "hungary|hongrie|hungria|ungheria|ungarn|macaristan|hongarije|wegry|ungern|hungarian|magyar|"
-        "magyarorszag|hongrois|ungherese|ungarisch|hungaro|macar|wegierski",
-        "hungría|węgry|венгр|угорщин|унгар|мађарск|ουγγαρ|הונגריה|magyarország|węgiersk", "hun", "" },
+        "hungary|hongrie|hungria|ungheria|ungarn|macaristan|hongarije|wegry|ungern|magyarorszag|hungarian|"
+        "magyar|hongrois|ungherese|ungarisch|hungaro|macar|wegierski",
+        "hungría|венгр|угорщин|мађарск|ουγγαρ|הונגריה|magyarország|węgry|węgiersk|унгария|унгариј|унгарск",
+        "hun", "" },
     { "RO", "Romania", 20,
         "romania|roumanie|rumania|romenia|rumanien|romanya|roemenie|rumunia|rumaenien|romanian|romana|"
         "romanesc|roumain|roumaine|rumano|rumana|rumeno|rumena|rumanisch|romen|rumunski",
@@ -282,10 +361,12 @@ const RawCountryRow kCountryRows[] = {
         "română|românesc|rumänisch",
         "rou", "" },
     { "MD", "Moldova", 20,
-        "moldova|moldavie|moldavia|moldau|moldova cumhuriyeti|moldawia - "
-        "republika|moldawia|moldavien|moldovan|moldavian",
-        "moldávia|moldavië|mołdawia - republika|mołdawia|республика молдов|молдав|республіка "
-        "молдов|молдов|молдавиј|μολδαβ|מולדובה",
+        "moldova|republic of moldova|republique de moldova|moldavie|moldavia|republica de moldavia|republica "
+        "da moldavia|moldau|republik moldau|moldova cumhuriyeti|republiek moldavie|moldawia - "
+        "republika|moldawia|moldavien|republiken moldavien|republikken moldova|moldovan|moldavian",
+        "république de moldova|república de moldavia|moldávia|república da moldávia|moldavië|republiek "
+        "moldavië|mołdawia - republika|mołdawia|республика молдов|молдав|республіка молдов|молдов|република "
+        "молдов|молдавиј|република молдавиј|μολδαβ|δημοκρατία τησ μολδαβ|מולדובה|הרפובליקה של מולדובה",
         "mda", "" },
     { "BG", "Bulgaria", 20,
         "bulgaria|bulgarie|bulgarien|bulgaristan|bulgarije|bulgarian|bulgare|bulgaro|bulgarisch",
@@ -300,21 +381,23 @@ const RawCountryRow kCountryRows[] = {
         "bélarus|bielorússia|bielo-rússia|białoruś|беларус|білорус|белорусиј|λευκορω|בלארוס|белорус", "blr",
         "" },
     { "RU", "Russia", 20,
-        "russian federation|russie|federacion rusa|federacao russa|russia|russische foderation|rusya "
-        "federasyonu|rusland|federacja rosyjska|ryska federationen|russiske foderation|den russiske "
+        "russian federation|russie|federation de russie|federacion rusa|federacao russa|russia|russische "
+        "foderation|rusya federasyonu|rusland|federacja rosyjska|ryska federationen|russiske foderation|den "
+        "russiske "
         "foderasjon|russian|russe|russo|russa|ruso|rusa|rusia|russisch|russland|rusya|rosja|rosyjski|rossiya",
-        "federación rusa|federação russa|russische föderation|russiske føderation|den russiske "
-        "føderasjon|российская федерац|російська федерац|руска федерац|руска федерациј|ρωσική "
+        "fédération de russie|federación rusa|federação russa|russische föderation|russiske føderation|den "
+        "russiske føderasjon|российская федерац|російська федерац|руска федерац|руска федерациј|ρωσική "
         "ομοσπονδ|הפדרציה הרוסית|росси|русск|ρωσ|רוסי",
         "rus", "" },
     { "KZ", "Kazakhstan", 20,
         "kazakhstan|kazajistan|cazaquistao|kazakistan|kasachstan|kazachstan|kazakstan|kasakhstan|kazakh|"
-        "qazaq",
-        "kazajistán|cazaquistão|казахстан|καζακστάν|קזחסטן|қазақ|казах", "kaz", "" },
+        "qazaq|qazaqstan",
+        "kazajistán|cazaquistão|казахстан|καζακστάν|קזחסטן|қазақстан|қазақ|казах", "kaz", "" },
     { "UZ", "Uzbekistan", 20,
         "uzbekistan|ouzbekistan|uzbequistao|usbekistan|ozbekistan|oezbekistan|uzbek|ozbek",
-        "ouzbékistan|uzbekistán|uzbequistão|özbekistan|узбекистан|ουζμπεκιστάν|אוזבקיסטן|o'zbek|узбек", "uzb",
-        "" },
+        "ouzbékistan|uzbekistán|uzbequistão|özbekistan|узбекистан|ουζμπεκιστάν|אוזבקיסטן|oʻzbekiston|o'zbek|"
+        "узбек",
+        "uzb", "" },
     { "TM", "Turkmenistan", 20, "turkmenistan|turquemenistao|turcomenistao|turkmen",
         "turkménistan|turkmenistán|turquemenistão|turcomenistão|türkmenistan|туркменистан|туркменістан|"
         "τουρκμενιστάν|טורקמניסטן|туркмен",
@@ -322,27 +405,33 @@ const RawCountryRow kCountryRows[] = {
     { "TJ", "Tajikistan", 20,
         "tajikistan|tadjikistan|tayikistan|tajiquistao|tadjiquistao|tagikistan|tadschikistan|tacikistan|"
         "tadzjikistan|tadzykistan|tadsjikistan|tajik",
-        "tayikistán|tajiquistão|tadjiquistão|tadżykistan|таджикистан|таџикистан|τατζικιστάν|טג׳יקיסטן|таджик",
+        "tayikistán|tajiquistão|tadjiquistão|tadżykistan|таджикистан|таџикистан|τατζικιστάν|טג׳יקיסטן|"
+        "тоҷикистон|таджик",
         "tjk", "" },
     { "KG", "Kyrgyzstan", 20,
         "kyrgyzstan|kirghizistan|kirguistan|quirguistao|kirgisistan|kirgizistan|kirgizie|kirgistan|kyrgyz|"
         "kirghiz",
-        "kirguistán|quirguistão|kırgızistan|kirgizië|киргиз|киргизстан|киргистан|κιργιζ|קירגיזסטן|кыргыз",
+        "kirguistán|quirguistão|kırgızistan|kirgizië|киргиз|киргизстан|киргистан|κιργιζ|קירגיזסטן|кыргызстан|"
+        "кыргыз",
         "kgz", "" },
     { "AZ", "Azerbaijan", 20,
         "azerbaijan|azerbaidjan|azerbaiyan|azerbaijao|azerbaidjao|azerbaigian|aserbaidschan|azerbaycan|"
-        "azerbeidzjan|azerbejdzan|azerbajdzjan|aserbajdsjan|azerbaijani|azeri",
+        "azerbeidzjan|azerbejdzan|azerbajdzjan|aserbajdsjan|azarbaycan|azerbaijani|azeri",
         "azerbaïdjan|azerbaiyán|azerbaijão|azerbaidjão|azerbejdżan|азербайджан|азербејџан|αζερμπαϊτζάν|"
         "אזרבייג׳ן|azərbaycan",
         "aze", "" },
     { "AM", "Armenia", 20, "armenia|armenie|armenien|ermenistan|armenian|hayastan",
-        "arménie|arménia|armênia|armenië|армен|вірмен|јермениј|αρμεν|ארמניה|հայ|армян|армени", "", "" },
+        "arménie|arménia|armênia|armenië|армен|вірмен|јермениј|αρμεν|ארמניה|հայաստանի "
+        "հանրապետութիւն|հայ|армян|армени",
+        "", "" },
     { "GE", "Georgia", 20, "georgia|georgie|georgien|gurcistan|gruzja|georgian|sakartvelo",
-        "géorgie|geórgia|gürcistan|грузиј|γεωργ|גאורגיה|ქართ", "", "" },
+        "géorgie|geórgia|gürcistan|грузиј|γεωργ|גאורגיה|საქართველო|ქართ", "", "" },
     { "IN", "India", 20,
-        "india|inde|indien|hindistan|indie|indian|hindi|tamil|telugu|malayalam|kannada|punjabi|marathi|"
+        "india|inde|índia|indien|hindistan|indie|indian|hindi|tamil|telugu|malayalam|kannada|punjabi|marathi|"
         "gujarati|bollywood|indiano|indio",
-        "índia|инди|інді|индиј|ινδί|הודו|हिंदी|हिन्दी|தமிழ்|индий|индийск", "ind", "" },
+        "ινδί|הודו|भारत|ভারত|இந்தியா|భారతదేశము|हिंदी|हिन्दी|தமிழ்|индий|индийск|индия|индии|индию|индией|індія|"
+        "індії|індію|індією|індійськ|индија|индије|индији|индију|индијск",
+        "ind", "" },
     { "PK", "Pakistan", 20, "pakistan|paquistao|pakistani|urdu",
         "pakistán|paquistão|пакистан|πακιστάν|פקיסטן|باكستان|پاکستان|اردو", "pak", "" },
     { "AF", "Afghanistan", 20, "afghanistan|afganistan|afeganistao|afghan|afghani|pashto|dari",
@@ -351,56 +440,86 @@ const RawCountryRow kCountryRows[] = {
         "afg", "" },
     { "BD", "Bangladesh", 20,
         "bangladesh|banglades|bangladeche|bangladesch|bangladesz|bangla|bangladeshi|bengali",
-        "bangladés|bangladeş|бангладеш|μπανγκλαντ|בנגלדש|বাংলা", "bgd", "" },
+        "bangladés|bangladeş|бангладеш|μπανγκλαντ|בנגלדש|বাংলাদেশ|বাংলা", "bgd", "" },
     { "LK", "Sri Lanka", 20, "sri lanka|sinhala|sri lankan|srilanka",
-        "шри-ланк|шрі-ланк|шри ланк|σρι λάνκ|סרי לנקה", "lka", "" },
-    { "NP", "Nepal", 20, "nepal|nepali|nepalese", "népal|непал|νεπάλ|נפאל", "npl", "" },
+        "шри-ланк|шрі-ланк|шри ланк|σρι λάνκ|סרי לנקה|ශ්‍රී "
+        "ලංකාව|இலங்கை",
+        "lka", "" },
+    { "NP", "Nepal", 20, "nepal|népal|nepali|nepalese", "непал|νεπάλ|נפאל|नेपाल", "npl", "" },
     { "MV", "Maldives", 20,
         "maldives|islas "
         "maldivas|maldivas|maldive|malediven|maldivler|maldiven|malediwy|maldiverna|maldiverne|maldivene",
-        "мальдив|мальдів|малдив|μαλδίβ|האיים המלדיביים", "mdv", "" },
-    { "BT", "Bhutan", 20, "bhutan|bhoutan|butan|butao", "bután|butão|бутан|μπουτάν|בהוטן", "btn", "" },
+        "мальдив|мальдів|малдив|μαλδίβ|האיים המלדיביים|ދިވެހިރާއްޖެ", "mdv", "" },
+    { "BT", "Bhutan", 20, "bhutan|bhoutan|bután|butan|butão|butao", "бутан|μπουτάν|בהוטן|འབྲུག།", "btn", "" },
     { "TR", "Turkey", 20,
         "turkiye|turquia|turkei|turkije|turcja|turkiet|turkey|turkish|turk|turks|turkce|turc|turque|turco|"
         "turca|tuerkisch|turkisch|turchia|turecki",
         "türkiye|türkei|туреччин|турц|טורקיה|türk|турецк|τουρκ|טורקי", "tur", "" },
     { "IR", "Iran", 20,
-        "iran|irao|iran islam cumhuriyeti|persian|farsi|iranian|irani|perse|persan|persa|persisch",
-        "irán|irão|iran islâm cumhuriyeti|иран|іран|ιράν|אירן|איראן|إيران|ايران|ایران|فارسي|فارسی|перс",
+        "iran|islamic republic of iran|republique islamique d' iran|irán|republica islamica de "
+        "iran|irão|irao|republica islamica do irao|republica islamica do ira|islamische republik iran|iran "
+        "islam cumhuriyeti|islamska republika iran|islamiska republiken iran|den islamiske republik iran|den "
+        "islamske republikk iran|persian|farsi|iranian|irani|perse|persan|persa|persisch",
+        "république islamique d' iran|república islámica de irán|república islâmica do irão|república "
+        "islâmica do irã|iran islâm cumhuriyeti|иран|іран|ислямска република иран|исламска република "
+        "иран|ιράν|ισλαμική δημοκρατία του ιράν|אירן|הרפובליקה האיסלמית של אירן|איראן|إيران|ايران|جمهورية "
+        "الإسلامية الإيرانية إيران|جمهورية الاسلامية الايرانية ايران|ایران|جمهوری اسلامی "
+        "ایران|فارسي|فارسی|перс",
         "irn", "" },
     { "CN", "China", 20,
         "china|chine|cina|chiny|kina|chinese|chinois|chinoise|cinese|chino|chinesisch|cince|mandarin",
         "кина|κίνα|סין|中国|中國|中文|华语|國語|китай|κινεζ", "chn", "" },
-    { "TW", "Taiwan", 20, "taiwan|tayvan|tajwan|taiwanese",
-        "taïwan|taiwán|китайская провинция тайван|тайван|тајван|ταϊβάν|טאייואן|טאיוואן|台灣|台湾|臺灣", "twn",
-        "" },
-    { "HK", "Hong Kong", 20, "hong kong|hongkong|cantonese",
+    { "TW", "Taiwan", 20,
+        "taiwan|province of china taiwan|province de chine taiwan|provincia de china taiwan|provincia da "
+        "china taiwan|repubblica di cina taiwan|chinesische provinz taiwan|tayvan|cin eyaleti "
+        "tayvan|tajwan|prowincja chinska tajwan|provins i kina taiwan|den kinesiske provins taiwan|taiwanese",
+        "taïwan|province de chine taïwan|taiwán|provincia de china taiwán|província da china taiwan|çin "
+        "eyaleti tayvan|prowincja chińska tajwan|китайская провинция тайван|тайван|провінція китаю "
+        "тайван|китайска провинция тайван|тајван|кинеска провинција тајван|ταϊβάν|επαρχία τησ κίνασ "
+        "ταϊβάν|טאייואן|מחוז של סין טאייואן|טאיוואן|中華民國|臺灣|台灣|台湾",
+        "twn", "" },
+    { "HK", "Hong Kong", 20, "hong kong|hongkong|hong-kong|cantonese",
         "гонконг|хонконг|хонг конг|χονγκ κονγκ|הונג קונג|香港|粤语", "hkg", "" },
     { "JP", "Japan", 20,
-        "japan|japon|japao|giappone|japonya|japonia|japanese|japonais|japonaise|giapponese|japones|japonesa|"
-        "japanisch|japonca",
-        "japón|japão|япон|јапан|ιαπων|יפן|japonés|日本", "jpn|jap", "" },
+        "japan|japon|japón|japão|japao|giappone|japonya|japonia|japanese|japonais|japonaise|giapponese|"
+        "japones|japonesa|japanisch|japonca",
+        "япон|јапан|ιαπων|יפן|日本|japonés", "jpn|jap", "" },
     { "KR", "Korea", 20,
-        "korea|south korea|coree|coree du sud|corea|coreia|coreia do sul|corea del sud|sudkorea|kore "
-        "cumhuriyeti|guney kore|zuid-korea|republika korei|korea "
-        "poludniowa|sydkorea|sor-korea|korean|coreen|coreenne|coreano|coreana|koreanisch|kore|korece|k-drama|"
-        "kdrama|kpop|k-pop",
-        "corée|corée du sud|südkorea|güney kore|korea południowa|sør-korea|республика кор|южная кор|південна "
-        "кор|южна кор|кореј|κορέ|קוריאה|קוריאה הדרומית|coréen|coréenne|한국|韓国|韩国|корей|κορε",
+        "korea|republic of korea|south korea|corée|coree|republique de coree|coree du sud|corea|republica de "
+        "corea|coreia|republica da coreia|coreia do sul|corea del sud|republik korea|sudkorea|kore "
+        "cumhuriyeti|guney kore|republiek korea|zuid-korea|republika korei|korea "
+        "poludniowa|sydkorea|republikken "
+        "korea|sor-korea|korean|coreen|coreenne|coreano|coreana|koreanisch|kore|korece|k-drama|kdrama|kpop|k-"
+        "pop",
+        "république de corée|corée du sud|república de corea|república da coreia|südkorea|güney kore|korea "
+        "południowa|sør-korea|республика коре|южная коре|південна коре|република коре|южна "
+        "коре|кореј|република кореј|κορέ|δημοκρατία τησ κορέ|קוריאה|הרפובליקה של קוריאה|קוריאה "
+        "הדרומית|대한민국|coréen|coréenne|한국|韓国|韩国|корей|κορε",
         "kor", "" },
     { "KP", "North Korea", 20,
-        "korea|north korea|coree|coree du nord|corea|coreia|coreia do norte|corea del nord|nordkorea|kore "
-        "demokratik halk cumhuriyeti|kuzey kore|noord-korea|korea - republika ludowo-demokratyczna|korea "
-        "polnocna|nord-korea|north korean",
-        "corée|corée du nord|korea północna|корейская народно-демократическая республик|северная "
-        "кор|північна кор|северна кор|кореј|κορέ|קוריאה|קוריאה הצפונית",
+        "korea|democratic people's republic of korea|north korea|corée|coree|republique populaire "
+        "democratique de coree|coree du nord|corea|republica democratica popular de corea|coreia|republica "
+        "popular democratica da coreia|coreia do norte|corea del nord|demokratische volksrepublik "
+        "korea|nordkorea|kore demokratik halk cumhuriyeti|kuzey kore|democratische volksrepubliek "
+        "korea|noord-korea|korea - republika ludowo-demokratyczna|korea polnocna|demokratiska folkrepubliken "
+        "korea|den demokratiske folkerepublik korea|den demokratiske folkerepublikk "
+        "korea|nord-korea|republique democratique populaire de coree|republica popular democratica de "
+        "corea|repubblica democratica popolare di corea|koreanska republika ludowo-demokratyczna|north "
+        "korean",
+        "république populaire démocratique de corée|corée du nord|república democrática popular de "
+        "corea|república popular democrática da coreia|korea północna|корейская народно-демократическая "
+        "республик|северная коре|північна коре|демократична народна република коре|северна "
+        "коре|кореј|демократска народна република кореј|κορέ|λαοκρατική δημοκρατία τησ κορέ|קוריאה|דמוקרטיית "
+        "העם של קוריאה|קוריאה הצפונית|조선민주주의인민공화국|république démocratique populaire de "
+        "corée|república popular democrática de corea|koreańska republika ludowo-demokratyczna|корейська "
+        "народно-демократична республік|הרפובליקה הדמוקרטית של העם של קוריאה",
         "prk", "" },
     { "MN", "Mongolia", 20, "mongolia|mongolie|mongolei|mogolistan|mongoliet|mongolian|mongol",
         "mongólia|moğolistan|mongolië|монгол|монголиј|μογγολ|מונגוליה", "mng", "" },
     { "TH", "Thailand", 20, "thailand|thailande|tailandia|thailandia|tayland|tajlandia|thai|tailandes",
         "thaïlande|tailândia|таиланд|таїланд|тайланд|тајланд|ταϊλάνδ|תאילנד|ไทย|тайск", "tha", "" },
     { "VN", "Vietnam", 20, "viet nam|vietnam|vietname|vietna|wietnam|vietnamese|viet|vietnamien",
-        "viêt nam|vietnã|вьетнам|в'єтнам|виетнам|вијетнам|βιετνάμ|ויטנאם|וייטנאם|việt", "vnm", "" },
+        "viêt nam|vietnã|вьетнам|в'єтнам|виетнам|вијетнам|βιετνάμ|ויטנאם|וייטנאם|việt nam|việt", "vnm", "" },
     { "ID", "Indonesia", 20, "indonesia|indonesie|indonesien|endonezya|indonezja|indonesian",
         "indonésie|indonésia|indonesië|индонез|індонез|индонезиј|ινδον|אינדונזיה", "idn", "" },
     { "MY", "Malaysia", 20, "malaysia|malaisie|malasia|malezya|maleisie|malezja|malay|malaysian|melayu",
@@ -409,34 +528,44 @@ const RawCountryRow kCountryRows[] = {
         "сингапур|сінгапур|σιγκαπούρ|סינגפור", "sgp", "" },
     { "PH", "Philippines", 20,
         "philippines|filipinas|filippine|philippinen|filipinler|filipijnen|filipiny|filippinerna|"
-        "filippinerne|filippinene|filipino|filipina|pinoy|tagalog|pilipinas|philippine",
+        "filippinerne|filippinene|pilipinas|filipino|filipina|pinoy|tagalog|philippine",
         "филиппин|філіппін|филипин|φιλιππίν|הפיליפינים", "phl", "" },
     { "KH", "Cambodia", 20,
         "cambodia|cambodge|camboya|camboja|cambogia|kambodscha|kambocya|cambodja|kambodza|kambodja|kambodsja|"
         "khmer|cambodian",
-        "kamboçya|kambodża|камбодж|камбоџ|καμπότζ|קמבודיה", "khm", "" },
+        "kamboçya|kambodża|камбодж|камбоџ|καμπότζ|קמבודיה|កម្ពុជា", "khm", "" },
     { "LAO", "Laos", 20,
-        "lao people's democratic republic|laos|republica democratica popular de lao|republica democratica "
-        "popular do laos|republica popular democratica do laos|lao demokratik halk cumhuriyeti|laos "
-        "democratische volksrepubliek|laotanska republika ludowo-demokratyczna|demokratiska folkrepubliken "
-        "lao|den demokratiske folkerepublikk laos",
-        "república democrática popular de lao|república democrática popular do laos|república popular "
-        "democrática do laos|laotańska republika ludowo-demokratyczna|лаосская народно-демократическая "
-        "республик|лаоська народно-демократична республік|лаос|демократична република на народа на л|лаошка "
-        "народна демократска републик|λαϊκή δημοκρατία του λ|לאוס",
+        "lao people's democratic republic|laos|republique democratique populaire lao|republica democratica "
+        "popular de lao|republica democratica popular do laos|republica popular democratica do "
+        "laos|demokratische volksrepublik laos|lao demokratik halk cumhuriyeti|laos democratische "
+        "volksrepubliek|laotanska republika ludowo-demokratyczna|demokratiska folkrepubliken lao|folkets "
+        "demokratiske republik lao|den demokratiske folkerepublikk laos",
+        "république démocratique populaire lao|república democrática popular de lao|república democrática "
+        "popular do laos|república popular democrática do laos|laotańska republika "
+        "ludowo-demokratyczna|лаосская народно-демократическая республик|лаоська народно-демократична "
+        "республік|лаос|демократична република на народа на лао|лаошка народна демократска републик|λαϊκή "
+        "δημοκρατία του λάοσ|לאוס",
         "lao", "" },
     { "MM", "Myanmar", 20, "myanmar|birmanie|birmania|mjanma|burma|burmese",
-        "birmânia|мьянм|м’янм|мианмар|бурм|μιανμάρ|מיאנמר", "mmr", "" },
+        "birmânia|мьянм|м’янм|мианмар|бурм|μιανμάρ|מיאנמר|မြန်မာနိုင်ငံ", "mmr", "" },
     { "BN", "Brunei", 20, "brunei darussalam|brunei|brunei kralligi|panstwo brunei",
-        "brunéi darussalam|brunei krallığı|państwo brunei|бруней даруссалам|брун|султанат брунеј|μπρουνέι "
-        "νταρουσαλάμ|ברונאי דרוסלאלם",
+        "brunéi darussalam|brunei krallığı|państwo brunei|бруней даруссалам|султанат брунеј|μπρουνέι "
+        "νταρουσαλάμ|ברונאי דרוסלאלם|бруне",
         "brn", "" },
     { "TL", "Timor-Leste", 20,
         "timor-leste|timor oriental|timor leste|timor est|oost-timor|timor wschodni|osttimor|ost-timor",
         "östtimor|øst-timor|восточный тимор|східний тимор|тимор-лест|источни тимор|τιμόρ-λέστ|טימור מזרח",
         "tls", "" },
-    { "AU", "Australia", 20, "australia|australie|australien|avustralya|australian|aussie",
-        "austrália|australië|австрал|аустралиј|αυστραλ|אוסטרליה", "aus", "" },
+    { "AU", "Australia", 20,
+        "australia|australie|australien|avustralya|cocos islands|cocos|iles cocos|islas cocos|ilhas "
+        "cocos|isole cocos|kokos- inseln|cocos adalari|cocoseilanden|wyspy "
+        "kokosowe|kokosoarna|cocosoerne|kokosoyene|new south wales|nouvelle-galles-du-sud|nuovo galles del "
+        "sud|yeni guney galler|nieuw-zuid-wales|nowa poludniowa walia|nya sydwales|australian|aussie",
+        "austrália|australië|австрал|аустралиј|αυστραλ|אוסטרליה|îles cocos|cocos "
+        "adaları|kokosöarna|cocosøerne|kokosøyene|кокосовые остров|кокосові остров|кокосови остров|кокосова "
+        "острв|νήσοι κόκο|איי קוקוס|yeni güney galler|nowa południowa walia|новый южный уэльс|новий "
+        "південний уельс|нов южен уелс|нови јужни велс|νέα νότια ουαλ",
+        "aus", "" },
     { "NZ", "New Zealand", 20,
         "new zealand|nouvelle-zelande|nueva zelanda|nova zelandia|nuova zelanda|neuseeland|yeni "
         "zelanda|nieuw-zeeland|nowa zelandia|nya zeeland|aotearoa",
@@ -445,11 +574,26 @@ const RawCountryRow kCountryRows[] = {
     { "PG", "Papua New Guinea", 20,
         "papua new guinea|papouasie-nouvelle-guinee|papua nueva guinea|papua nova guine|papua-nova "
         "guine|papua nuova guinea|papua-neuguinea|papua yeni gine|papoea-nieuw-guinea|papua-nowa "
-        "gwinea|papua nya guinea|papua ny guinea|papua ny-guinea",
+        "gwinea|papua nya guinea|papua ny guinea|papua ny-guinea|new ireland|nouvelle-irlande|nuova "
+        "irlanda|nowa irlandia|east new britain|nouvelle-bretagne orientale|nuova britannia orientale|nowa "
+        "brytania wschodnia|west new britain|nouvelle-bretagne occidentale|nuova britannia occidentale|nowa "
+        "brytania zachodnia|independent state of papua new guinea|etat independant de "
+        "papouasie-nouvelle-guinee|estado independiente de papua nueva guinea|estado independente de "
+        "papua-nova guine|estado independente da papua-nova guine|stato indipendente di papua nuova "
+        "guinea|unabhangiger staat papua-neuguinea|papua yeni gine bagimsiz devleti|onafhankelijke staat "
+        "papua nieuw guinea|niezalezne panstwo papui-nowej gwinei|oberoende staten papua nya guinea|den "
+        "uafhaengige stat papua ny guinea|den uavhengige staten papua ny-guinea",
         "papouasie-nouvelle-guinée|papúa nueva guinea|papua nova guiné|papua-nova guiné|папуа — новая "
-        "гвин|папуа нова гвін|папуа нова гвин|папуа нова гвинеј|παπούα νέα γουιν|פפואה גינאה החדשה",
+        "гвин|папуа нова гвін|папуа нова гвин|папуа нова гвинеј|παπούα νέα γουιν|פפואה גינאה החדשה|нова "
+        "ірланд|нова ирск|східна нова британ|источна нова британиј|західна нова британ|западна нова "
+        "британиј|état indépendant de papouasie-nouvelle-guinée|estado independiente de papúa nueva "
+        "guinea|estado independente de papua-nova guiné|estado independente da papua-nova guiné|unabhängiger "
+        "staat papua-neuguinea|papua yeni gine bağımsız devleti|niezależne państwo papui-nowej gwinei|den "
+        "uafhængige stat papua ny guinea|независимое государство папуа — новая гвин|незалежна держава папуа "
+        "нова гвін|независима държава папуа нова гвин|независна држава папуа нова гвинеј|ανεξάρτητο κράτοσ "
+        "τησ παπούα νέα γουιν|המדינה העצמאית של פפואה גינאה החדשה",
         "", "" },
-    { "FJ", "Fiji", 20, "fiji|fidji|fiyi|figi|fidschi|fidzi", "fidżi|фидж|фідж|фиџи|φίτζ|פיג'י", "fji", "" },
+    { "FJ", "Fiji", 20, "fiji|fidji|fiyi|figi|fidschi|fidżi|fidzi", "фидж|фідж|фиџи|φίτζ|פיג'י", "fji", "" },
     { "US", "United States", 20,
         "united states|united states of "
         "america|u.s.a|u.s.a.|u.s.|americano|americana|americanos|americanas|americain|americaine|americains|"
@@ -461,33 +605,52 @@ const RawCountryRow kCountryRows[] = {
         "unis|américain|américaine|américains|américaines|сша|американ|америчк|амерички|αμερικαν|ηπα|אמריקאי|"
         "ארצות הברית|amerika birleşik devletleri",
         "usa|u.s", "" },
-    { "CA", "Canada", 20, "canada|kanada|canadian|canadien|canadienne|quebec|quebecois|quebecoise",
-        "canadá|канад|καναδ|קנדה|québec|québécois", "", "" },
-    { "MX", "Mexico", 20, "mexico|mexique|messico|mexiko|meksika|meksyk|mexican|mexicano|mexicana",
-        "méxico|мексик|μεξικ|מקסיקו|mexiquenses", "mex", "" },
-    { "CU", "Cuba", 20, "cuba|kuba|cuban|cubano|cubana", "küba|κούβ|קובה", "", "" },
+    { "CA", "Canada", 20,
+        "canada|kanada|british columbia|colombie-britannique|columbia britanica|columbia "
+        "britannica|brits-columbia|kolumbia brytyjska|brittiska columbia|britisk "
+        "columbia|canadian|canadien|canadienne|quebec|quebecois|quebecoise",
+        "canadá|канад|καναδ|קנדה|columbia británica|британская колумб|британська колумб|британска "
+        "колумб|британска колумбиј|βρετανική κολούμπ|québec|québécois",
+        "", "" },
+    { "MX", "Mexico", 20,
+        "mexico|mexique|messico|mexiko|meksika|meksyk|united mexican states|etats-unis du mexique|estados "
+        "unidos mexicanos|estados unidos do mexico|stati uniti messicani|vereinigte mexikanische "
+        "staaten|birlesik meksika devletleri|verenigde mexicaanse staten|stany zjednoczone meksyku|forenade "
+        "mexikanska staterna|de forenede mexicanske stater|de forente stater "
+        "mexico|mexican|mexicano|mexicana",
+        "méxico|мексик|μεξικ|מקסיקו|états-unis du mexique|estados unidos do méxico|birleşik meksika "
+        "devletleri|förenade mexikanska staterna|мексиканские соединённые штат|мексиканські сполучені "
+        "штат|съединени мексикански щати|сједињене мексичке држав|ηνωμένεσ πολιτείεσ του μεξικ|מדינות "
+        "מקסיקניות המאוחדות|mexiquenses",
+        "mex", "" },
+    { "CU", "Cuba", 20, "cuba|kuba|küba|cuban|cubano|cubana", "κούβ|קובה", "", "" },
     { "DO", "Dominican Republic", 20,
         "dominican republic|republique dominicaine|republica dominicana|repubblica dominicana|dominikanische "
         "republik|dominik cumhuriyeti|dominicaanse republiek|republika dominikanska|dominikanska "
-        "republiken|dominikanske republik|den dominikanske republikk|dominican|dominicano|dominicana",
+        "republiken|dominikanske republik|den dominikanske republikk|maria trinidad "
+        "sanchez|dominican|dominicano|dominicana",
         "république dominicaine|república dominicana|republika dominikańska|доминиканская "
-        "республик|домініканська республік|доминиканска републик|δομινικανή δημοκρατ|הרפובליקה הדומיניקנית",
+        "республик|домініканська республік|доминиканска републик|δομινικανή δημοκρατ|הרפובליקה "
+        "הדומיניקנית|maría trinidad sánchez|марія-тринідад-санчес|мариа тринидад санчез",
         "", "" },
     { "PR", "Puerto Rico", 20,
         "puerto rico|porto rico|portorico|porto riko|portoryko|puerto rican|puertorican|boricua",
-        "пуэрто-рик|пуерто-рик|пуерто рик|порторик|πουέρτο ρίκ|פוארטו ריקו", "", "" },
-    { "JM", "Jamaica", 20, "jamaica|jamaique|giamaica|jamaika|jamajka|jamaican",
+        "пуэрто-рик|пуерто-рик|пуерто рико|порторик|πουέρτο ρίκο|פוארטו ריקו", "", "" },
+    { "JM", "Jamaica", 20, "jamaica|jamaique|giamaica|jamaika|jamajka|jumieka|jamaican",
         "jamaïque|ямайк|јамајк|τζαμάικ|ג'מייקה", "", "" },
     { "TT", "Trinidad and Tobago", 20,
         "trinidad and tobago|trinite-et-tobago|trinidad y tobago|trindade e tobago|trinidade e "
         "tobago|trinidad e tobago|trinidad und tobago|trinidad ve tobago|trinidad en tobago|trynidad i "
-        "tobago|trinidad och tobago|trinidad og tobago",
-        "trinité-et-tobago|тринидад и тобаг|тринідад і тобаг|τρινιντάντ και τομπάγκ|טרינידד וטובגו", "tto",
-        "" },
-    { "HT", "Haiti", 20, "haiti|haitian|haitien", "haïti|haití|гаит|гаїт|хаит|αϊτή|האיטי", "hti", "" },
+        "tobago|trinidad och tobago|trinidad og tobago|port of spain|port d'espagne|puerto "
+        "espana|port-of-spain|trinidad|tobago",
+        "trinité-et-tobago|тринидад и тобаг|тринідад і тобаг|τρινιντάντ και τομπάγκ|טרינידד וטובגו|puerto "
+        "españa|порт-оф-спейн|порт ов спејн|פורט אוף ספיין",
+        "tto", "" },
+    { "HT", "Haiti", 20, "haiti|haití|ayiti|haitian|haitien",
+        "хаит|αϊτή|האיטי|haïti|гаити|гаїті|гаитян|гаїтян", "hti", "" },
     { "BB", "Barbados", 20, "barbados|barbade", "барбадос|μπαρμπάντ|ברבדוס", "", "" },
-    { "BS", "Bahamas", 20, "bahamas|bahamalar|bahama's|bahamy", "багам|багамські остров|бахам|μπαχάμ|בהמאס",
-        "bhs", "" },
+    { "BS", "Bahamas", 20, "bahamas|bahamalar|bahama's|bahamy|spanish wells",
+        "багам|багамські остров|бахам|μπαχάμ|בהמאס|спэниш-уэллс|спаніш-веллс|шпански велс", "bhs", "" },
     { "BZ", "Belize", 20, "belize|belice", "белиз|беліз|μπελίζ|בליז", "blz", "" },
     { "GT", "Guatemala", 20, "guatemala|gwatemala|guatemalteco|guatemalan", "гватемал|γουατεμάλ|גואטמלה",
         "gtm", "" },
@@ -498,7 +661,7 @@ const RawCountryRow kCountryRows[] = {
     { "NI", "Nicaragua", 20, "nicaragua|nikaragua|nicaraguense|nicaraguan",
         "nicarágua|никараг|нікараг|никарагв|νικαράγ|ניקרגואה", "", "" },
     { "CR", "Costa Rica", 20, "costa rica|kosta rika|kostaryka|costa rican|costarricense",
-        "коста-рик|коста рик|костарик|κόστα ρίκ|קוסטה ריקה", "cri", "" },
+        "коста-рик|коста рика|костарик|κόστα ρίκα|קוסטה ריקה", "cri", "" },
     { "PA", "Panama", 20, "panama|panameno|panamena|panamanian", "panamá|панам|παναμ|פנמה|panameño", "", "" },
     { "BR", "Brazil", 20,
         "brazil|bresil|brasil|brasile|brasilien|brezilya|brazilie|brazylia|brazilian|brasileiro|brasileira|"
@@ -507,53 +670,74 @@ const RawCountryRow kCountryRows[] = {
     { "AG", "Argentina", 20,
         "argentina|argentine|argentinien|arjantin|argentinie|argentyna|argentino|argentinos|argentinian",
         "argentinië|аргентин|аржентин|αργεντιν|ארגנטינה", "arg", "AR2" },
-    { "CL", "Chile", 20, "chile|chili|cile|sili|chilean|chileno|chilena", "şili|чилі|чиле|χιλή|צ'ילה", "chl",
+    { "CL", "Chile", 20, "chile|chili|cile|şili|sili|chilean|chileno|chilena", "чилі|чиле|χιλή|צ'ילה", "chl",
         "" },
-    { "PE", "Peru", 20, "peru|perou|peruvian|peruano|peruana", "pérou|perú|perù|перу|περο|פרו", "", "" },
+    { "PE", "Peru", 20, "peru|pérou|perou|perù|peruvian|peruano|peruana", "перу|περο|פרו|perú", "", "" },
     { "CO", "Colombia", 20, "colombia|colombie|kolumbien|kolombiya|kolumbia|colombian|colombiano|colombiana",
         "colômbia|колумб|колумбиј|κολομβ|קולומביה", "", "" },
     { "VE", "Venezuela", 20,
-        "venezuela|venezuela bolivar cumhuriyeti|wenezuela - boliwarianska republika|wenezuela|den "
-        "bolivariske republik venezuela|venezuelan|venezolano|venezolana",
-        "vénézuela|wenezuela - boliwariańska republika|боливарианская республика "
-        "венесуэл|венесуэл|венесуел|венецуел|βενεζουέλ|ונצואלה",
+        "venezuela|bolivarian republic of venezuela|republique bolivarienne du venezuela|republica "
+        "bolivariana de venezuela|republica bolivariana da venezuela|repubblica bolivariana del "
+        "venezuela|bolivarische republik venezuela|venezuela bolivar cumhuriyeti|bolivariaanse republiek "
+        "venezuela|wenezuela - boliwarianska republika|wenezuela|bolivarianska republiken venezuela|den "
+        "bolivariske republik venezuela|republikken venezuela|venezuelan|venezolano|venezolana",
+        "vénézuela|république bolivarienne du vénézuela|república bolivariana de venezuela|república "
+        "bolivariana da venezuela|wenezuela - boliwariańska republika|боливарианская республика "
+        "венесуэл|венесуэл|венесуел|боліварська республіка венесуел|венецуел|боливарска република "
+        "венецуел|βενεζουέλ|βολιβαριανή δημοκρατία τησ βενεζουέλ|ונצואלה|הרפובליקה הבוליוריאנית של ונצואלה",
         "", "" },
     { "UY", "Uruguay", 20, "uruguay|uruguai|urugwaj|uruguayo|uruguaya|uruguayan",
         "уругв|уругвај|ουρουγ|אורוגוואי", "ury", "" },
     { "EC", "Ecuador", 20, "ecuador|equateur|equador|ekvador|ekwador|ecuadorian|ecuatoriano|ecuatoriana",
         "équateur|эквадор|еквадор|ισημεριν|אקוודור", "ecu", "" },
     { "BO", "Bolivia", 20,
-        "bolivia|bolivie|bolivien|bolivya cokuluslu devleti|bolivya|boliwia - wielonarodowe "
-        "panstwo|boliwia|boliviano|boliviana|bolivian",
-        "bolívia|bolivya çokuluslu devleti|boliwia - wielonarodowe państwo|болив|болів|боливиј|βολιβ|בוליביה",
+        "bolivia|plurinational state of bolivia|bolivie|etat plurinational de bolivie|estado plurinacional "
+        "de bolivia|estado plurinacional da bolivia|stato plurinazionale della "
+        "bolivia|bolivien|plurinationaler staat bolivien|bolivya cokuluslu devleti|bolivya|multinationale "
+        "staat bolivia|boliwia - wielonarodowe panstwo|boliwia|mangnationella staten bolivia|den "
+        "plurinationale stat bolivia|den flernasjonale stat bolivia|boliviano|boliviana|bolivian",
+        "état plurinational de bolivie|bolívia|estado plurinacional da bolívia|bolivya çokuluslu "
+        "devleti|boliwia - wielonarodowe państwo|mångnationella staten bolivia|многонационална държава "
+        "болив|боливиј|вишенационална држава боливиј|βολιβ|πολυεθνική πολιτεία τησ βολιβ|בוליביה|המדינה הרב "
+        "לאומית של בוליביה|боливи|боліві",
         "", "" },
     { "PY", "Paraguay", 20, "paraguay|paraguai|paragwaj|paraguayo|paraguaya", "парагв|парагвај|παραγ|פרגוואי",
         "pry", "" },
-    { "GY", "Guyana", 20, "guyana|guiana|gujana", "гайан|гаян|гвиан|гвајан|γουιάν|גיאנה", "", "" },
+    { "GY", "Guyana", 20, "guyana|guiana|gujana", "гайан|гвиан|гвајан|γουιάν|גיאנה|гаяна|гаяни|гаяну", "",
+        "" },
     { "SR", "Suriname", 20, "suriname|surinam", "surinám|суринам|σουρινάμ|סורינאם", "", "" },
     { "ET", "Ethiopia", 20, "ethiopia|ethiopie|etiopia|athiopien|etiyopya|etiopien|ethiopian|amharic|habesha",
-        "éthiopie|etiopía|etiópia|äthiopien|ethiopië|эфиоп|ефіоп|етиоп|етиопиј|αιθιοπ|אתיופיה|አማርኛ", "eth",
-        "" },
+        "éthiopie|etiopía|etiópia|äthiopien|ethiopië|эфиоп|ефіоп|етиоп|етиопиј|αιθιοπ|אתיופיה|ጒት፥ጵ።|አማርኛ",
+        "eth", "" },
     { "ER", "Eritrea", 20, "eritrea|erythree|eritreia|eritre|erytrea|eritrean",
-        "érythrée|eritréia|эритр|еритр|еритреј|ερυθρ|אריתריאה", "eri", "" },
-    { "NG", "Nigeria", 20, "nigeria|nijerya|nigerian|nollywood", "nigéria|нигер|нігер|нигериј|νιγηρ|ניגריה",
-        "nga", "" },
-    { "NE", "Niger", 20, "niger|nijer", "níger|нигер|нігер|νίγηρ|ניז׳ר", "ner", "" },
+        "érythrée|eritréia|эритр|еритр|еритреј|ερυθρ|אריתריאה|ኤርትራ", "eri", "" },
+    { "NG", "Nigeria", 20, "nigeria|nijerya|nijeriya|naijiria|nigerian|nollywood",
+        "nigéria|нигериј|νιγηρ|ניגריה|nàìjíríà|нигери|нігері", "nga", "" },
+    { "NE", "Niger", 20, "niger|níger|nijer", "нигер|нігер|νίγηρ|ניז׳ר", "ner", "" },
     { "ZA", "South Africa", 20,
         "south africa|afrique du sud|sudafrica|africa do sul|sudafrika|guney afrika|zuid-afrika|poludniowa "
-        "afryka|sydafrika|sor-afrika|south african",
+        "afryka|sydafrika|sor-afrika|suid-afrika|iriphabliki yaseningizimu afrika|mzantsi afrika|africa "
+        "borwa|afurika tshipembe|south african",
         "sudáfrica|áfrica do sul|südafrika|güney afrika|południowa afryka|sør-afrika|южная африк|південна "
         "африк|южна африк|јужна африк|νότια αφρικ|דרום אפריקה",
         "rsa|zaf", "" },
     { "GH", "Ghana", 20, "ghana|gana|ghanaian", "гана|γκάν|גאנה", "gha|twi", "" },
-    { "KE", "Kenya", 20, "kenya|kenia|quenia|kenyan", "quénia|quênia|кени|кені|кениј|κένυ|קניה", "", "" },
+    { "KE", "Kenya", 20, "kenya|kenia|quenia|kenyan",
+        "quénia|quênia|кениј|κένυ|קניה|кения|кении|кению|кенией|кенийск|кенія|кенії|кенію|кенійськ", "", "" },
     { "TZ", "Tanzania", 20,
-        "tanzania|tanzanie|tansania|tanzanya birlesik cumhuriyeti|tanzanya|tanzanian|swahili",
-        "tanzânia|tanzanya birleşik cumhuriyeti|танзан|танзаниј|τανζαν|טנזניה", "tza", "" },
+        "tanzania|united republic of tanzania|tanzanie|republique unie de tanzanie|republica unida de "
+        "tanzania|republica unida da tanzania|tansania|vereinigte republik tansania|tanzanya birlesik "
+        "cumhuriyeti|tanzanya|zjednoczona republika tanzania|forenade republiken tanzania|den forenede "
+        "republik tanzania|forbundsrepublikken tanzania|tanzanian|swahili",
+        "république unie de tanzanie|república unida de tanzania|tanzânia|república unida da "
+        "tanzânia|tanzanya birleşik cumhuriyeti|förenade republiken tanzania|танзан|об’єднана республіка "
+        "танзан|обединена република танзан|танзаниј|уједињена република танзаниј|τανζαν|ενωμένη δημοκρατία "
+        "τησ τανζαν|טנזניה|הרפובליקה המאוחדת של טנזניה",
+        "tza", "" },
     { "UG", "Uganda", 20, "uganda|ouganda|oeganda|ugandan", "уганд|ουγκάντ|אוגנדה", "uga", "" },
     { "ZW", "Zimbabwe", 20, "zimbabwe|zimbabue|simbabwe|zimbabve|zimbabwean",
         "zimbábue|зимбабв|зімбабв|ζιμπάμπ|זימבבואה", "zwe", "" },
-    { "SN", "Senegal", 20, "senegal|senegalais|senegalese", "sénégal|сенегал|σενεγάλ|סנגל", "", "" },
+    { "SN", "Senegal", 20, "senegal|senegaal|senegalais|senegalese", "sénégal|сенегал|σενεγάλ|סנגל", "", "" },
     { "CI", "Ivory Coast", 20,
         "cote d'ivoire|costa de marfil|costa do marfim|costa d'avorio|fildisi sahili|ivoorkust|wybrzeze "
         "kosci sloniowej|elfenbenskusten|elfenbenskysten|ivory coast|cote divoire|ivoirien|ivoirienne",
@@ -562,38 +746,63 @@ const RawCountryRow kCountryRows[] = {
         "civ", "" },
     { "CM", "Cameroon", 20, "cameroon|cameroun|camerun|camaroes|kamerun|kameroen|camerounais|cameroonian",
         "camerún|camarões|камерун|καμερούν|קמרון", "cmr", "" },
-    { "ML", "Mali", 20, "mali", "malí|μάλι|מאלי", "mli", "" },
+    { "ML", "Mali", 20, "mali|malí", "μάλι|מאלי", "mli", "" },
     { "BF", "Burkina Faso", 20, "burkina faso|burquina faso|burquina",
-        "буркина-фас|буркіна-фас|буркина фас|μπουρκίνα φ|בורקינה פאסו", "bfa", "" },
-    { "GN", "Guinea", 20, "guinea|guinee|guine|gine|gwinea", "guinée|guiné|гвин|гвін|гвинеј|γουιν|גינאה", "",
-        "" },
+        "буркина-фас|буркіна-фас|буркина фасо|μπουρκίνα φάσο|בורקינה פאסו", "bfa", "" },
+    { "GN", "Guinea", 20, "guinea|guinee|guiné|guine|gine|gwinea", "guinée|гвинеј|γουιν|גינאה|гвине|гвіне",
+        "", "" },
     { "GW", "Guinea-Bissau", 20,
-        "guinea-bissau|guinee-bissau|guinea-bisau|guine-bissau|gine-bissau|gwinea bissau",
+        "guinea-bissau|guinee-bissau|guinea-bisau|guine-bissau|gine-bissau|gwinea bissau|republic of "
+        "guinea-bissau|republique de guinee-bissau|republica de guinea-bissau|republica da "
+        "guine-bissau|repubblica di guinea-bissau|republik guinea-bissau|gine-bissau cumhuriyeti|republiek "
+        "guinee-bissau|republika gwinei bissau|republiken guinea-bissau|republikken guinea-bissau",
         "guinée-bissau|guinea-bisáu|guiné-bissáu|guiné-bissau|гвинея-бис|гвінея-біс|гвинеја-бис|γουινέα-μπ|"
-        "גינאה ביסאו",
+        "גינאה ביסאו|république de guinée-bissau|república de guinea-bissau|república da "
+        "guiné-bissáu|república da guiné-bissau|республика гвинея-бис|республіка гвінея-біс|република "
+        "гвинея-бис|република гвинеја-бис|δημοκρατία τησ γουινέασ-μπ|הרפובליקה של גינאה בסאו",
         "gnb", "" },
     { "GQ", "Equatorial Guinea", 20,
         "equatorial guinea|guinee equatoriale|guinea ecuatorial|guine equatorial|guinea "
         "equatoriale|aquatorialguinea|ekvator ginesi|equatoriaal-guinea|gwinea "
-        "rownikowa|ekvatorialguinea|aekvatorialguinea|ekvatorial-guinea",
+        "rownikowa|ekvatorialguinea|aekvatorialguinea|ekvatorial-guinea|republic of equatorial "
+        "guinea|republique de guinee equatoriale|republica de guinea ecuatorial|republica da guine "
+        "equatorial|repubblica della guinea equatoriale|republik aquatorialguinea|ekvatoral gine "
+        "cumhuriyeti|republiek equatoriaal-guinea|republika gwinei rownikowej|republiken "
+        "ekvatorialguinea|republikken aekvatorialguinea|republikken ekvatorial-guinea",
         "guinée équatoriale|guiné equatorial|äquatorialguinea|gwinea "
         "równikowa|ækvatorialguinea|экваториальная гвин|екваторіальна гвін|екваториална гвин|екваторијална "
-        "гвинеј|ισημερινή γουιν|גינאה המשוונית",
+        "гвинеј|ισημερινή γουιν|גינאה המשוונית|république de guinée équatoriale|república de guinea "
+        "ecuatorial|república da guiné equatorial|republik äquatorialguinea|republika gwinei "
+        "równikowej|republikken ækvatorialguinea|республика экваториальная гвин|республіка екваторіальна "
+        "гвін|република екваториална гвин|република екваторијална гвинеј|δημοκρατία τησ ισημερινήσ "
+        "γουιν|הרפובליקה של גינאה המשוונית",
         "gnq", "" },
     { "SL", "Sierra Leone", 20, "sierra leone|sierra leona|serra leoa",
         "сьерра-леон|сьєрра-леон|сиера леон|сијера леон|σιέρα λεόν|סיירה לאון", "sle", "" },
-    { "LR", "Liberia", 20, "liberia|liberya", "libéria|либер|лібер|либериј|λιβερ|ליבריה", "lbr", "" },
-    { "GM", "Gambia", 20, "gambia|gambie|gambiya", "gâmbia|гамбиј|γκάμπ|גמביה", "gmb", "" },
+    { "LR", "Liberia", 20, "liberia|liberya", "libéria|либериј|λιβερ|ליבריה|либери|лібері", "lbr", "" },
+    { "GM", "Gambia", 20, "gambia|gambie|gambiya", "gâmbia|гамбиј|גמביה|γκάμπι", "gmb", "" },
     { "TG", "Togo", 20, "togo", "τόγκ|טוגו", "tgo", "" },
-    { "BJ", "Benin", 20, "benin|benim", "bénin|benín|бенин|бенін|μπενίν|בנין", "", "" },
-    { "GA", "Gabon", 20, "gabon|gabao|gabun", "gabón|gabão|габон|γκαμπόν|גבון", "", "" },
+    { "BJ", "Benin", 20, "benin|bénin|benín|benim", "бенин|бенін|μπενίν|בנין", "", "" },
+    { "GA", "Gabon", 20, "gabon|gabón|gabão|gabao|gabun", "габон|γκαμπόν|גבון", "", "" },
     { "CD", "Congo", 20,
-        "congo|republique democratique du congo|repubblica democratica del congo|demokratische republik "
-        "kongo|kongo demokratik cumhuriyeti|kongo|den demokratiske republik congo|congolais|rd congo|rdc "
-        "congo|congo kinshasa",
-        "république démocratique du congo|демократическая республика конг|конг|κονγκ|קונגו", "rdc|drc", "" },
-    { "CG", "Congo-Brazzaville", 20, "congo|republique du congo|kongo|congo-brazzaville|congo brazzaville",
-        "république du congo|конг|κονγκ|קונגו", "", "" },
+        "congo|the democratic republic of the congo|republique democratique du congo|republica democratica "
+        "del congo|republica democratica do congo|repubblica democratica del congo|demokratische republik "
+        "kongo|kongo demokratik cumhuriyeti|democratische republiek congo|kongo|demokratyczna republika "
+        "konga kongo|demokratiska republiken kongo|den demokratiske republik congo|den demokratiske "
+        "republikk kongo|congolais|democratic republic of the congo|dr congo|rd congo|rdc congo|congo "
+        "kinshasa|congo-kinshasa",
+        "république démocratique du congo|república democrática del congo|república democrática do "
+        "congo|демократическая республика конг|демократична республіка конг|демократична република "
+        "конг|демократска република конг|κονγκ|λαϊκή δημοκρατία του κονγκ|קונגו|הרפובליקה הדמוקרטית של "
+        "קונגו|конго",
+        "rdc|drc", "" },
+    { "CG", "Congo-Brazzaville", 20,
+        "congo|republique du congo|kongo|congo-brazzaville|republic of the congo|republica del "
+        "congo|republica do congo|repubblica del congo|republik kongo|kongo cumhuriyeti|republiek "
+        "congo|republika konga|republiken kongo|republikken congo|republikken kongo|congo brazzaville",
+        "république du congo|κονγκ|קונגו|república del congo|república do congo|республика конг|республіка "
+        "конг|република конг|δημοκρατία του κονγκ|הרפובליקה של קונגו|конго",
+        "", "" },
     { "CF", "Central African Republic", 20,
         "central african republic|republique centrafricaine|republica centroafricana|republica "
         "centro-africana|repubblica centrafricana|zentralafrikanische republik|orta afrika "
@@ -608,7 +817,7 @@ const RawCountryRow kCountryRows[] = {
     { "AO", "Angola", 20, "angola|angolan|angolano", "ангол|ανγκόλ|אנגולה", "", "" },
     { "MZ", "Mozambique", 20, "mozambique|mocambique|mozambico|mosambik|mozambik|mozambican",
         "moçambique|мозамбик|мозамбік|μοζαμβίκ|מוזמביק", "moz", "" },
-    { "ZM", "Zambia", 20, "zambia|zambie|sambia|zambiya", "zâmbia|замб|замбиј|ζάμπ|זמביה", "zmb", "" },
+    { "ZM", "Zambia", 20, "zambia|zambie|sambia|zambiya", "zâmbia|замбиј|ζάμπ|זמביה|замби|замбі", "zmb", "" },
     { "MW", "Malawi", 20, "malawi|malaui|malavi", "малав|מלאווי", "mwi", "" },
     { "RW", "Rwanda", 20, "rwanda|ruanda", "руанд|ρουάντ|רואנדה", "rwa", "" },
     { "BI", "Burundi", 20, "burundi", "бурунд|μπουρούντ|בורונדי", "bdi", "" },
@@ -617,8 +826,8 @@ const RawCountryRow kCountryRows[] = {
         "maurícia|maurício|маврик|мавриц|маурицијус|μαυρίκ|מאוריציוס", "", "" },
     { "SC", "Seychelles", 20, "seychelles|seychellen|seyseller|seszele|seychellerna|seychellerne|seychellene",
         "seyşeller|сейшел|сејшел|σεϋχέλλ|סיישל", "syc", "" },
-    { "NA", "Namibia", 20, "namibia|namibie|namibya", "namíbia|namibië|намиб|наміб|намибиј|ναμίμπ|נמיביה", "",
-        "" },
+    { "NA", "Namibia", 20, "namibia|namibie|namibya", "namíbia|namibië|намибиј|ναμίμπ|נמיביה|намиби|намібі",
+        "", "" },
     { "BW", "Botswana", 20, "botswana|botsuana|botsvana", "ботсван|боцван|μποτσουάν|בוטסואנה", "bwa", "" },
     { "LS", "Lesotho", 20, "lesotho|lesoto", "лесот|λεσότ|לסוטו", "lso", "" },
     { "SZ", "Eswatini", 20, "eswatini|esuatini|suazilandia|swaziland",
@@ -641,14 +850,15 @@ const RawCountryRow kCountryRows[] = {
     { "AD", "Andorra", 20, "andorra|andorre|andora", "андорр|андор|ανδόρρ|אנדורה", "", "" },
     { "SM", "San Marino", 20, "san marino|saint-marin|sao marino",
         "são marino|сан-марин|сан марин|άγιοσ μαρίν|סן מרינו", "smr", "" },
-    { "GL", "Greenland", 20, "greenland|groenland|groenlandia|gronelandia|gronland|grenlandia",
+    { "GL", "Greenland", 20,
+        "greenland|groenland|groenlandia|gronelandia|gronland|grenlandia|kalaallit nunaat",
         "groënland|gronelândia|groenlândia|grönland|grønland|гренланд|ґренланд|γροιλανδ|גרינלנד", "grl", "" },
     { "FO", "Faroe Islands", 20,
         "faroe islands|iles feroe|islas feroe|ilhas faroe|isole faer oer|faroer-inseln|faroe "
-        "adalari|faeroer|wyspy owcze|faroarna|faeroerne|faeroyene",
+        "adalari|faeroer|wyspy owcze|faroarna|faeroerne|faeroyene|foroyar",
         "îles féroé|ilhas faroé|isole fær øer|färöer-inseln|faroe "
         "adaları|faeröer|färöarna|færøerne|færøyene|фарерские остров|фарерські остров|фарьорски "
-        "остров|фарска острв|νησιά φερ|איי פארו",
+        "остров|фарска острв|νησιά φερό|איי פארו|føroyar",
         "", "" },
     { "ATG", "Antigua and Barbuda", 20,
         "antigua and barbuda|antigua-et-barbuda|antigua y barbuda|antigua e barbuda|antigua und "
@@ -659,17 +869,17 @@ const RawCountryRow kCountryRows[] = {
         "atg", "" },
     { "DM", "Dominica", 20, "dominica|dominique|dominika", "domínica|доминик|домінік|ντομίνικ|דומיניקה",
         "dma", "" },
-    { "GD", "Grenada", 20, "grenada|grenade|granada", "гренад|γρενάδ|גרנדה", "grd", "" },
+    { "GD", "Grenada", 20, "grenada", "гренад|γρενάδ|גרנדה", "grd", "" },
     { "KN", "Saint Kitts and Nevis", 20,
         "saint kitts and nevis|saint-christophe-et-nieves|san cristobal y nieves|sao cristovao e nevis|saint "
         "kitts e nevis|st. kitts und nevis|saint kitts ve nevis|saint kitts en nevis|saint kitts i "
         "nevis|sankt kitts och nevis|sankt kitts og nevis|saint kitts og nevis",
         "saint-christophe-et-niévès|san cristóbal y nieves|são cristóvão e nevis|são cristóvão e "
         "névis|сент-китс и невис|сент-кіттс і невіс|сейнт китс и невис|свети китс и невис|άγιοσ χριστόφοροσ "
-        "και νέβ|סנט קיטס ונוויס",
+        "και νέβι|סנט קיטס ונוויס",
         "kna", "" },
     { "LC", "Saint Lucia", 20, "saint lucia|sainte-lucie|santa lucia|st. lucia|sankt lucia",
-        "santa lucía|santa lúcia|сент-люс|сейнт лус|света луциј|αγία λουκ|סנט לוסיה", "lca", "" },
+        "santa lucía|santa lúcia|сент-люс|сейнт луси|света луциј|αγία λουκ|סנט לוסיה", "lca", "" },
     { "VC", "Saint Vincent and the Grenadines", 20,
         "saint vincent and the grenadines|saint-vincent-et-les-grenadines|san vicente y las granadinas|sao "
         "vicente e granadinas|saint vincent e grenadine|st. vincent und die grenadinen|saint vincent ve "
@@ -686,27 +896,34 @@ const RawCountryRow kCountryRows[] = {
         "остров|маршалски остров|маршалска острв|νήσοι μάρσαλ|איי מרשל",
         "mhl", "" },
     { "FSM", "Micronesia", 20,
-        "micronesia|micronesie|mikronesien|mikronezya federe devletleri|mikronezja|mikronesiens forenede "
-        "stater|mikronesia",
-        "micronésie|micronésia|федеративные штаты микронез|мікронез|микронез|микронезиј|μικρον|מיקרונזיה",
+        "micronesia|federated states of micronesia|micronesie|etats federes de micronesie|estados federados "
+        "de micronesia|estados federados da micronesia|mikronesien|foderierte staaten von "
+        "mikronesien|mikronezya federe devletleri|mikronezja|federala staterna mikronesien|mikronesiens "
+        "forenede stater|mikronesia|foderasjonen mikronesia",
+        "micronésie|états fédérés de micronésie|micronésia|estados federados da micronésia|föderierte "
+        "staaten von mikronesien|føderasjonen mikronesia|федеративные штаты микронез|мікронез|федеративні "
+        "штати мікронез|микронез|обединени щати микронез|микронезиј|федералне државе "
+        "микронезиј|μικρον|ομόσπονδεσ πολιτείεσ τησ μικρον|מיקרונזיה",
         "fsm", "" },
     { "NR", "Nauru", 20, "nauru", "наур|ναουρ|נאורו", "nru", "" },
     { "PW", "Palau", 20, "palau|palaos", "פלאו", "plw", "" },
     { "WS", "Samoa", 20, "samoa", "σαμό|סמואה", "wsm", "" },
     { "SB", "Solomon Islands", 20,
-        "solomon islands|salomon|islas salomon|ilhas salomao|isole salomone|salomoninseln|solomon "
-        "adalari|salomonseilanden|wyspy salomona|salomonoarna|salomonoerne|salomonoyene",
-        "islas salomón|ilhas salomão|solomon adaları|salomonöarna|salomonøerne|salomonøyene|соломоновы "
-        "остров|соломонові остров|соломонови остров|острва соломон|νήσοι σολομώντ|איי שלמה",
+        "solomon islands|salomon|iles salomon|islas salomon|ilhas salomao|isole "
+        "salomone|salomoninseln|solomon adalari|salomonseilanden|wyspy "
+        "salomona|salomonoarna|salomonoerne|salomonoyene",
+        "îles salomon|islas salomón|ilhas salomão|solomon "
+        "adaları|salomonöarna|salomonøerne|salomonøyene|соломоновы остров|соломонові остров|соломонови "
+        "остров|острва соломон|νήσοι σολομώντ|איי שלמה",
         "slb", "" },
-    { "TO", "Tonga", 20, "tonga", "тонг|τόνγκ|טונגה", "ton", "" },
+    { "TO", "Tonga", 20, "tonga", "τόνγκ|טונגה|тонга|тонги|тонге|тонгу", "ton", "" },
     { "TUV", "Tuvalu", 20, "tuvalu", "тувал|τουβαλ|טובאלו", "tuv", "" },
     { "VU", "Vanuatu", 20, "vanuatu", "вануат|βανουάτ|ונואטו", "vut", "" },
     { "VA", "Vatican", 20,
-        "holy see|saint-siege|santa sede|santa se|heiliger stuhl|vaticaanstad|panstwo "
+        "holy see|saint-siege|santa sede|santa se|heiliger stuhl|vaticaanstad|staat vaticaanstad|panstwo "
         "watykanskie|vatikanstaten|vatican|vaticano|vatikan",
-        "saint-siège|santa sé|państwo watykańskie|государство-город ватикан|святий престол|ватикан|света "
-        "столиц|αγία έδρ|וותיקן",
+        "saint-siège|santa sé|państwo watykańskie|государство-город ватикан|святий престол|місто-держава) "
+        "святий престол (ватикан|ватикан|света столиц|αγία έδρα|וותיקן",
         "vat", "" },
     { "MC", "Monaco", 20, "monaco|monako|monegasque", "mónaco|mônaco|монак|μονακ|מונקו", "mco", "" },
 };
