@@ -1,6 +1,7 @@
 #include "core/models/json_text.h"
 #include "core/storage/channel_cache.h"
 #include "storage_fixture.h"
+#include "support/nested_json.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -154,6 +155,13 @@ void TestChannelCache::decodeForms_data()
     QTest::newRow("unknown keys skipped")
         << QByteArray("{\"items\":[{\"zz\":[1,{\"a\":2}],\"id\":\"k\",\"name\":null}],\"more\":{}}")
         << QStringList { "k" };
+    // The document, the list, the item and extra data take four levels.
+    QTest::newRow("extra data nested to the bound") << "{\"items\":[{\"id\":\"d\",\"extra_data\":{\"season\":"
+            + vexo::test::nestedArrays(kMaxJsonDepth - 4, "1")
+            + "}}]}" << QStringList { "d" };
+    QTest::newRow("big integer id kept as digits") << QByteArray("[{\"id\":-123456789012345678901234567890}]")
+                                                   << QStringList { "-123456789012345678901234567890" };
+    QTest::newRow("scalar") << QByteArray(" 5 ") << QStringList {};
 }
 
 void TestChannelCache::decodeForms()
@@ -179,12 +187,35 @@ void TestChannelCache::decodeFailures_data()
     QTest::newRow("bad escape in item") << QByteArray("[{\"id\":\"a\\q\"}]");
     QTest::newRow("lone surrogate") << QByteArray("[{\"name\":\"\\ud800x\"}]");
     QTest::newRow("bad hex escape") << QByteArray("[{\"category\":\"\\u12G4\"}]");
+    // Nesting bombs: past the bound in extra data (read into a document),
+    // and in a member the reader skips.
+    using vexo::test::nestedArrays;
+    using vexo::test::nestedObjects;
+    // The document, the list and the item take three levels.
+    QTest::newRow("extra data one level past the bound")
+        << "{\"ts\":1,\"items\":[{\"id\":\"a\",\"extra_data\":" + nestedObjects(kMaxJsonDepth - 2) + "}]}";
+    QTest::newRow("extra data 30,000 levels deep")
+        << "{\"ts\":1,\"items\":[{\"id\":\"a\",\"extra_data\":{\"season\":" + nestedArrays(30000) + "}}]}";
+    QTest::newRow("100,000 levels in a skipped member")
+        << "[{\"id\":\"a\",\"zz\":" + nestedArrays(100000) + "}]";
+    QTest::newRow("100,000 levels as the id") << "[{\"id\":" + nestedArrays(100000, "1") + "}]";
+    // A NUL ends nothing: what follows it is junk.
+    QTest::newRow("junk after a NUL") << vexo::test::junkAfterNul("[{\"id\":\"a\"}]");
+    QTest::newRow("scalar, blanks, NUL, junk") << vexo::test::junkAfterNul("5" + QByteArray(70, ' '));
+    QTest::newRow("scalar, long blank, junk") << QByteArray("5") + QByteArray(80, ' ') + "x";
+    QTest::newRow("id beyond a double") << QByteArray("[{\"id\":1e400}]");
+    QTest::newRow("extra number beyond a double") << QByteArray("[{\"extra_data\":{\"season\":-1e400}}]");
 }
 
 void TestChannelCache::decodeFailures()
 {
     QFETCH(QByteArray, bytes);
     QVERIFY_THROWS_EXCEPTION(StorageError, decodeChannelCacheBytes(bytes));
+    // The file reader refuses the same bytes.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("channels.json"));
+    QVERIFY(writeFile(path, bytes).isEmpty());
+    QVERIFY_THROWS_EXCEPTION(StorageError, decodeChannelCacheFile(path));
 }
 
 void TestChannelCache::truncatedFilesNeverDecode()

@@ -3,6 +3,7 @@
 #include "core/storage/demo_playlist.h"
 #include "core/storage/device_identity.h"
 #include "storage_fixture.h"
+#include "support/nested_json.h"
 
 #include <QtTest>
 
@@ -80,6 +81,8 @@ private slots:
     void initTwiceRunsTheStepsOnce();
     void failedInitStepIsRepeated();
     void corruptPlaylistElementDoesNotStopInit();
+    void refusedJsonElementsAreSkipped_data();
+    void refusedJsonElementsAreSkipped();
     void iniTypesReadBack();
     void favouritesMigration();
     void favouritesMigrationKeepsUnreadableElements();
@@ -102,6 +105,8 @@ private slots:
     void parentalPinIsHashed();
     void plainParentalPinIsConvertedAtInit();
     void xtreamAccount();
+    void storedAccountNumbers_data();
+    void storedAccountNumbers();
 
     void deriveDeviceIdentity_data();
     void deriveDeviceIdentity();
@@ -210,6 +215,50 @@ void TestStorageService::corruptPlaylistElementDoesNotStopInit()
     QCOMPARE(s->activePlaylist()->id, QStringLiteral("c"));
     s->mergeRemotePlaylists({}, {});
     QCOMPARE(s->unreadablePlaylistTexts().size(), 2);
+}
+
+void TestStorageService::refusedJsonElementsAreSkipped_data()
+{
+    using vexo::test::nestedArrays;
+    using vexo::test::nestedObjects;
+    QTest::addColumn<QString>("bad");
+    QTest::newRow("100,000 levels in a member")
+        << QString::fromLatin1("{\"id\":\"x\",\"name\":" + nestedArrays(100000) + "}");
+    QTest::newRow("100,000 levels of objects") << QString::fromLatin1(nestedObjects(100000));
+    QTest::newRow("one level past the bound")
+        << QString::fromLatin1("{\"id\":\"x\",\"name\":" + nestedArrays(kMaxJsonDepth) + "}");
+    QTest::newRow("junk after a NUL")
+        << m3u("x", "http://x").toJsonText() + QChar(0) + QStringLiteral(",\"junk\"");
+    QTest::newRow("number beyond a double") << QStringLiteral("{\"id\":\"x\",\"name\":\"X\",\"n\":1e400}");
+}
+
+void TestStorageService::refusedJsonElementsAreSkipped()
+{
+    QFETCH(QString, bad);
+    StorageFixture f;
+    f.seed(QStringLiteral("playlists"),
+        QStringList { m3u("a", "http://a").toJsonText(), bad, m3u("b", "http://b").toJsonText() });
+    auto s = f.make(); // the start's storage step reads the list
+    QCOMPARE(ids(s->playlists()), (QStringList { QStringLiteral("a"), QStringLiteral("b") }));
+    QCOMPARE(s->unreadablePlaylistTexts(), QStringList { bad });
+    s->addPlaylist(m3u("c", "http://c"));
+    const QStringList stored = s->sharedPreferences()->value(QStringLiteral("playlists")).toStringList();
+    QCOMPARE(stored.size(), 4);
+    QCOMPARE(stored[0], bad);
+    QCOMPARE(s->activePlaylist()->id, QStringLiteral("c"));
+
+    // The same element in the item lists.
+    s->sharedPreferences()->setValue(
+        QStringLiteral("recently_watched"), QStringList { bad, contentItemJsonQString(item("Z")) });
+    QCOMPARE(ids(s->recentlyWatched()), QStringList { QStringLiteral("Z") });
+    s->sharedPreferences()->setValue(QStringLiteral("favorite_items_v2"), QStringList { bad });
+    QVERIFY(s->favoriteItems().empty());
+    FavoriteItem fav;
+    fav.id = QStringLiteral("f1");
+    fav.itemId = QStringLiteral("ch1");
+    s->addFavoriteItem(fav);
+    QCOMPARE(s->favoriteItems().size(), size_t(1));
+    QVERIFY(s->sharedPreferences()->value(QStringLiteral("favorite_items_v2")).toStringList().contains(bad));
 }
 
 void TestStorageService::iniTypesReadBack()
@@ -702,6 +751,41 @@ void TestStorageService::xtreamAccount()
     QVERIFY(!s->readStoredXtreamAccount());
     s->clearXtreamAccount();
     QVERIFY(!s->sharedPreferences()->contains(QStringLiteral("xtream_account")));
+}
+
+void TestStorageService::storedAccountNumbers_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<qint64>("expiryMs");
+    const QString base = QStringLiteral("{\"status\":\"Active\",\"exp\":%1,\"max\":%2}");
+    QTest::newRow("expiry as a double") << base.arg("1767225600000.0", "2") << true << qint64(1767225600000);
+    QTest::newRow("expiry 1e300") << base.arg("1e300", "2") << false << qint64(0);
+    QTest::newRow("expiry -1e300") << base.arg("-1e300", "2") << false << qint64(0);
+    QTest::newRow("expiry 2^63") << base.arg("9223372036854775808", "2") << false << qint64(0);
+    QTest::newRow("connections past 64 bits")
+        << base.arg("null", "18446744073709551615") << false << qint64(0);
+    QTest::newRow("connections at the 64-bit limit")
+        << base.arg("null", "9223372036854775807") << true << qint64(0);
+    QTest::newRow("expiry beyond a double") << base.arg("1e400", "2") << false << qint64(0);
+}
+
+void TestStorageService::storedAccountNumbers()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, readable);
+    QFETCH(qint64, expiryMs);
+    StorageFixture f;
+    f.seed(QStringLiteral("xtream_account"), stored);
+    auto s = f.make();
+    const auto account = s->readStoredXtreamAccount();
+    QCOMPARE(account.has_value(), readable);
+    if (account && expiryMs)
+        QCOMPARE(account->expiresAt->toMSecsSinceEpoch(), expiryMs);
+    if (account && !expiryMs)
+        QVERIFY(!account->expiresAt);
+    // An account that does not read stays stored as it is.
+    QCOMPARE(s->sharedPreferences()->value(QStringLiteral("xtream_account")).toString(), stored);
 }
 
 void TestStorageService::deriveDeviceIdentity_data()

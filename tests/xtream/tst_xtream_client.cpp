@@ -3,6 +3,7 @@
 #include "catalogue/xtream/xtream_rows.h"
 #include "support/corpus.h"
 #include "support/fake_panel.h"
+#include "support/nested_json.h"
 #include "support/test_timings.h"
 #include "xtream_test_util.h"
 
@@ -413,6 +414,82 @@ private slots:
         QVERIFY(!live.failure->detail.contains(QLatin1String("password=")));
     }
 
+    // Answers the checked readers refuse: a failed request with the reason,
+    // never a crash.
+    void refusedAnswers_data()
+    {
+        using vexo::test::nestedArrays;
+        using vexo::test::nestedObjects;
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("reason");
+        const QString deep = QStringLiteral("nested deeper than %1 levels").arg(kMaxJsonDepth);
+        const QString nul = QStringLiteral("a NUL byte outside a string");
+        const QString notJson = QStringLiteral("The answer is not valid JSON.");
+        QTest::newRow("user_info 100,000 levels deep")
+            << QString() << "{\"user_info\":{\"status\":" + nestedArrays(100000) + "}}"
+            << "account" << notJson;
+        QTest::newRow("user_info one level past the bound")
+            << QString() << "{\"user_info\":" + nestedObjects(kMaxJsonDepth) + "}"
+            << "account" << notJson;
+        QTest::newRow("account, junk after a NUL")
+            << QString() << vexo::test::junkAfterNul("{\"user_info\":{\"status\":\"Active\"}}") << "account"
+            << notJson;
+        QTest::newRow("live categories 60,000 levels deep")
+            << "get_live_categories" << nestedArrays(60000) << "liveCategories" << deep;
+        QTest::newRow("live categories, junk after a NUL")
+            << "get_live_categories" << vexo::test::junkAfterNul("[]") << "liveCategories" << nul;
+        QTest::newRow("category names 60,000 levels deep") << "get_live_categories"
+                                                           << "[" + nestedObjects(60000) + "]"
+                                                           << "liveStreams" << deep;
+        QTest::newRow("live streams, 100,000 levels in a member")
+            << "get_live_streams"
+            << "[{\"stream_id\":1,\"x\":" + nestedArrays(100000) + "}]"
+            << "liveStreams" << deep;
+        QTest::newRow("live streams, junk after a NUL")
+            << "get_live_streams" << vexo::test::junkAfterNul("[{\"stream_id\":1}]") << "liveStreams" << nul;
+        QTest::newRow("live stream id beyond a double")
+            << "get_live_streams" << QByteArray("[{\"stream_id\":1e400}]") << "liveStreams"
+            << "not valid JSON";
+        QTest::newRow("series 100,000 levels deep")
+            << "get_series" << nestedArrays(100000) << "series" << deep;
+        QTest::newRow("series number beyond a double")
+            << "get_series" << QByteArray("[{\"series_id\":1,\"rating_5based\":-1e400}]") << "series"
+            << "not valid JSON";
+    }
+    void refusedAnswers()
+    {
+        QFETCH(QString, action);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, call);
+        QFETCH(QString, reason);
+        m_panel->knob(action).body = body;
+        auto c = client();
+        if (call == QLatin1String("account")) {
+            QVERIFY(!QCoro::waitFor(c->fetchAccountInfo()));
+            QCOMPARE(c->lastError(), std::optional<QString>(reason));
+            return;
+        }
+        std::optional<PanelFailure> failure;
+        if (call == QLatin1String("liveCategories")) {
+            const auto r = QCoro::waitFor(c->getLiveCategories());
+            QVERIFY(r.value.empty());
+            failure = r.failure;
+        } else if (call == QLatin1String("liveStreams")) {
+            const auto r = QCoro::waitFor(c->getLiveStreams());
+            QVERIFY(r.value.empty());
+            failure = r.failure;
+        } else {
+            const auto r = QCoro::waitFor(c->getSeries());
+            QVERIFY(r.value.empty());
+            failure = r.failure;
+        }
+        QVERIFY(failure);
+        QCOMPARE(failure->kind, PanelFailure::Kind::badBody);
+        QVERIFY2(failure->detail.contains(reason), qPrintable(failure->detail));
+    }
+
     void receiveTimeoutIsATimeout()
     {
         m_panel->knob(QStringLiteral("get_live_streams")).delayMs = vexo::test::ms(TestTimings::kDelay);
@@ -470,6 +547,10 @@ private slots:
         QTest::newRow("204") << 204 << QByteArray() << QByteArray() << true;
         QTest::newRow("404") << 404 << QByteArray() << QByteArray() << true;
         QTest::newRow("not JSON") << 200 << QByteArray("oops") << QByteArray() << true;
+        QTest::newRow("100,000 levels deep")
+            << 200 << "{\"episodes\":" + vexo::test::nestedArrays(100000) + "}" << QByteArray() << true;
+        QTest::newRow("junk after a NUL")
+            << 200 << vexo::test::junkAfterNul("{\"episodes\":{}}") << QByteArray() << true;
     }
     void records()
     {

@@ -78,6 +78,8 @@ std::optional<QString> extraText(const ExtraData& extra)
             continue;
         if (it->is_string())
             return QString::fromStdString(it->get<std::string>());
+        if (it->is_number_unsigned())
+            return QString::number(it->get<unsigned long long>());
         if (it->is_number_integer())
             return QString::number(it->get<long long>());
         if (it->is_number())

@@ -66,10 +66,11 @@ QString jsonText(const OrderedJson& v, bool& ok)
     ok = true;
     if (v.is_string())
         return QString::fromStdString(v.get<std::string>());
-    if (v.is_number_integer())
-        return QString::number(v.get<long long>());
+    // Unsigned first: is_number_integer() holds for unsigned values too.
     if (v.is_number_unsigned())
         return QString::number(v.get<unsigned long long>());
+    if (v.is_number_integer())
+        return QString::number(v.get<long long>());
     if (v.is_number_float())
         return QString::number(v.get<double>(), 'g', 17);
     if (v.is_boolean())

@@ -1,9 +1,9 @@
 #include "catalogue/xtream/xtream_client.h"
 
-#include "core/models/json_text.h"
 #include "catalogue/xtream/network_error_text.h"
 #include "catalogue/xtream/xtream_rows.h"
 #include "core/base/log.h"
+#include "core/models/json_text.h"
 
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
@@ -180,9 +180,11 @@ QCoro::Task<std::optional<XtreamAccountInfo>> XtreamClient::fetchAccountInfo()
         m_lastError = QStringLiteral("Server returned HTTP ") + QString::number(r.response.status);
         co_return std::nullopt;
     }
+    QString error;
     const std::optional<OrderedJson> json
-        = parseJson(std::string_view(r.response.body.constData(), size_t(r.response.body.size())));
+        = parseJson(std::string_view(r.response.body.constData(), size_t(r.response.body.size())), &error);
     if (!json) {
+        debugLog(QStringLiteral("[XTREAM] account answer refused: ") + error);
         m_lastError = networkErrorText(QStringLiteral("The answer is not valid JSON."));
         co_return std::nullopt;
     }
@@ -206,11 +208,12 @@ QCoro::Task<PanelResult<std::vector<ContentCategory>>> XtreamClient::getLiveCate
     PanelResult<QByteArray> body = co_await fetchBody(url, tag);
     if (!body.ok())
         co_return failedAs<std::vector<ContentCategory>>(body);
-    const std::optional<OrderedJson> rows = parseJsonList(body.value);
+    QString error;
+    const std::optional<OrderedJson> rows = parseJsonList(body.value, &error);
     PanelResult<std::vector<ContentCategory>> out;
     if (!rows) {
-        out.failure = badBody(QStringLiteral("the answer is not a list"));
-        debugLog(tag + QStringLiteral(" ERROR: the answer is not a list"));
+        out.failure = badBody(error);
+        debugLog(tag + QStringLiteral(" ERROR: ") + error);
         co_return out;
     }
     debugLog(tag + QStringLiteral(" raw count: ") + QString::number(rows->size()));
@@ -229,11 +232,12 @@ QCoro::Task<PanelResult<CategoryNameMap>> XtreamClient::fetchCategoryNameMap(QSt
         debugLog(tag + QStringLiteral(" ERROR: ") + body.failure->detail);
         co_return failedAs<CategoryNameMap>(body);
     }
-    const std::optional<OrderedJson> rows = parseJsonList(body.value);
+    QString error;
+    const std::optional<OrderedJson> rows = parseJsonList(body.value, &error);
     PanelResult<CategoryNameMap> out;
     if (!rows) {
-        out.failure = badBody(QStringLiteral("the answer is not a list"));
-        debugLog(tag + QStringLiteral(" ERROR: the answer is not a list"));
+        out.failure = badBody(error);
+        debugLog(tag + QStringLiteral(" ERROR: ") + error);
         co_return out;
     }
     debugLog(tag + QStringLiteral(" raw count: ") + QString::number(rows->size()));
@@ -354,9 +358,12 @@ QCoro::Task<OrderedJson> XtreamClient::fetchRecord(QString url, QString tag)
         debugLog(tag + body.failure->detail);
         co_return OrderedJson::object();
     }
-    std::optional<OrderedJson> json = parseJsonObject(body.value);
-    if (!json)
+    QString error;
+    std::optional<OrderedJson> json = parseJsonObject(body.value, &error);
+    if (!json) {
+        debugLog(tag + error);
         co_return OrderedJson::object();
+    }
     co_return std::move(*json);
 }
 
@@ -390,9 +397,12 @@ QCoro::Task<std::optional<OrderedJson>> XtreamClient::askPanel(QString action, Q
         debugLog(QStringLiteral("[XTREAM] one-item ask failed: ") + body.failure->detail);
         co_return std::nullopt;
     }
-    std::optional<OrderedJson> json = parseJsonObject(body.value);
-    if (!json)
+    QString error;
+    std::optional<OrderedJson> json = parseJsonObject(body.value, &error);
+    if (!json) {
+        debugLog(QStringLiteral("[XTREAM] one-item ask answered no record: ") + error);
         co_return OrderedJson::object();
+    }
     co_return std::move(*json);
 }
 

@@ -1,8 +1,8 @@
 #include "catalogue/xtream/xtream_rows.h"
 
-#include "core/models/json_text.h"
 #include "catalogue/xtream/xtream_urls.h"
 #include "core/base/log.h"
+#include "core/models/json_text.h"
 
 #include <QUrl>
 #include <algorithm>
@@ -45,28 +45,15 @@ std::string_view trimmed(std::string_view s)
     return s;
 }
 
-bool isIntegerToken(std::string_view s)
+// A number as text: integers as their digits (exact at any length), other
+// numbers in jsonNumberText form. A number beyond the range of a double, or
+// one that is not a number at all, throws as the parser does.
+QString numberText(od::value v)
 {
-    if (!s.empty() && s.front() == '-')
-        s.remove_prefix(1);
-    if (s.empty())
-        return false;
-    for (char c : s)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
-
-QString numberText(std::string_view raw)
-{
-    raw = trimmed(raw);
-    if (isIntegerToken(raw))
+    const std::string_view raw = trimmed(v.raw_json_token());
+    if (isJsonIntegerToken(raw))
         return QString::fromLatin1(raw.data(), qsizetype(raw.size()));
-    double d = 0;
-    const auto res = std::from_chars(raw.data(), raw.data() + raw.size(), d);
-    if (res.ec != std::errc())
-        return QString::fromLatin1(raw.data(), qsizetype(raw.size()));
-    return jsonNumberText(d);
+    return jsonNumberText(double(v.get_double()));
 }
 
 ScalarText scalarText(od::value v)
@@ -77,7 +64,7 @@ ScalarText scalarText(od::value v)
         return { ScalarText::Text, QString::fromUtf8(s.data(), qsizetype(s.size())) };
     }
     case od::json_type::number:
-        return { ScalarText::Text, numberText(v.raw_json_token()) };
+        return { ScalarText::Text, numberText(v) };
     case od::json_type::boolean:
         return { ScalarText::Text, v.get_bool() ? QStringLiteral("true") : QStringLiteral("false") };
     case od::json_type::null:
@@ -109,7 +96,7 @@ bool scalarJson(od::value v, OrderedJson& out)
     }
     case od::json_type::number: {
         std::string_view raw = trimmed(v.raw_json_token());
-        if (isIntegerToken(raw)) {
+        if (isJsonIntegerToken(raw)) {
             long long i = 0;
             if (std::from_chars(raw.data(), raw.data() + raw.size(), i).ec == std::errc()) {
                 out = static_cast<std::int64_t>(i);
@@ -121,9 +108,9 @@ bool scalarJson(od::value v, OrderedJson& out)
                 return true;
             }
         }
-        double d = 0;
-        std::from_chars(raw.data(), raw.data() + raw.size(), d);
-        out = d;
+        // Integers beyond 64 bits and fractions; a number beyond the range
+        // of a double throws.
+        out = double(v.get_double());
         return true;
     }
     case od::json_type::boolean:
@@ -155,6 +142,16 @@ void checkEnd(od::document& doc)
     const char* location = nullptr;
     if (doc.current_location().get(location) != simdjson::OUT_OF_BOUNDS)
         throw simdjson::simdjson_error(simdjson::TAPE_ERROR);
+}
+
+// The reason a body is refused before simdjson reads it, as a row error.
+std::optional<QString> refusedBody(const PaddedBody& padded)
+{
+    const std::optional<QString> refused
+        = jsonStructureError(std::string_view(padded.view.data(), padded.length));
+    if (!refused)
+        return std::nullopt;
+    return QStringLiteral("not valid JSON (%1)").arg(*refused);
 }
 
 QString errorOf(const simdjson::simdjson_error& e)
@@ -221,6 +218,10 @@ RowsResult parseStreamRows(QByteArray body, const RowContext& ctx)
     const QString unknownName = QStringLiteral("Unknown");
     const QString type = ctx.type;
     std::vector<PanelRow> rows;
+    if (std::optional<QString> refused = refusedBody(padded)) {
+        result.error = std::move(*refused);
+        return result;
+    }
     rows.reserve(estimatedRows(padded.length, kTypicalStreamRowBytes));
     try {
         od::parser parser;
@@ -303,6 +304,10 @@ RowsResult parseSeriesRows(QByteArray body, const RowContext& ctx)
     const std::string username = toStdString(ctx.username);
     const std::string password = toStdString(ctx.password);
     std::vector<PanelRow> rows;
+    if (std::optional<QString> refused = refusedBody(padded)) {
+        result.error = std::move(*refused);
+        return result;
+    }
     rows.reserve(estimatedRows(padded.length, kTypicalSeriesRowBytes));
     try {
         od::parser parser;
@@ -395,19 +400,27 @@ RowsResult parseSeriesRows(QByteArray body, const RowContext& ctx)
     return result;
 }
 
-std::optional<OrderedJson> parseJsonList(const QByteArray& body)
+std::optional<OrderedJson> parseJsonList(const QByteArray& body, QString* error)
 {
-    std::optional<OrderedJson> json = parseJson(std::string_view(body.constData(), size_t(body.size())));
-    if (!json || !json->is_array())
+    std::optional<OrderedJson> json
+        = parseJson(std::string_view(body.constData(), size_t(body.size())), error);
+    if (json && !json->is_array()) {
+        if (error)
+            *error = QStringLiteral("the answer is not a list");
         return std::nullopt;
+    }
     return json;
 }
 
-std::optional<OrderedJson> parseJsonObject(const QByteArray& body)
+std::optional<OrderedJson> parseJsonObject(const QByteArray& body, QString* error)
 {
-    std::optional<OrderedJson> json = parseJson(std::string_view(body.constData(), size_t(body.size())));
-    if (!json || !json->is_object())
+    std::optional<OrderedJson> json
+        = parseJson(std::string_view(body.constData(), size_t(body.size())), error);
+    if (json && !json->is_object()) {
+        if (error)
+            *error = QStringLiteral("the answer is not an object");
         return std::nullopt;
+    }
     return json;
 }
 

@@ -39,10 +39,11 @@ RowsResult parseStreamRows(QByteArray body, const RowContext& ctx);
 RowsResult parseSeriesRows(QByteArray body, const RowContext& ctx);
 
 // A category list answer (small): the decoded list, or none when the body is
-// not a JSON list.
-std::optional<OrderedJson> parseJsonList(const QByteArray& body);
+// not a JSON list (the reason in *error when given: refused by parseJson, or
+// not a list).
+std::optional<OrderedJson> parseJsonList(const QByteArray& body, QString* error = nullptr);
 // A decoded body that must be an object; none otherwise.
-std::optional<OrderedJson> parseJsonObject(const QByteArray& body);
+std::optional<OrderedJson> parseJsonObject(const QByteArray& body, QString* error = nullptr);
 // get_live_categories rows -> categories of type "live", in row order.
 std::vector<ContentCategory> liveCategoriesFromRows(const OrderedJson& rows);
 

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace vexo {
 
@@ -15,18 +17,103 @@ QString dumpJsonText(const OrderedJson& value)
     return toQString(dumpJson(value));
 }
 
-std::optional<OrderedJson> parseJson(std::string_view text)
+std::optional<QString> jsonStructureError(std::string_view text)
 {
-    OrderedJson result = OrderedJson::parse(text.begin(), text.end(), nullptr, false);
-    if (result.is_discarded())
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    int depth = 0;
+    while (p < end) {
+        switch (*p++) {
+        case '"':
+            // To the closing quote: the first one after an even run of
+            // backslashes (an odd run escapes it).
+            for (;;) {
+                const void* found = std::memchr(p, '"', size_t(end - p));
+                if (!found)
+                    return std::nullopt; // an open string; the parser reports it
+                const char* quote = static_cast<const char*>(found);
+                const char* run = quote;
+                while (run > p && run[-1] == '\\')
+                    --run;
+                p = quote + 1;
+                if ((quote - run) % 2 == 0)
+                    break;
+            }
+            break;
+        case '[':
+        case '{':
+            if (++depth > kMaxJsonDepth)
+                return QStringLiteral("nested deeper than %1 levels").arg(kMaxJsonDepth);
+            break;
+        case ']':
+        case '}':
+            if (--depth < 0)
+                return QStringLiteral("a closing bracket with nothing open");
+            break;
+        case '\0':
+            return QStringLiteral("a NUL byte outside a string");
+        default:
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<OrderedJson> parseJson(std::string_view text, QString* error)
+{
+    if (std::optional<QString> refused = jsonStructureError(text)) {
+        if (error)
+            *error = std::move(*refused);
         return std::nullopt;
+    }
+    OrderedJson result = OrderedJson::parse(text.begin(), text.end(), nullptr, false);
+    if (result.is_discarded()) {
+        if (error)
+            *error = QStringLiteral("not valid JSON");
+        return std::nullopt;
+    }
     return result;
 }
 
-std::optional<OrderedJson> parseJson(const QString& text)
+std::optional<OrderedJson> parseJson(const QString& text, QString* error)
 {
     const QByteArray utf8 = text.toUtf8();
-    return parseJson(std::string_view(utf8.constData(), size_t(utf8.size())));
+    return parseJson(std::string_view(utf8.constData(), size_t(utf8.size())), error);
+}
+
+std::optional<qint64> jsonInteger(const OrderedJson& value)
+{
+    switch (value.type()) {
+    case OrderedJson::value_t::number_integer:
+        return value.get<qint64>();
+    case OrderedJson::value_t::number_unsigned: {
+        const quint64 u = value.get<quint64>();
+        if (u > quint64(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return qint64(u);
+    }
+    case OrderedJson::value_t::number_float: {
+        // 2^63 is exact as a double; NaN fails both comparisons.
+        const double d = value.get<double>();
+        if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
+            return std::nullopt;
+        return qint64(d);
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+bool isJsonIntegerToken(std::string_view token)
+{
+    if (!token.empty() && token.front() == '-')
+        token.remove_prefix(1);
+    if (token.empty())
+        return false;
+    for (char c : token)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
 }
 
 QString jsonNumberText(double value)

@@ -15,9 +15,35 @@ using OrderedJson = nlohmann::ordered_json;
 std::string dumpJson(const OrderedJson& value);
 QString dumpJsonText(const OrderedJson& value);
 
-// Parses a JSON text; none when it is not valid JSON.
-std::optional<OrderedJson> parseJson(std::string_view text);
-std::optional<OrderedJson> parseJson(const QString& text);
+// Arrays and objects nest at most this deep in a JSON text read from outside
+// or from storage. Real documents stay within a handful of levels; the bound
+// keeps the recursive copies, dumps and readers of a document off the end of
+// the stack, and stays below the parsers' own limits.
+inline constexpr int kMaxJsonDepth = 256;
+
+// Why a JSON text is refused before a parser reads it: arrays and objects
+// nested deeper than kMaxJsonDepth, a closing bracket with nothing open, or
+// a NUL byte outside a string (a parser would take it for the end of the
+// text and accept whatever follows). None when the text passes; it may still
+// be invalid JSON, which the parser then reports. Strings and their escapes
+// are skipped, so brackets and NULs inside them do not count.
+std::optional<QString> jsonStructureError(std::string_view text);
+
+// Parses a JSON text after jsonStructureError; none when it is refused or
+// not valid JSON (numbers beyond the range of a double included), with the
+// reason in *error when given. Whitespace may surround the document, nothing
+// else may follow it.
+std::optional<OrderedJson> parseJson(std::string_view text, QString* error = nullptr);
+std::optional<OrderedJson> parseJson(const QString& text, QString* error = nullptr);
+
+// A JSON number as a 64-bit integer: an integer that fits, or a finite double
+// inside the range with its fraction dropped. None for any other value, a
+// number out of range included.
+std::optional<qint64> jsonInteger(const OrderedJson& value);
+
+// True for a JSON number token without fraction or exponent ("-12"): its
+// digits are an exact id even beyond 64 bits.
+bool isJsonIntegerToken(std::string_view token);
 
 // The text form of any JSON value: strings as they are, integers exactly
 // (64-bit ids included), integral doubles without a fraction ("17", never

@@ -20,16 +20,14 @@ std::optional<qint64> panelInteger(const OrderedJson& u, const char* key)
 }
 
 // A stored number member: none when missing or null; throws JsonTypeError on
-// a value that is not a number.
+// a value that is not a number or does not fit 64 bits.
 std::optional<qint64> storedInteger(const OrderedJson& j, const char* key)
 {
     const auto it = j.find(key);
     if (it == j.end() || it->is_null())
         return std::nullopt;
-    if (it->is_number_integer())
-        return it->get<qint64>();
-    if (it->is_number_float())
-        return qint64(it->get<double>());
+    if (const std::optional<qint64> value = jsonInteger(*it))
+        return value;
     throw JsonTypeError { key };
 }
 

@@ -370,11 +370,14 @@ Slot anyTextSlot(od::value value, TextCache* cache = nullptr)
     case od::json_type::number: {
         od::number n;
         if (value.get_number().get(n) != simdjson::SUCCESS) {
-            // Beyond 64 bits: keep the digits as written.
+            // An integer beyond 64 bits keeps its digits as written; any
+            // other number that does not read (beyond a double) fails.
             std::string_view raw = value.raw_json_token();
             while (!raw.empty()
                 && (raw.back() == ' ' || raw.back() == '\n' || raw.back() == '\r' || raw.back() == '\t'))
                 raw.remove_suffix(1);
+            if (!isJsonIntegerToken(raw))
+                failDecode("bad number");
             s.text = fromView(raw);
         } else if (n.get_number_type() == od::number_type::signed_integer) {
             s.text = QString::number(n.get_int64());
@@ -483,12 +486,15 @@ void readItems(od::array array, ItemVector& out)
         out.push_back(readItem(element.value(), cache));
 }
 
-ItemVector decodePadded(const simdjson::padded_string_view& json, const QByteArray* original)
+ItemVector decodePadded(const simdjson::padded_string_view& json)
 {
+    const std::string_view text(json.data(), json.size());
+    if (const std::optional<QString> refused = jsonStructureError(text))
+        throw StorageError(QStringLiteral("Channel cache does not decode: ") + *refused);
     od::parser parser;
     ItemVector items;
     if (json.size() > (1u << 20))
-        items.reserve(estimateItemCount(std::string_view(json.data(), json.size())));
+        items.reserve(estimateItemCount(text));
     try {
         od::document doc = parser.iterate(json);
         const od::json_type top = doc.type();
@@ -507,7 +513,7 @@ ItemVector decodePadded(const simdjson::padded_string_view& json, const QByteArr
             }
         } else {
             // A lone scalar holds no list; it must still be valid JSON.
-            if (!original || !parseJson(std::string_view(original->constData(), size_t(original->size()))))
+            if (!parseJson(text))
                 failDecode("not valid JSON");
             return {};
         }
@@ -593,7 +599,7 @@ QString writeChannelCacheFileFromTexts(const QString& path, const QList<QByteArr
 ItemVector decodeChannelCacheBytes(const QByteArray& bytes)
 {
     simdjson::padded_string padded(bytes.constData(), size_t(bytes.size()));
-    return decodePadded(padded, &bytes);
+    return decodePadded(padded);
 }
 
 ItemVector decodeChannelCacheFile(const QString& path)
@@ -610,11 +616,7 @@ ItemVector decodeChannelCacheFile(const QString& path)
             throw StorageError(QStringLiteral("Unable to read ") + QFileInfo(path).fileName());
         done += n;
     }
-    QByteArray original;
-    // Scalar documents are validated on a copy; they are tiny.
-    if (size < 64)
-        original = QByteArray(padded.data(), qsizetype(size));
-    return decodePadded(padded, size < 64 ? &original : nullptr);
+    return decodePadded(padded);
 }
 
 } // namespace vexo

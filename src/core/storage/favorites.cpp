@@ -21,7 +21,10 @@ qint64 createdAtOf(const OrderedJson& j, qint64 nowMs)
         return nowMs;
     if (!it->is_number_integer())
         throw BadValue {};
-    return it->get<qint64>();
+    const std::optional<qint64> value = jsonInteger(*it);
+    if (!value)
+        throw BadValue {};
+    return *value;
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Watch progress, recently watched, favourites, hidden categories and the
 // small settings of StorageService.
-#include "core/models/json_text.h"
 #include "core/base/log.h"
+#include "core/models/json_text.h"
 #include "core/storage/demo_playlist.h"
 #include "core/storage/storage_service.h"
 
@@ -33,11 +33,7 @@ qint64 progressTs(const OrderedJson& entry)
     const auto it = entry.find("ts");
     if (it == entry.end())
         return 0;
-    if (it->is_number_integer())
-        return it->get<qint64>();
-    if (it->is_number_float())
-        return qint64(it->get<double>());
-    return 0;
+    return jsonInteger(*it).value_or(0);
 }
 
 } // namespace
