@@ -1,9 +1,11 @@
 #include "core/base/hardware_id.h"
+#include "core/base/log.h"
 #include "core/base/long_date.h"
 #include "core/base/memory_monitor.h"
 #include "core/base/motion_setting.h"
 #include "core/base/redact.h"
 #include "platform/hardware_id_source.h"
+#include "support/log_capture.h"
 
 #include <QtTest>
 
@@ -235,6 +237,36 @@ private slots:
         QFETCH(QString, url);
         QFETCH(QStringList, values);
         QCOMPARE(vexo::linkCredentials(url), values);
+    }
+
+    // Both outputs mask the registered values; the debug log masks links too.
+    void logMasksRegisteredSecrets()
+    {
+        const vexo::test::LogCapture log;
+        addLogSecret(QStringLiteral("S3cretPw"));
+        addLogSecret(QStringLiteral(" "));
+        addLogSecretsOfLink(QStringLiteral("http://h/get.php?username=alice&password=pa%2Fss&type=m3u"));
+        debugLog(QStringLiteral("[T] alice S3cretPw pa/ss pa%2Fss http://h/live/bob/pw/1.ts a b"));
+        vexoStdout(QStringLiteral("[T] S3cretPw http://h/live/bob/pw/1.ts"));
+        clearLogSecrets();
+        debugLog(QStringLiteral("[T] alice"));
+        QCOMPARE(log.lines(),
+            QStringList({ QStringLiteral("[T] *** *** *** *** http://h/live/***/***/1.ts a b"),
+                QStringLiteral("[T] *** http://h/live/bob/pw/1.ts"), QStringLiteral("[T] alice") }));
+    }
+    // Registering a value again keeps it among the newest when the oldest
+    // values are let go.
+    void logSecretsKeepTheNewest()
+    {
+        const vexo::test::LogCapture log;
+        addLogSecret(QStringLiteral("oldest-value"));
+        addLogSecret(QStringLiteral("active-value"));
+        for (int i = 0; i < 40; ++i) {
+            addLogSecret(QStringLiteral("value-%1").arg(i));
+            addLogSecret(QStringLiteral("active-value"));
+        }
+        debugLog(QStringLiteral("oldest-value active-value value-39"));
+        QCOMPARE(log.lines(), QStringList { QStringLiteral("oldest-value *** ***") });
     }
 
     void regOutput_data()

@@ -1,5 +1,5 @@
 #pragma once
-// Captures the debug log while it lives, and finds the forms a value could
+// Captures the log (both outputs) while it lives, and finds the forms a value could
 // take in it.
 //
 //   LogCapture log;                 // no secrets registered, capturing
@@ -21,14 +21,14 @@ public:
     LogCapture()
     {
         clearLogSecrets();
-        setDebugLogSink([this](const QString& line) {
+        setLogSink([this](const QString& line) {
             const QMutexLocker lock(&m_mutex);
             m_lines.append(line);
         });
     }
     ~LogCapture()
     {
-        setDebugLogSink({});
+        setLogSink({});
         clearLogSecrets();
     }
     LogCapture(const LogCapture&) = delete;

@@ -26,6 +26,14 @@ LogState& logState()
     return state;
 }
 
+void toSink(const QString& line)
+{
+    LogState& s = logState();
+    const std::lock_guard lock(s.sinkMutex);
+    if (s.sink)
+        s.sink(line);
+}
+
 QStringList registeredSecrets()
 {
     LogState& s = logState();
@@ -70,7 +78,7 @@ QString maskedExcerpt(const QString& text, qsizetype length)
     return redactedExcerpt(text, length, registeredSecrets());
 }
 
-void setDebugLogSink(std::function<void(const QString&)> sink)
+void setLogSink(std::function<void(const QString&)> sink)
 {
     LogState& s = logState();
     const std::lock_guard lock(s.sinkMutex);
@@ -83,10 +91,7 @@ void debugLog(const QString& line)
     const QString text = redactStreamUrl(withoutSecrets(line));
     const QByteArray bytes = text.toUtf8();
     std::fprintf(stderr, "%s\n", bytes.constData());
-    LogState& s = logState();
-    const std::lock_guard lock(s.sinkMutex);
-    if (s.sink)
-        s.sink(text);
+    toSink(text);
 #else
     Q_UNUSED(line);
 #endif
@@ -94,9 +99,11 @@ void debugLog(const QString& line)
 
 void vexoStdout(const QString& line)
 {
-    const QByteArray bytes = withoutSecrets(line).toUtf8();
+    const QString text = withoutSecrets(line);
+    const QByteArray bytes = text.toUtf8();
     std::fprintf(stdout, "%s\n", bytes.constData());
     std::fflush(stdout);
+    toSink(text);
 }
 
 } // namespace vexo

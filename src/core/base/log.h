@@ -28,8 +28,8 @@ void clearLogSecrets();
 // credentials masked before the cut (redactedExcerpt).
 QString maskedExcerpt(const QString& text, qsizetype length);
 
-// Also hands every debug-log line, as written, to sink (tests capture the log
-// with it); an empty function stops that. The sink runs on the thread that
-// logs, one line at a time, and must not log itself.
-void setDebugLogSink(std::function<void(const QString&)> sink);
+// Also hands every line written to either output, as written, to sink (tests
+// capture the log with it); an empty function stops that. The sink runs on the
+// thread that logs, one line at a time, and must not log itself.
+void setLogSink(std::function<void(const QString&)> sink);
 } // namespace vexo

@@ -227,7 +227,7 @@ struct Rule {
     std::vector<int> groups; // the captures to mask
 };
 
-const std::vector<Rule>& linkRules()
+std::vector<Rule> makeLinkRules()
 {
     const QString scheme = QStringLiteral("\\b[a-z][a-z0-9+.-]*://");
     const QString kinds = QStringLiteral("(?:live|movie|series|timeshift|hls|play)");
@@ -239,7 +239,7 @@ const std::vector<Rule>& linkRules()
         return Rule { QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption),
             std::move(groups) };
     };
-    static const std::vector<Rule> rules {
+    return {
         // User info with a password; both may hold "@", the last one before the
         // path ends the user info.
         rule(scheme + QStringLiteral("([^/\\s?#:]*):([^/\\s?#]*)@"), { 1, 2 }),
@@ -261,6 +261,11 @@ const std::vector<Rule>& linkRules()
         // JSON members with a text value.
         rule(QStringLiteral("\"") + names + QStringLiteral("\"\\s*:\\s*\"((?:[^\"\\\\]|\\\\.)+)\""), { 1 }),
     };
+}
+
+const std::vector<Rule>& linkRules()
+{
+    static const std::vector<Rule> rules = makeLinkRules();
     return rules;
 }
 
