@@ -5,6 +5,7 @@
 #include "core/storage/storage_service.h"
 #include "support/corpus.h"
 #include "support/fake_http_server.h"
+#include "support/log_capture.h"
 #include "support/temp_app_folder.h"
 #include "support/test_timings.h"
 
@@ -23,6 +24,24 @@ const QByteArray kList = "#EXTM3U\n"
                          "http://streams.example/movie/u/p/2.mkv\n"
                          "#EXTINF:-1 tvg-id=\"n2\" group-title=\"News\",News Two\n"
                          "http://streams.example/live/u/p/3.ts\n";
+
+// The account of the credential tests; the password needs encoding in links.
+const QString kUser = QStringLiteral("alice");
+const QString kPassword = QStringLiteral("S3cr@t/Pw");
+
+// A playlist whose links carry the account in the common forms. The first 300
+// characters end inside the password of its last link.
+QByteArray playlistWithCredentials()
+{
+    const QByteArray pw = "S3cr%40t%2FPw";
+    const QByteArray head = "#EXTM3U\n#EXTINF:-1,One\nhttp://h.tv/alice/" + pw
+        + "/1001\n#EXTINF:-1 catchup-source=\"http://h.tv/timeshift/alice/" + pw
+        + "/{duration}/{start}/1002.ts\",Two\nhttp://h.tv/live/alice/" + pw
+        + "/1002.ts\n#EXTINF:-1 tvg-logo=\"http://h.tv/logo.php?pwd=" + pw + "\",";
+    const QByteArray link = "http://h.tv/movie/alice/" + pw + "/77.mkv";
+    const qsizetype nameLength = 300 - 3 - head.size() - 1 - link.indexOf("S3cr");
+    return head + QByteArray(std::max<qsizetype>(nameLength, 1), 'F') + "\n" + link + "\n";
+}
 
 QString stateText(const ContentState& s)
 {
@@ -162,6 +181,52 @@ private slots:
         QCOMPARE(states.first(), QStringLiteral("ContentLoading"));
         if (expected != u"ContentLoaded")
             QVERIFY(!storage->activePlaylist() || storage->activePlaylist()->type == u"demo");
+    }
+
+    // Neither the user name nor the password reaches the log, in any form,
+    // whole or cut: not from the link, not from the body's excerpts.
+    void credentialsNeverReachTheLog_data()
+    {
+        QTest::addColumn<bool>("userInfo");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected");
+        const QByteArray list = playlistWithCredentials();
+        QVERIFY(QString::fromLatin1(list.left(300)).endsWith(QLatin1String("/movie/alice/S3c")));
+        const QByteArray answer = R"({"user_info":{"username":"alice","password":"S3cr@t\/Pw","auth":1},)"
+                                  R"("url":"http:\/\/streams.example\/live\/alice\/S3cr%40t%2FPw\/1.ts"})";
+        QTest::newRow("query link") << false << list << "ContentLoaded";
+        QTest::newRow("user-info link") << true << list << "ContentLoaded";
+        QTest::newRow("panel answer instead of a list")
+            << false << answer << "The server did not return a valid M3U playlist.";
+        QTest::newRow("page naming the account")
+            << true << QByteArray("<html><body>Account alice (S3cr@t/Pw) has expired</body></html>")
+            << "The server did not return a valid M3U playlist.";
+    }
+    void credentialsNeverReachTheLog()
+    {
+        QFETCH(bool, userInfo);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        const QByteArray encoded = QUrl::toPercentEncoding(kPassword);
+        server->route("/list.m3u", FakeResponse::text(body), FakeHttpServer::Match::AnyQuery);
+        QString url = server->urlString("/list.m3u?username=alice&password=" + encoded + "&output=ts");
+        if (userInfo)
+            url = server->urlString("/list.m3u")
+                      .replace(QLatin1String("://"),
+                          QLatin1String("://alice:") + QString::fromLatin1(encoded) + u'@');
+
+        const LogCapture log;
+        QVERIFY(load(url).startsWith(expected));
+        const QString text = log.text();
+        QVERIFY(text.contains(QLatin1String("[LOAD M3U] URL: ")));
+        QVERIFY(text.contains(
+            QLatin1String(body.startsWith('#') ? "First 300 chars: #EXTM3U" : "Response start: ")));
+        QVERIFY(text.contains(QLatin1String("***")));
+        QCOMPARE(log.formsFound(kUser), QStringList());
+        QCOMPARE(log.formsFound(kPassword), QStringList());
+        QVERIFY2(!text.contains(QLatin1String("S3c")), "a cut password"); // every form begins so
+        // The error shown holds the same masked excerpt.
+        QVERIFY(!states.last().contains(QLatin1String("S3c")));
     }
 
     void gzipBodyIsDecoded()

@@ -6,6 +6,7 @@
 #include "core/storage/storage_service.h"
 #include "support/fake_http_server.h"
 #include "support/fake_panel.h"
+#include "support/log_capture.h"
 #include "support/temp_app_folder.h"
 #include "support/test_timings.h"
 
@@ -260,6 +261,57 @@ private slots:
         QCOMPARE(run(LoadStoredPlaylist { false }), QStringLiteral("ContentLoaded"));
         QVERIFY(showsSavedList());
         QCOMPARE(values->contentNotice(), QStringLiteral("content.refreshFailedSaved"));
+    }
+
+    // Neither the user name nor the password of the account reaches the log,
+    // in any form, on the Xtream, stored and get.php paths.
+    void credentialsNeverReachTheLog_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("xtream load") << "xtream"
+                                     << "ContentLoaded";
+        QTest::newRow("xtream load with a failing list") << "failing list"
+                                                         << "err.xtream";
+        QTest::newRow("stored entry refreshed") << "stored"
+                                                << "ContentLoaded";
+        QTest::newRow("get.php link read by download") << "get.php"
+                                                       << "ContentLoaded";
+    }
+    void credentialsNeverReachTheLog()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        const QString user = QStringLiteral("alice");
+        const QString password = QStringLiteral("S3cr@t/Pw");
+        panel->username = user;
+        panel->password = password;
+        // Panels name categories after the account, and the names are logged.
+        panel->liveCategories = R"([{"category_id":"1","category_name":"For alice","parent_id":0}])";
+        const QByteArray encoded = QUrl::toPercentEncoding(password);
+
+        const LogCapture log;
+        if (path == u"get.php") {
+            panel->emptyAllLists(); // the panel path gives nothing, the link is downloaded
+            panel->getPhp = FakeResponse::text("#EXTM3U\n#EXTINF:-1,One\n" + panel->server().toLatin1()
+                + "/alice/" + encoded + "/1001\n#EXTINF:-1,Two\n" + panel->server().toLatin1()
+                + "/live/alice/" + encoded + "/1002.ts\n");
+            LoadM3uPlaylist event;
+            event.url = panel->getPhpUrl();
+            QCOMPARE(run(event), expected);
+            QVERIFY(log.text().contains(QLatin1String("First 300 chars: #EXTM3U")));
+        } else {
+            storage->addPlaylist(xtreamEntry());
+            if (path == u"failing list")
+                panel->knob(QStringLiteral("get_live_streams")).status = 500;
+            QCOMPARE(run(path == u"stored" ? ContentEvent(LoadStoredPlaylist { false }) : xtreamEvent()),
+                expected);
+        }
+        const QString text = log.text();
+        QVERIFY(text.contains(QLatin1String("player_api.php?username=***&password=***")));
+        QCOMPARE(log.formsFound(user), QStringList());
+        QCOMPARE(log.formsFound(password), QStringList());
+        QVERIFY2(!text.contains(QLatin1String("S3c")), "a cut password"); // every form begins so
     }
 
     void goneEntryIsShownButNotSaved()

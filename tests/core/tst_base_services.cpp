@@ -1,9 +1,11 @@
 #include "core/base/hardware_id.h"
+#include "core/base/log.h"
 #include "core/base/long_date.h"
 #include "core/base/memory_monitor.h"
 #include "core/base/motion_setting.h"
 #include "core/base/redact.h"
 #include "platform/hardware_id_source.h"
+#include "support/log_capture.h"
 
 #include <QtTest>
 
@@ -59,8 +61,57 @@ private slots:
                                                << "http://h.tv/MOVIE/***/***/9.mkv";
         QTest::newRow("series path") << "http://h.tv/series/u/p/7.mp4"
                                      << "http://h.tv/series/***/***/7.mp4";
-        QTest::newRow("path ends after the second part") << "http://h.tv/live/alice/s3cr3t"
-                                                         << "http://h.tv/live/alice/s3cr3t";
+        QTest::newRow("path ends after the password") << "http://h.tv/live/alice/s3cr3t"
+                                                      << "http://h.tv/live/***/***";
+        QTest::newRow("movie path ends after the password inside a line")
+            << "open http://h.tv/movie/bob/pw (HTTP 404)"
+            << "open http://h.tv/movie/***/*** (HTTP 404)";
+        QTest::newRow("one part after the kind") << "http://h.tv/live/news"
+                                                 << "http://h.tv/live/news";
+        QTest::newRow("timeshift path") << "http://h.tv/timeshift/alice/S3cretPw/60/2024-01-01:10-00/1001.ts"
+                                        << "http://h.tv/timeshift/***/***/60/2024-01-01:10-00/1001.ts";
+        QTest::newRow("hls path") << "http://h.tv/hls/alice/S3cretPw/1001/index.m3u8"
+                                  << "http://h.tv/hls/***/***/1001/index.m3u8";
+        QTest::newRow("play path") << "http://h.tv/play/alice/S3cretPw/1001"
+                                   << "http://h.tv/play/***/***/1001";
+        QTest::newRow("user, password and id without a kind") << "http://h.tv:8080/alice/S3cretPw/1001"
+                                                              << "http://h.tv:8080/***/***/1001";
+        QTest::newRow("without a kind, with an extension and a query")
+            << "see http://h.tv/alice/S3cretPw/1001.ts?x=1 now"
+            << "see http://h.tv/***/***/1001.ts?x=1 now";
+        QTest::newRow("three parts that do not end in an id") << "http://h.tv/shows/news/today"
+                                                              << "http://h.tv/shows/news/today";
+        QTest::newRow("more query names; p only as a whole name")
+            << "http://h.tv/s.php?pwd=a&passwd=b&auth=c&p=d&access_token=e&map=f&x_token=g"
+            << "http://h.tv/s.php?pwd=***&passwd=***&auth=***&p=***&access_token=***&map=f&x_token=g";
+        QTest::newRow("password holding @") << "http://alice:p@ss@h.tv/x.m3u"
+                                            << "http://***:***@h.tv/x.m3u";
+        QTest::newRow("user name holding @ with a password") << "http://bob@mail.com:pw@h.tv:80/x"
+                                                             << "http://***:***@h.tv:80/x";
+        QTest::newRow("@ in the query is not user info") << "http://h.tv/a?mail=x@y.z"
+                                                         << "http://h.tv/a?mail=x@y.z";
+        QTest::newRow("percent-encoded password in user info") << "http://alice:p%40ss@h.tv/"
+                                                               << "http://***:***@h.tv/";
+        QTest::newRow("JSON-escaped play path") << R"({"url":"http:\/\/h.tv\/live\/alice\/S3cretPw\/1.ts"})"
+                                                << R"({"url":"http:\/\/h.tv\/live\/***\/***\/1.ts"})";
+        QTest::newRow("JSON-escaped path without a kind") << R"("http:\/\/h.tv:80\/alice\/S3cretPw\/1001")"
+                                                          << R"("http:\/\/h.tv:80\/***\/***\/1001")";
+        QTest::newRow("JSON unicode escapes")
+            << R"(http:\u002F\u002Fh.tv\u002Flive\u002Fal\u0069ce\u002Fpw\u002F1.ts)"
+            << R"(http:\u002F\u002Fh.tv\u002Flive\u002F***\u002F***\u002F1.ts)";
+        QTest::newRow("JSON members") << R"({"username":"alice","password":"S3c\"r","auth":0,"name":"x"})"
+                                      << R"({"username":"***","password":"***","auth":0,"name":"x"})";
+        QTest::newRow("percent-encoded link in a query")
+            << "http://proxy/?url=http%3A%2F%2Fh.tv%2Flive%2Falice%2FS3cretPw%2F1.ts&x=1"
+            << "http://proxy/?url=http%3A%2F%2Fh.tv%2Flive%2F***%2F***%2F1.ts&x=1";
+        QTest::newRow("percent-encoded query, lower-case hex")
+            << "http://proxy/?next=%2fget.php%3fusername%3dalice%26password%3dS3cretPw%26type%3dm3u"
+            << "http://proxy/?next=%2fget.php%3fusername%3d***%26password%3d***%26type%3dm3u";
+        QTest::newRow("link encoded twice")
+            << "go?u=http%253A%252F%252Fh.tv%252Fmovie%252Fbob%252Fpw%252F9.mkv"
+            << "go?u=http%253A%252F%252Fh.tv%252Fmovie%252F***%252F***%252F9.mkv";
+        QTest::newRow("stray escapes and percent signs") << R"(50% done \n 100%zz)"
+                                                         << R"(50% done \n 100%zz)";
         QTest::newRow("get.php query keeps other parameters")
             << "http://h.tv/get.php?username=alice&password=s3cr3t&type=m3u_plus&output=ts"
             << "http://h.tv/get.php?username=***&password=***&type=m3u_plus&output=ts";
@@ -84,6 +135,138 @@ private slots:
         QFETCH(QString, in);
         QFETCH(QString, out);
         QCOMPARE(redactStreamUrl(in), out);
+    }
+
+    void secrets_data()
+    {
+        QTest::addColumn<QStringList>("secrets");
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out");
+        const QStringList pw { QStringLiteral("S3cr@t/Pw") };
+        QTest::newRow("anywhere in a line") << pw << "bad login S3cr@t/Pwd here"
+                                            << "bad login ***d here";
+        QTest::newRow("percent-encoded, either hex case") << pw << "a=S3cr%40t%2FPw b=S3cr%40t%2fPw"
+                                                          << "a=*** b=***";
+        QTest::newRow("JSON-escaped") << pw << R"({"x":"S3cr@t\/Pw","y":"S3cr\u0040t\u002fPw"})"
+                                      << R"({"x":"***","y":"***"})";
+        QTest::newRow("encoded twice") << pw << "u=S3cr%2540t%252FPw"
+                                       << "u=***";
+        QTest::newRow("space as plus and as %20")
+            << QStringList { QStringLiteral("my pass") } << "password=my+pass&x=my%20pass&y=my pass"
+            << "password=***&x=***&y=***";
+        QTest::newRow("other case is another value") << pw << "s3cr@t/pw"
+                                                     << "s3cr@t/pw";
+        QTest::newRow("values overlapping")
+            << QStringList { QStringLiteral("alice"), QStringLiteral("alice2024") } << "/alice2024/ and alice"
+            << "/***/ and ***";
+        QTest::newRow("short values only where they stand whole")
+            << QStringList { QStringLiteral("u"), QStringLiteral("p") }
+            << R"(http://h/u/p/1.ts p=p&q=u "p" 'u' //u:p@h apple up)"
+            << R"(http://h/***/***/1.ts p=***&q=*** "***" '***' //***:***@h apple up)";
+        QTest::newRow("short value at the very start or end of the text")
+            << QStringList { QStringLiteral("42") } << "42 items /42"
+            << "42 items /***";
+        QTest::newRow("short percent-encoded value")
+            << QStringList { QStringLiteral("@") } << "pass=%40&x=a@b"
+            << "pass=***&x=a@b";
+        QTest::newRow("blank values are ignored") << QStringList { QString(), QStringLiteral("  ") } << "a  b"
+                                                  << "a  b";
+        QTest::newRow("no values") << QStringList() << "S3cr@t/Pw"
+                                   << "S3cr@t/Pw";
+    }
+    void secrets()
+    {
+        QFETCH(QStringList, secrets);
+        QFETCH(QString, in);
+        QFETCH(QString, out);
+        QCOMPARE(maskSecrets(in, secrets), out);
+    }
+
+    void excerpt_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QStringList>("secrets");
+        QTest::addColumn<QString>("out");
+        // The cut at 300 falls inside the password of the link on the second line.
+        const QString pad = QString(274, QLatin1Char('x')) + QLatin1Char('\n');
+        const QString link = QStringLiteral("http://h.tv/live/alice/S3cretPw/1.ts");
+        QTest::newRow("cut inside a play path")
+            << pad + link + QStringLiteral("\nmore") << 300 << QStringList()
+            << pad + QStringLiteral("http://h.tv/live/***/***/");
+        QTest::newRow("cut inside a link without a kind")
+            << pad + QStringLiteral("http://h.tv/alice/S3cretPw/1001") << 300 << QStringList()
+            << pad + QStringLiteral("http://h.tv/***/***/1001");
+        QTest::newRow("cut inside a known value")
+            << pad + QStringLiteral("login S3cretPw failed") << 284
+            << QStringList { QStringLiteral("S3cretPw") } << pad + QStringLiteral("login ***");
+        QTest::newRow("known value with a slash in a path")
+            << QStringLiteral("http://h/live/alice/S3cr/Pw/1.ts") << 300
+            << QStringList { QStringLiteral("S3cr/Pw") } << QStringLiteral("http://h/live/***/***/1.ts");
+        QTest::newRow("shorter than the excerpt")
+            << QStringLiteral("get.php?username=a&password=b") << 300 << QStringList()
+            << QStringLiteral("get.php?username=***&password=***");
+        QTest::newRow("empty") << QString() << 300 << QStringList() << QString();
+    }
+    void excerpt()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, length);
+        QFETCH(QStringList, secrets);
+        QFETCH(QString, out);
+        QCOMPARE(redactedExcerpt(text, length, secrets), out);
+    }
+
+    void linkCredentials_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QStringList>("values");
+        QTest::newRow("get.php query, decoded")
+            << "http://h.tv/get.php?username=alice&password=S3cr%40t%2FPw&type=m3u_plus"
+            << QStringList { QStringLiteral("alice"), QStringLiteral("S3cr@t/Pw") };
+        QTest::newRow("user info") << " http://bob:p%3Ass@h.tv/x.m3u "
+                                   << QStringList { QStringLiteral("bob"), QStringLiteral("p:ss") };
+        QTest::newRow("other names and cases")
+            << "http://h.tv/x?PWD=a&token=b&type=c&p=&Key=d"
+            << QStringList { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("d") };
+        QTest::newRow("none") << "http://h.tv/list.m3u" << QStringList();
+        QTest::newRow("not a link") << "" << QStringList();
+    }
+    void linkCredentials()
+    {
+        QFETCH(QString, url);
+        QFETCH(QStringList, values);
+        QCOMPARE(vexo::linkCredentials(url), values);
+    }
+
+    // Both outputs mask the registered values; the debug log masks links too.
+    void logMasksRegisteredSecrets()
+    {
+        const vexo::test::LogCapture log;
+        addLogSecret(QStringLiteral("S3cretPw"));
+        addLogSecret(QStringLiteral(" "));
+        addLogSecretsOfLink(QStringLiteral("http://h/get.php?username=alice&password=pa%2Fss&type=m3u"));
+        debugLog(QStringLiteral("[T] alice S3cretPw pa/ss pa%2Fss http://h/live/bob/pw/1.ts a b"));
+        vexoStdout(QStringLiteral("[T] S3cretPw http://h/live/bob/pw/1.ts"));
+        clearLogSecrets();
+        debugLog(QStringLiteral("[T] alice"));
+        QCOMPARE(log.lines(),
+            QStringList({ QStringLiteral("[T] *** *** *** *** http://h/live/***/***/1.ts a b"),
+                QStringLiteral("[T] *** http://h/live/bob/pw/1.ts"), QStringLiteral("[T] alice") }));
+    }
+    // Registering a value again keeps it among the newest when the oldest
+    // values are let go.
+    void logSecretsKeepTheNewest()
+    {
+        const vexo::test::LogCapture log;
+        addLogSecret(QStringLiteral("oldest-value"));
+        addLogSecret(QStringLiteral("active-value"));
+        for (int i = 0; i < 40; ++i) {
+            addLogSecret(QStringLiteral("value-%1").arg(i));
+            addLogSecret(QStringLiteral("active-value"));
+        }
+        debugLog(QStringLiteral("oldest-value active-value value-39"));
+        QCOMPARE(log.lines(), QStringList { QStringLiteral("oldest-value *** ***") });
     }
 
     void regOutput_data()

@@ -60,6 +60,8 @@ QCoro::Task<void> ContentController::m3uSourceWork(LoadM3uPlaylist event, Source
     // start-up deadline, or the user skipping the refresh).
     auto stopped = [&] { return !self || isStale(ticket) || ticket.cancelToken->isCancelled(); };
 
+    // The link's credentials are masked in every diagnostic from here on.
+    addLogSecretsOfLink(event.url);
     logLine(QStringLiteral("URL: ") + redactStreamUrl(event.url));
     logLine(QStringLiteral("Time: ") + QDateTime::fromMSecsSinceEpoch(nowMs()).toString(Qt::ISODateWithMs));
 
@@ -139,7 +141,7 @@ QCoro::Task<void> ContentController::m3uSourceWork(LoadM3uPlaylist event, Source
             + (r.redirectCount > 0 ? QStringLiteral("true") : QStringLiteral("false")));
         logLine(QStringLiteral("Real URI: ") + redactStreamUrl(r.finalUrl.toString()));
         if (!body.isEmpty())
-            logLine(QStringLiteral("First 300 chars: ") + redactStreamUrl(body.left(300)));
+            logLine(QStringLiteral("First 300 chars: ") + maskedExcerpt(body, 300));
 
         if (r.status != 200) {
             logLine(QStringLiteral("ERROR: HTTP %1").arg(r.status));
@@ -159,8 +161,9 @@ QCoro::Task<void> ContentController::m3uSourceWork(LoadM3uPlaylist event, Source
         }
         body.remove(0, leadingBlankLength(body));
         if (!body.contains(QLatin1String("#EXTM3U"))) {
-            const QString start = body.left(200);
-            logLine(QStringLiteral("Response start: ") + redactStreamUrl(start));
+            // Shown and logged with the credentials masked.
+            const QString start = maskedExcerpt(body, 200);
+            logLine(QStringLiteral("Response start: ") + start);
             reportLoadFailure(load,
                 ContentError { QStringLiteral("The server did not return a valid M3U playlist.\n\n"
                                               "Response starts with:\n")

@@ -110,6 +110,10 @@ QCoro::Task<void> ContentController::storedLoad(LoadStoredPlaylist event)
         co_return;
     }
     const PlaylistEntry active = *activeEntry;
+    // The entry's credentials are masked in every diagnostic from here on.
+    addLogSecret(active.username.value_or(QString()));
+    addLogSecret(active.password.value_or(QString()));
+    addLogSecretsOfLink(active.url);
     debugLog(QStringLiteral("[LOAD STORED] Found playlist: ") + active.name);
     debugLog(QStringLiteral("[LOAD STORED] Type: ") + active.type);
     debugLog(QStringLiteral("[LOAD STORED] URL: ") + redactStreamUrl(active.url));

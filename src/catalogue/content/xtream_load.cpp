@@ -62,6 +62,10 @@ QCoro::Task<void> ContentController::xtreamSourceWork(LoadXtreamPlaylist event, 
     QPointer<ContentController> self(this);
     const LoadTicket ticket = load.ticket;
     auto stopped = [&] { return !self || isStale(ticket); };
+    // The account's credentials are masked in every diagnostic from here on.
+    addLogSecret(event.username);
+    addLogSecret(event.password);
+    addLogSecretsOfLink(event.server);
     debugLog(QStringLiteral("[LOAD XTREAM] Server: ") + redactStreamUrl(event.server));
     debugLog(QStringLiteral("[LOAD XTREAM] Time: ")
         + QDateTime::fromMSecsSinceEpoch(nowMs()).toString(Qt::ISODateWithMs));
