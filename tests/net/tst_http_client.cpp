@@ -826,8 +826,10 @@ private slots:
         QVERIFY(peakHeld <= c.bodySizeLimit);
         QVERIFY(res.response.wireBytes <= c.bodySizeLimit + 1024 * 1024);
         QTRY_COMPARE_WITH_TIMEOUT(m_server->openConnections(), 0, TestTimings::kWaitMs);
-        // What the server could still push into the sockets' buffers before it saw the end.
-        QVERIFY2(m_server->bodyBytesSent() < 32 * 1024 * 1024, qPrintable(QString::number(m_server->bodyBytesSent())));
+        // What the server could still push into the buffers (the connection's
+        // and the client's own) before the client hung up.
+        QVERIFY2(m_server->bodyBytesSent() < 8 * c.bodySizeLimit,
+            qPrintable(QString::number(m_server->bodyBytesSent())));
     }
 
     void encodedBodiesAreDecoded_data()
@@ -840,8 +842,8 @@ private slots:
         using vexo::test::deflateCompress;
         using vexo::test::gzipCompress;
         QTest::newRow("gzip, a byte at a time") << QByteArray("gzip") << gzipCompress(text) << 1;
-        QTest::newRow("two gzip members") << QByteArray("gzip")
-                                          << gzipCompress(half1) + gzipCompress(half2) << 7;
+        QTest::newRow("two gzip members")
+            << QByteArray("gzip") << gzipCompress(half1) + gzipCompress(half2) << 7;
         QTest::newRow("x-gzip") << QByteArray("x-gzip") << gzipCompress(text) << 0;
         QTest::newRow("deflate, zlib-wrapped") << QByteArray("Deflate") << deflateCompress(text) << 1;
         QTest::newRow("deflate, raw") << QByteArray("deflate") << deflateCompress(text, false) << 1;

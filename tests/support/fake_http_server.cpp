@@ -385,7 +385,8 @@ private:
                 m_waitingForWrite = true;
                 return;
             }
-            qint64 n = m_chunkBytes > 0 ? m_chunkBytes : (m_pending.isEmpty() ? kPieceBytes : m_pending.size());
+            qint64 n
+                = m_chunkBytes > 0 ? m_chunkBytes : (m_pending.isEmpty() ? kPieceBytes : m_pending.size());
             if (m_closeAfterBytes >= 0)
                 n = std::min<qint64>(n, m_closeAfterBytes - m_sent);
             const QByteArray piece = takeBody(n);

@@ -184,7 +184,8 @@ private:
 // gzip-compress data (as "Content-Encoding: gzip" carries it), followed by
 // fillBytes bytes repeating fill, compressed a piece at a time so that the
 // uncompressed body is never held whole.
-QByteArray gzipCompress(const QByteArray& data, qint64 fillBytes = 0, const QByteArray& fill = QByteArray(1, '\0'));
+QByteArray gzipCompress(
+    const QByteArray& data, qint64 fillBytes = 0, const QByteArray& fill = QByteArray(1, '\0'));
 // data compressed as "Content-Encoding: deflate": zlib-wrapped, or raw
 // deflate without the wrapping (as some servers send it).
 QByteArray deflateCompress(const QByteArray& data, bool zlibWrapped = true);

@@ -17,6 +17,7 @@ namespace vexo::net {
 namespace {
 
 constexpr qsizetype kRefusedBodyCap = 64 * 1024;
+constexpr qint64 kReadBufferBytes = 1024 * 1024;
 // What the client announces; it decodes these itself (BodyDecoder).
 constexpr char kAcceptEncoding[] = "gzip, deflate";
 
@@ -176,6 +177,10 @@ public:
         m_reply = hasBody ? m_nam->sendCustomRequest(req, method, m_request.body)
                           : m_nam->sendCustomRequest(req, method);
 
+        // Qt reads the connection in a thread of its own; without a bound on
+        // its buffer it takes in what the server sends however fast that is,
+        // also when this thread is slow to take it.
+        m_reply->setReadBufferSize(kReadBufferBytes);
         m_hasBody = hasBody && !m_request.body.isEmpty();
         connect(m_reply, &QNetworkReply::requestSent, this, [this] { onRequestSent(); });
         connect(m_reply, &QNetworkReply::uploadProgress, this,
@@ -302,7 +307,8 @@ private:
             break;
         case BodyDecoder::Result::Corrupt:
             if (m_accepted) {
-                abortWith(AbortCause::BadEncoding, QStringLiteral("The compressed body could not be decoded."));
+                abortWith(
+                    AbortCause::BadEncoding, QStringLiteral("The compressed body could not be decoded."));
                 return;
             }
             break; // a refused answer keeps what decoded; its status is the error
@@ -351,12 +357,15 @@ private:
             return false;
         }
         // A refused answer in an unknown coding is kept as it came.
-        m_decoder = std::make_unique<BodyDecoder>(coding.value_or(BodyDecoder::Coding::Identity), decodeLimit());
+        m_decoder
+            = std::make_unique<BodyDecoder>(coding.value_or(BodyDecoder::Coding::Identity), decodeLimit());
         bool ok = false;
         const qint64 length = m_reply->rawHeader("Content-Length").toLongLong(&ok);
         if (ok && length >= 0 && m_decoder->coding() == BodyDecoder::Coding::Identity)
             m_total = length;
-        if (ok && sizeLimit() > 0 && length > sizeLimit() && m_request.method != "HEAD") {
+        // (A caller that keeps only the start reads no further than that.)
+        if (ok && sizeLimit() > 0 && length > sizeLimit() && m_request.method != "HEAD"
+            && m_options.maxBodyBytes <= 0) {
             abortWith(AbortCause::TooLarge);
             return false;
         }
@@ -473,8 +482,8 @@ private:
 
     HttpError refusedStatusError(int status) const
     {
-        return makeError(
-            HttpErrorKind::BadResponse, QStringLiteral("The server answered with HTTP %1.").arg(status), status);
+        return makeError(HttpErrorKind::BadResponse,
+            QStringLiteral("The server answered with HTTP %1.").arg(status), status);
     }
 
     std::optional<HttpError> classify()
