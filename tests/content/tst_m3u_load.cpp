@@ -50,7 +50,52 @@ QString stateText(const ContentState& s)
     return contentStateName(s);
 }
 
+// Playlist hosts that never end, send too much, or send compressed bodies
+// that do not decode; each starts like a playlist, so a probe passes it.
+enum class BadHost { trickle, endless, bigAnnounced, gzipBomb, gzipCut, notGzip };
+
+FakeResponse badHostResponse(BadHost kind)
+{
+    FakeResponse r = FakeResponse::text("#EXTM3U\n", "audio/x-mpegurl");
+    const QByteArray entry = "#EXTINF:-1,X\nhttp://h/x\n";
+    switch (kind) {
+    case BadHost::trickle: // a byte per tick, without end
+        r.generatedBytes = -1;
+        r.fillPattern = entry;
+        r.chunked = true;
+        r.chunkBytes = 1;
+        r.chunkIntervalMs = ms(TestTimings::kTick);
+        break;
+    case BadHost::endless: // as fast as it goes, without end
+        r.generatedBytes = -1;
+        r.fillPattern = entry;
+        r.chunked = true;
+        break;
+    case BadHost::bigAnnounced: // 64 times the limit, with its length
+        r.generatedBytes = 64 * 1024 * 1024;
+        r.fillPattern = entry;
+        break;
+    case BadHost::gzipBomb: // 16 times the limit of zeros, about 16 KB on the wire
+        r.generatedBytes = 16 * 1024 * 1024;
+        r.gzip = true;
+        break;
+    case BadHost::gzipCut: { // a list, compressed, cut before the end of its stream
+        const QByteArray gz = gzipCompress(kList + kList);
+        r.body = gz.left(gz.size() - 20);
+        r.withHeader("Content-Encoding", "gzip");
+        break;
+    }
+    case BadHost::notGzip: // said to be compressed, but is not
+        r.body = kList;
+        r.withHeader("Content-Encoding", "gzip");
+        break;
+    }
+    return r;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(BadHost)
 
 class M3uLoadTest : public QObject {
     Q_OBJECT
@@ -65,13 +110,19 @@ private:
     void make(ContentTimings t)
     {
         c.reset();
-        states.clear();
         folder = std::make_unique<TempAppFolder>();
         StorageOptions so;
         so.settingsPath = folder->iniPath();
         so.supportDirectory = folder->path();
         storage = std::make_unique<StorageService>(so);
         storage->init();
+        restart(t);
+    }
+    // A new controller over the same store, as at the next start.
+    void restart(ContentTimings t)
+    {
+        c.reset();
+        states.clear();
         values = std::make_unique<ContentObservables>(nullptr);
         ContentController::Options o;
         o.storage = storage.get();
@@ -89,6 +140,16 @@ private:
         t.m3uLoadReceiveTimeout = TestTimings::kLongLimit;
         return t;
     }
+    // Short body rules: at least 1000 bytes a second after kShortLimit, at most 1 MiB.
+    static ContentTimings bodyRuleTimings()
+    {
+        ContentTimings t = longTimings();
+        t.m3uSlowBodyGrace = TestTimings::kShortLimit;
+        t.m3uMinBodyBytesPerSecond = 1000;
+        t.m3uBodySizeLimit = kSizeLimit;
+        return t;
+    }
+    static constexpr qint64 kSizeLimit = 1024 * 1024;
     // Loads url and waits for the load to end; answers the last state's text.
     QString load(const QString& url, std::optional<QString> playlistId = std::nullopt)
     {
@@ -264,6 +325,68 @@ private slots:
         const QString url = closed.urlString("/x.m3u");
         closed.close();
         QCOMPARE(load(url), QStringLiteral("err.connection"));
+    }
+
+    void badBodiesEndTheLoad_data()
+    {
+        QTest::addColumn<BadHost>("host");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("trickle") << BadHost::trickle << "err.timeout";
+        QTest::newRow("endless") << BadHost::endless << "err.tooLarge";
+        QTest::newRow("too large, announced") << BadHost::bigAnnounced << "err.tooLarge";
+        QTest::newRow("gzip bomb") << BadHost::gzipBomb << "err.tooLarge";
+        QTest::newRow("gzip cut short") << BadHost::gzipCut << "err.notM3U";
+        QTest::newRow("not gzip") << BadHost::notGzip << "err.notM3U";
+    }
+    void badBodiesEndTheLoad()
+    {
+        QFETCH(BadHost, host);
+        QFETCH(QString, expected);
+        make(bodyRuleTimings());
+        server->route("/bad.m3u", badHostResponse(host));
+        QCOMPARE(load(server->urlString("/bad.m3u")), expected);
+        QVERIFY(!storage->activePlaylist() || storage->activePlaylist()->type == u"demo");
+        QTRY_COMPARE_WITH_TIMEOUT(server->openConnections(), 0, TestTimings::kWaitMs);
+        // The load stopped reading at the limit.
+        QVERIFY2(
+            server->bodyBytesSent() < 8 * kSizeLimit, qPrintable(QString::number(server->bodyBytesSent())));
+    }
+
+    // The next start refreshes the saved list first; when that download
+    // fails this way, the saved list is shown with its notice.
+    void startupRefreshWithABadBodyShowsTheSavedList_data() { badBodiesEndTheLoad_data(); }
+    void startupRefreshWithABadBodyShowsTheSavedList()
+    {
+        QFETCH(BadHost, host);
+        QFETCH(QString, expected);
+        make(bodyRuleTimings());
+        server->route("/list.m3u", FakeResponse::text(kList, "audio/x-mpegurl"));
+        QCOMPARE(load(server->urlString("/list.m3u")), QStringLiteral("ContentLoaded"));
+        const QString id = storage->activePlaylist()->id;
+        QTRY_VERIFY(storage->cacheOwnedBy(id));
+
+        server->route("/list.m3u", badHostResponse(host));
+        server->clearRequests();
+        restart(bodyRuleTimings());
+        c->add(LoadStoredPlaylist { false });
+        // The live channels come first, the rest is merged in after them.
+        auto savedListShown = [&] {
+            const ContentLoaded* shown = std::get_if<ContentLoaded>(&c->state());
+            return shown && shown->allItems->size() == 3 && !values->startupRefreshRunning()
+                && !values->contentLoadBusy();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(savedListShown(), TestTimings::kWaitMs);
+        QVERIFY(server->requestsTo("/list.m3u").size() >= 2); // the probe and the refresh
+        QCOMPARE(std::get<ContentLoaded>(c->state()).playlist->id, id);
+        QCOMPARE(values->contentNotice(), QStringLiteral("content.refreshFailedSaved"));
+        QVERIFY2(!states.contains(expected), qPrintable(states.join(", ")));
+        QVERIFY(!c->pendingError());
+        // The saved list and its entry are kept as they were.
+        QCOMPARE(storage->activePlaylist()->id, id);
+        QVERIFY(storage->cacheOwnedBy(id));
+        // The probe and the refresh both stopped early.
+        QVERIFY2(
+            server->bodyBytesSent() < 8 * kSizeLimit, qPrintable(QString::number(server->bodyBytesSent())));
     }
 
     void receiveTimeout()

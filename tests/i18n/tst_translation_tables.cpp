@@ -94,10 +94,10 @@ private slots:
         QTest::addColumn<QString>("table");
         QTest::addColumn<int>("englishKeys");
         // The key lists of the three tables, each with the keys later added
-        // to its families ("pl.addPlaylist", "dev.tooManyTries").
+        // to its families ("pl.addPlaylist", "dev.tooManyTries", "err.tooLarge").
         QTest::newRow("core") << "coreTranslations" << 59;
         QTest::newRow("browse") << "browseTranslations" << 79;
-        QTest::newRow("feature") << "featureTranslations" << 272;
+        QTest::newRow("feature") << "featureTranslations" << 273;
     }
     void everyLanguageHasTheKeysOfItsTable()
     {
@@ -132,7 +132,7 @@ private slots:
                 owner.insert(key, str(t->name));
             }
         }
-        QCOMPARE(owner.size(), 59 + 79 + 272);
+        QCOMPARE(owner.size(), 59 + 79 + 273);
     }
 
     void translationsKeepTheEnglishPlaceholders()

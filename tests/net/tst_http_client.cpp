@@ -698,6 +698,242 @@ private slots:
         QVERIFY(res.response.truncated);
         QTRY_COMPARE_WITH_TIMEOUT(m_server->openConnections(), 0, TestTimings::kWaitMs);
     }
+
+    // ---- body limits: time, size, content coding ----------------------------------
+
+    void slowOrLongBodiesEndAsTimeOuts_data()
+    {
+        QTest::addColumn<int>("chunkBytes");
+        QTest::addColumn<qint64>("generatedBytes");
+        QTest::addColumn<bool>("rateRule");
+        QTest::addColumn<bool>("totalLimit");
+        QTest::addColumn<QString>("kind");
+        // A byte per tick after a head: each byte restarts the receive time-out.
+        QTest::newRow("trickle, rate rule") << 1 << qint64(-1) << true << false << "ReceiveTimeout";
+        QTest::newRow("trickle, total limit") << 1 << qint64(-1) << false << true << "ReceiveTimeout";
+        // Steady and far above the minimum rate, but longer than the total.
+        QTest::newRow("steady, total limit") << 2000 << qint64(200000) << false << true << "ReceiveTimeout";
+        QTest::newRow("steady, rate rule") << 2000 << qint64(40000) << true << false << "ok";
+    }
+    void slowOrLongBodiesEndAsTimeOuts()
+    {
+        QFETCH(int, chunkBytes);
+        QFETCH(qint64, generatedBytes);
+        QFETCH(bool, rateRule);
+        QFETCH(bool, totalLimit);
+        QFETCH(QString, kind);
+        FakeResponse r = FakeResponse::text("#EXTM3U\n");
+        r.generatedBytes = generatedBytes;
+        r.fillPattern = "x";
+        r.chunked = true;
+        r.chunkBytes = chunkBytes;
+        r.chunkIntervalMs = vexo::test::ms(TestTimings::kTick);
+        m_server->route("/trickle", r);
+        HttpClientConfig c = testConfig();
+        if (rateRule) {
+            c.timings.slowBodyGrace = TestTimings::kShortLimit;
+            c.timings.minBodyBytesPerSecond = 1000; // the steady body sends 100000 per second
+        }
+        if (totalLimit)
+            c.timings.totalTimeout = TestTimings::kDelay;
+        HttpClient client(c);
+        QElapsedTimer clock;
+        clock.start();
+        const HttpResult res = fetch(client, m_server->url("/trickle"));
+        QCOMPARE(kindName(res), kind);
+        QVERIFY(clock.elapsed() < vexo::test::ms(TestTimings::kLongLimit));
+        if (res.ok()) {
+            QCOMPARE(res.response.body.size(), 8 + generatedBytes);
+        } else {
+            QVERIFY2(!res.error->message.isEmpty(), qPrintable(res.error->text()));
+            QTRY_COMPARE_WITH_TIMEOUT(m_server->openConnections(), 0, TestTimings::kWaitMs);
+        }
+    }
+
+    void bodySizeLimit_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<bool>("chunked");
+        QTest::addColumn<bool>("gzip");
+        QTest::addColumn<bool>("sink");
+        QTest::addColumn<QString>("kind");
+        constexpr qint64 limit = 64 * 1024;
+        QTest::newRow("at the limit") << 200 << limit << false << false << false << "ok";
+        QTest::newRow("one over, announced") << 200 << limit + 1 << false << false << false << "TooLarge";
+        QTest::newRow("one over, chunked") << 200 << limit + 1 << true << false << false << "TooLarge";
+        QTest::newRow("one over, to a sink") << 200 << limit + 1 << true << false << true << "TooLarge";
+        QTest::newRow("decoded at the limit") << 200 << limit << false << true << false << "ok";
+        // A few hundred bytes on the wire.
+        QTest::newRow("decoded one over") << 200 << limit + 1 << false << true << false << "TooLarge";
+        QTest::newRow("refused status") << 404 << 4 * limit << false << false << false << "BadResponse";
+    }
+    void bodySizeLimit()
+    {
+        QFETCH(int, status);
+        QFETCH(qint64, bytes);
+        QFETCH(bool, chunked);
+        QFETCH(bool, gzip);
+        QFETCH(bool, sink);
+        QFETCH(QString, kind);
+        FakeResponse r = FakeResponse::withStatus(status, "#EXTM3U\n");
+        r.generatedBytes = bytes - 8;
+        r.fillPattern = "#EXTINF:-1,x\n";
+        r.chunked = chunked;
+        r.gzip = gzip;
+        m_server->route("/big", r);
+        HttpClientConfig c = testConfig();
+        c.bodySizeLimit = 64 * 1024;
+        HttpClient client(c);
+        qint64 sunk = 0;
+        RequestOptions o;
+        if (sink) {
+            o.onData = [&](const QByteArray& chunk) {
+                sunk += chunk.size();
+                return true;
+            };
+        }
+        const HttpResult res = fetch(client, m_server->url("/big"), o);
+        QCOMPARE(kindName(res), kind);
+        QCOMPARE(res.response.status, status);
+        QVERIFY(sunk <= c.bodySizeLimit);
+        if (res.ok()) {
+            QCOMPARE(res.response.body.size(), bytes);
+            QVERIFY(res.response.body.startsWith("#EXTM3U\n#EXTINF:-1,x\n"));
+        } else if (kind == u"TooLarge") {
+            QVERIFY(res.response.body.isEmpty());
+            QVERIFY(res.error->message.contains(QString::number(c.bodySizeLimit)));
+        }
+    }
+
+    // A body without end over a fast connection: the client stops at the
+    // limit instead of taking in what comes.
+    void endlessBodyStopsAtTheSizeLimit()
+    {
+        FakeResponse r = FakeResponse::text("#EXTM3U\n");
+        r.generatedBytes = -1;
+        r.chunked = true;
+        m_server->route("/endless", r);
+        HttpClientConfig c = testConfig();
+        c.bodySizeLimit = 1024 * 1024;
+        HttpClient client(c);
+        qint64 peakHeld = 0;
+        RequestOptions o;
+        o.onProgress = [&](qint64 received, qint64) { peakHeld = std::max(peakHeld, received); };
+        const HttpResult res = fetch(client, m_server->url("/endless"), o);
+        QCOMPARE(kindName(res), QStringLiteral("TooLarge"));
+        QVERIFY(res.response.body.isEmpty());
+        QVERIFY(peakHeld <= c.bodySizeLimit);
+        QVERIFY(res.response.wireBytes <= c.bodySizeLimit + 1024 * 1024);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->openConnections(), 0, TestTimings::kWaitMs);
+        // What the server could still push into the buffers (the connection's
+        // and the client's own) before the client hung up.
+        QVERIFY2(m_server->bodyBytesSent() < 8 * c.bodySizeLimit,
+            qPrintable(QString::number(m_server->bodyBytesSent())));
+    }
+
+    void encodedBodiesAreDecoded_data()
+    {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QByteArray>("wire");
+        QTest::addColumn<int>("chunkBytes");
+        const QByteArray text = "#EXTM3U\n" + QByteArray(3000, 'a') + "\nend\n";
+        const QByteArray half1 = text.left(1000), half2 = text.mid(1000);
+        using vexo::test::deflateCompress;
+        using vexo::test::gzipCompress;
+        QTest::newRow("gzip, a byte at a time") << QByteArray("gzip") << gzipCompress(text) << 1;
+        QTest::newRow("two gzip members")
+            << QByteArray("gzip") << gzipCompress(half1) + gzipCompress(half2) << 7;
+        QTest::newRow("x-gzip") << QByteArray("x-gzip") << gzipCompress(text) << 0;
+        QTest::newRow("deflate, zlib-wrapped") << QByteArray("Deflate") << deflateCompress(text) << 1;
+        QTest::newRow("deflate, raw") << QByteArray("deflate") << deflateCompress(text, false) << 1;
+        QTest::newRow("identity") << QByteArray("identity") << text << 0;
+    }
+    void encodedBodiesAreDecoded()
+    {
+        QFETCH(QByteArray, encoding);
+        QFETCH(QByteArray, wire);
+        QFETCH(int, chunkBytes);
+        FakeResponse r = FakeResponse::text(wire).withHeader("Content-Encoding", encoding);
+        r.chunkBytes = chunkBytes;
+        r.chunkIntervalMs = chunkBytes > 0 ? 1 : 0;
+        m_server->route("/enc", r);
+        HttpClient client(testConfig());
+        const HttpResult res = fetch(client, m_server->url("/enc"));
+        QVERIFY2(res.ok(), qPrintable(res.error ? res.error->text() : QString()));
+        QCOMPARE(res.response.body, "#EXTM3U\n" + QByteArray(3000, 'a') + "\nend\n");
+        QCOMPARE(res.response.wireBytes, qint64(wire.size()));
+        QCOMPARE(m_server->requests().at(0).header("Accept-Encoding"), QByteArray("gzip, deflate"));
+    }
+
+    void brokenOrOversizedCompressedBodiesFail_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QByteArray>("wire");
+        QTest::addColumn<bool>("announceLength");
+        QTest::addColumn<QString>("kind");
+        using vexo::test::gzipCompress;
+        const QByteArray text = "#EXTM3U\n" + QByteArray(20000, 'a');
+        const QByteArray gz = gzipCompress(text);
+        // 16 MiB of zeros behind a playlist head, four times the limit; about
+        // 16 KB on the wire.
+        const QByteArray bomb = gzipCompress("#EXTM3U\n", 16 * 1024 * 1024);
+        QTest::newRow("not compressed at all") << 200 << QByteArray("gzip") << text << true << "BadEncoding";
+        QTest::newRow("cut short, length of the cut")
+            << 200 << QByteArray("gzip") << gz.left(gz.size() / 2) << true << "BadEncoding";
+        QTest::newRow("cut short, closed without length")
+            << 200 << QByteArray("gzip") << gz.left(gz.size() / 2) << false << "BadEncoding";
+        QTest::newRow("stream without its trailer")
+            << 200 << QByteArray("gzip") << gz.left(gz.size() - 8) << true << "BadEncoding";
+        QTest::newRow("bytes after the stream")
+            << 200 << QByteArray("gzip") << gz + "trailing" << true << "BadEncoding";
+        QTest::newRow("coding it does not know") << 200 << QByteArray("br") << gz << true << "BadEncoding";
+        QTest::newRow("bomb") << 200 << QByteArray("gzip") << bomb << true << "TooLarge";
+        QTest::newRow("bomb without length") << 200 << QByteArray("gzip") << bomb << false << "TooLarge";
+        QTest::newRow("refused status, broken body")
+            << 503 << QByteArray("gzip") << text << true << "BadResponse";
+    }
+    void brokenOrOversizedCompressedBodiesFail()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, encoding);
+        QFETCH(QByteArray, wire);
+        QFETCH(bool, announceLength);
+        QFETCH(QString, kind);
+        FakeResponse r = FakeResponse::withStatus(status, wire).withHeader("Content-Encoding", encoding);
+        r.omitContentLength = !announceLength;
+        r.chunkBytes = 4096;
+        r.chunkIntervalMs = 1;
+        m_server->route("/gz", r);
+        HttpClientConfig c = testConfig();
+        c.bodySizeLimit = 4 * 1024 * 1024;
+        HttpClient client(c);
+        const HttpResult res = fetch(client, m_server->url("/gz"));
+        QCOMPARE(kindName(res), kind);
+        QCOMPARE(res.response.status, status);
+        if (status == 200)
+            QVERIFY(res.response.body.isEmpty());
+        QVERIFY(!res.error->text().contains(QString::number(m_server->port())));
+    }
+
+    // The start of a compressed body, as a probe keeps it, without decoding the rest.
+    void startOfACompressedBodyIsKept()
+    {
+        FakeResponse r = FakeResponse::text("#EXTM3U\n");
+        r.generatedBytes = 16 * 1024 * 1024;
+        r.gzip = true;
+        m_server->route("/gz", r);
+        HttpClientConfig c = testConfig(StatusRule::Below500);
+        c.bodySizeLimit = 1024 * 1024;
+        HttpClient client(c);
+        RequestOptions o;
+        o.maxBodyBytes = 4096;
+        const HttpResult res = fetch(client, m_server->url("/gz"), o);
+        QVERIFY2(res.ok(), qPrintable(kindName(res)));
+        QVERIFY(res.response.truncated);
+        QCOMPARE(res.response.body, "#EXTM3U\n" + QByteArray(4096 - 8, '\0'));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstHttpClient)

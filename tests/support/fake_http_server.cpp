@@ -210,6 +210,12 @@ public:
         });
         m_pumpTimer.setSingleShot(true);
         connect(&m_pumpTimer, &QTimer::timeout, this, [this] { pump(); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this] {
+            if (m_waitingForWrite && m_socket->bytesToWrite() <= kWriteAhead) {
+                m_waitingForWrite = false;
+                pump();
+            }
+        });
     }
 
     ~FakeConnection() override
@@ -286,8 +292,10 @@ private:
                 status = 302;
             headers.append({ QByteArray("Location"), r.redirectTo });
         }
+        qint64 generated = r.generatedBytes;
         if (r.gzip) {
-            body = gzipCompress(body);
+            body = gzipCompress(body, std::max<qint64>(0, generated), r.fillPattern);
+            generated = 0;
             headers.append({ QByteArray("Content-Encoding"), "gzip" });
         }
         const QByteArray range = req.header("Range");
@@ -308,7 +316,8 @@ private:
         }
         if (req.method == "HEAD")
             m_headOnly = true;
-        m_closeWhenDone = r.closeAfter || r.omitContentLength
+        const bool omitLength = r.omitContentLength || (generated < 0 && !r.chunked);
+        m_closeWhenDone = r.closeAfter || omitLength
             || req.header("Connection").compare("close", Qt::CaseInsensitive) == 0;
         m_chunked = r.chunked;
 
@@ -318,8 +327,8 @@ private:
             head += n + ": " + v + "\r\n";
         if (m_chunked) {
             head += "Transfer-Encoding: chunked\r\n";
-        } else if (!r.omitContentLength && !hasHeader(headers, "Content-Length")) {
-            head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+        } else if (!omitLength && !hasHeader(headers, "Content-Length")) {
+            head += "Content-Length: " + QByteArray::number(body.size() + generated) + "\r\n";
         }
         head += m_closeWhenDone ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
         head += "\r\n";
@@ -328,11 +337,38 @@ private:
             return; // stays busy until the client leaves
 
         m_pending = m_headOnly ? QByteArray() : body;
+        m_generateLeft = m_headOnly ? 0 : generated;
+        m_fill = r.fillPattern.isEmpty() ? QByteArray(1, '\0') : r.fillPattern;
+        m_fillOffset = 0;
         m_sent = 0;
         m_chunkBytes = r.chunkBytes;
         m_chunkIntervalMs = r.chunkIntervalMs;
         m_closeAfterBytes = r.closeAfterBodyBytes;
         pump();
+    }
+
+    bool moreBody() const { return !m_pending.isEmpty() || m_generateLeft != 0; }
+
+    // The next n bytes of the body: the given ones first, then made ones.
+    QByteArray takeBody(qint64 n)
+    {
+        if (!m_pending.isEmpty()) {
+            const QByteArray piece = m_pending.left(n);
+            m_pending.remove(0, piece.size());
+            return piece;
+        }
+        if (m_generateLeft >= 0)
+            n = std::min(n, m_generateLeft);
+        QByteArray piece;
+        piece.reserve(n);
+        while (piece.size() < n) {
+            const qint64 take = std::min<qint64>(n - piece.size(), m_fill.size() - m_fillOffset);
+            piece.append(m_fill.constData() + m_fillOffset, take);
+            m_fillOffset = (m_fillOffset + take) % m_fill.size();
+        }
+        if (m_generateLeft > 0)
+            m_generateLeft -= n;
+        return piece;
     }
 
     void pump()
@@ -343,23 +379,30 @@ private:
             closeNow();
             return;
         }
-        while (!m_pending.isEmpty()) {
-            qint64 n = m_chunkBytes > 0 ? std::min<qint64>(m_chunkBytes, m_pending.size()) : m_pending.size();
+        while (moreBody()) {
+            // Only so much waits in the socket: a made body is never held whole.
+            if (m_socket->bytesToWrite() > kWriteAhead) {
+                m_waitingForWrite = true;
+                return;
+            }
+            qint64 n
+                = m_chunkBytes > 0 ? m_chunkBytes : (m_pending.isEmpty() ? kPieceBytes : m_pending.size());
             if (m_closeAfterBytes >= 0)
                 n = std::min<qint64>(n, m_closeAfterBytes - m_sent);
-            const QByteArray piece = m_pending.left(n);
-            m_pending.remove(0, n);
+            const QByteArray piece = takeBody(n);
             if (m_chunked) {
                 m_socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
             } else {
                 m_socket->write(piece);
             }
-            m_sent += n;
+            m_sent += piece.size();
+            if (m_server)
+                m_server->m_bodyBytesSent += piece.size();
             if (m_closeAfterBytes >= 0 && m_sent >= m_closeAfterBytes) {
                 closeNow();
                 return;
             }
-            if (m_chunkIntervalMs > 0 && !m_pending.isEmpty()) {
+            if (m_chunkIntervalMs > 0 && moreBody()) {
                 m_pumpTimer.start(m_chunkIntervalMs);
                 return;
             }
@@ -389,7 +432,13 @@ private:
     bool m_headOnly = false;
     bool m_closeWhenDone = false;
     bool m_chunked = false;
+    static constexpr qint64 kWriteAhead = 256 * 1024;
+    static constexpr qint64 kPieceBytes = 64 * 1024;
     QByteArray m_pending;
+    qint64 m_generateLeft = 0; // -1: without end
+    QByteArray m_fill;
+    qint64 m_fillOffset = 0;
+    bool m_waitingForWrite = false;
     qint64 m_sent = 0;
     int m_chunkBytes = 0;
     int m_chunkIntervalMs = 0;
@@ -574,25 +623,67 @@ QUrl StalledListener::url(const QByteArray& target) const
 
 // ---- gzip --------------------------------------------------------------------
 
-QByteArray gzipCompress(const QByteArray& data)
+namespace {
+
+// Runs deflate over data followed by fillBytes bytes of fill, a piece at a time.
+QByteArray compressPieces(int windowBits, const QByteArray& data, qint64 fillBytes, const QByteArray& fill)
 {
     z_stream zs {};
-    if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return {};
-    }
     QByteArray out;
-    out.resize(int(deflateBound(&zs, uLong(data.size()))) + 32);
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-    zs.avail_in = uInt(data.size());
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = uInt(out.size());
-    const int rc = deflate(&zs, Z_FINISH);
-    const qsizetype written = out.size() - zs.avail_out;
+    QByteArray piece;
+    char buffer[64 * 1024];
+    qint64 fillLeft = fillBytes;
+    qint64 fillOffset = 0;
+    bool dataDone = false;
+    int rc = Z_OK;
+    while (rc != Z_STREAM_END) {
+        int flush = Z_NO_FLUSH;
+        if (zs.avail_in == 0) {
+            if (!dataDone) {
+                piece = data;
+                dataDone = true;
+            } else {
+                const qint64 n = std::min<qint64>(fillLeft, 1 << 20);
+                piece.clear();
+                while (piece.size() < n && !fill.isEmpty()) {
+                    const qint64 take = std::min<qint64>(n - piece.size(), fill.size() - fillOffset);
+                    piece.append(fill.constData() + fillOffset, take);
+                    fillOffset = (fillOffset + take) % fill.size();
+                }
+                fillLeft -= piece.size();
+            }
+            zs.next_in = reinterpret_cast<Bytef*>(piece.data());
+            zs.avail_in = uInt(piece.size());
+        }
+        if (dataDone && fillLeft <= 0)
+            flush = Z_FINISH;
+        zs.next_out = reinterpret_cast<Bytef*>(buffer);
+        zs.avail_out = sizeof buffer;
+        rc = deflate(&zs, flush);
+        if (rc == Z_STREAM_ERROR) {
+            deflateEnd(&zs);
+            return {};
+        }
+        out.append(buffer, qsizetype(sizeof buffer - zs.avail_out));
+        if (fill.isEmpty())
+            fillLeft = 0;
+    }
     deflateEnd(&zs);
-    if (rc != Z_STREAM_END)
-        return {};
-    out.resize(written);
     return out;
+}
+
+} // namespace
+
+QByteArray gzipCompress(const QByteArray& data, qint64 fillBytes, const QByteArray& fill)
+{
+    return compressPieces(15 + 16, data, fillBytes, fill);
+}
+
+QByteArray deflateCompress(const QByteArray& data, bool zlibWrapped)
+{
+    return compressPieces(zlibWrapped ? 15 : -15, data, 0, {});
 }
 
 } // namespace vexo::test

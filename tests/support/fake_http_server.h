@@ -55,8 +55,17 @@ struct FakeResponse {
     // stays open until the client goes away).
     bool stallAfterHeaders = false;
     // Slow body: send chunkBytes bytes every chunkIntervalMs (0 = all at once).
+    // chunkBytes = 1 trickles a byte per interval.
     int chunkBytes = 0;
     int chunkIntervalMs = 0;
+    // A body made while it is sent and never held whole: after body, this
+    // many more bytes repeating fillPattern; -1 = without end (then sent
+    // without Content-Length and ended by the client). Sent in pieces as the
+    // connection takes them. With gzip the count must be finite: the whole
+    // body is compressed up front, a piece at a time, so only the compressed
+    // bytes are held (a gzip bomb of zeros is about a kilobyte per megabyte).
+    qint64 generatedBytes = 0;
+    QByteArray fillPattern = QByteArray(1, '\0');
     // Transfer-Encoding: chunked instead of Content-Length (each slow piece is
     // one chunk; without a slow body, the body goes as one chunk).
     bool chunked = false;
@@ -129,6 +138,8 @@ public:
     void clearRequests() { m_requests.clear(); }
     // Connections that are open right now.
     int openConnections() const { return m_openConnections; }
+    // Body bytes handed to connections so far (compressed ones as sent).
+    qint64 bodyBytesSent() const { return m_bodyBytesSent; }
 
 signals:
     void requestReceived(const vexo::test::RecordedRequest& request);
@@ -147,6 +158,7 @@ private:
     QList<Route> m_routes;
     QList<RecordedRequest> m_requests;
     int m_openConnections = 0;
+    qint64 m_bodyBytesSent = 0;
 };
 
 // A listening TCP socket whose accept queue is full, so that a further
@@ -169,7 +181,13 @@ private:
     quint16 m_port = 0;
 };
 
-// gzip-compress data (as "Content-Encoding: gzip" carries it).
-QByteArray gzipCompress(const QByteArray& data);
+// gzip-compress data (as "Content-Encoding: gzip" carries it), followed by
+// fillBytes bytes repeating fill, compressed a piece at a time so that the
+// uncompressed body is never held whole.
+QByteArray gzipCompress(
+    const QByteArray& data, qint64 fillBytes = 0, const QByteArray& fill = QByteArray(1, '\0'));
+// data compressed as "Content-Encoding: deflate": zlib-wrapped, or raw
+// deflate without the wrapping (as some servers send it).
+QByteArray deflateCompress(const QByteArray& data, bool zlibWrapped = true);
 
 } // namespace vexo::test

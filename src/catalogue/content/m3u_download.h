@@ -9,11 +9,11 @@ namespace vexo {
 
 inline constexpr char kM3uUserAgent[] = "VLC/3.0.18 LibVLC/3.0.18";
 
-// Connect and send time-outs from timings, the given receive time-out, at
-// most 5 redirects, statuses 200 to 299, and the headers "User-Agent",
+// Connect and send time-outs from timings, the given receive time-out, the
+// slow-body rule, the total time limit and the body size limit from timings,
+// at most 5 redirects, statuses 200 to 299, and the headers "User-Agent",
 // "Accept" and "Connection". "Accept-Encoding: gzip, deflate" is sent by the
-// network layer itself, which then also decodes the body; setting it here
-// would switch that decoding off.
+// HTTP client itself, which then also decodes the body.
 std::unique_ptr<net::HttpClient> m3uDownloadClient(
     std::chrono::milliseconds receiveTimeout, const ContentTimings& timings = {});
 inline std::unique_ptr<net::HttpClient> m3uDownloadClient()

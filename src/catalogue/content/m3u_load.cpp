@@ -45,6 +45,10 @@ ContentError errorForHttpFailure(const net::HttpError& e)
         return { QStringLiteral("err.connection") };
     case K::UnsupportedScheme:
         return { QStringLiteral("err.playlist") };
+    case K::TooLarge:
+        return { QStringLiteral("err.tooLarge") };
+    case K::BadEncoding:
+        return { QStringLiteral("err.notM3U") };
     default:
         return { QStringLiteral("err.network") };
     }

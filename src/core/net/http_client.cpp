@@ -1,10 +1,14 @@
 #include "core/net/http_client.h"
 
+#include "core/net/body_decoder.h"
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <algorithm>
 #include <coroutine>
 #include <memory>
 
@@ -13,6 +17,9 @@ namespace vexo::net {
 namespace {
 
 constexpr qsizetype kRefusedBodyCap = 64 * 1024;
+constexpr qint64 kReadBufferBytes = 1024 * 1024;
+// What the client announces; it decodes these itself (BodyDecoder).
+constexpr char kAcceptEncoding[] = "gzip, deflate";
 
 bool isHttpScheme(const QString& scheme)
 {
@@ -78,7 +85,11 @@ enum class AbortCause {
     Cancelled,
     SinkStopped,
     Closed,
-    RefusedRedirect
+    RefusedRedirect,
+    TooLarge,
+    BadEncoding,
+    SlowBody,
+    TotalTimeout
 };
 
 // One running request: owns the reply's timers and the result being built.
@@ -131,12 +142,14 @@ public:
         mergeHeaders(headers, m_request.headers);
         mergeHeaders(headers, m_options.headers);
         for (const auto& [name, value] : headers) {
-            // A hand-set Accept-Encoding turns off Qt's own decoding of gzip and
-            // deflate bodies; Qt announces those encodings itself.
             if (name.compare("Accept-Encoding", Qt::CaseInsensitive) == 0)
                 continue;
             req.setRawHeader(name, value);
         }
+        // Set here, the header also turns off Qt's own decoding, which lets a
+        // broken or oversized compressed body through as a success; the body
+        // is decoded in onReadyRead instead.
+        req.setRawHeader("Accept-Encoding", kAcceptEncoding);
 
         m_connectTimer.setSingleShot(true);
         m_sendTimer.setSingleShot(true);
@@ -144,6 +157,10 @@ public:
         connect(&m_connectTimer, &QTimer::timeout, this, [this] { abortWith(AbortCause::ConnectTimeout); });
         connect(&m_sendTimer, &QTimer::timeout, this, [this] { abortWith(AbortCause::SendTimeout); });
         connect(&m_receiveTimer, &QTimer::timeout, this, [this] { abortWith(AbortCause::ReceiveTimeout); });
+        m_totalTimer.setSingleShot(true);
+        m_slowBodyTimer.setSingleShot(true);
+        connect(&m_totalTimer, &QTimer::timeout, this, [this] { abortWith(AbortCause::TotalTimeout); });
+        connect(&m_slowBodyTimer, &QTimer::timeout, this, [this] { checkBodyRate(); });
 
         if (m_token) {
             connect(m_token, &CancelToken::cancelled, this, [this](const QString& reason) {
@@ -160,6 +177,10 @@ public:
         m_reply = hasBody ? m_nam->sendCustomRequest(req, method, m_request.body)
                           : m_nam->sendCustomRequest(req, method);
 
+        // Qt reads the connection in a thread of its own; without a bound on
+        // its buffer it takes in what the server sends however fast that is,
+        // also when this thread is slow to take it.
+        m_reply->setReadBufferSize(kReadBufferBytes);
         m_hasBody = hasBody && !m_request.body.isEmpty();
         connect(m_reply, &QNetworkReply::requestSent, this, [this] { onRequestSent(); });
         connect(m_reply, &QNetworkReply::uploadProgress, this,
@@ -177,6 +198,8 @@ public:
         });
 
         m_connectTimer.start(connectTimeout());
+        if (m_config.timings.totalTimeout.count() > 0)
+            m_totalTimer.start(m_config.timings.totalTimeout);
     }
 
     bool isDone() const { return m_done; }
@@ -258,19 +281,38 @@ private:
         if (m_done || !m_reply)
             return;
         onDataSeen();
-        if (!m_statusKnown) {
-            readStatus();
-            m_statusKnown = true;
-            m_streaming = bool(m_options.onData) && statusAccepted(m_rule, m_result.response.status);
-            m_total = -1;
-            if (m_reply->rawHeader("Content-Encoding").isEmpty()) {
-                bool ok = false;
-                const qint64 len = m_reply->rawHeader("Content-Length").toLongLong(&ok);
-                if (ok && len >= 0)
-                    m_total = len;
-            }
+        if (!m_statusKnown && !readHeaders())
+            return;
+        const QByteArray wire = m_reply->readAll();
+        if (wire.isEmpty())
+            return;
+        if (m_result.response.wireBytes == 0)
+            startBodyRate();
+        m_result.response.wireBytes += wire.size();
+        if (sizeLimit() > 0 && m_result.response.wireBytes > sizeLimit()) {
+            abortWith(AbortCause::TooLarge);
+            return;
         }
-        QByteArray chunk = m_reply->readAll();
+        QByteArray chunk;
+        switch (m_decoder->feed(wire, chunk)) {
+        case BodyDecoder::Result::Ok:
+            break;
+        case BodyDecoder::Result::OverLimit:
+            // The body is over the size limit, unless the decoder stopped at
+            // the bytes the caller asked to keep (handled below).
+            if (m_options.maxBodyBytes <= 0 || m_decoder->decodedBytes() < m_options.maxBodyBytes) {
+                abortWith(AbortCause::TooLarge);
+                return;
+            }
+            break;
+        case BodyDecoder::Result::Corrupt:
+            if (m_accepted) {
+                abortWith(
+                    AbortCause::BadEncoding, QStringLiteral("The compressed body could not be decoded."));
+                return;
+            }
+            break; // a refused answer keeps what decoded; its status is the error
+        }
         if (chunk.isEmpty())
             return;
         bool limitReached = false;
@@ -297,6 +339,77 @@ private:
         }
     }
 
+    // The response head, once, before the first body bytes: status, content
+    // coding, announced length. False when the request was ended here.
+    bool readHeaders()
+    {
+        readStatus();
+        m_statusKnown = true;
+        m_accepted = statusAccepted(m_rule, m_result.response.status);
+        m_streaming = bool(m_options.onData) && m_accepted;
+        m_total = -1;
+        const QByteArray encoding = m_reply->rawHeader("Content-Encoding");
+        const std::optional<BodyDecoder::Coding> coding = BodyDecoder::codingOf(encoding);
+        if (!coding && m_accepted) {
+            abortWith(AbortCause::BadEncoding,
+                QStringLiteral("The body uses a content coding that cannot be decoded (%1).")
+                    .arg(QString::fromLatin1(encoding.left(40))));
+            return false;
+        }
+        // A refused answer in an unknown coding is kept as it came.
+        m_decoder
+            = std::make_unique<BodyDecoder>(coding.value_or(BodyDecoder::Coding::Identity), decodeLimit());
+        bool ok = false;
+        const qint64 length = m_reply->rawHeader("Content-Length").toLongLong(&ok);
+        if (ok && length >= 0 && m_decoder->coding() == BodyDecoder::Coding::Identity)
+            m_total = length;
+        // (A caller that keeps only the start reads no further than that.)
+        if (ok && sizeLimit() > 0 && length > sizeLimit() && m_request.method != "HEAD"
+            && m_options.maxBodyBytes <= 0) {
+            abortWith(AbortCause::TooLarge);
+            return false;
+        }
+        return true;
+    }
+
+    qint64 sizeLimit() const { return m_config.bodySizeLimit; }
+
+    // Most decoded bytes worth decoding: the size limit, or the bytes the
+    // caller keeps when that is less.
+    qint64 decodeLimit() const
+    {
+        const qint64 keep = m_options.maxBodyBytes;
+        if (keep <= 0)
+            return sizeLimit();
+        return sizeLimit() > 0 ? std::min(sizeLimit(), keep) : keep;
+    }
+
+    // The slow-body rule starts with the first body bytes.
+    void startBodyRate()
+    {
+        const HttpTimings& t = m_config.timings;
+        if (t.slowBodyGrace.count() <= 0 || t.minBodyBytesPerSecond <= 0)
+            return;
+        m_firstBodyAt.start();
+        m_slowBodyTimer.start(t.slowBodyGrace);
+    }
+
+    // Fails the request when the average since the first body bytes is below
+    // the minimum; otherwise checks again when, with nothing more arriving,
+    // it would fall below.
+    void checkBodyRate()
+    {
+        if (m_done || !m_reply)
+            return;
+        const qint64 elapsedMs = m_firstBodyAt.elapsed();
+        const qint64 dueMs = m_result.response.wireBytes * 1000 / m_config.timings.minBodyBytesPerSecond;
+        if (elapsedMs >= dueMs) {
+            abortWith(AbortCause::SlowBody);
+            return;
+        }
+        m_slowBodyTimer.start(std::chrono::milliseconds(std::max<qint64>(1, dueMs - elapsedMs)));
+    }
+
     bool m_streamingOrAccepted() const
     {
         return m_streaming || statusAccepted(m_rule, m_result.response.status);
@@ -318,12 +431,14 @@ private:
         m_receiveTimer.start(receiveTimeout());
     }
 
-    void abortWith(AbortCause cause)
+    void abortWith(AbortCause cause, const QString& message = {})
     {
         if (m_done || !m_reply)
             return;
-        if (m_cause == AbortCause::None)
+        if (m_cause == AbortCause::None) {
             m_cause = cause;
+            m_abortMessage = message;
+        }
         m_reply->abort(); // emits finished
     }
 
@@ -331,9 +446,7 @@ private:
     {
         if (m_done || !m_reply)
             return;
-        m_connectTimer.stop();
-        m_sendTimer.stop();
-        m_receiveTimer.stop();
+        stopTimers();
         if (m_cause == AbortCause::None)
             onReadyRead(); // the last bytes
         if (m_done)
@@ -356,6 +469,21 @@ private:
         } else {
             finishOk();
         }
+    }
+
+    void stopTimers()
+    {
+        m_connectTimer.stop();
+        m_sendTimer.stop();
+        m_receiveTimer.stop();
+        m_totalTimer.stop();
+        m_slowBodyTimer.stop();
+    }
+
+    HttpError refusedStatusError(int status) const
+    {
+        return makeError(HttpErrorKind::BadResponse,
+            QStringLiteral("The server answered with HTTP %1.").arg(status), status);
     }
 
     std::optional<HttpError> classify()
@@ -391,6 +519,25 @@ private:
         case AbortCause::RefusedRedirect:
             return makeError(HttpErrorKind::Other,
                 QStringLiteral("A redirect to an address that is not allowed was refused."), status);
+        case AbortCause::TooLarge:
+            m_result.response.body = QByteArray();
+            if (!m_accepted)
+                return refusedStatusError(status);
+            return makeError(HttpErrorKind::TooLarge,
+                QStringLiteral("The response body is larger than %1 bytes.").arg(sizeLimit()), status);
+        case AbortCause::BadEncoding:
+            m_result.response.body = QByteArray();
+            return makeError(HttpErrorKind::BadEncoding, m_abortMessage, status);
+        case AbortCause::SlowBody:
+            return makeError(HttpErrorKind::ReceiveTimeout,
+                QStringLiteral("The response body arrived too slowly (under %1 bytes per second).")
+                    .arg(m_config.timings.minBodyBytesPerSecond),
+                status);
+        case AbortCause::TotalTimeout:
+            if (!m_sent)
+                return makeError(HttpErrorKind::ConnectTimeout, QStringLiteral("The connection timed out."));
+            return makeError(
+                HttpErrorKind::ReceiveTimeout, QStringLiteral("The response took too long in all."), status);
         }
 
         const QNetworkReply::NetworkError code = m_reply->error();
@@ -401,9 +548,12 @@ private:
                 return makeError(
                     HttpErrorKind::Connection, QStringLiteral("Remote host closed the connection"), status);
             }
-            if (!statusAccepted(m_rule, status)) {
-                return makeError(HttpErrorKind::BadResponse,
-                    QStringLiteral("The server answered with HTTP %1.").arg(status), status);
+            if (!statusAccepted(m_rule, status))
+                return refusedStatusError(status);
+            if (m_decoder && !m_decoder->complete()) {
+                m_result.response.body = QByteArray();
+                return makeError(HttpErrorKind::BadEncoding,
+                    QStringLiteral("The compressed body ended before the end of its stream."), status);
             }
             return std::nullopt;
         }
@@ -454,16 +604,15 @@ private:
         }
     }
 
-    // A body cut short must not pass for a whole one.
+    // A body cut short must not pass for a whole one. Content-Length counts
+    // the bytes on the wire, compressed or not.
     bool bodyShorterThanAnnounced() const
     {
-        if (!m_reply || m_request.method == "HEAD")
-            return false;
-        if (!m_reply->rawHeader("Content-Encoding").isEmpty())
+        if (!m_reply || m_request.method == "HEAD" || m_result.response.truncated)
             return false;
         bool ok = false;
         const qint64 len = m_reply->rawHeader("Content-Length").toLongLong(&ok);
-        return ok && len > 0 && m_result.response.bodyBytes < len;
+        return ok && len > 0 && m_result.response.wireBytes < len;
     }
 
     void finishOk()
@@ -501,12 +650,18 @@ private:
     QTimer m_connectTimer;
     QTimer m_sendTimer;
     QTimer m_receiveTimer;
+    QTimer m_totalTimer;
+    QTimer m_slowBodyTimer;
+    QElapsedTimer m_firstBodyAt;
+    std::unique_ptr<BodyDecoder> m_decoder;
     AbortCause m_cause = AbortCause::None;
+    QString m_abortMessage;
     QString m_cancelReason;
     bool m_sent = false; // request (head and body) fully sent
     bool m_hasBody = false;
     bool m_bodySent = false;
     bool m_statusKnown = false;
+    bool m_accepted = false; // the status passes the rule
     bool m_streaming = false;
     qint64 m_total = -1;
     bool m_done = false;

@@ -11,10 +11,15 @@
 // Only http and https URLs are fetched; every other scheme fails with
 // UnsupportedScheme before any I/O. At most 5 redirects are followed by
 // default; a redirect to another scheme or from https to http is refused.
-// TLS uses the platform's certificate verification. An "Accept-Encoding"
-// header given here is not sent: set by hand it would stop
-// QNetworkAccessManager from decoding gzip bodies, and it announces
-// "gzip, deflate" (and more) on its own and decodes the answer.
+// TLS uses the platform's certificate verification.
+//
+// Bodies: the client announces "Accept-Encoding: gzip, deflate" itself (an
+// Accept-Encoding header given here is not sent) and decodes the answer; a
+// body that does not decode, stops before the end of its stream or uses
+// another coding fails with BadEncoding. A body over the size limit, on the
+// wire or decoded, fails with TooLarge as soon as that is known. The
+// timings can end a body that arrives too slowly or a request that takes
+// too long in all (ReceiveTimeout).
 #include "core/net/cancel_token.h"
 #include "core/net/http_error.h"
 #include "core/net/http_timings.h"
@@ -42,7 +47,13 @@ enum class StatusRule {
 };
 
 struct HttpClientConfig {
+    // Far above any answer the services expect; see bodySizeLimit.
+    static constexpr qint64 kDefaultBodySizeLimit = qint64(512) * 1024 * 1024;
+
     HttpTimings timings;
+    // Most body bytes of one response, counted on the wire and again after
+    // decoding; a larger body fails with TooLarge. 0 = no limit.
+    qint64 bodySizeLimit = kDefaultBodySizeLimit;
     StatusRule statusRule = StatusRule::Only2xx;
     int maxRedirects = 5;
     HttpHeaders headers; // sent with every request of this client
@@ -84,10 +95,11 @@ struct HttpResponse {
     int status = 0; // 0 when no response was received
     QByteArray reason; // the status line's reason phrase
     HttpHeaders headers; // as received (names as sent by the server)
-    QByteArray body; // decoded (gzip / deflate undone) body, unless streamed
+    QByteArray body; // decoded (gzip / deflate undone) body, unless streamed; empty after TooLarge
     QUrl finalUrl; // the address after redirects
     int redirectCount = 0;
-    qint64 bodyBytes = 0; // body bytes received (also counts streamed bytes)
+    qint64 bodyBytes = 0; // decoded body bytes received (also counts streamed bytes)
+    qint64 wireBytes = 0; // body bytes as they came over the connection, before decoding
     bool truncated = false; // reading stopped at RequestOptions::maxBodyBytes
 
     // First header of that name, compared without case; empty when missing.

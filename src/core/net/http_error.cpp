@@ -21,6 +21,10 @@ QString httpErrorKindName(HttpErrorKind kind)
         return QStringLiteral("Connection");
     case HttpErrorKind::UnsupportedScheme:
         return QStringLiteral("UnsupportedScheme");
+    case HttpErrorKind::TooLarge:
+        return QStringLiteral("TooLarge");
+    case HttpErrorKind::BadEncoding:
+        return QStringLiteral("BadEncoding");
     case HttpErrorKind::Other:
         return QStringLiteral("Other");
     }
