@@ -90,8 +90,6 @@ StartPageState::StartPageState(QObject* parent)
     , m_languageNode(new FocusNode(QStringLiteral("startLanguage"), this))
     , m_retryNode(new FocusNode(QStringLiteral("startRetry"), this))
 {
-    for (FocusNode* node : { m_playNode, m_languageNode, m_retryNode })
-        connect(node, &FocusNode::focusChanged, this, [this, node] { remember(node); });
     // Texts follow the language in place.
     connect(AppLanguage::instance(), &AppLanguage::codeChanged, this, &StartPageState::changed);
 }
@@ -206,22 +204,12 @@ void StartPageState::sendLoad()
 
 void StartPageState::shown()
 {
-    if (!m_started) {
-        m_started = true;
-        connectController();
-        sendLoad();
-    }
-    // The page stack settles focus on the page item itself once it shows
-    // the page again; the button takes it back after that.
-    QMetaObject::invokeMethod(this, &StartPageState::restoreFocus, Qt::QueuedConnection);
-}
-
-void StartPageState::restoreFocus()
-{
-    FocusNode* target = m_lastFocused ? m_lastFocused.data() : m_playNode;
-    if (!target->canFocusNow() || !target->isAttached())
-        target = m_playNode;
-    target->requestFocus();
+    if (m_started)
+        return;
+    m_started = true;
+    connectController();
+    sendLoad();
+    m_playNode->requestFocus();
 }
 
 void StartPageState::retry()
@@ -256,12 +244,6 @@ void StartPageState::play()
 void StartPageState::openLanguage()
 {
     emit languageScreenRequested();
-}
-
-void StartPageState::remember(FocusNode* node)
-{
-    if (node->hasPrimaryFocus())
-        m_lastFocused = node;
 }
 
 } // namespace vexo

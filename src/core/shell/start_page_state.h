@@ -110,8 +110,8 @@ public:
     const CatalogueSnapshot& snapshot() const { return m_snapshot; }
 
     // The page became the current one. The first time it sends the stored
-    // load. On the next event-loop turn it focuses the button that had focus
-    // last (the first button at first).
+    // load and focuses the first button; later, the page's FocusScope gives
+    // focus back to the button that had it.
     Q_INVOKABLE void shown();
     // Sends the stored load again (only while an error shows).
     Q_INVOKABLE void retry();
@@ -129,8 +129,6 @@ private:
     void connectController();
     void refresh();
     void sendLoad();
-    void remember(FocusNode* node);
-    void restoreFocus();
 
     QPointer<QObject> m_controller;
     bool m_connected = false;
@@ -140,7 +138,6 @@ private:
     FocusNode* m_playNode;
     FocusNode* m_languageNode;
     FocusNode* m_retryNode;
-    QPointer<FocusNode> m_lastFocused;
 };
 
 } // namespace vexo
