@@ -47,7 +47,13 @@ void FocusManager::unregisterNode(FocusNode* n)
 void FocusManager::bindItem(QQuickItem* item, FocusNode* n)
 {
     m_itemNodes.insert(item, n);
-    connect(item, &QObject::destroyed, this, [this, item] { m_itemNodes.remove(item); });
+    connect(item, &QObject::destroyed, this, [this, item] {
+        FocusNode* bound = m_itemNodes.take(item);
+        if (bound && !bound->item()) {
+            emit bound->itemChanged();
+            bound->notifyFocus();
+        }
+    });
     connect(item, &QQuickItem::windowChanged, this, [this, item](QQuickWindow* w) {
         watchWindow(w);
         if (FocusNode* bound = boundNode(item))

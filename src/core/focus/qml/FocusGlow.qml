@@ -22,7 +22,9 @@ Item {
     readonly property color fillColor: FocusLook.withAlpha(glowColor, 0.18 * t)
     readonly property color borderColor: FocusLook.withAlpha(glowColor, 0.7 * t + 0.3)
     readonly property real borderWidth: 2 * t + 1
-    readonly property alias shadow: shadow
+    // The shadow while it shows (null otherwise), at this opacity.
+    readonly property GlowBox shadow: shadowLoader.item
+    readonly property real shadowOpacity: t
 
     signal activate()
 
@@ -48,18 +50,21 @@ Item {
         onFocusedChanged: root.runController()
     }
 
-    // The shadow at full focus, blurred once, faded by t.
-    GlowBox {
-        id: shadow
+    // The shadow at full focus, made while t > 0 (blurred once per size)
+    // and faded by t.
+    Loader {
+        id: shadowLoader
         anchors.fill: parent
-        anchors.margins: -margin
-        margin: 32
-        radius: root.radius
-        shadowColor: FocusLook.withAlpha(root.glowColor, 0.45)
-        shadowBlur: 24
-        shadowSpread: 4
+        anchors.margins: -32
+        active: root.t > 0
         opacity: root.t
-        visible: opacity > 0
+        sourceComponent: GlowBox {
+            margin: 32
+            radius: root.radius
+            shadowColor: FocusLook.withAlpha(root.glowColor, 0.45)
+            shadowBlur: 24
+            shadowSpread: 4
+        }
     }
 
     Rectangle {

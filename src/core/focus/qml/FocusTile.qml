@@ -28,7 +28,9 @@ Item {
     readonly property color fillColor: FocusLook.mix("transparent", FocusLook.withAlpha(FocusLook.accent, 0.18), glow)
     readonly property color borderColor: FocusLook.mix("transparent", FocusLook.accent, glow)
     readonly property real borderWidth: 2
-    readonly property alias shadow: shadow
+    // The shadow while it shows (null otherwise), at this opacity.
+    readonly property GlowBox shadow: shadowLoader.item
+    readonly property real shadowOpacity: glow
 
     signal tap()
     signal longPress()
@@ -45,18 +47,21 @@ Item {
         onLongPressed: root.longPress()
     }
 
-    // The shadow of the glow: blurred once, faded by the glow.
-    GlowBox {
-        id: shadow
+    // The shadow of the glow, made while the glow shows (blurred once per
+    // size for all tiles) and faded with it.
+    Loader {
+        id: shadowLoader
         anchors.fill: parent
-        anchors.margins: -margin
-        margin: 24
-        radius: root.radius + 2
-        shadowColor: FocusLook.withAlpha(FocusLook.accent, 0.45)
-        shadowBlur: 14
-        shadowSpread: 1
+        anchors.margins: -24
+        active: root.glow > 0
         opacity: root.glow
-        visible: opacity > 0
+        sourceComponent: GlowBox {
+            margin: 24
+            radius: root.radius + 2
+            shadowColor: FocusLook.withAlpha(FocusLook.accent, 0.45)
+            shadowBlur: 14
+            shadowSpread: 1
+        }
     }
 
     Rectangle {

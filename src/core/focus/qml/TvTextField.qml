@@ -53,19 +53,22 @@ Item {
         NumberAnimation { duration: RemoteNavigation.ringMs }
     }
     readonly property color ringBorderColor: FocusLook.mix("transparent", FocusLook.accent, ring)
-    readonly property alias ringShadow: ringShadow
+    readonly property GlowBox ringShadow: ringShadowLoader.item
+    readonly property real ringShadowOpacity: ring
 
-    GlowBox {
-        id: ringShadow
+    Loader {
+        id: ringShadowLoader
         anchors.fill: parent
-        anchors.margins: -margin
-        margin: 24
-        radius: root.radius
-        shadowColor: FocusLook.withAlpha(FocusLook.accent, 0.45)
-        shadowBlur: 14
-        shadowSpread: 1
+        anchors.margins: -24
+        active: root.ring > 0
         opacity: root.ring
-        visible: opacity > 0
+        sourceComponent: GlowBox {
+            margin: 24
+            radius: root.radius
+            shadowColor: FocusLook.withAlpha(FocusLook.accent, 0.45)
+            shadowBlur: 14
+            shadowSpread: 1
+        }
     }
 
     Rectangle {
