@@ -6,6 +6,8 @@
 #include "core/shell/root_state.h"
 #include "core/shell/start_page_state.h"
 
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QtTest>
 #include <qcoro/qcorotask.h>
 
@@ -41,6 +43,27 @@ CatalogueSnapshot snapshot(CatalogueSnapshot::Kind kind, QString name = {}, Item
     s.errorMessage = std::move(error);
     return s;
 }
+
+// The page's three buttons as items in an offscreen window, bound to the
+// state's nodes: focus is the window's.
+struct Buttons {
+    QQuickWindow window;
+    QQuickItem play, language, retry;
+    explicit Buttons(StartPageState& st)
+    {
+        window.resize(400, 100);
+        int x = 0;
+        for (auto [item, node] : { std::pair { &play, st.playNode() }, std::pair { &language, st.languageNode() },
+                 std::pair { &retry, st.retryNode() } }) {
+            item->setParentItem(window.contentItem());
+            item->setSize(QSizeF(100, 50));
+            item->setX(x += 120);
+            node->bindItem(item);
+        }
+        window.show();
+        window.requestActivate();
+    }
+};
 
 } // namespace
 
@@ -111,8 +134,11 @@ private slots:
         st.shown();
         st.shown();
         QCOMPARE(m_loads, 1);
-        // Focus goes to the first button once the page has settled.
+        // Focus goes to the first button once it is on screen.
+        QVERIFY(!st.playNode()->hasFocus());
+        Buttons buttons(st);
         QTRY_VERIFY(st.playNode()->hasPrimaryFocus());
+        QVERIFY(buttons.play.hasActiveFocus());
     }
 
     // Each state of the controller as the page shows it.
@@ -197,6 +223,8 @@ private slots:
     void errorOffersRetry()
     {
         StartPageState st;
+        Buttons buttons(st);
+        QVERIFY(QTest::qWaitForWindowActive(&buttons.window));
         st.shown();
         QCOMPARE(m_loads, 1);
         st.retry();
