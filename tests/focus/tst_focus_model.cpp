@@ -128,7 +128,10 @@ struct Page {
         FocusNode* n = FocusManager::instance()->primaryFocus(window.get());
         return n ? n->label() : QString();
     }
-    void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(window.get(), Qt::Key(k), m); }
+    void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QTest::keyClick(window.get(), Qt::Key(k), m);
+    }
 };
 
 } // namespace
@@ -158,7 +161,8 @@ private slots:
         QTest::newRow("right") << int(Qt::Key_Right) << 0 << true << false << false;
         QTest::newRow("select") << int(Qt::Key_Select) << 0 << true << true << false;
         QTest::newRow("return") << int(Qt::Key_Return) << 0 << true << true << false;
-        QTest::newRow("numpad enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true << true << false;
+        QTest::newRow("numpad enter")
+            << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true << true << false;
         QTest::newRow("tab") << int(Qt::Key_Tab) << 0 << true << false << false;
         QTest::newRow("backtab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << true << false << false;
         QTest::newRow("channel up") << int(Qt::Key_ChannelUp) << 0 << true << false << false;
@@ -170,7 +174,8 @@ private slots:
         QTest::newRow("menu") << int(Qt::Key_Menu) << 0 << false << false << false;
         QTest::newRow("media play only") << int(Qt::Key_MediaPlay) << 0 << false << false << false;
         QTest::newRow("letter a") << int(Qt::Key_A) << 0 << false << false << false;
-        QTest::newRow("shifted letter") << int(Qt::Key_A) << int(Qt::ShiftModifier) << false << false << false;
+        QTest::newRow("shifted letter")
+            << int(Qt::Key_A) << int(Qt::ShiftModifier) << false << false << false;
     }
     void keyMatching()
     {
@@ -612,9 +617,12 @@ private slots:
     {
         QTest::addColumn<QString>("meanwhile"); // "", "other request", "node gone"
         QTest::addColumn<QString>("expected");
-        QTest::newRow("binds later") << "" << "late";
-        QTest::newRow("another request meanwhile") << "other request" << "t22";
-        QTest::newRow("node gone before it binds") << "node gone" << "t00";
+        QTest::newRow("binds later") << ""
+                                     << "late";
+        QTest::newRow("another request meanwhile") << "other request"
+                                                   << "t22";
+        QTest::newRow("node gone before it binds") << "node gone"
+                                                   << "t00";
     }
     void requestFocusWaitsForTheItem()
     {

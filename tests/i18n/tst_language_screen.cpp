@@ -346,13 +346,16 @@ private slots:
             // Where Qt draws the text inside its box.
             const int align = text->property("effectiveHorizontalAlignment").toInt();
             const double offset = align == Qt::AlignRight ? text->width() - contentWidth
-                : align == Qt::AlignHCenter                 ? (text->width() - contentWidth) / 2
-                                                            : 0;
+                : align == Qt::AlignHCenter               ? (text->width() - contentWidth) / 2
+                                                          : 0;
             const QRectF painted = text->mapRectToScene(QRectF(offset, 0, contentWidth, text->height()));
-            const double gapToIcon = rtlLayout ? painted.left() - iconRect.right() : iconRect.left() - painted.right();
+            const double gapToIcon
+                = rtlLayout ? painted.left() - iconRect.right() : iconRect.left() - painted.right();
             QVERIFY2(gapToIcon >= 6, qPrintable(QStringLiteral("%1: %2 px").arg(line).arg(gapToIcon)));
-            const double gapToFlag = rtlLayout ? flagRect.left() - painted.right() : painted.left() - flagRect.right();
-            QVERIFY2(qAbs(gapToFlag - 12) < 1, qPrintable(QStringLiteral("%1 starts %2 px from the flag").arg(line).arg(gapToFlag)));
+            const double gapToFlag
+                = rtlLayout ? flagRect.left() - painted.right() : painted.left() - flagRect.right();
+            QVERIFY2(qAbs(gapToFlag - 12) < 1,
+                qPrintable(QStringLiteral("%1 starts %2 px from the flag").arg(line).arg(gapToFlag)));
         }
     }
 

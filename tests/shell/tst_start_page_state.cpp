@@ -53,8 +53,8 @@ struct Buttons {
     {
         window.resize(400, 100);
         int x = 0;
-        for (auto [item, node] : { std::pair { &play, st.playNode() }, std::pair { &language, st.languageNode() },
-                 std::pair { &retry, st.retryNode() } }) {
+        for (auto [item, node] : { std::pair { &play, st.playNode() },
+                 std::pair { &language, st.languageNode() }, std::pair { &retry, st.retryNode() } }) {
             item->setParentItem(window.contentItem());
             item->setSize(QSizeF(100, 50));
             item->setX(x += 120);

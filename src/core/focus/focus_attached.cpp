@@ -162,7 +162,8 @@ void FocusViewAttached::setEnabled(bool v)
 
 bool FocusViewAttached::takesPart(const QQuickItem* view)
 {
-    auto* a = qobject_cast<FocusViewAttached*>(qmlAttachedPropertiesObject<FocusViewAttachedType>(view, false));
+    auto* a
+        = qobject_cast<FocusViewAttached*>(qmlAttachedPropertiesObject<FocusViewAttachedType>(view, false));
     return a && a->isEnabled();
 }
 

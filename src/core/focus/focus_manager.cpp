@@ -208,7 +208,8 @@ void FocusManager::armWaiting()
     if (!n)
         return;
     // Served on the next turn, once the item has finished joining its window.
-    auto serveLater = [this] { QMetaObject::invokeMethod(this, &FocusManager::serveWaiting, Qt::QueuedConnection); };
+    auto serveLater
+        = [this] { QMetaObject::invokeMethod(this, &FocusManager::serveWaiting, Qt::QueuedConnection); };
     m_waiting.connections << connect(n, &FocusNode::itemChanged, this, [this, serveLater] {
         armWaiting();
         serveLater();

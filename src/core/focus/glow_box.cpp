@@ -39,7 +39,8 @@ void boxBlur(QImage& img, int r)
     pass(false);
 }
 
-QImage blurShadow(QSize pixels, double dpr, double margin, double radius, QColor color, double blur, double spread)
+QImage blurShadow(
+    QSize pixels, double dpr, double margin, double radius, QColor color, double blur, double spread)
 {
     QImage mask(pixels, QImage::Format_Alpha8);
     mask.fill(0);

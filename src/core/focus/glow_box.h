@@ -46,8 +46,8 @@ public:
 
     // The shadow picture for a box of this item size (logical pixels, at the
     // device pixel ratio dpr), from the cache or blurred now.
-    static QImage shadowImage(QSizeF size, double dpr, double margin, double radius, QColor color, double blur,
-        double spread);
+    static QImage shadowImage(
+        QSizeF size, double dpr, double margin, double radius, QColor color, double blur, double spread);
 
 signals:
     void changed();

@@ -74,7 +74,8 @@ signals:
 
 private:
     bool moveFromPrimary(TraversalDirection d);
-    QList<FocusNode*> candidates(const FocusNode* from, const FocusNode* scope, const QQuickWindow* window) const;
+    QList<FocusNode*> candidates(
+        const FocusNode* from, const FocusNode* scope, const QQuickWindow* window) const;
     bool step(FocusNode* from, int delta);
     bool stepIntoUnbuiltRow(const FocusNode* from, TraversalDirection d);
     double m_alignment = 0.5;
