@@ -65,11 +65,10 @@ struct Page {
     // An item at `scene` (scene coordinates) inside `parent`, bound to a new node.
     FocusNode* add(const QString& label, QRectF scene, QQuickItem* parent, bool scope = false)
     {
-        auto* item = scope ? new QQuickItem : new KeyItem;
+        QQuickItem* item = scope ? new QQuickItem(parent) : new KeyItem(parent);
         if (scope)
             item->setFlag(QQuickItem::ItemIsFocusScope);
         item->setObjectName(label);
-        item->setParentItem(parent);
         const QPointF at = parent->mapFromScene(scene.topLeft());
         item->setPosition(at);
         item->setSize(scene.size());
