@@ -44,8 +44,6 @@ StartPageState::StartPageState(ContentStateAdapter* content, PlayerOpener* playe
     , m_languageNode(new FocusNode(QStringLiteral("startLanguage"), this))
     , m_retryNode(new FocusNode(QStringLiteral("startRetry"), this))
 {
-    for (FocusNode* node : { m_playNode, m_languageNode, m_retryNode })
-        connect(node, &FocusNode::focusChanged, this, [this, node] { remember(node); });
     if (m_content)
         connect(m_content, &ContentStateAdapter::changed, this, &StartPageState::changed);
     // Texts follow the language in place.
@@ -135,21 +133,11 @@ void StartPageState::sendLoad()
 
 void StartPageState::shown()
 {
-    if (!m_started) {
-        m_started = true;
-        sendLoad();
-    }
-    // The page stack settles focus on the page item itself once it shows
-    // the page again; the button takes it back after that.
-    QMetaObject::invokeMethod(this, &StartPageState::restoreFocus, Qt::QueuedConnection);
-}
-
-void StartPageState::restoreFocus()
-{
-    FocusNode* target = m_lastFocused ? m_lastFocused.data() : m_playNode;
-    if (!target->canFocusNow() || !target->isAttached())
-        target = m_playNode;
-    target->requestFocus();
+    if (m_started)
+        return;
+    m_started = true;
+    sendLoad();
+    m_playNode->requestFocus();
 }
 
 void StartPageState::retry()
@@ -183,12 +171,6 @@ void StartPageState::play()
 void StartPageState::openLanguage()
 {
     emit languageScreenRequested();
-}
-
-void StartPageState::remember(FocusNode* node)
-{
-    if (node->hasPrimaryFocus())
-        m_lastFocused = node;
 }
 
 } // namespace vexo

@@ -67,8 +67,8 @@ public:
     FocusNode* retryNode() const { return m_retryNode; }
 
     // The page became the current one. The first time it sends the stored
-    // load. On the next event-loop turn it focuses the button that had focus
-    // last (the first button at first).
+    // load and focuses the first button; later, the page's FocusScope gives
+    // focus back to the button that had it.
     Q_INVOKABLE void shown();
     // Sends the stored load again (only while an error shows).
     Q_INVOKABLE void retry();
@@ -84,8 +84,6 @@ signals:
 
 private:
     void sendLoad();
-    void remember(FocusNode* node);
-    void restoreFocus();
 
     QPointer<ContentStateAdapter> m_content;
     QPointer<PlayerOpener> m_player;
@@ -95,7 +93,6 @@ private:
     FocusNode* m_playNode;
     FocusNode* m_languageNode;
     FocusNode* m_retryNode;
-    QPointer<FocusNode> m_lastFocused;
 };
 
 } // namespace vexo

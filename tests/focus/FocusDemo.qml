@@ -3,8 +3,8 @@ import Vexo.Focus
 
 // A small page made of the focus blocks: a top bar with two text fields and
 // a button, a rail beside a 5-column grid inside a scrolling page, a
-// horizontal rail, a switch row, a tile with a secondary control, and a
-// dialog scope that opens over the page.
+// horizontal rail that leaves its arrows to the policy, a switch row, a tile
+// with a secondary control, and a dialog scope that opens over the page.
 FocusRoot {
     id: root
     width: 1000
@@ -114,6 +114,7 @@ FocusRoot {
                 height: 100
                 orientation: ListView.Horizontal
                 spacing: 20
+                FocusView.enabled: true
                 model: 20
                 delegate: FocusTile {
                     objectName: "h" + index
@@ -157,7 +158,7 @@ FocusRoot {
         }
     }
 
-    Item {
+    FocusScope {
         id: dialog
         objectName: "dialog"
         visible: root.dialogOpen
@@ -165,7 +166,6 @@ FocusRoot {
         width: 400
         height: 200
         Focus.label: "dialog"
-        Focus.scope: true
         Focus.canRequestFocus: false
         Column {
             spacing: 20

@@ -4,6 +4,7 @@
 #include "core/focus/focus_blocks.h"
 #include "core/focus/focus_manager.h"
 #include "core/focus/focus_node.h"
+#include "core/focus/glow_box.h"
 #include "core/focus/remote_navigation.h"
 #include "core/focus/text_input_service.h"
 #include "core/focus/traversal_policy.h"
@@ -100,7 +101,6 @@ class FocusBlocksTest : public QObject {
 private slots:
     void init()
     {
-        FocusManager::instance()->clearPrimary();
         RemoteNavigation::instance()->resetForTesting(RemoteNavigation::HighlightMode::Traditional);
         RemoteNavigation::instance()->setTimings(instantTimings());
         TextInputService::instance()->setInsetOverride(-1);
@@ -302,23 +302,66 @@ private slots:
         QCOMPARE(tap.count(), 1);
     }
 
+    // The tile's two looks; the shadow is the blurred accent faded by the glow.
     void tileGlowLooks()
     {
         openDemo();
-        auto* st = item("tile0")->property("tileState").value<FocusTileState*>();
+        QQuickItem* tile = item("tile0");
+        auto* st = tile->property("tileState").value<FocusTileState*>();
+        auto color = [tile](const char* p) { return tile->property(p).value<QColor>().rgba(); };
         QVERIFY(!st->glowShown());
-        QCOMPARE(st->fillColor().alpha(), 0);
+        QCOMPARE(tile->property("glow").toDouble(), 0.0);
+        QCOMPARE(qAlpha(color("fillColor")), 0);
+        QCOMPARE(qAlpha(color("borderColor")), 0);
+        QVERIFY(!tile->property("shadow").value<GlowBox*>());
         focus("tile0");
+        auto* shadow = tile->property("shadow").value<GlowBox*>();
+        QVERIFY(shadow);
         QVERIFY(st->glowShown());
-        QCOMPARE(st->fillColor().rgba(), 0x2E00D4FFu);
-        QCOMPARE(st->borderColor().rgba(), 0xFF00D4FFu);
-        QCOMPARE(st->borderWidth(), 2.0);
-        QCOMPARE(st->shadowColor().rgba(), 0x7300D4FFu);
-        QCOMPARE(st->shadowBlur(), 14.0);
-        QCOMPARE(st->shadowSpread(), 1.0);
+        QCOMPARE(tile->property("glow").toDouble(), 1.0);
+        QCOMPARE(color("fillColor"), 0x2E00D4FFu);
+        QCOMPARE(color("borderColor"), 0xFF00D4FFu);
+        QCOMPARE(tile->property("borderWidth").toDouble(), 2.0);
+        QCOMPARE(shadow->shadowColor().rgba(), 0x7300D4FFu);
+        QCOMPARE(shadow->shadowBlur(), 14.0);
+        QCOMPARE(shadow->shadowSpread(), 1.0);
+        QCOMPARE(shadow->radius(), 12.0); // the tile's 10 + 2
+        QCOMPARE(tile->property("shadowOpacity").toDouble(), 1.0);
         focus("tile1");
         QVERIFY(!st->glowShown());
-        QCOMPARE(st->borderColor().alpha(), 0);
+        QCOMPARE(qAlpha(color("borderColor")), 0);
+        QTRY_VERIFY(!tile->property("shadow").value<GlowBox*>());
+    }
+
+    // A glow fading in paints its shadow once, tiles of one size share one
+    // blur, and a tile without the glow holds no shadow.
+    void glowIsBlurredOncePerSize()
+    {
+        FocusTimings t = instantTimings();
+        t.tileGlowMs = 120;
+        RemoteNavigation::instance()->setTimings(t);
+        openDemo();
+        auto shadowOf = [this](const char* name) { return item(name)->property("shadow").value<GlowBox*>(); };
+        auto glowOf = [this](const char* name) { return item(name)->property("glow").toDouble(); };
+        QTRY_VERIFY(shadowOf("rail0")); // the autofocus tile glows
+        QVERIFY(!shadowOf("tile0"));
+        const int blursBefore = GlowBox::blurs();
+        QSignalSpy frames(view.get(), &QQuickWindow::frameSwapped);
+        focus("tile0");
+        QVERIFY(glowOf("tile0") < 1.0); // fading in
+        QTRY_COMPARE(glowOf("tile0"), 1.0);
+        QTRY_VERIFY(shadowOf("tile0")->paints() >= 1);
+        QVERIFY(frames.count() > 2); // the fade took frames...
+        QCOMPARE(shadowOf("tile0")->paints(), 1); // ...and one paint
+        QVERIFY(GlowBox::blurs() - blursBefore <= 1); // none when an earlier case met this size
+        const int blursAfterOne = GlowBox::blurs();
+        focus("tile1");
+        QTRY_COMPARE(glowOf("tile1"), 1.0);
+        QTRY_COMPARE(glowOf("tile0"), 0.0);
+        QTRY_VERIFY(!shadowOf("tile0"));
+        QTRY_VERIFY(shadowOf("tile1")->paints() >= 1);
+        QCOMPARE(shadowOf("tile1")->paints(), 1);
+        QCOMPARE(GlowBox::blurs(), blursAfterOne); // the same size: no new blur
     }
 
     // In touch highlight mode a clicked tile shows no glow until the first
@@ -344,37 +387,50 @@ private slots:
     void cardGlowLooks()
     {
         openDemo();
-        auto* st = item("button")->property("glowState").value<FocusGlowState*>();
-        QCOMPARE(st->t(), 0.0);
-        QCOMPARE(st->borderColor().alpha(), 77); // 0.3
-        QCOMPARE(st->borderWidth(), 1.0);
-        QCOMPARE(st->shadowBlur(), 8.0);
-        QCOMPARE(st->shadowSpread(), 1.0);
-        QCOMPARE(st->fillColor().alpha(), 0);
+        QQuickItem* card = item("button");
+        auto color = [card](const char* p) { return card->property(p).value<QColor>().rgba(); };
+        QCOMPARE(card->property("t").toDouble(), 0.0);
+        QCOMPARE(qAlpha(color("borderColor")), 77); // 0.3
+        QCOMPARE(card->property("borderWidth").toDouble(), 1.0);
+        QCOMPARE(qAlpha(color("fillColor")), 0);
+        QVERIFY(!card->property("shadow").value<GlowBox*>());
         focus("button");
-        QCOMPARE(st->t(), 1.0);
-        QCOMPARE(st->fillColor().rgba(), 0x2E00D4FFu);
-        QCOMPARE(st->borderColor().rgba(), 0xFF00D4FFu);
-        QCOMPARE(st->borderWidth(), 3.0);
-        QCOMPARE(st->shadowColor().rgba(), 0x7300D4FFu);
-        QCOMPARE(st->shadowBlur(), 24.0);
-        QCOMPARE(st->shadowSpread(), 4.0);
+        auto* shadow = card->property("shadow").value<GlowBox*>();
+        QVERIFY(shadow);
+        QCOMPARE(card->property("t").toDouble(), 1.0);
+        QCOMPARE(color("fillColor"), 0x2E00D4FFu);
+        QCOMPARE(color("borderColor"), 0xFF00D4FFu);
+        QCOMPARE(card->property("borderWidth").toDouble(), 3.0);
+        QCOMPARE(shadow->shadowColor().rgba(), 0x7300D4FFu);
+        QCOMPARE(shadow->shadowBlur(), 24.0);
+        QCOMPARE(shadow->shadowSpread(), 4.0);
+        QCOMPARE(card->property("shadowOpacity").toDouble(), 1.0);
         key(Qt::Key_Return);
         QCOMPARE(view->rootObject()->property("taps").toInt(), 1);
     }
 
+    // The controller runs linearly and the look follows it through the
+    // ease-out cubic, both ways.
     void cardGlowAnimatesOnTheCurve()
     {
         FocusTimings t = instantTimings();
         t.cardGlowMs = 300;
         RemoteNavigation::instance()->setTimings(t);
         openDemo();
-        auto* st = item("button")->property("glowState").value<FocusGlowState*>();
+        QQuickItem* card = item("button");
+        auto progress = [card] { return card->property("progress").toDouble(); };
+        auto eased = [card] { return card->property("t").toDouble(); };
         focus("button");
-        QVERIFY(st->t() < 1.0);
-        QTRY_COMPARE(st->t(), 1.0);
+        QVERIFY(eased() < 1.0);
+        QTRY_VERIFY(progress() > 0.2 && progress() < 0.8);
+        const double p = progress();
+        QCOMPARE(eased(), easeOutCubicBezier().valueForProgress(p));
+        QVERIFY(eased() > p); // ease-out runs ahead of the controller
+        QTRY_COMPARE(eased(), 1.0);
         focus("search1");
-        QTRY_COMPARE(st->t(), 0.0);
+        QTRY_VERIFY(progress() > 0.2 && progress() < 0.8);
+        QCOMPARE(eased(), easeOutCubicBezier().valueForProgress(progress()));
+        QTRY_COMPARE(eased(), 0.0);
     }
 
     void switchRow_data()
@@ -455,8 +511,12 @@ private slots:
         key(Qt::Key_Up); // rail0 -> the field as a whole
         QCOMPARE(primaryName(), QStringLiteral("search1"));
         QVERIFY(st->navFocused());
-        QCOMPARE(st->ringBorderColor().rgba(), 0xFF00D4FFu);
-        QCOMPARE(st->ringShadowColor().rgba(), 0x7300D4FFu);
+        QQuickItem* field = item("search1");
+        QCOMPARE(field->property("ringBorderColor").value<QColor>().rgba(), 0xFF00D4FFu);
+        auto* ringShadow = field->property("ringShadow").value<GlowBox*>();
+        QVERIFY(ringShadow);
+        QCOMPARE(ringShadow->shadowColor().rgba(), 0x7300D4FFu);
+        QCOMPARE(field->property("ringShadowOpacity").toDouble(), 1.0);
         QVERIFY(!editor->hasActiveFocus());
         QCOMPARE(tis->showRequests(), 0);
         key(Qt::Key_Return);
@@ -574,7 +634,8 @@ FocusRoot {
         QVERIFY2(c.isReady(), qPrintable(c.errorString()));
         view->setContent(QUrl(), &c, c.createWithInitialProperties({ { "fieldY", fieldY } }));
         view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        view->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
         fieldState("field")->startEditing();
         QVERIFY(fieldState("field")->editing());
         QTest::qWait(20);
@@ -612,7 +673,8 @@ FocusRoot {
         QVERIFY2(c.isReady(), qPrintable(c.errorString()));
         view->setContent(QUrl(), &c, c.create());
         view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        view->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
     }
 
     // Rows a list has not built yet are reached by moves and restores.
@@ -625,6 +687,7 @@ FocusRoot {
     width: 400; height: 250
     ListView {
         objectName: "list"; anchors.fill: parent; cacheBuffer: 0; model: 50
+        FocusView.enabled: true
         delegate: FocusTile { objectName: "row" + index; width: 400; height: 100 }
     }
 })");
@@ -634,7 +697,7 @@ FocusRoot {
         focus("row2");
         key(Qt::Key_Down);
         QTRY_COMPARE(primaryName(), QStringLiteral("row3"));
-        QVERIFY(!list->property("keyNavigationEnabled").toBool());
+        QVERIFY(!list->property("keyNavigationEnabled").toBool()); // it takes part in the policy
         QVERIFY(RemoteNavigation::instance()->focusViewIndex(list, 40));
         QTRY_COMPARE(primaryName(), QStringLiteral("row40"));
         const QRectF r = item("row40")->mapRectToScene(QRectF(0, 0, 400, 100));
@@ -642,6 +705,29 @@ FocusRoot {
         key(Qt::Key_Up);
         QTRY_COMPARE(primaryName(), QStringLiteral("row39"));
         QVERIFY(!RemoteNavigation::instance()->focusViewIndex(list, 50));
+    }
+
+    // A view takes part in the policy only by opting in: binding its rows
+    // leaves its own key navigation alone, and then the view keeps its keys.
+    void viewsTakePartByOptingIn()
+    {
+        openInline(R"(
+import QtQuick
+import Vexo.Focus
+FocusRoot {
+    width: 400; height: 250
+    ListView {
+        objectName: "list"; anchors.fill: parent; cacheBuffer: 0; model: 50
+        delegate: FocusTile { objectName: "row" + index; width: 400; height: 100 }
+    }
+})");
+        QQuickItem* list = item("list");
+        QVERIFY(list->property("keyNavigationEnabled").toBool());
+        focus("row2");
+        QCOMPARE(list->property("currentIndex").toInt(), 0);
+        key(Qt::Key_Down);
+        QCOMPARE(list->property("currentIndex").toInt(), 1); // the view's own move
+        QVERIFY(primaryName() != QStringLiteral("row3"));
     }
 
     // scheduleFocusReveal acts after the frame, only while key navigation
@@ -678,9 +764,10 @@ FocusRoot {
         openDemo();
         TextInputService* tis = TextInputService::instance();
         {
+            QQuickItem editor(item("rail3"));
             TvTextFieldState temp;
             temp.setTarget(item("rail3"));
-            temp.editNode()->setParentNode(nullptr);
+            temp.setEditor(&editor);
             temp.startEditing();
             QVERIFY(TvTextFieldState::editingFields().contains(temp.editNode()));
             QCoreApplication::processEvents();

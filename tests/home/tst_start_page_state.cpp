@@ -16,6 +16,8 @@
 
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QtTest>
 #include <qcoro/qcorotask.h>
 
@@ -73,6 +75,27 @@ protected:
     {
         ++storedLoads;
         co_return;
+    }
+};
+
+// The page's three buttons as items in an offscreen window, bound to the
+// state's nodes: focus is the window's.
+struct Buttons {
+    QQuickWindow window;
+    QQuickItem play, language, retry;
+    explicit Buttons(StartPageState& st)
+    {
+        window.resize(400, 100);
+        int x = 0;
+        for (auto [item, node] : { std::pair { &play, st.playNode() },
+                 std::pair { &language, st.languageNode() }, std::pair { &retry, st.retryNode() } }) {
+            item->setParentItem(window.contentItem());
+            item->setSize(QSizeF(100, 50));
+            item->setX(x += 120);
+            node->bindItem(item);
+        }
+        window.show();
+        window.requestActivate();
     }
 };
 
@@ -161,8 +184,11 @@ private slots:
         st.shown();
         st.shown();
         QCOMPARE(loads(), 1);
-        // Focus goes to the first button once the page has settled.
+        // Focus goes to the first button once it is on screen.
+        QVERIFY(!st.playNode()->hasFocus());
+        Buttons buttons(st);
         QTRY_VERIFY(st.playNode()->hasPrimaryFocus());
+        QVERIFY(buttons.play.hasActiveFocus());
     }
 
     // Each state of the controller as the page shows it.
@@ -229,6 +255,8 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, shown);
         StartPageState st(m_content.get(), m_player.get());
+        Buttons buttons(st);
+        QVERIFY(QTest::qWaitForWindowActive(&buttons.window));
         st.shown();
         QCOMPARE(loads(), 1);
         st.retry();

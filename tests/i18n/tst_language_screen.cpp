@@ -308,6 +308,57 @@ private slots:
         QCOMPARE(text->property("built").toInt(), 1); // the same object, re-evaluated
     }
 
+    // A name written in the other direction than the layout (an Arabic
+    // script name in English, a Latin one in Arabic) starts at the flag and
+    // keeps clear of the translate icon; so do the names in their own
+    // direction.
+    void namesKeepClearOfTheTranslateIcon_data()
+    {
+        QTest::addColumn<QString>("ui");
+        QTest::addColumn<QString>("code");
+        for (const char* code : { "fa", "ur", "ps", "lb" })
+            QTest::addRow("en ui, %s", code) << "en" << code;
+        for (const char* code : { "lb", "ku", "lv", "fa" })
+            QTest::addRow("ar ui, %s", code) << "ar" << code;
+    }
+    void namesKeepClearOfTheTranslateIcon()
+    {
+        QFETCH(QString, ui);
+        QFETCH(QString, code);
+        QQuickItem* root = open(ui, QSize(1200, 700));
+        QVERIFY(root);
+        QQuickItem* tile = child(root, QStringLiteral("languageTile_") + code);
+        QVERIFY(tile);
+        QQuickItem* icon = child(tile, "translateIcon");
+        QVERIFY(icon && icon->isVisible());
+        QQuickItem* badge = child(tile, "badge")->parentItem(); // the flag's box
+        const bool rtlLayout = ui == QStringLiteral("ar");
+        const QRectF iconRect = icon->mapRectToScene(QRectF(0, 0, icon->width(), icon->height()));
+        const QRectF flagRect = badge->mapRectToScene(QRectF(0, 0, badge->width(), badge->height()));
+        QCOMPARE(flagRect.center().x() > iconRect.center().x(), rtlLayout);
+        QQuickItem* names = child(tile, "names");
+        const QRectF column = names->mapRectToScene(QRectF(0, 0, names->width(), names->height()));
+        QVERIFY(!column.intersects(iconRect));
+        for (const char* line : { "nativeName", "englishName" }) {
+            QQuickItem* text = child(tile, line);
+            const double contentWidth = text->property("contentWidth").toDouble();
+            QVERIFY(contentWidth > 0);
+            // Where Qt draws the text inside its box.
+            const int align = text->property("effectiveHorizontalAlignment").toInt();
+            const double offset = align == Qt::AlignRight ? text->width() - contentWidth
+                : align == Qt::AlignHCenter               ? (text->width() - contentWidth) / 2
+                                                          : 0;
+            const QRectF painted = text->mapRectToScene(QRectF(offset, 0, contentWidth, text->height()));
+            const double gapToIcon
+                = rtlLayout ? painted.left() - iconRect.right() : iconRect.left() - painted.right();
+            QVERIFY2(gapToIcon >= 6, qPrintable(QStringLiteral("%1: %2 px").arg(line).arg(gapToIcon)));
+            const double gapToFlag
+                = rtlLayout ? flagRect.left() - painted.right() : painted.left() - flagRect.right();
+            QVERIFY2(qAbs(gapToFlag - 12) < 1,
+                qPrintable(QStringLiteral("%1 starts %2 px from the flag").arg(line).arg(gapToFlag)));
+        }
+    }
+
     void languagesWithoutAFlagShowTheirCode()
     {
         QQuickItem* root = open(QStringLiteral("en"), QSize(1200, 700));

@@ -2,7 +2,9 @@
 
 #include "core/focus/focus_manager.h"
 
+#include <QQuickWindow>
 #include <QTimer>
+#include <QtQml/qqml.h>
 
 namespace vexo {
 
@@ -74,8 +76,10 @@ void FocusAttached::applyFlags()
         m_node->setCanRequestFocus(*m_canRequestFocus);
     if (m_skipTraversal)
         m_node->setSkipTraversal(*m_skipTraversal);
-    if (m_scope)
-        m_node->setScope(*m_scope);
+    if (m_descendantsFocusable)
+        m_node->setDescendantsAreFocusable(*m_descendantsFocusable);
+    if (m_descendantsTraversable)
+        m_node->setDescendantsAreTraversable(*m_descendantsTraversable);
     if (m_autofocus)
         m_node->setAutofocus(*m_autofocus);
     if (m_node->autofocus())
@@ -100,10 +104,16 @@ void FocusAttached::setSkipTraversal(bool v)
     node()->setSkipTraversal(v);
 }
 
-void FocusAttached::setScope(bool v)
+void FocusAttached::setDescendantsAreFocusable(bool v)
 {
-    m_scope = v;
-    node()->setScope(v);
+    m_descendantsFocusable = v;
+    node()->setDescendantsAreFocusable(v);
+}
+
+void FocusAttached::setDescendantsAreTraversable(bool v)
+{
+    m_descendantsTraversable = v;
+    node()->setDescendantsAreTraversable(v);
 }
 
 void FocusAttached::setAutofocus(bool v)
@@ -127,21 +137,66 @@ void FocusAttached::scheduleAutofocus()
     });
 }
 
+// ---------------------------------------------------------------- FocusViewAttached
+
+FocusViewAttached::FocusViewAttached(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void FocusViewAttached::setEnabled(bool v)
+{
+    if (m_enabled == v)
+        return;
+    m_enabled = v;
+    if (QObject* view = parent(); view && view->inherits("QQuickItemView")) {
+        if (v) {
+            m_viewKeyNavigation = view->property("keyNavigationEnabled").toBool();
+            view->setProperty("keyNavigationEnabled", false);
+        } else {
+            view->setProperty("keyNavigationEnabled", m_viewKeyNavigation);
+        }
+    }
+    emit enabledChanged();
+}
+
+bool FocusViewAttached::takesPart(const QQuickItem* view)
+{
+    auto* a
+        = qobject_cast<FocusViewAttached*>(qmlAttachedPropertiesObject<FocusViewAttachedType>(view, false));
+    return a && a->isEnabled();
+}
+
+// ---------------------------------------------------------------- autofocus
+
+namespace {
+
+// Focus for `item` inside `scope` without moving the window's active focus:
+// the item becomes the focus of each FocusScope on the way up to `scope`.
+void focusWithin(QQuickItem* item, const QQuickItem* scope)
+{
+    item->setFocus(true, Qt::OtherFocusReason);
+    for (QQuickItem* p = item->parentItem(); p && p != scope; p = p->parentItem())
+        if (p->isFocusScope())
+            p->setFocus(true, Qt::OtherFocusReason);
+}
+
+} // namespace
+
 void applyAutofocus(FocusNode* node)
 {
     if (!node || !node->isAttached() || !node->canFocusNow())
         return;
-    FocusNode* primary = FocusManager::instance()->primaryFocus();
+    FocusNode* primary = FocusManager::instance()->primaryFocus(node->item()->window());
     FocusNode* scope = node->enclosingScope();
-    if (!scope) {
-        if (!primary)
-            node->requestFocus();
+    if (!primary || primary == scope) {
+        node->requestFocus();
         return;
     }
-    if (!primary || primary == scope)
-        node->requestFocus();
-    else if (!scope->hasFocus() && !scope->focusedChild())
-        scope->setFocusedChild(node);
+    // Focus is on another control: only become what the scope returns to,
+    // when it remembers nothing yet.
+    if (scope && !scope->hasFocus() && !scope->item()->scopedFocusItem())
+        focusWithin(node->item(), scope->item());
 }
 
 } // namespace vexo

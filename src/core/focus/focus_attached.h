@@ -5,14 +5,16 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 
 namespace vexo {
 
 // Focus.* on an Item: binds the item to a focus node. Give `node` to bind a
 // node made elsewhere (usually by a C++ screen state); otherwise the first use
 // of any Focus property makes a node of the item's own. The flags set here are
-// applied to whichever node is bound. The node's primary focus and the item's
-// active focus follow each other.
+// applied to whichever node is bound. hasFocus and hasPrimaryFocus are the
+// node's, read from Qt's active focus. An item that is a FocusScope makes its
+// node a scope.
 class FocusAttached : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
@@ -20,7 +22,10 @@ class FocusAttached : public QObject {
     Q_PROPERTY(QString label READ label WRITE setLabel NOTIFY nodeChanged)
     Q_PROPERTY(bool canRequestFocus READ canRequestFocus WRITE setCanRequestFocus NOTIFY nodeChanged)
     Q_PROPERTY(bool skipTraversal READ skipTraversal WRITE setSkipTraversal NOTIFY nodeChanged)
-    Q_PROPERTY(bool scope READ scope WRITE setScope NOTIFY nodeChanged)
+    Q_PROPERTY(bool descendantsAreFocusable READ descendantsAreFocusable WRITE setDescendantsAreFocusable
+            NOTIFY nodeChanged)
+    Q_PROPERTY(bool descendantsAreTraversable READ descendantsAreTraversable WRITE
+            setDescendantsAreTraversable NOTIFY nodeChanged)
     Q_PROPERTY(bool autofocus READ autofocus WRITE setAutofocus NOTIFY nodeChanged)
     Q_PROPERTY(bool hasFocus READ hasFocus NOTIFY focusChanged)
     Q_PROPERTY(bool hasPrimaryFocus READ hasPrimaryFocus NOTIFY focusChanged)
@@ -36,8 +41,10 @@ public:
     void setCanRequestFocus(bool v);
     bool skipTraversal() { return node()->skipTraversal(); }
     void setSkipTraversal(bool v);
-    bool scope() { return node()->isScope(); }
-    void setScope(bool v);
+    bool descendantsAreFocusable() { return node()->descendantsAreFocusable(); }
+    void setDescendantsAreFocusable(bool v);
+    bool descendantsAreTraversable() { return node()->descendantsAreTraversable(); }
+    void setDescendantsAreTraversable(bool v);
     bool autofocus() { return node()->autofocus(); }
     void setAutofocus(bool v);
     bool hasFocus() const { return m_node && m_node->hasFocus(); }
@@ -57,7 +64,8 @@ private:
     FocusNode* m_own = nullptr;
     // Flags set through the attached properties, applied to the bound node.
     std::optional<QString> m_label;
-    std::optional<bool> m_canRequestFocus, m_skipTraversal, m_scope, m_autofocus;
+    std::optional<bool> m_canRequestFocus, m_skipTraversal, m_descendantsFocusable, m_descendantsTraversable,
+        m_autofocus;
     bool m_autofocusQueued = false;
 };
 
@@ -70,9 +78,42 @@ public:
     static FocusAttached* qmlAttachedProperties(QObject* object) { return new FocusAttached(object); }
 };
 
-// Requests focus for `node` when it takes its first focus in its scope: at
-// once when nothing in the scope has focus, else it becomes the node the
-// scope returns to.
+// FocusView.enabled on a ListView or GridView: the view takes part in the
+// traversal policy. It gives up its own arrow-key navigation
+// (keyNavigationEnabled) to the policy, whose arrow moves then also reach
+// rows the view has not built yet. Views without it keep their own keys.
+class FocusViewAttached : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(bool enabled READ isEnabled WRITE setEnabled NOTIFY enabledChanged)
+public:
+    explicit FocusViewAttached(QObject* parent);
+    bool isEnabled() const { return m_enabled; }
+    void setEnabled(bool v);
+    // The view has FocusView.enabled set.
+    static bool takesPart(const QQuickItem* view);
+
+signals:
+    void enabledChanged();
+
+private:
+    bool m_enabled = false;
+    bool m_viewKeyNavigation = true;
+};
+
+class FocusViewAttachedType : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(FocusView)
+    QML_UNCREATABLE("FocusView is an attached property")
+    QML_ATTACHED(FocusViewAttached)
+public:
+    static FocusViewAttached* qmlAttachedProperties(QObject* object) { return new FocusViewAttached(object); }
+};
+
+// Autofocus in Qt's terms: when nothing inside the item's FocusScope has
+// focus yet, the node takes focus at once (and becomes what the scope
+// remembers); otherwise nothing changes. Only for an attached node that can
+// take focus.
 void applyAutofocus(FocusNode* node);
 
 } // namespace vexo

@@ -2,12 +2,14 @@
 
 #include "core/focus/focus_attached.h"
 #include "core/focus/focus_manager.h"
+#include "core/focus/focus_timings.h"
 #include "core/focus/keys.h"
 #include "core/focus/remote_navigation.h"
 #include "core/focus/traversal_policy.h"
 
 #include <QKeyEvent>
 #include <QMetaMethod>
+#include <QQuickWindow>
 #include <QTimer>
 #include <cmath>
 
@@ -27,33 +29,10 @@ QColor withAlphaFactor(const QColor& c, double factor)
     return out;
 }
 
-Progress::Progress(bool proportional, QObject* parent)
-    : QObject(parent)
-    , m_proportional(proportional)
+double FocusLook::easeOut(double p) const
 {
-    connect(&m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        m_value = v.toDouble();
-        emit valueChanged();
-    });
-}
-
-void Progress::runTo(double target, int durationMs, const QEasingCurve& curve)
-{
-    m_anim.stop();
-    const double distance = std::abs(target - m_value);
-    const int ms = m_proportional ? int(std::lround(durationMs * distance)) : durationMs;
-    if (distance < 1e-9)
-        return;
-    if (ms <= 0) {
-        m_value = target;
-        emit valueChanged();
-        return;
-    }
-    m_anim.setStartValue(m_value);
-    m_anim.setEndValue(target);
-    m_anim.setDuration(ms);
-    m_anim.setEasingCurve(curve);
-    m_anim.start();
+    static const QEasingCurve curve = easeOutCubicBezier();
+    return curve.valueForProgress(std::clamp(p, 0.0, 1.0));
 }
 
 // ---------------------------------------------------------------- FocusableState
@@ -129,10 +108,10 @@ void FocusableState::setAutofocus(bool v)
 
 void FocusableState::updateFocused()
 {
-    const bool f = node()->hasFocus();
-    if (f == m_focused)
+    const bool f = focused();
+    if (f == m_toldFocused)
         return;
-    m_focused = f;
+    m_toldFocused = f;
     emit focusedChanged();
     onFocusChanged();
 }
@@ -146,10 +125,8 @@ void FocusableState::press()
 
 FocusTileState::FocusTileState(QObject* parent)
     : FocusableState(parent)
-    , m_glow(new Progress(false, this))
 {
     RemoteNavigation::instance()->installKeyModeListener();
-    connect(m_glow, &Progress::valueChanged, this, &FocusTileState::lookChanged);
     connect(RemoteNavigation::instance(), &RemoteNavigation::keyNavigationActiveChanged, this,
         &FocusTileState::updateGlow);
 }
@@ -160,23 +137,7 @@ void FocusTileState::updateGlow()
     if (shown == m_glowShown)
         return;
     m_glowShown = shown;
-    m_glow->runTo(shown ? 1 : 0, RemoteNavigation::instance()->timings().tileGlowMs);
-    emit lookChanged();
-}
-
-QColor FocusTileState::fillColor() const
-{
-    return lerpColor(Qt::transparent, withAlphaFactor(QColor::fromRgba(kAccent), 0.18), glow());
-}
-
-QColor FocusTileState::borderColor() const
-{
-    return lerpColor(Qt::transparent, QColor::fromRgba(kAccent), glow());
-}
-
-QColor FocusTileState::shadowColor() const
-{
-    return withAlphaFactor(QColor::fromRgba(kAccent), 0.45 * glow());
+    emit glowShownChanged();
 }
 
 namespace {
@@ -213,32 +174,6 @@ KeyResult FocusTileState::onKey(FocusNode&, QKeyEvent& e)
 }
 
 // ---------------------------------------------------------------- FocusGlowState
-
-FocusGlowState::FocusGlowState(QObject* parent)
-    : FocusableState(parent)
-    , m_controller(new Progress(true, this))
-{
-    connect(m_controller, &Progress::valueChanged, this, &FocusGlowState::lookChanged);
-}
-
-void FocusGlowState::setGlowColor(const QColor& c)
-{
-    if (m_color == c)
-        return;
-    m_color = c;
-    emit lookChanged();
-}
-
-double FocusGlowState::t() const
-{
-    static const QEasingCurve curve = easeOutCubicBezier();
-    return curve.valueForProgress(m_controller->value());
-}
-
-void FocusGlowState::onFocusChanged()
-{
-    m_controller->runTo(focused() ? 1 : 0, RemoteNavigation::instance()->timings().cardGlowMs);
-}
 
 KeyResult FocusGlowState::onKey(FocusNode&, QKeyEvent& e)
 {
@@ -290,7 +225,8 @@ KeyResult UpDownFocusState::onKey(QKeyEvent& e)
 {
     if (e.type() != QEvent::KeyPress || (e.key() != Qt::Key_Up && e.key() != Qt::Key_Down))
         return KeyResult::Ignored;
-    FocusNode* primary = FocusManager::instance()->primaryFocus();
+    QQuickWindow* w = m_target ? m_target->window() : nullptr;
+    FocusNode* primary = w ? FocusManager::instance()->primaryFocus(w) : nullptr;
     if (!primary || !primary->isAttached())
         return KeyResult::Ignored;
     const auto d = e.key() == Qt::Key_Down ? TraversalDirection::Down : TraversalDirection::Up;

@@ -2,11 +2,9 @@
 #include "core/focus/focus_node.h"
 
 #include <QColor>
-#include <QEasingCurve>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
-#include <QVariantAnimation>
 #include <QtQml/qqmlregistration.h>
 
 namespace vexo {
@@ -18,26 +16,28 @@ QColor lerpColor(const QColor& a, const QColor& b, double t);
 // `c` with its alpha multiplied by `factor` (rounded to the nearest integer).
 QColor withAlphaFactor(const QColor& c, double factor);
 
-// A value running between 0 and 1 toward a target. Proportional runs take
-// the part of the duration that is left (an animation controller); others
-// restart the full duration from where they are (an implicit animation).
-class Progress : public QObject {
+// The helpers of the QML focus looks: colours with an alpha factor rounded
+// as above, channel-wise mixes, and the ease-out cubic of the card glow.
+class FocusLook : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QColor accent READ accent CONSTANT)
 public:
-    Progress(bool proportional, QObject* parent);
-    double value() const { return m_value; }
-    void runTo(double target, int durationMs, const QEasingCurve& curve = QEasingCurve());
-signals:
-    void valueChanged();
-
-private:
-    QVariantAnimation m_anim;
-    double m_value = 0;
-    bool m_proportional;
+    explicit FocusLook(QObject* parent = nullptr)
+        : QObject(parent)
+    {
+    }
+    QColor accent() const { return QColor::fromRgba(kAccent); }
+    Q_INVOKABLE QColor withAlpha(const QColor& c, double factor) const { return withAlphaFactor(c, factor); }
+    Q_INVOKABLE QColor mix(const QColor& a, const QColor& b, double t) const { return lerpColor(a, b, t); }
+    // The (0, 0, 0.58, 1) curve at progress p in 0..1.
+    Q_INVOKABLE double easeOut(double p) const;
 };
 
 // The part every focusable block shares: an item, the node bound to it (the
-// caller's focusNode, else one of its own), autofocus, and the focus state.
+// caller's focusNode, else one of its own), autofocus, and whether the node
+// has focus (Qt's active focus is on the item or inside it).
 class FocusableState : public QObject {
     Q_OBJECT
     Q_PROPERTY(QQuickItem* target READ target WRITE setTarget NOTIFY nodeChanged)
@@ -55,7 +55,7 @@ public:
     FocusNode* node() const { return m_external ? m_external.data() : m_own; }
     bool autofocus() const { return m_autofocus; }
     void setAutofocus(bool v);
-    bool focused() const { return m_focused; }
+    bool focused() const { return node()->hasFocus(); }
     // A pointer press focuses the block.
     Q_INVOKABLE void press();
 
@@ -76,32 +76,19 @@ private:
     FocusNode* m_own;
     QPointer<FocusNode> m_bound;
     bool m_autofocus = false;
-    bool m_focused = false;
+    bool m_toldFocused = false; // what focusedChanged said last
 };
 
-// The common tappable surface. Activate keys run tap while focused; the glow
-// shows while focused and key navigation is active, animated over 120 ms.
+// The common tappable surface. Activate keys run tap while focused. The
+// glow shows while focused and key navigation is active; FocusTile.qml
+// animates it.
 class FocusTileState : public FocusableState {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool glowShown READ glowShown NOTIFY lookChanged)
-    Q_PROPERTY(double glow READ glow NOTIFY lookChanged)
-    Q_PROPERTY(QColor fillColor READ fillColor NOTIFY lookChanged)
-    Q_PROPERTY(QColor borderColor READ borderColor NOTIFY lookChanged)
-    Q_PROPERTY(double borderWidth READ borderWidth CONSTANT)
-    Q_PROPERTY(QColor shadowColor READ shadowColor NOTIFY lookChanged)
-    Q_PROPERTY(double shadowBlur READ shadowBlur NOTIFY lookChanged)
-    Q_PROPERTY(double shadowSpread READ shadowSpread NOTIFY lookChanged)
+    Q_PROPERTY(bool glowShown READ glowShown NOTIFY glowShownChanged)
 public:
     explicit FocusTileState(QObject* parent = nullptr);
     bool glowShown() const { return m_glowShown; }
-    double glow() const { return m_glow->value(); }
-    QColor fillColor() const;
-    QColor borderColor() const;
-    double borderWidth() const { return 2; }
-    QColor shadowColor() const;
-    double shadowBlur() const { return 14 * glow(); }
-    double shadowSpread() const { return 1 * glow(); }
 
     Q_INVOKABLE void tap() { emit tapped(); }
     // A long press: runs longPressed and answers true when the tile has a
@@ -111,7 +98,7 @@ public:
 signals:
     void tapped();
     void longPressed();
-    void lookChanged();
+    void glowShownChanged();
 
 protected:
     KeyResult onKey(FocusNode& n, QKeyEvent& e) override;
@@ -119,47 +106,23 @@ protected:
 
 private:
     void updateGlow();
-    Progress* m_glow;
     bool m_glowShown = false;
 };
 
-// The animated glow box of cards: t runs to 1 on focus and back to 0 on
-// blur over 300 ms, eased with (0, 0, 0.58, 1). Depends on focus only.
+// The card in a glow box: activate keys run activate while focused. Its
+// glow depends on focus only; FocusGlow.qml animates it.
 class FocusGlowState : public FocusableState {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QColor glowColor READ glowColor WRITE setGlowColor NOTIFY lookChanged)
-    Q_PROPERTY(double t READ t NOTIFY lookChanged)
-    Q_PROPERTY(QColor fillColor READ fillColor NOTIFY lookChanged)
-    Q_PROPERTY(QColor borderColor READ borderColor NOTIFY lookChanged)
-    Q_PROPERTY(double borderWidth READ borderWidth NOTIFY lookChanged)
-    Q_PROPERTY(QColor shadowColor READ shadowColor NOTIFY lookChanged)
-    Q_PROPERTY(double shadowBlur READ shadowBlur NOTIFY lookChanged)
-    Q_PROPERTY(double shadowSpread READ shadowSpread NOTIFY lookChanged)
 public:
-    explicit FocusGlowState(QObject* parent = nullptr);
-    QColor glowColor() const { return m_color; }
-    void setGlowColor(const QColor& c);
-    double t() const;
-    QColor fillColor() const { return withAlphaFactor(m_color, 0.18 * t()); }
-    QColor borderColor() const { return withAlphaFactor(m_color, 0.7 * t() + 0.3); }
-    double borderWidth() const { return 2 * t() + 1; }
-    QColor shadowColor() const { return withAlphaFactor(m_color, 0.45 * t()); }
-    double shadowBlur() const { return 16 * t() + 8; }
-    double shadowSpread() const { return 3 * t() + 1; }
+    using FocusableState::FocusableState;
     Q_INVOKABLE void activate() { emit activated(); }
 
 signals:
     void activated();
-    void lookChanged();
 
 protected:
     KeyResult onKey(FocusNode& n, QKeyEvent& e) override;
-    void onFocusChanged() override;
-
-private:
-    Progress* m_controller;
-    QColor m_color = QColor::fromRgba(kAccent);
 };
 
 // A non-focusable, untraversed node around a child that receives the keys

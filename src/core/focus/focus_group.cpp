@@ -36,7 +36,10 @@ FocusRoot::FocusRoot(QQuickItem* parent)
     : FocusTraversalGroup(parent)
 {
     m_node->setLabel(QStringLiteral("focusRoot"));
-    m_node->setScope(true);
+    // The outermost scope, focused in its window: what it remembers is where
+    // focus returns when the window is active again.
+    setFlag(ItemIsFocusScope);
+    setFocus(true);
 }
 
 void FocusRoot::componentComplete()

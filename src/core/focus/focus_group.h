@@ -33,7 +33,7 @@ protected:
 
 // The root of the application's focus: one traversal group with one
 // RevealingTraversalPolicy around everything, which is also the outermost
-// scope. When it is complete it installs the key mode listener and forces
+// scope (a focused FocusScope). When it is complete it installs the key mode listener and forces
 // the traditional highlight, in this order.
 class FocusRoot : public FocusTraversalGroup {
     Q_OBJECT

@@ -4,6 +4,8 @@
 #include "core/focus/keys.h"
 #include "core/focus/traversal_policy.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -19,9 +21,16 @@ FocusManager* FocusManager::instance()
 FocusNode* FocusManager::nodeForItem(const QQuickItem* item) const
 {
     for (const QQuickItem* p = item; p; p = p->parentItem())
-        if (FocusNode* n = m_itemNodes.value(p, nullptr))
+        if (FocusNode* n = boundNode(p))
             return n;
     return nullptr;
+}
+
+FocusNode* FocusManager::primaryFocus(const QQuickWindow* window) const
+{
+    if (!window)
+        window = qobject_cast<const QQuickWindow*>(QGuiApplication::focusWindow());
+    return window ? nodeForItem(window->activeFocusItem()) : nullptr;
 }
 
 void FocusManager::registerNode(FocusNode* n)
@@ -32,57 +41,33 @@ void FocusManager::registerNode(FocusNode* n)
 void FocusManager::unregisterNode(FocusNode* n)
 {
     m_nodes.removeOne(n);
-    if (m_primary == n)
-        setPrimary(nullptr);
-    m_primaryChain.removeAll(QPointer<FocusNode>(n));
+    cancelWaiting(n);
 }
 
 void FocusManager::bindItem(QQuickItem* item, FocusNode* n)
 {
     m_itemNodes.insert(item, n);
-    item->installEventFilter(this);
-    connect(item, &QObject::destroyed, this, [this, item, node = QPointer<FocusNode>(n)] {
-        if (m_itemNodes.value(item) == node.data())
-            m_itemNodes.remove(item);
+    connect(item, &QObject::destroyed, this, [this, item] {
+        FocusNode* bound = m_itemNodes.take(item);
+        if (bound && !bound->item()) {
+            emit bound->itemChanged();
+            bound->notifyFocus();
+        }
     });
-    // One policy decides every move: list and grid views above a bound item
-    // give up their own arrow-key handling.
-    for (QQuickItem* p = item->parentItem(); p; p = p->parentItem())
-        if (p->inherits("QQuickItemView") && p->property("keyNavigationEnabled").toBool())
-            p->setProperty("keyNavigationEnabled", false);
+    connect(item, &QQuickItem::windowChanged, this, [this, item](QQuickWindow* w) {
+        watchWindow(w);
+        if (FocusNode* bound = boundNode(item))
+            bound->notifyFocus();
+    });
     watchWindow(item->window());
-    connect(item, &QQuickItem::windowChanged, this, &FocusManager::watchWindow, Qt::UniqueConnection);
 }
 
 void FocusManager::unbindItem(QQuickItem* item, FocusNode* n)
 {
-    if (m_itemNodes.value(item) == n) {
-        m_itemNodes.remove(item);
-        item->removeEventFilter(this);
-    }
-}
-
-void FocusManager::setPrimary(FocusNode* n)
-{
-    if (m_primary == n)
+    if (m_itemNodes.value(item) != n)
         return;
-    QList<QPointer<FocusNode>> chain;
-    for (FocusNode* p = n; p; p = p->parentNode())
-        chain.append(p);
-    const QList<QPointer<FocusNode>> old = m_primaryChain;
-    m_primary = n;
-    m_primaryChain = chain;
-    for (const auto& p : chain)
-        if (p && p != n && p->isScope())
-            p->m_focusedChild = n;
-    QSet<FocusNode*> notified;
-    for (const auto& list : { old, chain })
-        for (const auto& p : list)
-            if (p && !notified.contains(p.data())) {
-                notified.insert(p.data());
-                emit p->focusChanged();
-            }
-    emit primaryFocusChanged();
+    m_itemNodes.remove(item);
+    disconnect(item, nullptr, this, nullptr);
 }
 
 void FocusManager::watchWindow(QQuickWindow* w)
@@ -90,43 +75,70 @@ void FocusManager::watchWindow(QQuickWindow* w)
     if (!w || m_windows.contains(w))
         return;
     m_windows.insert(w);
-    w->contentItem()->installEventFilter(this);
-    connect(w, &QQuickWindow::activeFocusItemChanged, this, [this, w] { onActiveFocusItemChanged(w); });
+    w->installEventFilter(this);
+    connect(w, &QQuickWindow::activeFocusItemChanged, this, [this, w] { notifyWindow(w); });
     connect(w, &QObject::destroyed, this, [this, w] { m_windows.remove(w); });
 }
 
-void FocusManager::onActiveFocusItemChanged(QQuickWindow* w)
+void FocusManager::notifyWindow(const QQuickWindow* w)
 {
-    QQuickItem* afi = w->activeFocusItem();
-    if (!afi)
-        return; // the window lost activation; Qt restores the item when it comes back
-    FocusNode* n = nodeForItem(afi);
-    if (n) {
-        setPrimary(n);
-    } else if (m_primary && m_primary->item() && m_primary->item()->window() == w) {
-        setPrimary(nullptr);
-    }
+    const QList<QPointer<FocusNode>> nodes(m_nodes.cbegin(), m_nodes.cend());
+    for (const QPointer<FocusNode>& n : nodes)
+        if (n && n->item() && n->item()->window() == w)
+            n->notifyFocus();
 }
 
-bool FocusManager::dispatchKey(QKeyEvent& e)
+bool FocusManager::eventFilter(QObject* watched, QEvent* event)
 {
-    for (FocusNode* n = m_primary; n; n = n->parentNode()) {
-        const KeyResult r = n->handleKey(e);
-        if (r == KeyResult::Handled) {
-            e.accept();
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    auto* w = qobject_cast<QQuickWindow*>(watched);
+    if (!w || !m_windows.contains(w))
+        return false;
+    deliverKey(w, *static_cast<QKeyEvent*>(event));
+    return true;
+}
+
+bool FocusManager::deliverKey(QQuickWindow* window, QKeyEvent& e)
+{
+    QQuickItem* start = window->activeFocusItem();
+    if (!start)
+        return false;
+    // Whether a node answered SkipRemaining: it holds for this delivery only.
+    bool skipNodes = false;
+    for (QPointer<QQuickItem> item = start; item;) {
+        e.accept();
+        QCoreApplication::sendEvent(item, &e);
+        if (e.isAccepted())
             return true;
+        if (!item)
+            break;
+        if (FocusNode* n = boundNode(item); n && !skipNodes) {
+            switch (n->handleKey(e)) {
+            case KeyResult::Handled:
+                e.accept();
+                return true;
+            case KeyResult::SkipRemaining:
+                skipNodes = true;
+                break;
+            case KeyResult::Ignored:
+                break;
+            }
         }
-        if (r == KeyResult::SkipRemaining)
-            return false;
+        item = item ? item->parentItem() : nullptr;
     }
-    return defaultKeyAction(e);
+    e.ignore();
+    if (!skipNodes && defaultKeyAction(primaryFocus(window), e)) {
+        e.accept();
+        return true;
+    }
+    return false;
 }
 
-bool FocusManager::defaultKeyAction(QKeyEvent& e)
+bool FocusManager::defaultKeyAction(FocusNode* from, QKeyEvent& e)
 {
     if (e.type() != QEvent::KeyPress)
         return false;
-    FocusNode* from = m_primary;
     RevealingTraversalPolicy* policy = policyFor(from);
     switch (e.key()) {
     case Qt::Key_Up:
@@ -163,48 +175,57 @@ RevealingTraversalPolicy* FocusManager::defaultPolicy()
     return m_defaultPolicy;
 }
 
-void FocusManager::markSkipped(const QKeyEvent* e)
+void FocusManager::whenInWindow(FocusNode* node, std::function<void()> fn)
 {
-    m_skipped = e;
+    cancelWaiting();
+    if (!node)
+        return;
+    m_waiting.node = node;
+    m_waiting.fn = std::move(fn);
+    armWaiting();
 }
 
-bool FocusManager::isSkipped(const QKeyEvent* e) const
+void FocusManager::cancelWaiting(const FocusNode* node)
 {
-    return e && m_skipped == e;
+    if (node && m_waiting.node != node)
+        return;
+    for (const QMetaObject::Connection& c : std::as_const(m_waiting.connections))
+        disconnect(c);
+    m_waiting = {};
 }
 
-bool FocusManager::eventFilter(QObject* watched, QEvent* event)
+bool FocusManager::isWaiting(const FocusNode* node) const
 {
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
-        return false;
-    auto* ke = static_cast<QKeyEvent*>(event);
-    // Qt Quick sends a key to the focused item and then to each parent item
-    // until one accepts it; a bound item's node handles it before the item.
-    if (FocusNode* n = m_itemNodes.value(static_cast<QQuickItem*>(watched), nullptr)) {
-        if (isSkipped(ke))
-            return false;
-        switch (n->handleKey(*ke)) {
-        case KeyResult::Handled:
-            ke->accept();
-            return true;
-        case KeyResult::SkipRemaining:
-            markSkipped(ke);
-            return false;
-        case KeyResult::Ignored:
-            return false;
-        }
-    }
-    // The window's content item is the last stop of the propagation, so what
-    // arrives here was left by every handler.
-    if (isSkipped(ke)) {
-        m_skipped = nullptr;
-        return false;
-    }
-    if (defaultKeyAction(*ke)) {
-        ke->accept();
-        return true;
-    }
-    return false;
+    return node && m_waiting.node == node && m_waiting.fn;
+}
+
+void FocusManager::armWaiting()
+{
+    for (const QMetaObject::Connection& c : std::as_const(m_waiting.connections))
+        disconnect(c);
+    m_waiting.connections.clear();
+    FocusNode* n = m_waiting.node;
+    if (!n)
+        return;
+    // Served on the next turn, once the item has finished joining its window.
+    auto serveLater
+        = [this] { QMetaObject::invokeMethod(this, &FocusManager::serveWaiting, Qt::QueuedConnection); };
+    m_waiting.connections << connect(n, &FocusNode::itemChanged, this, [this, serveLater] {
+        armWaiting();
+        serveLater();
+    });
+    if (QQuickItem* item = n->item())
+        m_waiting.connections << connect(item, &QQuickItem::windowChanged, this, serveLater);
+}
+
+void FocusManager::serveWaiting()
+{
+    FocusNode* n = m_waiting.node;
+    if (!n || !m_waiting.fn || !n->item() || !n->item()->window())
+        return;
+    const std::function<void()> fn = std::move(m_waiting.fn);
+    cancelWaiting();
+    fn();
 }
 
 } // namespace vexo

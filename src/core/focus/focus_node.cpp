@@ -49,69 +49,102 @@ VEXO_FLAG_SETTER(setCanRequestFocus, m_canRequestFocus)
 VEXO_FLAG_SETTER(setSkipTraversal, m_skipTraversal)
 VEXO_FLAG_SETTER(setDescendantsAreFocusable, m_descendantsAreFocusable)
 VEXO_FLAG_SETTER(setDescendantsAreTraversable, m_descendantsAreTraversable)
-VEXO_FLAG_SETTER(setScope, m_scope)
 VEXO_FLAG_SETTER(setAutofocus, m_autofocus)
 #undef VEXO_FLAG_SETTER
 
+bool FocusNode::isScope() const
+{
+    return m_item && m_item->isFocusScope();
+}
+
 bool FocusNode::hasFocus() const
 {
-    const FocusNode* p = FocusManager::instance()->primaryFocus();
-    return p && (p == this || isAncestorOf(p));
+    const QQuickWindow* w = m_item ? m_item->window() : nullptr;
+    const QQuickItem* afi = w ? w->activeFocusItem() : nullptr;
+    return afi && (afi == m_item || m_item->isAncestorOf(afi));
 }
 
 bool FocusNode::hasPrimaryFocus() const
 {
-    return FocusManager::instance()->primaryFocus() == this;
+    const QQuickWindow* w = m_item ? m_item->window() : nullptr;
+    const QQuickItem* afi = w ? w->activeFocusItem() : nullptr;
+    return afi && FocusManager::instance()->nodeForItem(afi) == this;
+}
+
+void FocusNode::notifyFocus()
+{
+    const bool f = hasFocus();
+    const bool p = hasPrimaryFocus();
+    if (f == m_toldFocus && p == m_toldPrimary)
+        return;
+    m_toldFocus = f;
+    m_toldPrimary = p;
+    emit focusChanged();
 }
 
 void FocusNode::requestFocus()
 {
+    FocusManager* m = FocusManager::instance();
+    if (!m_item || !m_item->window()) {
+        m->whenInWindow(this, [this] { requestFocus(); });
+        return;
+    }
+    m->cancelWaiting();
     if (!isAttached())
         return;
-    FocusNode* target = this;
-    if (m_scope) {
-        FocusNode* remembered = m_focusedChild;
-        if (remembered && remembered != this && isAncestorOf(remembered) && remembered->isAttached()
-            && remembered->canFocusNow()) {
-            target = remembered;
-        } else {
-            FocusNode* autoNode = nullptr;
-            for (FocusNode* n : FocusManager::instance()->nodes()) {
-                if (n != this && n->autofocus() && isAncestorOf(n) && n->isAttached() && n->canFocusNow()) {
-                    autoNode = n;
-                    break;
-                }
-            }
-            if (!autoNode)
-                autoNode = FocusManager::instance()->policyFor(this)->firstInReadingOrder(this);
-            if (autoNode)
-                target = autoNode;
+    if (isScope()) {
+        focusScope();
+        return;
+    }
+    if (canFocusNow())
+        m_item->forceActiveFocus(Qt::OtherFocusReason);
+}
+
+void FocusNode::focusScope()
+{
+    // What the FocusScope remembers, when it can still show focus.
+    const QQuickItem* remembered = m_item->scopedFocusItem();
+    if (remembered && remembered->isVisible() && remembered->isEnabled()) {
+        m_item->forceActiveFocus(Qt::OtherFocusReason);
+        return;
+    }
+    FocusNode* target = nullptr;
+    for (FocusNode* n : FocusManager::instance()->nodes()) {
+        if (n != this && n->autofocus() && isAncestorOf(n) && n->isAttached() && n->canFocusNow()) {
+            target = n;
+            break;
         }
     }
-    if (target == this && !canFocusNow() && !m_scope)
-        return;
-    FocusManager::instance()->setPrimary(target);
-    if (target->m_item && target->m_item->window() && !target->m_item->hasActiveFocus())
-        target->m_item->forceActiveFocus(Qt::OtherFocusReason);
+    if (!target)
+        target = FocusManager::instance()->policyFor(this)->firstInReadingOrder(this);
+    (target ? target : this)->m_item->forceActiveFocus(Qt::OtherFocusReason);
 }
 
 void FocusNode::unfocus()
 {
+    FocusManager::instance()->cancelWaiting(this);
     if (!hasFocus())
         return;
-    FocusNode* scope = enclosingScope();
-    FocusManager::instance()->setPrimary(scope);
-    if (scope && scope->m_item)
-        scope->m_item->forceActiveFocus(Qt::OtherFocusReason);
-    else if (m_item)
-        m_item->setFocus(false);
+    QQuickWindow* w = m_item->window();
+    const FocusNode* scope = enclosingScope();
+    const QQuickItem* stop = scope ? scope->item() : nullptr;
+    // Clearing an item's focus hands active focus to its FocusScope; go on
+    // until it has left this node.
+    while (hasFocus()) {
+        QQuickItem* afi = w->activeFocusItem();
+        if (!afi || afi == stop)
+            break;
+        afi->setFocus(false, Qt::OtherFocusReason);
+        if (w->activeFocusItem() == afi)
+            break;
+    }
 }
 
 QRectF FocusNode::sceneRect() const
 {
     if (m_item)
         return m_item->mapRectToScene(QRectF(0, 0, m_item->width(), m_item->height()));
-    return m_rect;
+    return {};
 }
 
 void FocusNode::bindItem(QQuickItem* item)
@@ -124,6 +157,7 @@ void FocusNode::bindItem(QQuickItem* item)
     if (item)
         FocusManager::instance()->bindItem(item, this);
     emit itemChanged();
+    notifyFocus();
 }
 
 void FocusNode::unbindItem(QQuickItem* item)
@@ -133,50 +167,36 @@ void FocusNode::unbindItem(QQuickItem* item)
     FocusManager::instance()->unbindItem(item, this);
     m_item = nullptr;
     emit itemChanged();
+    notifyFocus();
 }
 
 FocusNode* FocusNode::parentNode() const
 {
-    if (m_item) {
-        const FocusManager* m = FocusManager::instance();
-        for (QQuickItem* p = m_item->parentItem(); p; p = p->parentItem()) {
-            FocusNode* n = m->m_itemNodes.value(p, nullptr);
-            if (n && n != this)
-                return n;
-        }
-    }
-    return m_explicitParent;
-}
-
-void FocusNode::setParentNode(FocusNode* p)
-{
-    if (m_explicitParent == p || p == this)
-        return;
-    m_explicitParent = p;
-    emit parentNodeChanged();
+    if (!m_item)
+        return nullptr;
+    const FocusManager* m = FocusManager::instance();
+    for (QQuickItem* p = m_item->parentItem(); p; p = p->parentItem())
+        if (FocusNode* n = m->boundNode(p); n && n != this)
+            return n;
+    return nullptr;
 }
 
 bool FocusNode::isAttached() const
 {
-    if (m_item)
-        return m_item->window() && m_item->isVisible() && m_item->isEnabled();
-    return m_attached;
+    return m_item && m_item->window() && m_item->isVisible() && m_item->isEnabled();
 }
 
 bool FocusNode::isAncestorOf(const FocusNode* other) const
 {
-    if (!other)
+    if (!other || !m_item || !other->m_item || other == this)
         return false;
-    for (const FocusNode* p = other->parentNode(); p; p = p->parentNode())
-        if (p == this)
-            return true;
-    return false;
+    return m_item->isAncestorOf(other->m_item);
 }
 
 FocusNode* FocusNode::enclosingScope() const
 {
     for (FocusNode* p = parentNode(); p; p = p->parentNode())
-        if (p->m_scope)
+        if (p->isScope())
             return p;
     return nullptr;
 }

@@ -14,18 +14,20 @@ class QKeyEvent;
 namespace vexo {
 
 // What a key handler did with an event. SkipRemaining stops the event from
-// reaching the handlers of ancestor nodes and the default arrow/tab move, but
-// lets the item itself and the application's shortcuts still see it.
+// reaching the handlers of the nodes above and the traversal policy; the
+// items above still see it with their own Qt Quick key handling, and so do
+// the application's shortcuts. It lasts for that one delivery of the event.
 enum class KeyResult { Ignored, Handled, SkipRemaining };
 
 class FocusNode;
 using KeyHandler = std::function<KeyResult(FocusNode& node, QKeyEvent& event)>;
 
-// One node of the focus tree. A node is bound to at most one Qt Quick item
-// (through the Focus attached type); its parent is then the node of the
-// nearest ancestor item that has one. A node without an item can be given an
-// explicit parent and rectangle, which is how the model is driven without a
-// window.
+// Focus metadata and key handlers on a Qt Quick item (bound through the
+// Focus attached type or by a block). Focus itself is Qt's: the node has
+// focus while the window's active focus item is its item or lies inside it,
+// and a node whose item is a FocusScope is a scope whose memory is the
+// FocusScope's. The node's parent is the node of the nearest ancestor item
+// that has one. A node without an item never has focus.
 class FocusNode : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -36,12 +38,12 @@ class FocusNode : public QObject {
             NOTIFY flagsChanged)
     Q_PROPERTY(bool descendantsAreTraversable READ descendantsAreTraversable WRITE
             setDescendantsAreTraversable NOTIFY flagsChanged)
-    Q_PROPERTY(bool scope READ isScope WRITE setScope NOTIFY flagsChanged)
     Q_PROPERTY(bool autofocus READ autofocus WRITE setAutofocus NOTIFY flagsChanged)
+    Q_PROPERTY(bool scope READ isScope NOTIFY itemChanged)
     Q_PROPERTY(bool hasFocus READ hasFocus NOTIFY focusChanged)
     Q_PROPERTY(bool hasPrimaryFocus READ hasPrimaryFocus NOTIFY focusChanged)
     Q_PROPERTY(QQuickItem* item READ item NOTIFY itemChanged)
-    Q_PROPERTY(vexo::FocusNode* parentNode READ parentNode WRITE setParentNode NOTIFY parentNodeChanged)
+    Q_PROPERTY(vexo::FocusNode* parentNode READ parentNode NOTIFY itemChanged)
 
 public:
     explicit FocusNode(QObject* parent = nullptr);
@@ -58,37 +60,39 @@ public:
     void setDescendantsAreFocusable(bool v);
     bool descendantsAreTraversable() const { return m_descendantsAreTraversable; }
     void setDescendantsAreTraversable(bool v);
-    bool isScope() const { return m_scope; }
-    void setScope(bool v);
     bool autofocus() const { return m_autofocus; }
     void setAutofocus(bool v);
 
-    // This node or one below it holds the primary focus.
+    // The bound item is a FocusScope.
+    bool isScope() const;
+
+    // The window's active focus item is the item or lies inside it.
     bool hasFocus() const;
+    // ... and this is the nearest node above the active focus item.
     bool hasPrimaryFocus() const;
 
-    // Focus this node (a scope passes it on to the descendant that had it
-    // last, or to its first control). Does nothing while detached.
+    // Gives the item active focus. A scope passes it on to the item its
+    // FocusScope remembers, else to its autofocus node, else to its first
+    // control in reading order. A node whose item is not in a window yet
+    // waits until it is (a later request replaces the wait); a hidden or
+    // disabled item, or a node that cannot take focus, is left alone.
     Q_INVOKABLE void requestFocus();
+    // Takes focus out of the node, to its enclosing scope.
     Q_INVOKABLE void unfocus();
 
-    // The node's rectangle in scene coordinates (after the shell's scaling):
-    // the bound item's, else the one given with setRect().
+    // The item's rectangle in scene coordinates (after the shell's
+    // scaling); empty without an item.
     Q_INVOKABLE QRectF sceneRect() const;
-    void setRect(const QRectF& r) { m_rect = r; }
 
     QQuickItem* item() const { return m_item; }
     void bindItem(QQuickItem* item);
     void unbindItem(QQuickItem* item);
 
-    // The parent: from the item tree when bound, else the explicit one.
+    // The node of the nearest ancestor item that has one.
     FocusNode* parentNode() const;
-    void setParentNode(FocusNode* p);
 
-    // Bound: item in a window, visible and enabled. Unbound: the explicit
-    // flag (true by default, so model-only nodes take part).
+    // The item is in a window, visible and enabled.
     bool isAttached() const;
-    void setAttached(bool v) { m_attached = v; }
 
     bool isAncestorOf(const FocusNode* other) const;
     // Nearest scope above this node (never the node itself); null at the root.
@@ -97,9 +101,6 @@ public:
     bool canFocusNow() const;
     // Not skipped, and no ancestor keeps its descendants out of traversal.
     bool isTraversable() const;
-    // Scopes remember which node below them was focused last.
-    FocusNode* focusedChild() const { return m_focusedChild; }
-    void setFocusedChild(FocusNode* n) { m_focusedChild = n; }
     // Layout direction of the bound item (LayoutMirroring), else the application's.
     bool isRightToLeft() const;
 
@@ -122,7 +123,6 @@ signals:
     void flagsChanged();
     void focusChanged();
     void itemChanged();
-    void parentNodeChanged();
 
 private:
     friend class FocusManager;
@@ -130,18 +130,20 @@ private:
         QPointer<QObject> owner;
         KeyHandler fn;
     };
+    void focusScope();
+    // Emits focusChanged when hasFocus or hasPrimaryFocus differ from what
+    // the last emission said.
+    void notifyFocus();
+
     QString m_label;
     bool m_canRequestFocus = true;
     bool m_skipTraversal = false;
     bool m_descendantsAreFocusable = true;
     bool m_descendantsAreTraversable = true;
-    bool m_scope = false;
     bool m_autofocus = false;
-    bool m_attached = true;
-    QRectF m_rect;
+    bool m_toldFocus = false;
+    bool m_toldPrimary = false;
     QPointer<QQuickItem> m_item;
-    QPointer<FocusNode> m_explicitParent;
-    QPointer<FocusNode> m_focusedChild;
     QPointer<RevealingTraversalPolicy> m_groupPolicy;
     std::vector<Handler> m_handlers;
 };

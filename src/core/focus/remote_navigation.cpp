@@ -25,25 +25,6 @@ RemoteNavigation* RemoteNavigation::create(QQmlEngine*, QJSEngine*)
     return r;
 }
 
-const QList<LogicalKey>& RemoteNavigation::navigationKeys()
-{
-    static const QList<LogicalKey> keys = {
-        LogicalKey::ArrowUp,
-        LogicalKey::ArrowDown,
-        LogicalKey::ArrowLeft,
-        LogicalKey::ArrowRight,
-        LogicalKey::Select,
-        LogicalKey::Enter,
-        LogicalKey::NumpadEnter,
-        LogicalKey::GameButtonA,
-        LogicalKey::Tab,
-        LogicalKey::ChannelUp,
-        LogicalKey::ChannelDown,
-        LogicalKey::MediaPlayPause,
-    };
-    return keys;
-}
-
 void RemoteNavigation::installKeyModeListener()
 {
     if (m_installed || !QCoreApplication::instance())
@@ -148,6 +129,7 @@ void RemoteNavigation::resetForTesting(HighlightMode detected)
     m_highlightWasTraditional.reset();
     m_detectedOverride = detected;
     m_timings = FocusTimings {};
+    emit timingsChanged();
     emit keyModeChanged();
     emit keyNavigationActiveChanged();
 }

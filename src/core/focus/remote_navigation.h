@@ -29,6 +29,9 @@ class RemoteNavigation : public QObject {
     Q_PROPERTY(bool keyNavigationActive READ isKeyNavigationActive NOTIFY keyNavigationActiveChanged)
     Q_PROPERTY(bool listenerInstalled READ listenerInstalled NOTIFY listenerInstalledChanged)
     Q_PROPERTY(int longPressMs READ longPressMs NOTIFY timingsChanged)
+    Q_PROPERTY(int tileGlowMs READ tileGlowMs NOTIFY timingsChanged)
+    Q_PROPERTY(int cardGlowMs READ cardGlowMs NOTIFY timingsChanged)
+    Q_PROPERTY(int ringMs READ ringMs NOTIFY timingsChanged)
 public:
     enum class HighlightMode { Traditional, Touch };
 
@@ -37,7 +40,7 @@ public:
 
     bool keyMode() const { return m_keyMode; }
     bool listenerInstalled() const { return m_installed; }
-    static const QList<LogicalKey>& navigationKeys();
+    static const QList<Qt::Key>& navigationKeys() { return vexo::navigationKeys(); }
 
     // Once per run: the application-wide key listener.
     Q_INVOKABLE void installKeyModeListener();
@@ -67,6 +70,9 @@ public:
         emit timingsChanged();
     }
     int longPressMs() const { return m_timings.longPressMs; }
+    int tileGlowMs() const { return m_timings.tileGlowMs; }
+    int cardGlowMs() const { return m_timings.cardGlowMs; }
+    int ringMs() const { return m_timings.ringMs; }
 
     // Tests: back to the start state, with the detected input given.
     void resetForTesting(HighlightMode detected);

@@ -1,11 +1,13 @@
 #include "core/focus/traversal_policy.h"
 
+#include "core/focus/focus_attached.h"
 #include "core/focus/focus_manager.h"
 #include "core/focus/focus_node.h"
 #include "core/focus/focus_timings.h"
 #include "core/focus/item_geometry.h"
 #include "core/focus/remote_navigation.h"
 
+#include <QGuiApplication>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QQuickItem>
@@ -13,6 +15,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace vexo {
 
@@ -21,6 +24,11 @@ namespace {
 QQuickWindow* windowOf(const FocusNode* n)
 {
     return n && n->item() ? n->item()->window() : nullptr;
+}
+
+const QQuickWindow* focusWindow()
+{
+    return qobject_cast<const QQuickWindow*>(QGuiApplication::focusWindow());
 }
 
 // The scope a move from `from` stays inside.
@@ -54,39 +62,20 @@ void RevealingTraversalPolicy::setDuration(int ms)
     emit changed();
 }
 
-QList<FocusNode*> RevealingTraversalPolicy::candidates(const FocusNode* from, const FocusNode* scope) const
+int chooseInDirection(const QRectF& f, const QList<QRectF>& candidates, TraversalDirection d)
 {
-    QList<FocusNode*> out;
-    QQuickWindow* w = windowOf(from);
-    for (FocusNode* n : FocusManager::instance()->nodes()) {
-        if (n == from || n->isScope() || !n->isAttached() || !n->canFocusNow() || !n->isTraversable())
-            continue;
-        if (scope && !scope->isAncestorOf(n))
-            continue;
-        if (from && (n->isAncestorOf(from) || windowOf(n) != w))
-            continue;
-        out.append(n);
-    }
-    return out;
-}
-
-FocusNode* RevealingTraversalPolicy::findInDirection(const FocusNode* from, TraversalDirection d) const
-{
-    if (!from)
-        return nullptr;
-    const QRectF f = from->sceneRect();
     const bool vertical = d == TraversalDirection::Up || d == TraversalDirection::Down;
     constexpr double eps = 0.5;
     struct Ranked {
-        FocusNode* node;
+        int index;
         bool inBand;
         double gap;
         double cross;
         double dist;
     };
     std::vector<Ranked> ranked;
-    for (FocusNode* n : candidates(from, scopeOf(from))) {
-        const QRectF c = n->sceneRect();
+    for (int i = 0; i < candidates.size(); ++i) {
+        const QRectF& c = candidates[i];
         const QPointF cc = c.center();
         double gap = 0;
         switch (d) {
@@ -115,10 +104,10 @@ FocusNode* RevealingTraversalPolicy::findInDirection(const FocusNode* from, Trav
                                         : std::min(c.bottom(), f.bottom()) - std::max(c.top(), f.top());
         const double cross = vertical ? std::abs(cc.x() - f.center().x()) : std::abs(cc.y() - f.center().y());
         const QPointF dv = cc - f.center();
-        ranked.push_back({ n, overlap > eps, gap, cross, std::hypot(dv.x(), dv.y()) });
+        ranked.push_back({ i, overlap > eps, gap, cross, std::hypot(dv.x(), dv.y()) });
     }
     if (ranked.empty())
-        return nullptr;
+        return -1;
     const bool anyInBand
         = std::any_of(ranked.begin(), ranked.end(), [](const Ranked& r) { return r.inBand; });
     const Ranked* best = nullptr;
@@ -137,40 +126,77 @@ FocusNode* RevealingTraversalPolicy::findInDirection(const FocusNode* from, Trav
             best = &r;
         }
     }
-    return best->node;
+    return best->index;
+}
+
+QList<int> readingOrderOf(const QList<QRectF>& rects, bool rtl, double rowTolerance)
+{
+    QList<int> order(rects.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(
+        order.begin(), order.end(), [&](int a, int b) { return rects[a].top() < rects[b].top(); });
+    qsizetype i = 0;
+    while (i < order.size()) {
+        const double rowTop = rects[order[i]].top();
+        qsizetype j = i;
+        while (j < order.size() && rects[order[j]].top() <= rowTop + rowTolerance)
+            ++j;
+        std::stable_sort(order.begin() + i, order.begin() + j,
+            [&](int a, int b) { return isOrdered(rects[a], rects[b], rtl); });
+        i = j;
+    }
+    return order;
+}
+
+QList<FocusNode*> RevealingTraversalPolicy::candidates(
+    const FocusNode* from, const FocusNode* scope, const QQuickWindow* window) const
+{
+    QList<FocusNode*> out;
+    for (FocusNode* n : FocusManager::instance()->nodes()) {
+        if (n == from || n->isScope() || !n->isAttached() || !n->canFocusNow() || !n->isTraversable())
+            continue;
+        if (windowOf(n) != window)
+            continue;
+        if (scope && !scope->isAncestorOf(n))
+            continue;
+        if (from && n->isAncestorOf(from))
+            continue;
+        out.append(n);
+    }
+    return out;
+}
+
+FocusNode* RevealingTraversalPolicy::findInDirection(const FocusNode* from, TraversalDirection d) const
+{
+    if (!from || !windowOf(from))
+        return nullptr;
+    const QList<FocusNode*> nodes = candidates(from, scopeOf(from), windowOf(from));
+    QList<QRectF> rects;
+    rects.reserve(nodes.size());
+    for (const FocusNode* n : nodes)
+        rects.append(n->sceneRect());
+    const int i = chooseInDirection(from->sceneRect(), rects, d);
+    return i < 0 ? nullptr : nodes[i];
 }
 
 QList<FocusNode*> RevealingTraversalPolicy::readingOrder(
     const FocusNode* scope, const FocusNode* include) const
 {
-    QList<FocusNode*> items = candidates(nullptr, scope);
-    if (include) {
-        QQuickWindow* w = windowOf(include);
-        items.removeIf([w](FocusNode* n) { return windowOf(n) != w; });
-        if (!items.contains(include))
-            items.append(const_cast<FocusNode*>(include));
-    }
+    const QQuickWindow* w = include ? windowOf(include) : (scope ? windowOf(scope) : focusWindow());
+    QList<FocusNode*> items = candidates(nullptr, scope, w);
+    if (include && !items.contains(include))
+        items.append(const_cast<FocusNode*>(include));
     const bool rtl = include
         ? include->isRightToLeft()
         : (scope ? scope->isRightToLeft() : (!items.isEmpty() && items.first()->isRightToLeft()));
-    std::vector<std::pair<QRectF, FocusNode*>> rects;
-    for (FocusNode* n : items)
-        rects.emplace_back(n->sceneRect(), n);
-    std::stable_sort(rects.begin(), rects.end(),
-        [](const auto& a, const auto& b) { return a.first.top() < b.first.top(); });
+    QList<QRectF> rects;
+    rects.reserve(items.size());
+    for (const FocusNode* n : items)
+        rects.append(n->sceneRect());
     QList<FocusNode*> out;
-    std::size_t i = 0;
-    while (i < rects.size()) {
-        const double rowTop = rects[i].first.top();
-        std::size_t j = i;
-        while (j < rects.size() && rects[j].first.top() <= rowTop + rowTolerance)
-            ++j;
-        std::stable_sort(rects.begin() + i, rects.begin() + j,
-            [rtl](const auto& a, const auto& b) { return isOrdered(a.first, b.first, rtl); });
-        for (std::size_t k = i; k < j; ++k)
-            out.append(rects[k].second);
-        i = j;
-    }
+    out.reserve(items.size());
+    for (int i : readingOrderOf(rects, rtl, rowTolerance))
+        out.append(items[i]);
     return out;
 }
 
@@ -290,7 +316,7 @@ bool focusViewIndex(QQuickItem* view, int index)
 bool RevealingTraversalPolicy::stepIntoUnbuiltRow(const FocusNode* from, TraversalDirection d)
 {
     auto [view, delegate] = delegateOf(from->item());
-    if (!view)
+    if (!view || !FocusViewAttached::takesPart(view))
         return false;
     const int index = indexOfDelegate(view, delegate);
     if (index < 0)
@@ -420,8 +446,16 @@ void focusAndReveal(FocusNode* node, double alignment, int durationMs, const QEa
 {
     if (!node)
         return;
+    if (!node->item() || !node->item()->window()) {
+        QPointer<FocusNode> later(node);
+        FocusManager::instance()->whenInWindow(node, [later, alignment, durationMs, curve] {
+            if (later)
+                focusAndReveal(later, alignment, durationMs, curve);
+        });
+        return;
+    }
     node->requestFocus();
-    FocusNode* shown = FocusManager::instance()->primaryFocus();
+    FocusNode* shown = FocusManager::instance()->primaryFocus(node->item()->window());
     if (!shown || (shown != node && !node->isAncestorOf(shown)))
         shown = node;
     QQuickItem* item = shown->item();

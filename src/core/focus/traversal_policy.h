@@ -2,9 +2,11 @@
 #include <QEasingCurve>
 #include <QList>
 #include <QObject>
+#include <QRectF>
 #include <QtQml/qqmlregistration.h>
 
 class QQuickItem;
+class QQuickWindow;
 
 namespace vexo {
 
@@ -12,17 +14,24 @@ class FocusNode;
 
 enum class TraversalDirection { Up, Down, Left, Right };
 
+// The two pure choices of the policy, over scene rectangles.
+//
+// Directional: candidates count when their centre lies at or beyond the
+// edge of `from` in the direction. Those overlapping from's column
+// (up/down) or row (left/right) come first, nearest edge gap first, then the
+// nearest centre across the axis; without such a candidate the nearest
+// centre wins. Returns the index of the chosen rectangle, or -1.
+int chooseInDirection(const QRectF& from, const QList<QRectF>& candidates, TraversalDirection d);
+// Reading order: rows top to bottom (tops within rowTolerance of a row's
+// first top form that row), then start to end (right to left when rtl).
+// Returns the indices of `rects` in that order.
+QList<int> readingOrderOf(const QList<QRectF>& rects, bool rtl, double rowTolerance = 8.0);
+
 // Moves focus by the nodes' scene rectangles (arrow keys) and in reading
 // order (tab), inside the nearest enclosing scope, and reveals every newly
-// focused node through focusAndReveal.
-//
-// Directional ranking: candidates are attached, focusable, traversable nodes
-// of the scope whose centre lies at or beyond the focused rectangle's edge in
-// the direction. Those overlapping the focused rectangle's column (up/down)
-// or row (left/right) come first, nearest edge gap first, then the nearest
-// centre across the axis; without such a candidate the nearest centre wins.
-// Reading order: rows top to bottom (tops within rowTolerance form a row),
-// then start to end (right to left in a mirrored layout).
+// focused node through focusAndReveal. The candidates are the attached,
+// focusable, traversable nodes of the scope in the same window, scopes
+// excepted.
 class RevealingTraversalPolicy : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -53,6 +62,7 @@ public:
     bool inDirection(FocusNode* from, TraversalDirection d);
     bool next(FocusNode* from);
     bool previous(FocusNode* from);
+    // From the node that has focus in the application's focus window.
     Q_INVOKABLE bool moveUp() { return moveFromPrimary(TraversalDirection::Up); }
     Q_INVOKABLE bool moveDown() { return moveFromPrimary(TraversalDirection::Down); }
 
@@ -64,7 +74,8 @@ signals:
 
 private:
     bool moveFromPrimary(TraversalDirection d);
-    QList<FocusNode*> candidates(const FocusNode* from, const FocusNode* scope) const;
+    QList<FocusNode*> candidates(
+        const FocusNode* from, const FocusNode* scope, const QQuickWindow* window) const;
     bool step(FocusNode* from, int delta);
     bool stepIntoUnbuiltRow(const FocusNode* from, TraversalDirection d);
     double m_alignment = 0.5;
@@ -72,8 +83,10 @@ private:
 };
 
 // Focus the node, then scroll every enclosing Flickable so that the node's
-// item sits at `alignment` of each viewport (always, also when visible).
-// durationMs below 0 takes the shared timings' reveal duration.
+// item (or the focused item inside it) sits at `alignment` of each viewport
+// (always, also when visible). durationMs below 0 takes the shared timings'
+// reveal duration. A node whose item is not in a window yet is focused and
+// revealed once it is.
 void focusAndReveal(
     FocusNode* node, double alignment = 0.5, int durationMs = -1, const QEasingCurve& curve = QEasingCurve());
 // Only the scroll part of focusAndReveal.
@@ -91,6 +104,9 @@ void runAfterFrame(QQuickItem* item, QObject* context, std::function<void()> fn)
 // Positions a ListView or GridView at `index`, then focuses and reveals the
 // first control of the row there once it exists (rows are built lazily).
 // Returns false when the index is outside the model.
+//
+// Arrow moves of the policy also reach rows a view has not built yet, but
+// only in views that take part in the policy (FocusView.enabled).
 bool focusViewIndex(QQuickItem* view, int index);
 
 // Names of the scroll animations a Flickable gets as children.

@@ -51,11 +51,9 @@ void TvTextFieldState::scheduleHideKeyboardIfIdle()
 TvTextFieldState::TvTextFieldState(QObject* parent)
     : QObject(parent)
     , m_edit(new FocusNode(QStringLiteral("tvEdit"), this))
-    , m_ring(new Progress(false, this))
 {
     m_edit->setSkipTraversal(true);
     connect(m_edit, &FocusNode::focusChanged, this, &TvTextFieldState::onEditFocus);
-    connect(m_ring, &Progress::valueChanged, this, &TvTextFieldState::stateChanged);
     connect(
         TextInputService::instance(), &TextInputService::metricsChanged, this, &TvTextFieldState::onMetrics);
     bindNav(nullptr);
@@ -218,7 +216,6 @@ void TvTextFieldState::onNavFocus()
     const bool f = n->hasFocus();
     if (f != m_navFocused) {
         m_navFocused = f;
-        m_ring->runTo(f ? 1 : 0, RemoteNavigation::instance()->timings().ringMs);
         emit stateChanged();
     }
     if (n->hasPrimaryFocus())

@@ -10,6 +10,7 @@ namespace vexo {
 // the editor inside (editNode, "tvEdit") is never reached by traversal and
 // is entered with an activate key or a click. Escape and the back keys leave
 // editing; the on-screen keyboard is hidden whenever no field is editing.
+// The ring (TvTextField.qml) shows while navFocused.
 class TvTextFieldState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -21,11 +22,6 @@ class TvTextFieldState : public QObject {
     Q_PROPERTY(bool autofocus READ autofocus WRITE setAutofocus NOTIFY nodesChanged)
     Q_PROPERTY(bool navFocused READ navFocused NOTIFY stateChanged)
     Q_PROPERTY(bool editing READ editing NOTIFY stateChanged)
-    Q_PROPERTY(double ring READ ring NOTIFY stateChanged)
-    Q_PROPERTY(QColor ringBorderColor READ ringBorderColor NOTIFY stateChanged)
-    Q_PROPERTY(QColor ringShadowColor READ ringShadowColor NOTIFY stateChanged)
-    Q_PROPERTY(double ringBlur READ ringBlur NOTIFY stateChanged)
-    Q_PROPERTY(double ringSpread READ ringSpread NOTIFY stateChanged)
 public:
     static constexpr double kKeyboardMargin = 16; // in the field's own pixels
 
@@ -44,11 +40,6 @@ public:
     void setAutofocus(bool v);
     bool navFocused() const { return m_navFocused; }
     bool editing() const { return m_edit->hasPrimaryFocus(); }
-    double ring() const { return m_ring->value(); }
-    QColor ringBorderColor() const { return lerpColor(Qt::transparent, QColor::fromRgba(kAccent), ring()); }
-    QColor ringShadowColor() const { return withAlphaFactor(QColor::fromRgba(kAccent), 0.45 * ring()); }
-    double ringBlur() const { return 14 * ring(); }
-    double ringSpread() const { return 1 * ring(); }
 
     Q_INVOKABLE void startEditing();
     // The editor's action key: submitted(text), then back to the field as a whole.
@@ -81,7 +72,6 @@ private:
     FocusNode* m_ownNav = nullptr;
     QPointer<FocusNode> m_boundNav;
     FocusNode* m_edit;
-    Progress* m_ring;
     bool m_autofocus = false;
     bool m_navFocused = false;
     bool m_wasEditing = false;

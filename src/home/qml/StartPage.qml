@@ -6,8 +6,10 @@ import Vexo.I18n
 import Vexo.Shell
 
 // The first page until the home screens exist: the loaded catalogue, the
-// player and the language screen. Every decision is StartPageState's.
-Item {
+// player and the language screen. Every decision is StartPageState's. The
+// page is a FocusScope: when the page stack shows it again, focus returns to
+// the button that had it.
+FocusScope {
     id: page
     objectName: "startPage"
 

@@ -3,7 +3,7 @@ import Vexo.Focus
 
 // The common tappable surface: a click, a tap or an activate key runs tap();
 // a long press runs longPress() when handled. Glows while focused during key
-// navigation.
+// navigation: the decoration fades between its two looks over 120 ms.
 Item {
     id: root
 
@@ -18,6 +18,19 @@ Item {
     property real bottomPadding: padding
     readonly property FocusNode node: tileState.node
     readonly property alias tileState: tileState
+
+    // 0 without the glow, 1 with it.
+    property real glow: tileState.glowShown ? 1 : 0
+    Behavior on glow {
+        enabled: RemoteNavigation.tileGlowMs > 0
+        NumberAnimation { duration: RemoteNavigation.tileGlowMs }
+    }
+    readonly property color fillColor: FocusLook.mix("transparent", FocusLook.withAlpha(FocusLook.accent, 0.18), glow)
+    readonly property color borderColor: FocusLook.mix("transparent", FocusLook.accent, glow)
+    readonly property real borderWidth: 2
+    // The shadow while it shows (null otherwise), at this opacity.
+    readonly property GlowBox shadow: shadowLoader.item
+    readonly property real shadowOpacity: glow
 
     signal tap()
     signal longPress()
@@ -34,18 +47,30 @@ Item {
         onLongPressed: root.longPress()
     }
 
-    GlowBox {
+    // The shadow of the glow, made while the glow shows (blurred once per
+    // size for all tiles) and faded with it.
+    Loader {
+        id: shadowLoader
         anchors.fill: parent
-        anchors.margins: -margin
-        margin: 24
+        anchors.margins: -24
+        active: root.glow > 0
+        opacity: root.glow
+        sourceComponent: GlowBox {
+            margin: 24
+            radius: root.radius + 2
+            shadowColor: FocusLook.withAlpha(FocusLook.accent, 0.45)
+            shadowBlur: 14
+            shadowSpread: 1
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
         radius: root.radius + 2
-        fillColor: tileState.fillColor
-        borderColor: tileState.borderColor
-        borderWidth: tileState.borderWidth
-        shadowColor: tileState.shadowColor
-        shadowBlur: tileState.shadowBlur
-        shadowSpread: tileState.shadowSpread
-        visible: tileState.glow > 0
+        color: root.fillColor
+        border.width: root.borderWidth
+        border.color: root.borderColor
+        visible: root.glow > 0
     }
 
     MouseArea {

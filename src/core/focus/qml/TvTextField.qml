@@ -45,17 +45,38 @@ Item {
         onSubmitted: (t) => root.submitted(t)
     }
 
-    GlowBox {
+    // The focus ring: a 2 px accent border and the accent shadow, faded in
+    // over 150 ms while the field (or its editor) has focus.
+    property real ring: fieldState.navFocused ? 1 : 0
+    Behavior on ring {
+        enabled: RemoteNavigation.ringMs > 0
+        NumberAnimation { duration: RemoteNavigation.ringMs }
+    }
+    readonly property color ringBorderColor: FocusLook.mix("transparent", FocusLook.accent, ring)
+    readonly property GlowBox ringShadow: ringShadowLoader.item
+    readonly property real ringShadowOpacity: ring
+
+    Loader {
+        id: ringShadowLoader
         anchors.fill: parent
-        anchors.margins: -margin
-        margin: 24
+        anchors.margins: -24
+        active: root.ring > 0
+        opacity: root.ring
+        sourceComponent: GlowBox {
+            margin: 24
+            radius: root.radius
+            shadowColor: FocusLook.withAlpha(FocusLook.accent, 0.45)
+            shadowBlur: 14
+            shadowSpread: 1
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
         radius: root.radius
-        fillColor: root.fillColor
-        borderColor: fieldState.ringBorderColor
-        borderWidth: 2
-        shadowColor: fieldState.ringShadowColor
-        shadowBlur: fieldState.ringBlur
-        shadowSpread: fieldState.ringSpread
+        color: root.fillColor
+        border.width: 2
+        border.color: root.ringBorderColor
     }
 
     MouseArea {

@@ -29,9 +29,10 @@ FocusScope {
     LayoutMirroring.enabled: Tr.rtl
     LayoutMirroring.childrenInherit: true
 
-    // The screen is a focus scope of its own: the grid's tile takes focus
-    // when it opens, and traversal stays on the page.
-    Focus.scope: true
+    // The screen is a focus scope of its own (a FocusScope with a node): the
+    // grid's tile takes focus when it opens, focus comes back to where it
+    // was, and traversal stays on the page.
+    Focus.label: "languageScreen"
 
     LanguageScreenState {
         id: st
@@ -287,12 +288,21 @@ FocusScope {
                                     }
                                 }
                                 Item { width: 12; height: 1 }
+                                // The names start at the flag whatever their own
+                                // direction (an Arabic name in a left-to-right
+                                // layout, a Latin one in a right-to-left layout)
+                                // and stop short of the icons.
                                 Column {
+                                    id: names
+                                    objectName: "names"
                                     anchors.verticalCenter: parent.verticalCenter
-                                    width: parent.width - 34 - 12 - (translateIcon.visible ? translateIcon.width : 0)
+                                    width: parent.width - 34 - 12
+                                           - (translateIcon.visible ? translateGap.width + translateIcon.width : 0)
                                            - (checkIcon.visible ? checkIcon.width + 6 : 0)
                                     Text {
+                                        objectName: "nativeName"
                                         width: parent.width
+                                        horizontalAlignment: Text.AlignLeft
                                         text: tile.modelData.nativeName
                                         textFormat: Text.PlainText
                                         color: tile.current ? screen.accent : "white"
@@ -302,7 +312,9 @@ FocusScope {
                                         maximumLineCount: 1
                                     }
                                     Text {
+                                        objectName: "englishName"
                                         width: parent.width
+                                        horizontalAlignment: Text.AlignLeft
                                         text: tile.modelData.englishName
                                         textFormat: Text.PlainText
                                         color: "#CC9CA3AF"
@@ -311,6 +323,7 @@ FocusScope {
                                         maximumLineCount: 1
                                     }
                                 }
+                                Item { id: translateGap; width: translateIcon.visible ? 6 : 0; height: 1 }
                                 Text {
                                     id: translateIcon
                                     objectName: "translateIcon"
