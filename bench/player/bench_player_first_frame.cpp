@@ -299,7 +299,7 @@ public:
             return;
         }
         mpv_opengl_fbo target { int(fbo->handle()), fbo->width(), fbo->height(), 0 };
-        int flipY = 1;
+        int flipY = 0; // drawn the way the player draws it
         mpv_render_param params[] = {
             { MPV_RENDER_PARAM_OPENGL_FBO, &target },
             { MPV_RENDER_PARAM_FLIP_Y, &flipY },
