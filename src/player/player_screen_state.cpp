@@ -185,10 +185,9 @@ QCoro::Task<> PlayerScreenState::openCurrent()
         co_return;
     }
     QPointer<PlayerEngine> engine(m_engine.get());
-    // Pause persists across opens; every open plays.
-    co_await engine->writeProperty(QString::fromUtf8(mpvname::kPause), QStringLiteral("no"));
-    if (!self || !engine || generation != m_openGeneration || m_disposed)
-        co_return;
+    // Pause persists across opens; every open plays. The engine takes
+    // requests in order, so the open below already finds it unpaused.
+    engine->writePropertyNoReply(QString::fromUtf8(mpvname::kPause), QStringLiteral("no"));
     debugLog(QStringLiteral("[PLAYER] Opening ") + redactStreamUrl(url));
     const EngineReply reply = co_await engine->loadFile(url, streamHttpHeaders());
     if (!self || generation != m_openGeneration || m_disposed)

@@ -322,6 +322,15 @@ private slots:
             userAgents += name.compare("User-Agent", Qt::CaseInsensitive) == 0;
         QCOMPARE(userAgents, 1);
 
+        // Paused, then opened again: the open plays.
+        QVERIFY(runTask(state->engine()->writeProperty(QStringLiteral("pause"), QStringLiteral("yes"))).ok());
+        QVERIFY(waitUntil([&] { return !state->playing(); }, 5000));
+        const int framesBefore = video->framesRendered();
+        state->openCurrent();
+        QVERIFY(waitUntil(
+            [&] { return state->playing() && video->framesRendered() >= framesBefore + 5; }, 15000));
+        QCOMPARE(runTask(state->engine()->readProperty(QStringLiteral("pause"))).value, QStringLiteral("no"));
+
         // Full screen on, then leave: the window is restored, the engine and
         // its native instance end.
         state->toggleFullScreen();
