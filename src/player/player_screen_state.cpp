@@ -446,11 +446,20 @@ void PlayerScreenState::onEngineDuration(qint64 us)
 QCoro::Task<> PlayerScreenState::readFrameRate()
 {
     m_fpsReading = true;
+    // The rate belongs to the media of this open only.
+    const quint64 generation = m_openGeneration;
     QPointer<PlayerScreenState> self(this);
     const std::optional<double> fps = co_await readVideoFps(QPointer<PlayerEngine>(m_engine.get()));
     if (!self)
         co_return;
     m_fpsReading = false;
+    if (generation != m_openGeneration) {
+        // Another open began meanwhile. Its duration may have come while this
+        // read ran, which started no read of its own: read for it now.
+        if (!m_disposed && m_durationUs > 0 && !m_videoFrameRate)
+            readFrameRate();
+        co_return;
+    }
     if (fps && m_shown) {
         m_videoFrameRate = fps;
         emit stateChanged();
