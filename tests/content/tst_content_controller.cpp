@@ -54,6 +54,8 @@ public:
     QStringList started, staleSeen, storedLoads;
     std::map<QString, CancelTokenPtr> tokens;
 
+    QList<quint64> storedGenerations; // the ticket of each stored load
+
     Gate* gate(const QString& url)
     {
         auto& g = gates[url];
@@ -88,10 +90,11 @@ protected:
         CategoryList cats = makeCategoryList(categoriesOfItems(*all));
         co_await saveAndPublishM3u(e, load, all, live, cats, false);
     }
-    QCoro::Task<void> storedLoad(LoadStoredPlaylist e) override
+    QCoro::Task<void> storedLoad(LoadStoredPlaylist e, LoadTicket ticket) override
     {
         storedLoads << (e.savedOnly ? "savedOnly" : "full");
-        co_await ContentController::storedLoad(e);
+        storedGenerations << ticket.generation;
+        co_await ContentController::storedLoad(e, ticket);
     }
 };
 
@@ -295,7 +298,9 @@ private slots:
         storage->addPlaylist(PlaylistEntry("other", "Other", "demo://vexo", "demo"));
         QTRY_VERIFY(!values->contentLoadBusy());
         c->add(ReloadCurrentPlaylist {});
+        const quint64 reloadGeneration = c->loadGeneration();
         QTRY_COMPARE(c->storedLoads, QStringList { "full" });
+        QCOMPARE(c->storedGenerations, QList<quint64> { reloadGeneration });
         QTRY_VERIFY(states.contains("Loaded(demo://vexo,1)"));
         QCOMPARE(c->started.size(), 2);
     }
@@ -402,6 +407,8 @@ private slots:
         c2.gate("http://h/saved.m3u")->release();
         c2.add(LoadStoredPlaylist { false });
         QTRY_COMPARE(c2.storedLoads, (QStringList { "full", "savedOnly" }));
+        // The fallback runs with the ticket of the refresh it follows.
+        QCOMPARE(c2.storedGenerations, (QList<quint64> { 1, 2 }));
         QTRY_COMPARE(seen.last(), QStringLiteral("Loaded(http://h/saved.m3u,5)"));
         QCOMPARE(values->contentNotice(), QStringLiteral("content.refreshFailedSaved"));
         QVERIFY(!values->startupRefreshRunning());

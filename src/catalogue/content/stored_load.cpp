@@ -98,10 +98,9 @@ QCoro::Task<ItemVector> ContentController::readChannelCache()
     co_return items.value_or(ItemVector {});
 }
 
-QCoro::Task<void> ContentController::storedLoad(LoadStoredPlaylist event)
+QCoro::Task<void> ContentController::storedLoad(LoadStoredPlaylist event, LoadTicket ticket)
 {
     QPointer<ContentController> self(this);
-    const LoadTicket ticket = currentLoadTicket();
     auto stopped = [&] { return !self || isStale(ticket); };
     publishFor(ticket, ContentLoading {});
     const std::optional<PlaylistEntry> activeEntry = m_storage->activePlaylist();
