@@ -54,6 +54,8 @@ public:
     QStringList started, staleSeen, storedLoads;
     std::map<QString, CancelTokenPtr> tokens;
 
+    // The saved list read of the stored load, live part then the rest.
+    QCoro::Task<ItemVector> readSavedList() { return readChannelCache(); }
     QList<quint64> storedGenerations; // the ticket of each stored load
 
     Gate* gate(const QString& url)
@@ -445,6 +447,41 @@ private slots:
         QTRY_COMPARE(states.last(), QStringLiteral("Error(err.timeout)"));
         QVERIFY(!values->startupRefreshRunning());
         QCOMPARE(values->contentNotice(), QString());
+    }
+
+    void savedListReadOutlivingTheController_data()
+    {
+        QTest::addColumn<bool>("destroy");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("controller kept") << false << 6000;
+        QTest::newRow("controller destroyed while reading") << true << 0;
+    }
+    void savedListReadOutlivingTheController()
+    {
+        QFETCH(bool, destroy);
+        QFETCH(int, expected);
+        // Enough items that decoding the live part takes a while in the worker.
+        ItemVector list;
+        for (int i = 0; i < 3000; ++i) {
+            list.push_back(item(QString::number(i), "Channel", "live", "News"));
+            list.push_back(item(QString::number(10000 + i), "Film", "movie", "Films"));
+        }
+        QFuture<void> saved = storage->saveChannelCache(std::move(list), "p1");
+        QTRY_VERIFY(saved.isFinished());
+        QVERIFY(QFile::exists(storage->channelCacheFile("live")));
+        QVERIFY(QFile::exists(storage->channelCacheFile("rest")));
+
+        bool done = false;
+        int count = -1;
+        QCoro::connect(c->readSavedList(), this, [&](const ItemVector& items) {
+            done = true;
+            count = int(items.size());
+        });
+        QVERIFY(!done); // the live part is being decoded
+        if (destroy)
+            c.reset();
+        QTRY_VERIFY(done);
+        QCOMPARE(count, expected);
     }
 
     void skipStartupRefresh()

@@ -80,7 +80,11 @@ QCoro::Task<ItemVector> ContentController::readRestChannelCache()
 
 QCoro::Task<ItemVector> ContentController::readChannelCache()
 {
+    QPointer<ContentController> self(this);
     std::optional<ItemVector> live = co_await readLiveChannelCache();
+    // The controller may have ended while the live part was decoded.
+    if (!self)
+        co_return ItemVector {};
     if (live) {
         ItemVector rest = co_await readRestChannelCache();
         live->insert(live->end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
