@@ -117,6 +117,10 @@ EngineTrack videoTrack(const QString& id, int w, int h, qint64 bitrate = 0)
 class PlayerScreenTest : public QObject {
     Q_OBJECT
 private slots:
+    // The engine's answers and the deferred deletions of the last visit get
+    // their event-loop turns, so that no waiting step is left at exit.
+    void cleanupTestCase() { QTest::qWait(50); }
+
     void startStepsRunInOrderAndOpenTheItem()
     {
         Fixture f;
