@@ -7,9 +7,9 @@
 // token with "superseded", raises the load generation and takes a ticket
 // (that generation and the new token), which is handed to its handler with
 // the event; a load compares its ticket's generation after every awaited
-// step and, once stale, publishes nothing more. States are published through publish(): a
-// state equal to the current one is dropped, nothing is published after
-// close().
+// step and, once stale, publishes nothing more. States are published through
+// publish(): a state equal to the current one is dropped, nothing is
+// published after close().
 #include "catalogue/content/content_events.h"
 #include "catalogue/content/content_search.h"
 #include "catalogue/content/content_states.h"
