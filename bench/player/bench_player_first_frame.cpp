@@ -64,6 +64,9 @@ constexpr int kWarmUpRounds = 1;
 constexpr int kFirstFrameTimeoutMs = 20000;
 constexpr int kTeardownTimeoutMs = 5000;
 constexpr double kTargetRatio = 1.2;
+// From the start of the open (the page built, the engine created) to the first
+// frame, the player against bare libmpv doing the same steps.
+constexpr double kOpenTargetRatio = 1.1;
 const QSize kWindowSize(1280, 720);
 
 qint64 nowNs()
@@ -299,7 +302,7 @@ public:
             return;
         }
         mpv_opengl_fbo target { int(fbo->handle()), fbo->width(), fbo->height(), 0 };
-        int flipY = 1;
+        int flipY = 0; // drawn the way the player draws it
         mpv_render_param params[] = {
             { MPV_RENDER_PARAM_OPENGL_FBO, &target },
             { MPV_RENDER_PARAM_FLIP_Y, &flipY },
@@ -801,8 +804,12 @@ int main(int argc, char** argv)
         "    instance initialised at: player %.1f ms, bare %.1f ms; render context at: player %.1f ms,"
         " bare %.1f ms\n",
         median(playerInit), median(bareInit), median(playerContext), median(bareContext));
-    std::printf("  open -> first frame:     player %.1f ms, bare libmpv %.1f ms, ratio %.2f\n", po, bo,
-        bo > 0 ? po / bo : 0);
+    const double openRatio = bo > 0 ? po / bo : 0;
+    std::printf(
+        "  open -> first frame:     player %.1f ms, bare libmpv %.1f ms, ratio %.2f (target <= %.2f: %s)\n",
+        po, bo, openRatio, kOpenTargetRatio, openRatio <= kOpenTargetRatio ? "met" : "NOT met");
+    std::printf("    quartiles: player %.1f-%.1f ms, bare %.1f-%.1f ms\n", quantile(playerOpen, 0.25),
+        quantile(playerOpen, 0.75), quantile(bareOpen, 0.25), quantile(bareOpen, 0.75));
     return 0;
 }
 

@@ -618,16 +618,17 @@ void MpvEngine::onRenderContextCreated()
 {
     if (m_disposed || m_videoOutputReady)
         return;
-    QPointer<MpvEngine> self(this);
+    // libmpv takes requests in the order they were sent, so every request
+    // after this write (the open first of all) already finds the output
+    // switched: the output is ready once the write is sent. Its answer only
+    // matters for the log.
     auto task = writeProperty(QString::fromUtf8(mpvname::kVo), QStringLiteral("libmpv"));
-    QCoro::connect(std::move(task), this, [self](const EngineReply& reply) {
-        if (!self || self->m_disposed)
-            return;
+    QCoro::connect(std::move(task), this, [](const EngineReply& reply) {
         if (!reply.ok())
             debugLog(QStringLiteral("[PLAYER] Video output refused: ") + reply.errorText);
-        self->m_videoOutputReady = true;
-        emit self->videoOutputReady();
     });
+    m_videoOutputReady = true;
+    emit videoOutputReady();
 }
 
 void MpvEngine::dispose()

@@ -94,7 +94,11 @@ public:
         }
         const MpvApi* api = m_handle->api();
         mpv_opengl_fbo target { int(fbo->handle()), fbo->width(), fbo->height(), 0 };
-        int flipY = 1;
+        // The scene graph shows the framebuffer's texture the OpenGL way up
+        // (first row at the bottom) as the item is not mirrored; libmpv
+        // draws that way up unless asked to flip, which is only for a
+        // window's own framebuffer.
+        int flipY = 0;
         mpv_render_param params[] = {
             { MPV_RENDER_PARAM_OPENGL_FBO, &target },
             { MPV_RENDER_PARAM_FLIP_Y, &flipY },
@@ -171,6 +175,8 @@ MpvVideoItem::MpvVideoItem(QQuickItem* parent)
 {
     // The framebuffer follows the video's size, not the item's.
     setTextureFollowsItemSize(false);
+    // The renderer draws the OpenGL way up (see render()).
+    setMirrorVertically(false);
 }
 
 MpvVideoItem::~MpvVideoItem() = default;

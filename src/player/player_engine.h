@@ -2,6 +2,10 @@
 // The engine seen by the player screen: asynchronous property access and
 // commands with acknowledgements, and typed signals for what the engine
 // reports. MpvEngine implements it over libmpv; tests use a fake.
+//
+// Requests are carried out in the order they are made, whether or not their
+// answers are awaited: a write followed by an open is applied before the
+// open, without waiting for the write's answer.
 
 #include "player/engine_types.h"
 

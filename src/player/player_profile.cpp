@@ -5,6 +5,8 @@
 #include "player/player_helpers.h"
 
 #include <qcoro/qcorotimer.h>
+#include <utility>
+#include <vector>
 
 namespace vexo {
 
@@ -18,6 +20,12 @@ QString n(const char* name)
 void configLine(const QString& text)
 {
     vexoStdout(QStringLiteral("[PLAYER_CONFIG] ") + text);
+}
+
+void logSkipped(const QString& name, const QString& value, const QString& error)
+{
+    configLine(
+        QStringLiteral("Skipped \"") + name + QLatin1Char('=') + value + QStringLiteral("\": ") + error);
 }
 
 } // namespace
@@ -72,25 +80,42 @@ QCoro::Task<> setMpvProperty(QPointer<PlayerEngine> engine, QString name, QStrin
     if (!engine)
         co_return;
     const EngineReply reply = co_await engine->writeProperty(name, value);
-    if (!reply.ok()) {
-        configLine(QStringLiteral("Skipped \"") + name + QLatin1Char('=') + value + QStringLiteral("\": ")
-            + reply.errorText);
-    }
+    if (!reply.ok())
+        logSkipped(name, value, reply.errorText);
 }
 
 QCoro::Task<> applyPlayerProfile(QPointer<PlayerEngine> engine, bool isLive)
 {
     const PlayerProfileSets sets = playerProfileSets(isLive);
-    configLine(QStringLiteral("Applying fast-start (probe) settings"));
-    for (const auto& [name, value] : sets.fastStart)
-        co_await setMpvProperty(engine, name, value);
-    configLine(isLive ? QStringLiteral("Applying LIVE low-latency settings")
-                      : QStringLiteral("Applying VOD settings"));
-    for (const auto& [name, value] : sets.stream)
-        co_await setMpvProperty(engine, name, value);
-    configLine(QStringLiteral("Applying desktop high-quality settings"));
-    for (const auto& [name, value] : sets.picture)
-        co_await setMpvProperty(engine, name, value);
+    const std::pair<QString, const PropertyList*> steps[] = {
+        { QStringLiteral("Applying fast-start (probe) settings"), &sets.fastStart },
+        { isLive ? QStringLiteral("Applying LIVE low-latency settings")
+                 : QStringLiteral("Applying VOD settings"),
+            &sets.stream },
+        { QStringLiteral("Applying desktop high-quality settings"), &sets.picture },
+    };
+    // Every write is handed to the engine at once, in order: the engine
+    // applies them in the order they came and acknowledges each, so the whole
+    // profile costs one wait instead of one per property. The answers are
+    // then taken in the same order, each set under its heading.
+    std::vector<QCoro::Task<EngineReply>> replies;
+    if (engine) {
+        for (const auto& [heading, set] : steps) {
+            for (const auto& [name, value] : *set)
+                replies.push_back(engine->writeProperty(name, value));
+        }
+    }
+    std::size_t next = 0;
+    for (const auto& [heading, set] : steps) {
+        configLine(heading);
+        for (const auto& [name, value] : *set) {
+            if (next >= replies.size())
+                break;
+            const EngineReply reply = co_await replies[next++];
+            if (!reply.ok())
+                logSkipped(name, value, reply.errorText);
+        }
+    }
 }
 
 QString subDelayText(double seconds)

@@ -31,7 +31,9 @@ struct PlayerProfileSets {
 // The three ordered sets for a live or an on-demand visit.
 PlayerProfileSets playerProfileSets(bool isLive);
 
-// Writes the three sets in order, each write waited for. Never fails.
+// Writes the three sets in order: every write is sent before the first
+// acknowledgement is awaited, and a refused write is logged and skipped.
+// Never fails.
 QCoro::Task<> applyPlayerProfile(QPointer<PlayerEngine> engine, bool isLive);
 
 // Writes one property and waits; a refusal is logged and swallowed.

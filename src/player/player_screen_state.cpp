@@ -197,10 +197,9 @@ QCoro::Task<> PlayerScreenState::openCurrent()
         co_return;
     }
     QPointer<PlayerEngine> engine(m_engine.get());
-    // Pause persists across opens; every open plays.
-    co_await engine->writeProperty(QString::fromUtf8(mpvname::kPause), QStringLiteral("no"));
-    if (!self || !engine || generation != m_openGeneration || m_disposed)
-        co_return;
+    // Pause persists across opens; every open plays. The engine takes
+    // requests in order, so the open below already finds it unpaused.
+    engine->writePropertyNoReply(QString::fromUtf8(mpvname::kPause), QStringLiteral("no"));
     debugLog(QStringLiteral("[PLAYER] Opening ") + redactStreamUrl(url));
     const EngineReply reply = co_await engine->loadFile(url, streamHttpHeaders());
     if (!self || generation != m_openGeneration || m_disposed)
@@ -460,11 +459,20 @@ void PlayerScreenState::onEngineDuration(qint64 us)
 QCoro::Task<> PlayerScreenState::readFrameRate()
 {
     m_fpsReading = true;
+    // The rate belongs to the media of this open only.
+    const quint64 generation = m_openGeneration;
     QPointer<PlayerScreenState> self(this);
     const std::optional<double> fps = co_await readVideoFps(QPointer<PlayerEngine>(m_engine.get()));
     if (!self)
         co_return;
     m_fpsReading = false;
+    if (generation != m_openGeneration) {
+        // Another open began meanwhile. Its duration may have come while this
+        // read ran, which started no read of its own: read for it now.
+        if (!m_disposed && m_durationUs > 0 && !m_videoFrameRate)
+            readFrameRate();
+        co_return;
+    }
     if (fps && m_shown) {
         m_videoFrameRate = fps;
         emit stateChanged();

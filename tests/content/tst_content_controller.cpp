@@ -54,6 +54,10 @@ public:
     QStringList started, staleSeen, storedLoads;
     std::map<QString, CancelTokenPtr> tokens;
 
+    // The saved list read of the stored load, live part then the rest.
+    QCoro::Task<ItemVector> readSavedList() { return readChannelCache(); }
+    QList<quint64> storedGenerations; // the ticket of each stored load
+
     Gate* gate(const QString& url)
     {
         auto& g = gates[url];
@@ -88,10 +92,11 @@ protected:
         CategoryList cats = makeCategoryList(categoriesOfItems(*all));
         co_await saveAndPublishM3u(e, load, all, live, cats, false);
     }
-    QCoro::Task<void> storedLoad(LoadStoredPlaylist e) override
+    QCoro::Task<void> storedLoad(LoadStoredPlaylist e, LoadTicket ticket) override
     {
         storedLoads << (e.savedOnly ? "savedOnly" : "full");
-        co_await ContentController::storedLoad(e);
+        storedGenerations << ticket.generation;
+        co_await ContentController::storedLoad(e, ticket);
     }
 };
 
@@ -295,7 +300,9 @@ private slots:
         storage->addPlaylist(PlaylistEntry("other", "Other", "demo://vexo", "demo"));
         QTRY_VERIFY(!values->contentLoadBusy());
         c->add(ReloadCurrentPlaylist {});
+        const quint64 reloadGeneration = c->loadGeneration();
         QTRY_COMPARE(c->storedLoads, QStringList { "full" });
+        QCOMPARE(c->storedGenerations, QList<quint64> { reloadGeneration });
         QTRY_VERIFY(states.contains("Loaded(demo://vexo,1)"));
         QCOMPARE(c->started.size(), 2);
     }
@@ -402,6 +409,8 @@ private slots:
         c2.gate("http://h/saved.m3u")->release();
         c2.add(LoadStoredPlaylist { false });
         QTRY_COMPARE(c2.storedLoads, (QStringList { "full", "savedOnly" }));
+        // The fallback runs with the ticket of the refresh it follows.
+        QCOMPARE(c2.storedGenerations, (QList<quint64> { 1, 2 }));
         QTRY_COMPARE(seen.last(), QStringLiteral("Loaded(http://h/saved.m3u,5)"));
         QCOMPARE(values->contentNotice(), QStringLiteral("content.refreshFailedSaved"));
         QVERIFY(!values->startupRefreshRunning());
@@ -438,6 +447,41 @@ private slots:
         QTRY_COMPARE(states.last(), QStringLiteral("Error(err.timeout)"));
         QVERIFY(!values->startupRefreshRunning());
         QCOMPARE(values->contentNotice(), QString());
+    }
+
+    void savedListReadOutlivingTheController_data()
+    {
+        QTest::addColumn<bool>("destroy");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("controller kept") << false << 6000;
+        QTest::newRow("controller destroyed while reading") << true << 0;
+    }
+    void savedListReadOutlivingTheController()
+    {
+        QFETCH(bool, destroy);
+        QFETCH(int, expected);
+        // Enough items that decoding the live part takes a while in the worker.
+        ItemVector list;
+        for (int i = 0; i < 3000; ++i) {
+            list.push_back(item(QString::number(i), "Channel", "live", "News"));
+            list.push_back(item(QString::number(10000 + i), "Film", "movie", "Films"));
+        }
+        QFuture<void> saved = storage->saveChannelCache(std::move(list), "p1");
+        QTRY_VERIFY(saved.isFinished());
+        QVERIFY(QFile::exists(storage->channelCacheFile("live")));
+        QVERIFY(QFile::exists(storage->channelCacheFile("rest")));
+
+        bool done = false;
+        int count = -1;
+        QCoro::connect(c->readSavedList(), this, [&](const ItemVector& items) {
+            done = true;
+            count = int(items.size());
+        });
+        QVERIFY(!done); // the live part is being decoded
+        if (destroy)
+            c.reset();
+        QTRY_VERIFY(done);
+        QCOMPARE(count, expected);
     }
 
     void skipStartupRefresh()

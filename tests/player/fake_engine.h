@@ -32,6 +32,8 @@ public:
     bool readyOnAttach = true;
     bool disposedCalled = false;
     int loadFileError = 0;
+    // While set, reads wait until releaseReads() (or the engine's end).
+    bool holdReads = false;
 
     QCoro::Task<EngineReply> writeProperty(const QString& name, const QString& value) override
     {
@@ -59,7 +61,19 @@ public:
         } else {
             r.unavailable = true;
         }
+        if (holdReads) {
+            auto pending = std::make_shared<PendingReply>();
+            m_heldReads.append({ pending, r });
+            return awaitReply(pending);
+        }
         return later(r);
+    }
+    int heldReadCount() const { return int(m_heldReads.size()); }
+    // Answers the held reads with the values they had when they were made.
+    void releaseReads()
+    {
+        for (const auto& [pending, reply] : std::exchange(m_heldReads, {}))
+            pending->resolve(reply);
     }
     QCoro::Task<EngineReply> loadFile(const QString& url, const HttpHeaderList& headers) override
     {
@@ -104,6 +118,11 @@ public:
         if (disposedCalled)
             return;
         disposedCalled = true;
+        EngineReply gone;
+        gone.error = -1;
+        gone.errorText = QStringLiteral("engine disposed");
+        for (const auto& held : std::exchange(m_heldReads, {}))
+            held.first->resolve(gone);
         emit disposed();
     }
     bool isDisposed() const override { return disposedCalled; }
@@ -126,6 +145,7 @@ private:
     }
 
     bool m_ready = false;
+    QList<QPair<std::shared_ptr<PendingReply>, EngineReply>> m_heldReads;
 };
 
 } // namespace vexo::test

@@ -71,6 +71,41 @@ double litShare(const QImage& image, const QRect& rect)
     return total ? double(lit) / total : 0;
 }
 
+// The colour family of a pixel of the corner picture: one of its four corner
+// colours, else "other" with the values.
+QString colourName(const QColor& c)
+{
+    const int r = c.red(), g = c.green(), b = c.blue();
+    if (r > 160 && g < 90 && b < 90)
+        return QStringLiteral("red");
+    if (g > 160 && r < 90 && b < 90)
+        return QStringLiteral("green");
+    if (b > 160 && r < 90 && g < 90)
+        return QStringLiteral("blue");
+    if (r > 160 && g > 160 && b < 90)
+        return QStringLiteral("yellow");
+    return QStringLiteral("other(%1,%2,%3)").arg(r).arg(g).arg(b);
+}
+
+// A grey picture with a box of its own colour in each corner, a quarter of
+// the width and of the height each: red top left, green top right, blue
+// bottom left, yellow bottom right. A flipped or mirrored output swaps them.
+QString cornerPictureFilter(int width, int height)
+{
+    const int w = width / 4, h = height / 4;
+    return QStringLiteral("color=c=gray:size=%1x%2:rate=25,"
+                          "drawbox=x=0:y=0:w=%3:h=%4:color=red:t=fill,"
+                          "drawbox=x=%5:y=0:w=%3:h=%4:color=lime:t=fill,"
+                          "drawbox=x=0:y=%6:w=%3:h=%4:color=blue:t=fill,"
+                          "drawbox=x=%5:y=%6:w=%3:h=%4:color=yellow:t=fill")
+        .arg(width)
+        .arg(height)
+        .arg(w)
+        .arg(h)
+        .arg(width - w)
+        .arg(height - h);
+}
+
 } // namespace
 
 class PlayerMpvTest : public QObject {
@@ -131,6 +166,27 @@ private slots:
                      "#EXT-X-STREAM-INF:BANDWIDTH=2000000,RESOLUTION=1920x1080\nv1080/index.m3u8\n");
         master.close();
 
+        // The corner picture as one MPEG-TS file and as an HLS stream.
+        const QString corners = cornerPictureFilter(640, 360);
+        const QString cornersTs = m_dir.filePath(QStringLiteral("corners.ts"));
+        QVERIFY(QDir(m_dir.path()).mkpath("hls/corners"));
+        const QList<QStringList> cornerJobs = {
+            { "-v", "error", "-y", "-f", "lavfi", "-i", corners, "-t", "4", "-c:v", "libx264", "-preset",
+                "ultrafast", "-g", "25", "-pix_fmt", "yuv420p", "-f", "mpegts", cornersTs },
+            { "-v", "error", "-y", "-f", "lavfi", "-i", corners, "-t", "4", "-c:v", "libx264", "-preset",
+                "ultrafast", "-g", "25", "-pix_fmt", "yuv420p", "-f", "hls", "-hls_time", "2",
+                "-hls_list_size", "0", "-hls_segment_filename", m_dir.filePath("hls/corners/seg%03d.ts"),
+                m_dir.filePath("hls/corners/index.m3u8") },
+        };
+        for (const QStringList& job : cornerJobs) {
+            QProcess e;
+            e.start(ffmpeg, job);
+            QVERIFY(e.waitForFinished(60000));
+            QCOMPARE(e.exitCode(), 0);
+        }
+        QFile cornersFile(cornersTs);
+        QVERIFY(cornersFile.open(QIODevice::ReadOnly));
+
         QVERIFY(m_server.listen());
         const QString root = m_dir.filePath("hls");
         m_server.route(
@@ -152,6 +208,8 @@ private slots:
         stream.body = m_ts;
         stream.honourRange = true;
         m_server.route("/live/u/p/1.ts", stream);
+        stream.body = cornersFile.readAll();
+        m_server.route("/live/u/p/corners.ts", stream);
     }
 
     void everyProfileWriteIsAccepted_data()
@@ -264,6 +322,15 @@ private slots:
             userAgents += name.compare("User-Agent", Qt::CaseInsensitive) == 0;
         QCOMPARE(userAgents, 1);
 
+        // Paused, then opened again: the open plays.
+        QVERIFY(runTask(state->engine()->writeProperty(QStringLiteral("pause"), QStringLiteral("yes"))).ok());
+        QVERIFY(waitUntil([&] { return !state->playing(); }, 5000));
+        const int framesBefore = video->framesRendered();
+        state->openCurrent();
+        QVERIFY(waitUntil(
+            [&] { return state->playing() && video->framesRendered() >= framesBefore + 5; }, 15000));
+        QCOMPARE(runTask(state->engine()->readProperty(QStringLiteral("pause"))).value, QStringLiteral("no"));
+
         // Full screen on, then leave: the window is restored, the engine and
         // its native instance end.
         state->toggleFullScreen();
@@ -275,6 +342,64 @@ private slots:
         QVERIFY(waitUntil([&] { return window.visibility() != QWindow::FullScreen; }, 3000));
         QVERIFY(waitUntil([&] { return !engine && MpvHandle::liveCount() == 0; }, 5000));
         WindowManager::instance().attach(nullptr);
+    }
+
+    void pictureIsUprightInTheWindow_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QSize>("windowSize");
+        // The same shape as the video, wider (bars left and right) and
+        // taller (bars above and below), each larger or smaller than it.
+        QTest::newRow("ts, video's own size") << "/live/u/p/corners.ts" << QSize(640, 360);
+        QTest::newRow("ts, wide window") << "/live/u/p/corners.ts" << QSize(1200, 400);
+        QTest::newRow("hls, tall window") << "/hls/corners/index.m3u8" << QSize(300, 420);
+        QTest::newRow("hls, large window") << "/hls/corners/index.m3u8" << QSize(1280, 720);
+    }
+    void pictureIsUprightInTheWindow()
+    {
+        QFETCH(QString, target);
+        QFETCH(QSize, windowSize);
+        QQuickWindow window;
+        window.resize(windowSize);
+        QQmlEngine qml;
+        qml.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        ContentItem item;
+        item.id = "9";
+        item.name = "Corners";
+        item.type = "live";
+        item.streamUrl = m_server.urlString(target.toUtf8());
+        PlayerScreenDeps deps;
+        deps.createEngine = &makeEngine;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QString error;
+        std::unique_ptr<QQuickItem> view(
+            PlayerScreen(std::make_shared<const ItemVector>(ItemVector { item }), 0)
+                .build(qml, window.contentItem(), deps, &error));
+        QVERIFY2(view, qPrintable(error));
+        PlayerScreenState* state = PlayerScreen::stateOf(view.get());
+        auto* video = view->findChild<MpvVideoItem*>(QStringLiteral("playerVideo"));
+        QVERIFY(state && video);
+        QVERIFY2(waitUntil([&] { return state->videoWidth() > 0 && video->framesRendered() >= 3; }, 15000),
+            qPrintable(QStringLiteral("frames=%1 error=%2")
+                           .arg(video->framesRendered())
+                           .arg(state->errorMessage())));
+        QCOMPARE(state->videoSize(), QSize(640, 360));
+
+        // The middle of each corner box of the picture, inside the item's
+        // area of the window.
+        const QImage frame = window.grabWindow();
+        const QRectF area = video->mapRectToScene(video->boundingRect());
+        const qreal scale = frame.width() / qreal(window.width());
+        QVERIFY(area.width() > 10 && area.height() > 10);
+        auto at = [&](qreal fx, qreal fy) {
+            const QPointF p = area.topLeft() + QPointF(area.width() * fx, area.height() * fy);
+            return colourName(frame.pixelColor((p * scale).toPoint()));
+        };
+        const QStringList corners { at(0.125, 0.125), at(0.875, 0.125), at(0.125, 0.875), at(0.875, 0.875) };
+        QCOMPARE(corners, (QStringList { "red", "green", "blue", "yellow" }));
+        view.reset();
+        QVERIFY(waitUntil([&] { return MpvHandle::liveCount() == 0; }, 5000));
     }
 
     void adaptiveStreamSelectsTheLargestVariantOnce()

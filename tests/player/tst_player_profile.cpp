@@ -94,6 +94,35 @@ private slots:
         QCOMPARE(names.mid(tone + 1), (QStringList { "deband", "interpolation", "video-sync" }));
     }
 
+    void everyWriteIsSentBeforeTheFirstAnswer()
+    {
+        // The fake answers on a later turn of the event loop: a profile that
+        // waited for each answer before the next write would have sent one.
+        FakeEngine engine;
+        StdoutCapture capture;
+        auto task = applyPlayerProfile(&engine, false);
+        const PlayerProfileSets sets = playerProfileSets(false);
+        QCOMPARE(engine.writes.size(), sets.fastStart.size() + sets.stream.size() + sets.picture.size());
+        runTask(std::move(task));
+        QCOMPARE(capture.lines().size(), 3);
+    }
+
+    void refusalsAreLoggedUnderTheirSetsHeading()
+    {
+        FakeEngine engine;
+        engine.refused
+            = { QStringLiteral("audio-buffer"), QStringLiteral("cache-secs"), QStringLiteral("dither") };
+        StdoutCapture capture;
+        runTask(applyPlayerProfile(&engine, true));
+        QCOMPARE(capture.lines(),
+            (QStringList { "[PLAYER_CONFIG] Applying fast-start (probe) settings",
+                "[PLAYER_CONFIG] Skipped \"audio-buffer=0.2\": property not found",
+                "[PLAYER_CONFIG] Applying LIVE low-latency settings",
+                "[PLAYER_CONFIG] Skipped \"cache-secs=3\": property not found",
+                "[PLAYER_CONFIG] Applying desktop high-quality settings",
+                "[PLAYER_CONFIG] Skipped \"dither=fruit\": property not found" }));
+    }
+
     void profileOnADisposedEngineCompletes()
     {
         auto* engine = new FakeEngine;

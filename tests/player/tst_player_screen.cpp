@@ -144,6 +144,10 @@ private slots:
         AppLanguage::install(m_language);
     }
 
+    // The engine's answers and the deferred deletions of the last visit get
+    // their event-loop turns, so that no waiting step is left at exit.
+    void cleanupTestCase() { QTest::qWait(50); }
+
     void startStepsRunInOrderAndOpenTheItem()
     {
         Fixture f;
@@ -435,6 +439,45 @@ private slots:
         QTest::qWait(10);
         QCOMPARE(f.engine->reads.size(), reads);
         QCOMPARE(f.state->duration(), qint64(26'000'000));
+    }
+
+    void frameRateOfAnEarlierOpenIsDropped_data()
+    {
+        // When the next open's duration arrives: after the earlier open's
+        // answer, or while its read still runs (and so starts no read).
+        QTest::addColumn<bool>("durationWhileReading");
+        QTest::newRow("duration after the old answer") << false;
+        QTest::newRow("duration while the old read runs") << true;
+    }
+    void frameRateOfAnEarlierOpenIsDropped()
+    {
+        QFETCH(bool, durationWhileReading);
+        Fixture f;
+        f.prepare = [](FakeEngine& e) { e.values.insert("container-fps", "25"); };
+        f.open(listOf({ item("1", "movie") }), 0);
+        QVERIFY(f.waitForLoad());
+        f.engine->holdReads = true;
+        emit f.engine->durationChanged(60'000'000);
+        QCOMPARE(f.engine->heldReadCount(), 1);
+
+        // The next open starts while the first one's rate is being read.
+        f.state->openCurrent();
+        QVERIFY(f.waitForLoad(2));
+        f.engine->values.insert("container-fps", "50");
+        f.engine->holdReads = false;
+        if (durationWhileReading) {
+            emit f.engine->durationChanged(90'000'000);
+            QCOMPARE(f.engine->reads.size(), 1);
+        }
+        f.engine->releaseReads(); // answers 25, for the first open
+        if (!durationWhileReading) {
+            QTest::qWait(10);
+            QVERIFY(!f.state->videoFrameRate());
+            emit f.engine->durationChanged(90'000'000);
+        }
+        QVERIFY(waitUntil([&] { return f.state->videoFrameRate().has_value(); }));
+        QCOMPARE(*f.state->videoFrameRate(), 50.0);
+        QCOMPARE(f.engine->reads, (QStringList { "container-fps", "container-fps" }));
     }
 
     void videoParametersStartDiagnosticsOnce()

@@ -71,33 +71,33 @@ void ContentController::add(ContentEvent event)
         m_cancelToken->cancel(kSuperseded);
         m_cancelToken = std::make_shared<net::CancelToken>();
         ++m_loadGeneration;
-        m_loadTickets.push_back(LoadTicket { m_loadGeneration, m_cancelToken });
         m_observables->setContentLoadBusy(false);
     }
+    const LoadTicket ticket { m_loadGeneration, m_cancelToken };
     // Delivered on the next event-loop turn: a handler that submits a
     // follow-up event has returned before the follow-up starts.
     QPointer<ContentController> self(this);
     QMetaObject::invokeMethod(
         this,
-        [self, event]() {
+        [self, event, ticket]() {
             if (self && !self->m_closed)
-                self->dispatch(event);
+                self->dispatch(event, ticket);
         },
         Qt::QueuedConnection);
 }
 
-QCoro::Task<void> ContentController::dispatch(ContentEvent event)
+QCoro::Task<void> ContentController::dispatch(ContentEvent event, LoadTicket ticket)
 {
     QPointer<ContentController> self(this);
     try {
         if (auto* e = std::get_if<LoadM3uPlaylist>(&event)) {
-            co_await handleM3u(*e);
+            co_await handleM3u(*e, ticket);
         } else if (auto* e = std::get_if<LoadXtreamPlaylist>(&event)) {
-            co_await handleXtream(*e);
+            co_await handleXtream(*e, ticket);
         } else if (auto* e = std::get_if<LoadStoredPlaylist>(&event)) {
-            co_await storedLoad(*e);
+            co_await storedLoad(*e, ticket);
         } else if (std::holds_alternative<ReloadCurrentPlaylist>(event)) {
-            co_await handleReload();
+            co_await handleReload(ticket);
         } else if (std::holds_alternative<SkipStartupRefresh>(event)) {
             handleSkipStartupRefresh();
         } else if (auto* e = std::get_if<SearchQueryChanged>(&event)) {
@@ -159,20 +159,6 @@ void ContentController::setCatalogue(ItemList items, const PlaylistEntry* playli
 }
 
 // ---- tickets ----------------------------------------------------------------------
-
-LoadTicket ContentController::currentLoadTicket()
-{
-    if (m_loadTickets.empty())
-        return LoadTicket { m_loadGeneration, m_cancelToken };
-    LoadTicket t = m_loadTickets.front();
-    m_loadTickets.pop_front();
-    return t;
-}
-
-void ContentController::putTicketBack(const LoadTicket& ticket)
-{
-    m_loadTickets.push_front(ticket);
-}
 
 bool ContentController::isStale(const LoadTicket& ticket) const
 {
@@ -252,10 +238,10 @@ QCoro::Task<void> ContentController::runSourceLoad(
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<void> ContentController::handleM3u(LoadM3uPlaylist event)
+QCoro::Task<void> ContentController::handleM3u(LoadM3uPlaylist event, LoadTicket ticket)
 {
     SourceLoad load;
-    load.ticket = currentLoadTicket();
+    load.ticket = ticket;
     load.provisional = PlaylistEntry(QString(), QString(), event.url, QStringLiteral("m3u"));
     load.playlistId = event.playlistId;
     load.name = event.name;
@@ -287,9 +273,8 @@ QCoro::Task<void> ContentController::runWrappedSourceLoad(
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<void> ContentController::handleXtream(LoadXtreamPlaylist event)
+QCoro::Task<void> ContentController::handleXtream(LoadXtreamPlaylist event, LoadTicket ticket)
 {
-    const LoadTicket ticket = currentLoadTicket();
     PlaylistEntry provisional(
         QString(), QString(), event.server, QStringLiteral("xtream"), event.username, event.password);
     // An entry that is gone but has a get.php twin loads as that M3U link.
@@ -321,18 +306,17 @@ QCoro::Task<void> ContentController::handleXtream(LoadXtreamPlaylist event)
 
 // ---- reload, refresh policy, start-up refresh -----------------------------------------
 
-QCoro::Task<void> ContentController::handleReload()
+QCoro::Task<void> ContentController::handleReload(LoadTicket ticket)
 {
-    const LoadTicket ticket = currentLoadTicket();
     const std::optional<PlaylistEntry> active = m_storage->activePlaylist();
     if (m_currentPlaylist && active && active->id == m_currentPlaylist->id
         && isNetworkSource(*m_currentPlaylist)) {
         loadPlaylistEntry(*m_currentPlaylist);
         co_return;
     }
-    putTicketBack(ticket);
+    // The stored load runs within this event, with its ticket.
     const LoadStoredPlaylist stored { false };
-    co_await storedLoad(stored);
+    co_await storedLoad(stored, ticket);
 }
 
 RefreshInSession ContentController::refreshPolicy() const
@@ -434,10 +418,10 @@ QCoro::Task<void> ContentController::recoverAfterRefresh(LoadTicket ticket)
     const std::optional<ContentError> kept = m_pendingError;
     m_pendingError.reset();
     m_observables->setContentNotice(QStringLiteral("content.refreshFailedSaved"));
-    putTicketBack(ticket);
     QPointer<ContentController> self(this);
+    // The saved list is loaded within this event, with the same ticket.
     const LoadStoredPlaylist savedOnly { true };
-    co_await storedLoad(savedOnly);
+    co_await storedLoad(savedOnly, ticket);
     if (!self)
         co_return;
     if (ticket.generation != m_loadGeneration) {

@@ -4,11 +4,12 @@
 // Screens send typed events through add(); each event is delivered to its
 // handler on the next event-loop turn, and handlers of several events run
 // interleaved on the UI thread. Every load event cancels the running load's
-// token with "superseded", raises the load generation and queues a ticket;
-// a load compares its ticket's generation after every awaited step and, once
-// stale, publishes nothing more. States are published through publish(): a
-// state equal to the current one is dropped, nothing is published after
-// close().
+// token with "superseded", raises the load generation and takes a ticket
+// (that generation and the new token), which is handed to its handler with
+// the event; a load compares its ticket's generation after every awaited
+// step and, once stale, publishes nothing more. States are published through
+// publish(): a state equal to the current one is dropped, nothing is
+// published after close().
 #include "catalogue/content/content_events.h"
 #include "catalogue/content/content_search.h"
 #include "catalogue/content/content_states.h"
@@ -22,7 +23,6 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -109,8 +109,6 @@ public:
     // ---- operations used by the loads --------------------------------------------
     void loadPlaylistEntry(const PlaylistEntry& entry, bool skipAccountCheck = false, bool accountOk = true,
         bool isStartupRefresh = false);
-    LoadTicket currentLoadTicket();
-    void putTicketBack(const LoadTicket& ticket);
     bool isStale(const LoadTicket& ticket) const;
     void reportLoadFailure(const SourceLoad& load, const ContentError& error);
     // Publishes unless the load is stale.
@@ -137,7 +135,8 @@ protected:
     // drive the controller with loads they control.
     virtual QCoro::Task<void> m3uSourceWork(LoadM3uPlaylist event, SourceLoad& load);
     virtual QCoro::Task<void> xtreamSourceWork(LoadXtreamPlaylist event, SourceLoad& load);
-    virtual QCoro::Task<void> storedLoad(LoadStoredPlaylist event);
+    // The stored load runs with the ticket of the event that asked for it.
+    virtual QCoro::Task<void> storedLoad(LoadStoredPlaylist event, LoadTicket ticket);
 
     // The panel read of the get.php path: the snapshot, or none when it did
     // not come (the M3U load then downloads the link).
@@ -167,10 +166,11 @@ protected:
         const LoadM3uPlaylist& event, SourceLoad& load, XtreamCredentials credentials);
 
 private:
-    QCoro::Task<void> dispatch(ContentEvent event);
-    QCoro::Task<void> handleM3u(LoadM3uPlaylist event);
-    QCoro::Task<void> handleXtream(LoadXtreamPlaylist event);
-    QCoro::Task<void> handleReload();
+    // The ticket is the load's own for a load event, else the current one.
+    QCoro::Task<void> dispatch(ContentEvent event, LoadTicket ticket);
+    QCoro::Task<void> handleM3u(LoadM3uPlaylist event, LoadTicket ticket);
+    QCoro::Task<void> handleXtream(LoadXtreamPlaylist event, LoadTicket ticket);
+    QCoro::Task<void> handleReload(LoadTicket ticket);
     void handleSkipStartupRefresh();
     void handleSearch(const SearchQueryChanged& event);
     // Frame steps 2 to 7; false when the load ends there.
@@ -201,7 +201,6 @@ private:
     std::unique_ptr<QTimer> m_watchdog;
     qint64 m_lastProgressAt = 0;
     std::optional<ContentError> m_pendingError;
-    std::deque<LoadTicket> m_loadTickets;
 
     mutable std::unique_ptr<ContentSearchIndex> m_searchIndex;
 };

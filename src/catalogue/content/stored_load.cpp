@@ -80,7 +80,11 @@ QCoro::Task<ItemVector> ContentController::readRestChannelCache()
 
 QCoro::Task<ItemVector> ContentController::readChannelCache()
 {
+    QPointer<ContentController> self(this);
     std::optional<ItemVector> live = co_await readLiveChannelCache();
+    // The controller may have ended while the live part was decoded.
+    if (!self)
+        co_return ItemVector {};
     if (live) {
         ItemVector rest = co_await readRestChannelCache();
         live->insert(live->end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
@@ -98,10 +102,9 @@ QCoro::Task<ItemVector> ContentController::readChannelCache()
     co_return items.value_or(ItemVector {});
 }
 
-QCoro::Task<void> ContentController::storedLoad(LoadStoredPlaylist event)
+QCoro::Task<void> ContentController::storedLoad(LoadStoredPlaylist event, LoadTicket ticket)
 {
     QPointer<ContentController> self(this);
-    const LoadTicket ticket = currentLoadTicket();
     auto stopped = [&] { return !self || isStale(ticket); };
     publishFor(ticket, ContentLoading {});
     const std::optional<PlaylistEntry> activeEntry = m_storage->activePlaylist();
