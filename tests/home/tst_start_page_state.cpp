@@ -71,7 +71,7 @@ public:
     void show(ContentState state) { publish(std::move(state)); }
 
 protected:
-    QCoro::Task<void> storedLoad(LoadStoredPlaylist) override
+    QCoro::Task<void> storedLoad(LoadStoredPlaylist, LoadTicket) override
     {
         ++storedLoads;
         co_return;
