@@ -402,6 +402,7 @@ private slots:
         c2.gate("http://h/saved.m3u")->release();
         c2.add(LoadStoredPlaylist { false });
         QTRY_COMPARE(c2.storedLoads, (QStringList { "full", "savedOnly" }));
+        QTRY_VERIFY(!seen.isEmpty());
         QTRY_COMPARE(seen.last(), QStringLiteral("Loaded(http://h/saved.m3u,5)"));
         QCOMPARE(values->contentNotice(), QStringLiteral("content.refreshFailedSaved"));
         QVERIFY(!values->startupRefreshRunning());
@@ -416,6 +417,7 @@ private slots:
         c->gate("http://h/bad.m3u")->failWith = "err.connection";
         c->gate("http://h/bad.m3u")->release();
         c->add(LoadStoredPlaylist { false });
+        QTRY_VERIFY(!states.isEmpty());
         QTRY_COMPARE(states.last(), QStringLiteral("Error(err.connection)"));
         QCOMPARE(c->storedLoads, (QStringList { "full", "savedOnly" }));
         QCOMPARE(values->contentNotice(), QString());
@@ -435,6 +437,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(c->tokens["http://h/never.m3u"]->isCancelled(), test::TestTimings::kWaitMs);
         QCOMPARE(c->tokens["http://h/never.m3u"]->reason(), QStringLiteral("startup refresh deadline"));
         c->gate("http://h/never.m3u")->release(); // the download notices its cancellation
+        QTRY_VERIFY(!states.isEmpty());
         QTRY_COMPARE(states.last(), QStringLiteral("Error(err.timeout)"));
         QVERIFY(!values->startupRefreshRunning());
         QCOMPARE(values->contentNotice(), QString());
@@ -451,6 +454,7 @@ private slots:
         QCOMPARE(c->tokens["http://h/slow.m3u"]->reason(),
             QStringLiteral("the user skipped the start-up refresh"));
         c->gate("http://h/slow.m3u")->release();
+        QTRY_VERIFY(!states.isEmpty());
         QTRY_COMPARE(states.last(), QStringLiteral("Error(err.timeout)"));
     }
 };
