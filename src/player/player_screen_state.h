@@ -3,8 +3,8 @@
 // video output, the profile, the values the page draws and every decision of
 // the page's life cycle. The QML view only lays out and binds.
 
-#include "core/models/content_item.h"
 #include "core/focus/focus_node.h"
+#include "core/models/content_item.h"
 #include "player/completion_gate.h"
 #include "player/engine_types.h"
 #include "player/player_engine.h"

@@ -14,8 +14,8 @@
 #include "catalogue/content/content_states.h"
 #include "catalogue/content/content_timings.h"
 #include "catalogue/content/m3u_parser.h"
-#include "core/models/playlist_identity.h"
 #include "catalogue/xtream/panel_snapshot.h"
+#include "core/models/playlist_identity.h"
 #include "core/net/cancel_token.h"
 
 #include <QObject>

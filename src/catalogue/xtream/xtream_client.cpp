@@ -1,9 +1,9 @@
 #include "catalogue/xtream/xtream_client.h"
 
-#include "core/models/json_text.h"
 #include "catalogue/xtream/network_error_text.h"
 #include "catalogue/xtream/xtream_rows.h"
 #include "core/base/log.h"
+#include "core/models/json_text.h"
 
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>

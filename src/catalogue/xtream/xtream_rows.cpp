@@ -1,8 +1,8 @@
 #include "catalogue/xtream/xtream_rows.h"
 
-#include "core/models/json_text.h"
 #include "catalogue/xtream/xtream_urls.h"
 #include "core/base/log.h"
+#include "core/models/json_text.h"
 
 #include <QUrl>
 #include <algorithm>

@@ -4,8 +4,8 @@
 // doing (loading, the loaded playlist with its counts, or the error with a
 // retry), and opens the player and the language screen. The page's QML only
 // lays these values out.
-#include "core/models/content_item.h"
 #include "core/focus/focus_node.h"
+#include "core/models/content_item.h"
 
 #include <QObject>
 #include <QPointer>
