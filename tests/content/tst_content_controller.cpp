@@ -4,6 +4,7 @@
 #include "catalogue/content/content_controller.h"
 #include "catalogue/content/content_observables.h"
 #include "core/storage/storage_service.h"
+#include "support/drain_events.h"
 #include "support/temp_app_folder.h"
 #include "support/test_timings.h"
 
@@ -54,6 +55,11 @@ public:
     QStringList started, staleSeen, storedLoads;
     std::map<QString, CancelTokenPtr> tokens;
 
+    ~StubController() override
+    {
+        for (auto& [url, g] : gates)
+            delete g;
+    }
     Gate* gate(const QString& url)
     {
         auto& g = gates[url];
@@ -61,8 +67,18 @@ public:
             g = new Gate;
         return g;
     }
-    // Gates stay alive: a download still waiting on one never resumes into a
-    // controller that is gone.
+    // Ends the visit: the loads are cancelled, then every gate opens so the
+    // downloads still waiting on one finish (they see the cancellation)
+    // before the controller and its gates go.
+    void finishDownloads()
+    {
+        close();
+        for (auto& [url, g] : gates) {
+            if (!g->open)
+                g->release();
+        }
+        test::drainEvents();
+    }
 
 protected:
     QCoro::Task<void> m3uSourceWork(LoadM3uPlaylist e, SourceLoad& load) override
@@ -118,9 +134,18 @@ private:
     QStringList states, stages;
     QList<bool> busy;
 
+    void finish()
+    {
+        if (c)
+            c->finishDownloads();
+        c.reset();
+    }
     void make(ContentTimings timings = {})
     {
-        c.reset();
+        finish();
+        // The store goes before its folder: its last write ends first.
+        values.reset();
+        storage.reset();
         folder = std::make_unique<test::TempAppFolder>();
         StorageOptions so;
         so.settingsPath = folder->iniPath();
@@ -162,7 +187,7 @@ private:
 
 private slots:
     void init() { make(); }
-    void cleanup() { c.reset(); }
+    void cleanup() { finish(); }
 
     void eventsAreDeliveredOnTheNextTurn()
     {

@@ -1,6 +1,7 @@
 #include "core/focus/focus_node.h"
 #include "fake_engine.h"
 #include "player/player_screen_state.h"
+#include "support/drain_events.h"
 #include "wait_until.h"
 
 #include <QSignalSpy>
@@ -117,6 +118,10 @@ EngineTrack videoTrack(const QString& id, int w, int h, qint64 bitrate = 0)
 class PlayerScreenTest : public QObject {
     Q_OBJECT
 private slots:
+    // The visit's last engine replies resolve on a later turn; they are
+    // delivered before the next test (and before the program ends).
+    void cleanup() { test::drainEvents(); }
+
     void startStepsRunInOrderAndOpenTheItem()
     {
         Fixture f;
