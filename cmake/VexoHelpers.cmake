@@ -49,6 +49,22 @@ function(vexo_add_test name)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
+  if(VEXO_SANITIZERS)
+    # Any report fails the test; leaks in third-party libraries are listed in
+    # tests/sanitizers/lsan.supp. GUI tests run without the leak check: Mesa's
+    # GLX driver is unloaded before the check at exit, so its blocks cannot be
+    # named, let alone suppressed (the same tests pass it on the offscreen
+    # platform and with the software scene graph).
+    if(T_GUI)
+      set(_leaks 0)
+    else()
+      set(_leaks 1)
+    endif()
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+      "ASAN_OPTIONS=detect_leaks=${_leaks}"
+      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp:print_suppressions=0"
+      "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  endif()
   if(T_TIMEOUT)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
   else()
