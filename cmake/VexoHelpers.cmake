@@ -7,6 +7,13 @@ function(vexo_add_area target)
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
        RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  # One implementation per system: foo_win.cpp builds on Windows only,
+  # foo_posix.cpp everywhere else.
+  if(WIN32)
+    list(FILTER _srcs EXCLUDE REGEX "_posix\\.cpp$")
+  else()
+    list(FILTER _srcs EXCLUDE REGEX "_win\\.cpp$")
+  endif()
   if(A_QML_URI)
     file(GLOB_RECURSE _qml CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
          ${CMAKE_CURRENT_SOURCE_DIR}/qml/*.qml ${CMAKE_CURRENT_SOURCE_DIR}/qml/*.js)
@@ -41,6 +48,22 @@ function(vexo_add_test name)
   else()
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
+  if(VEXO_SANITIZERS)
+    # Any report fails the test; leaks in third-party libraries are listed in
+    # tests/sanitizers/lsan.supp. GUI tests run without the leak check: Mesa's
+    # GLX driver is unloaded before the check at exit, so its blocks cannot be
+    # named, let alone suppressed (the same tests pass it on the offscreen
+    # platform and with the software scene graph).
+    if(T_GUI)
+      set(_leaks 0)
+    else()
+      set(_leaks 1)
+    endif()
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+      "ASAN_OPTIONS=detect_leaks=${_leaks}"
+      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp:print_suppressions=0"
+      "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   endif()
   if(T_TIMEOUT)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})

@@ -134,34 +134,31 @@ MpvLoadResult loadMpvLibrary()
             errors << QStringLiteral("%1: no such file").arg(candidate);
             continue;
         }
-        // Deliberately leaked: the library stays loaded for the process, and
-        // QLibrary would unload it when the last instance goes away.
-        auto* lib = new QLibrary(candidate);
-        if (!lib->load()) {
-            errors << lib->errorString();
-            delete lib;
+        // A QLibrary that goes away leaves its library loaded (only unload()
+        // unloads it), so the resolved entry points stay valid for the run.
+        QLibrary lib(candidate);
+        if (!lib.load()) {
+            errors << lib.errorString();
             continue;
         }
         MpvApi table;
-        const QStringList missing = resolveAll(*lib, table);
+        const QStringList missing = resolveAll(lib, table);
         if (!missing.isEmpty()) {
             errors << QStringLiteral("%1: missing symbols %2")
                           .arg(candidate, missing.join(QStringLiteral(", ")));
-            lib->unload();
-            delete lib;
+            lib.unload();
             continue;
         }
         const unsigned long version = table.client_api_version();
         if (version < MPV_MAKE_VERSION(2, 0)) {
             errors
                 << QStringLiteral("%1: client API %2 is older than 2.0").arg(candidate, versionText(version));
-            lib->unload();
-            delete lib;
+            lib.unload();
             continue;
         }
         g_table = table;
         result.api = &g_table;
-        result.loadedFrom = lib->fileName().isEmpty() ? candidate : lib->fileName();
+        result.loadedFrom = lib.fileName().isEmpty() ? candidate : lib.fileName();
         setMpvApi(&g_table);
         g_loaded = result;
         return result;

@@ -4,6 +4,7 @@
 #include "catalogue/content/content_controller.h"
 #include "catalogue/content/content_observables.h"
 #include "core/storage/storage_service.h"
+#include "support/drain_events.h"
 #include "support/temp_app_folder.h"
 #include "support/test_timings.h"
 
@@ -58,6 +59,11 @@ public:
     QCoro::Task<ItemVector> readSavedList() { return readChannelCache(); }
     QList<quint64> storedGenerations; // the ticket of each stored load
 
+    ~StubController() override
+    {
+        for (auto& [url, g] : gates)
+            delete g;
+    }
     Gate* gate(const QString& url)
     {
         auto& g = gates[url];
@@ -65,8 +71,18 @@ public:
             g = new Gate;
         return g;
     }
-    // Gates stay alive: a download still waiting on one never resumes into a
-    // controller that is gone.
+    // Ends the visit: the loads are cancelled, then every gate opens so the
+    // downloads still waiting on one finish (they see the cancellation)
+    // before the controller and its gates go.
+    void finishDownloads()
+    {
+        close();
+        for (auto& [url, g] : gates) {
+            if (!g->open)
+                g->release();
+        }
+        test::drainEvents();
+    }
 
 protected:
     QCoro::Task<void> m3uSourceWork(LoadM3uPlaylist e, SourceLoad& load) override
@@ -123,9 +139,18 @@ private:
     QStringList states, stages;
     QList<bool> busy;
 
+    void finish()
+    {
+        if (c)
+            c->finishDownloads();
+        c.reset();
+    }
     void make(ContentTimings timings = {})
     {
-        c.reset();
+        finish();
+        // The store goes before its folder: its last write ends first.
+        values.reset();
+        storage.reset();
         folder = std::make_unique<test::TempAppFolder>();
         StorageOptions so;
         so.settingsPath = folder->iniPath();
@@ -167,7 +192,7 @@ private:
 
 private slots:
     void init() { make(); }
-    void cleanup() { c.reset(); }
+    void cleanup() { finish(); }
 
     void eventsAreDeliveredOnTheNextTurn()
     {
@@ -411,6 +436,7 @@ private slots:
         QTRY_COMPARE(c2.storedLoads, (QStringList { "full", "savedOnly" }));
         // The fallback runs with the ticket of the refresh it follows.
         QCOMPARE(c2.storedGenerations, (QList<quint64> { 1, 2 }));
+        QTRY_VERIFY(!seen.isEmpty());
         QTRY_COMPARE(seen.last(), QStringLiteral("Loaded(http://h/saved.m3u,5)"));
         QCOMPARE(values->contentNotice(), QStringLiteral("content.refreshFailedSaved"));
         QVERIFY(!values->startupRefreshRunning());
@@ -425,6 +451,7 @@ private slots:
         c->gate("http://h/bad.m3u")->failWith = "err.connection";
         c->gate("http://h/bad.m3u")->release();
         c->add(LoadStoredPlaylist { false });
+        QTRY_VERIFY(!states.isEmpty());
         QTRY_COMPARE(states.last(), QStringLiteral("Error(err.connection)"));
         QCOMPARE(c->storedLoads, (QStringList { "full", "savedOnly" }));
         QCOMPARE(values->contentNotice(), QString());
@@ -444,6 +471,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(c->tokens["http://h/never.m3u"]->isCancelled(), test::TestTimings::kWaitMs);
         QCOMPARE(c->tokens["http://h/never.m3u"]->reason(), QStringLiteral("startup refresh deadline"));
         c->gate("http://h/never.m3u")->release(); // the download notices its cancellation
+        QTRY_VERIFY(!states.isEmpty());
         QTRY_COMPARE(states.last(), QStringLiteral("Error(err.timeout)"));
         QVERIFY(!values->startupRefreshRunning());
         QCOMPARE(values->contentNotice(), QString());
@@ -495,6 +523,7 @@ private slots:
         QCOMPARE(c->tokens["http://h/slow.m3u"]->reason(),
             QStringLiteral("the user skipped the start-up refresh"));
         c->gate("http://h/slow.m3u")->release();
+        QTRY_VERIFY(!states.isEmpty());
         QTRY_COMPARE(states.last(), QStringLiteral("Error(err.timeout)"));
     }
 };

@@ -13,6 +13,7 @@
 #include "player/mpv_engine.h"
 #include "player/mpv_video_item.h"
 #include "player/player_screen.h"
+#include "support/drain_events.h"
 #include "support/temp_app_folder.h"
 
 #include <QQmlApplicationEngine>
@@ -57,6 +58,10 @@ class PlayerOpenerTest : public QObject {
     }
 
 private slots:
+    // A closed visit's engine replies resolve on a later turn; they are
+    // delivered before the next test (and before the program ends).
+    void cleanup() { test::drainEvents(); }
+
     void initTestCase()
     {
         usePlayerGraphicsApi();

@@ -14,7 +14,7 @@ template <typename T> T runTask(QCoro::Task<T> task)
 {
     bool done = false;
     std::optional<T> result;
-    QCoro::connect(std::move(task), qApp, [&](T value) {
+    QCoro::connect(std::move(task), QCoreApplication::instance(), [&](T value) {
         result = std::move(value);
         done = true;
     });
@@ -26,7 +26,7 @@ template <typename T> T runTask(QCoro::Task<T> task)
 void runTask(QCoro::Task<> task)
 {
     bool done = false;
-    QCoro::connect(std::move(task), qApp, [&]() { done = true; });
+    QCoro::connect(std::move(task), QCoreApplication::instance(), [&]() { done = true; });
     if (!waitUntil([&] { return done; }, 5000))
         qFatal("task did not finish");
 }

@@ -3,6 +3,7 @@
 #include "core/i18n/translations.h"
 #include "fake_engine.h"
 #include "player/player_screen_state.h"
+#include "support/drain_events.h"
 #include "wait_until.h"
 
 #include <QSignalSpy>
@@ -147,6 +148,10 @@ private slots:
     // The engine's answers and the deferred deletions of the last visit get
     // their event-loop turns, so that no waiting step is left at exit.
     void cleanupTestCase() { QTest::qWait(50); }
+
+    // The visit's last engine replies resolve on a later turn; they are
+    // delivered before the next test (and before the program ends).
+    void cleanup() { test::drainEvents(); }
 
     void startStepsRunInOrderAndOpenTheItem()
     {

@@ -2,6 +2,8 @@
 // folder: steps 1 to 11 as main fills them, a stand-in root view.
 #include "core/shell/startup.h"
 #include "core/shell/storage_steps.h"
+#include "core/storage/channel_cache.h"
+#include "core/storage/demo_playlist.h"
 #include "core/storage/device_identity.h"
 #include "core/storage/storage_service.h"
 #include "platform/hardware_id_source.h"
@@ -71,6 +73,11 @@ struct StartupFixture {
     {
         QSettings ini(folder.iniPath(), QSettings::IniFormat);
         return ini.contains(key);
+    }
+    QByteArray fileBytes(const char* name) const
+    {
+        QFile f(folder.filePath(QString::fromLatin1(name)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     StartupResult run(Startup& s, HardwareIdSource& ids)
@@ -233,6 +240,90 @@ private slots:
             ids2 << e.id;
         QVERIFY2(ids2.contains(QStringLiteral("p1")), qPrintable(ids2.join(u',')));
         QVERIFY(f.has(QString::fromLatin1(prefs_key::kDeviceId)));
+    }
+
+    // A stored playlist that cannot be read keeps its saved channel list:
+    // the demo takes its place in the list but not in the cache files.
+    void unreadablePlaylistKeepsItsChannelFiles_data()
+    {
+        const QString good = QStringLiteral(
+            R"({"id":"p1","name":"Home","source_url":"http://example.test/a.m3u","type":"m3u",)"
+            R"("username":null,"password":null,"created_at":"2026-01-02T03:04:05.000"})");
+        QTest::addColumn<QString>("element"); // the one stored element; "" = none
+        QTest::addColumn<QString>("owner"); // "channels_owner_all"
+        QTest::addColumn<bool>("demoCached"); // the demo's channel replaces the files
+
+        QString badByte = good;
+        badByte.replace(QStringLiteral("Home"), QStringLiteral("Ho") + QChar(1) + QStringLiteral("me"));
+        QTest::newRow("control byte in a text") << badByte << "p1" << false;
+        QString wrongType = good;
+        wrongType.replace(QStringLiteral("\"Home\""), QStringLiteral("5"));
+        QTest::newRow("name is a number") << wrongType << "p1" << false;
+        QString badDate = good;
+        badDate.replace(QStringLiteral("2026-01-02T03:04:05.000"), QStringLiteral("2026-13-45T99:00:00"));
+        QTest::newRow("bad date") << badDate << "p1" << false;
+        QTest::newRow("cut short") << good.left(good.size() / 2) << "p1" << false;
+        QTest::newRow("not an object") << QStringLiteral(R"(["p1","Home"])") << "p1" << false;
+        // The files belong to nobody: the demo may have them.
+        QTest::newRow("unreadable, no owner") << badDate << "" << true;
+        QTest::newRow("unreadable, demo owns them") << badDate << kDemoPlaylistId << true;
+        QTest::newRow("owner no longer stored") << ""
+                                                << "p1" << true;
+    }
+    void unreadablePlaylistKeepsItsChannelFiles()
+    {
+        QFETCH(QString, element);
+        QFETCH(QString, owner);
+        QFETCH(bool, demoCached);
+        StartupFixture f;
+        ItemVector saved;
+        for (int i = 0; i < 2500; ++i) {
+            ContentItem item;
+            item.id = QString::number(i);
+            item.name = QStringLiteral("Channel %1").arg(i);
+            item.streamUrl = QStringLiteral("http://example.test/live/%1.ts").arg(i);
+            item.category = QStringLiteral("News");
+            item.type = i % 5 ? QStringLiteral("live") : QStringLiteral("movie");
+            saved.push_back(item);
+        }
+        const QString live = f.folder.filePath(QString::fromLatin1(channel_cache::kLiveFile));
+        const QString rest = f.folder.filePath(QString::fromLatin1(channel_cache::kRestFile));
+        QCOMPARE(writeChannelCacheFile(live, saved, CachePart::Live, 1767225600000), QString());
+        QCOMPARE(writeChannelCacheFile(rest, saved, CachePart::Rest, 1767225600000), QString());
+        const QByteArray liveBefore = f.fileBytes(channel_cache::kLiveFile);
+        const QByteArray restBefore = f.fileBytes(channel_cache::kRestFile);
+        if (!element.isEmpty())
+            f.seed(QStringLiteral("playlists"), QStringList { element });
+        f.seed(QString::fromLatin1(prefs_key::kChannelsOwner), owner);
+
+        FakeHardwareIds ids(kGuid);
+        Startup s;
+        const StartupResult r = f.run(s, ids);
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        QCOMPARE(s.ranSteps(), allStepNames());
+        QVERIFY(f.storage->writeTail().isFinished());
+
+        // The element's text stays first; the demo is the active entry.
+        QStringList expected;
+        if (!element.isEmpty())
+            expected << element;
+        QCOMPARE(f.stored(QStringLiteral("playlists")).toStringList().mid(0, expected.size()), expected);
+        QCOMPARE(f.storage->activePlaylist()->id, QString::fromLatin1(kDemoPlaylistId));
+        if (demoCached) {
+            QCOMPARE(f.stored(QString::fromLatin1(prefs_key::kChannelsOwner)).toString(),
+                QString::fromLatin1(kDemoPlaylistId));
+            const ItemVector cached = StorageService::decodeChannelCacheFile(live);
+            QCOMPARE(cached.size(), size_t(1));
+            QCOMPARE(cached[0].id, demoChannelItems()[0].id);
+            QCOMPARE(StorageService::decodeChannelCacheFile(rest).size(), size_t(0));
+        } else {
+            QCOMPARE(f.stored(QString::fromLatin1(prefs_key::kChannelsOwner)).toString(), owner);
+            QCOMPARE(f.fileBytes(channel_cache::kLiveFile), liveBefore);
+            QCOMPARE(f.fileBytes(channel_cache::kRestFile), restBefore);
+            QCOMPARE(StorageService::decodeChannelCacheFile(live).size(), size_t(2000));
+        }
+        QVERIFY(!QFile::exists(live + QStringLiteral(".tmp")));
+        QVERIFY(!QFile::exists(rest + QStringLiteral(".tmp")));
     }
 
     // A store that cannot be written ends start-up at step 9 with its

@@ -88,6 +88,8 @@ private slots:
     void failedSaveKeepsOldFileAndQueueRuns();
     void savesFinishInCallOrder();
     void killDuringWriteLeavesADecodableFile();
+    void destroyingTheServiceDropsQueuedSaves_data();
+    void destroyingTheServiceDropsQueuedSaves();
 };
 
 void TestChannelCache::savesTheExactFormat()
@@ -408,6 +410,52 @@ void TestChannelCache::killDuringWriteLeavesADecodableFile()
     qInfo("%d of 5 kills landed during a write", killedMidWrite);
     QVERIFY(killedMidWrite > 0);
 #endif
+}
+
+void TestChannelCache::destroyingTheServiceDropsQueuedSaves_data()
+{
+    QTest::addColumn<int>("bigItems"); // the first save's size
+    QTest::addColumn<int>("turnsBefore"); // event-loop turns before the service goes
+    QTest::newRow("first save just queued") << 20000 << 0;
+    QTest::newRow("first save writing") << 60000 << 3;
+    QTest::newRow("small saves") << 5 << 1;
+}
+
+void TestChannelCache::destroyingTheServiceDropsQueuedSaves()
+{
+    QFETCH(int, bigItems);
+    QFETCH(int, turnsBefore);
+    StorageFixture f;
+    auto s = f.make();
+    QVERIFY(waitFinished(s->writeTail()));
+    const QString live = s->channelCacheFile(QStringLiteral("live"));
+    const QString rest = s->channelCacheFile(QStringLiteral("rest"));
+    QFuture<void> first
+        = s->saveChannelCache(makeItems(bigItems, QStringLiteral("live")), QStringLiteral("first"));
+    QFuture<void> second
+        = s->saveChannelCache(makeItems(7, QStringLiteral("movie")), QStringLiteral("second"));
+    for (int i = 0; i < turnsBefore; ++i)
+        QCoreApplication::processEvents();
+    s.reset();
+    QTest::qWait(50); // a follow-up left behind would run now
+
+    QVERIFY(first.isFinished());
+    QVERIFY(second.isFinished() && second.isCanceled());
+    // Each file is whole: the demo of init or the first save's list; the
+    // second save never ran.
+    const size_t liveCount = StorageService::decodeChannelCacheFile(live).size();
+    QVERIFY2(liveCount == 1 || liveCount == size_t(bigItems), qPrintable(QString::number(liveCount)));
+    QCOMPARE(StorageService::decodeChannelCacheFile(rest).size(), size_t(0));
+    QVERIFY(!QFile::exists(live + QStringLiteral(".tmp")));
+    QVERIFY(!QFile::exists(rest + QStringLiteral(".tmp")));
+
+    // The next service over the same folder finds no owner it did not write.
+    auto next = f.make();
+    QVERIFY(!next->cacheOwnedBy(QStringLiteral("second")));
+    QVERIFY(
+        waitFinished(next->saveChannelCache(makeItems(3, QStringLiteral("live")), QStringLiteral("next"))));
+    QVERIFY(next->cacheOwnedBy(QStringLiteral("next")));
+    QCOMPARE(StorageService::decodeChannelCacheFile(live).size(), size_t(3));
 }
 
 int main(int argc, char** argv)

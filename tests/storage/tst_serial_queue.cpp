@@ -1,8 +1,10 @@
 #include "core/base/serial_queue.h"
 
 #include <QPromise>
+#include <QSemaphore>
 #include <QtConcurrent>
 #include <QtTest>
+#include <memory>
 #include <stdexcept>
 
 using namespace vexo;
@@ -36,6 +38,8 @@ private slots:
     void tasksRunOneAfterAnother();
     void failuresStayWithTheirTask();
     void tailCompletesWhenAllEnded();
+    void destroyedQueueRunsNothingMore_data();
+    void destroyedQueueRunsNothingMore();
 };
 
 void TestSerialQueue::tasksRunOneAfterAnother()
@@ -108,6 +112,67 @@ void TestSerialQueue::tailCompletesWhenAllEnded()
     gate.finish();
     QVERIFY(waitFinished(tail));
     QCOMPARE(failureOf(tail), QString());
+}
+
+void TestSerialQueue::destroyedQueueRunsNothingMore_data()
+{
+    // What the first task is doing when the queue goes.
+    QTest::addColumn<bool>("inWorker"); // a worker thread (else a promise of this thread)
+    QTest::addColumn<bool>("endsBefore"); // it ends before the queue goes, its follow-up not yet run
+    QTest::newRow("promise running") << false << false;
+    QTest::newRow("worker running") << true << false;
+    QTest::newRow("promise ended, follow-up pending") << false << true;
+    QTest::newRow("worker ended, follow-up pending") << true << true;
+}
+
+void TestSerialQueue::destroyedQueueRunsNothingMore()
+{
+    QFETCH(bool, inWorker);
+    QFETCH(bool, endsBefore);
+    auto queue = std::make_unique<SerialQueue>();
+    QPromise<void> gate;
+    gate.start();
+    QSemaphore release;
+    QFuture<void> worker;
+    QStringList called;
+    QFuture<void> first = queue->enqueue([&]() {
+        called << QStringLiteral("first");
+        if (!inWorker)
+            return gate.future();
+        worker = QtConcurrent::run([&]() { release.acquire(); });
+        return worker;
+    });
+    QFuture<void> second = queue->enqueue([&]() {
+        called << QStringLiteral("second");
+        return QtConcurrent::run([]() {});
+    });
+    QFuture<void> third = queue->enqueue([&]() -> QFuture<void> {
+        called << QStringLiteral("third");
+        throw std::runtime_error("never called");
+    });
+    const QFuture<void> tail = queue->tail();
+    QCOMPARE(called, QStringList { "first" });
+
+    auto endFirst = [&] {
+        if (inWorker) {
+            release.release();
+            worker.waitForFinished(); // without an event-loop turn
+        } else {
+            gate.finish();
+        }
+    };
+    if (endsBefore)
+        endFirst(); // the queue has not had a turn to see it
+    queue.reset();
+    if (!endsBefore)
+        endFirst();
+    QTest::qWait(50); // any follow-up still around would run now
+
+    QCOMPARE(called, QStringList { "first" });
+    for (const QFuture<void>& f : { first, second, third, tail }) {
+        QVERIFY(f.isFinished());
+        QVERIFY(f.isCanceled());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSerialQueue)

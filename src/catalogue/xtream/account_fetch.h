@@ -1,9 +1,9 @@
 #pragma once
 // The panel's account record under a time limit, and the playlist link probe.
-#include "core/models/playlist_identity.h"
-#include "core/models/xtream_account.h"
 #include "catalogue/xtream/xtream_client.h"
 #include "catalogue/xtream/xtream_timings.h"
+#include "core/models/playlist_identity.h"
+#include "core/models/xtream_account.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,10 +1,10 @@
 #pragma once
 // One complete read of an Xtream panel: live streams, films and series, one
 // list after the other, each under its own limit, then the live categories.
-#include "core/models/content_item.h"
-#include "core/models/playlist_identity.h"
 #include "catalogue/xtream/xtream_client.h"
 #include "catalogue/xtream/xtream_timings.h"
+#include "core/models/content_item.h"
+#include "core/models/playlist_identity.h"
 
 #include <functional>
 #include <optional>

@@ -12,11 +12,11 @@
 // Every request is bound to the client's cancel token. The client must stay
 // alive while one of its operations is awaited.
 #include "catalogue/classify/category_naming.h"
-#include "core/models/content_item.h"
-#include "core/models/xtream_account.h"
 #include "catalogue/xtream/xtream_links.h"
 #include "catalogue/xtream/xtream_timings.h"
 #include "catalogue/xtream/xtream_urls.h"
+#include "core/models/content_item.h"
+#include "core/models/xtream_account.h"
 #include "core/net/cancel_token.h"
 #include "core/net/http_client.h"
 

@@ -1,5 +1,7 @@
 #include "core/base/serial_queue.h"
 
+#include "core/base/continue_in.h"
+
 #include <QException>
 #include <QPromise>
 #include <memory>
@@ -34,10 +36,14 @@ QFuture<void> SerialQueue::enqueue(Task task)
     result->start();
     ended->start();
     QFuture<void> resultFuture = result->future();
-    QFuture<void> previous = m_tail;
+    const QFuture<void> previous = m_tail;
+    const bool idle = m_pending == 0;
     m_tail = ended->future();
     ++m_pending;
 
+    // Every step below runs through continueIn on this queue: when the queue
+    // goes, the steps still waiting go with it and their futures end
+    // cancelled, without running.
     auto finish = [this, result, ended](std::exception_ptr error) {
         if (error)
             result->setException(error);
@@ -45,8 +51,7 @@ QFuture<void> SerialQueue::enqueue(Task task)
         --m_pending;
         ended->finish();
     };
-
-    previous.then(this, [this, task = std::move(task), finish](QFuture<void>) {
+    auto start = [this, task = std::move(task), finish]() {
         QFuture<void> running;
         try {
             running = task();
@@ -54,7 +59,7 @@ QFuture<void> SerialQueue::enqueue(Task task)
             finish(std::current_exception());
             return;
         }
-        running.then(this, [finish](QFuture<void> done) {
+        continueIn(this, running, [finish](QFuture<void> done) {
             try {
                 done.waitForFinished();
                 if (done.isCanceled())
@@ -65,7 +70,12 @@ QFuture<void> SerialQueue::enqueue(Task task)
             }
             finish(nullptr);
         });
-    });
+    };
+
+    if (idle)
+        start();
+    else
+        continueIn(this, previous, [start = std::move(start)](QFuture<void>) { start(); });
     return resultFuture;
 }
 

@@ -4,6 +4,13 @@
 // the tasks queued after it. Each enqueue answers a future that carries that
 // task's own result (its exception when it failed).
 //
+// An idle queue calls a new task at once, inside enqueue; a busy one calls it
+// on an event-loop turn after the task before it has ended.
+//
+// Destroying the queue drops the tasks that have not been called yet and
+// stops waiting for the one that runs: none of them is called or followed
+// up afterwards, and their futures (and tail()) end cancelled.
+//
 // Use from one thread (the thread the queue lives in).
 #include <QFuture>
 #include <QObject>

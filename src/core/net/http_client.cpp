@@ -720,8 +720,8 @@ QCoro::Task<HttpResult> HttpClient::send(HttpRequest request, RequestOptions opt
     auto run
         = std::make_shared<RequestRun>(m_nam, this, m_config, std::move(request), std::move(options), token);
     run->start();
-    // A named awaiter: g++ 12 destroys a temporary one awaited in a
-    // co_return expression too early.
+    // A named awaiter: g++ 12 destroys a braced temporary awaiter of a
+    // co_await expression twice (its shared pointer is released twice).
     RunAwaiter awaiter { run };
     HttpResult result = co_await awaiter;
     co_return result;

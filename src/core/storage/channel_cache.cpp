@@ -1,14 +1,14 @@
 #include "core/storage/channel_cache.h"
 
+#include "core/base/durable_file.h"
 #include "core/models/json_text.h"
 #include "core/storage/storage_error.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <filesystem>
 #include <map>
 #include <simdjson.h>
-#include <system_error>
+#include <string_view>
 
 namespace vexo {
 
@@ -29,53 +29,38 @@ bool inPart(const ContentItem& item, CachePart part)
     return true;
 }
 
-std::filesystem::path fsPath(const QString& path)
-{
-    return std::filesystem::path(path.toStdU16String());
-}
+static_assert(std::string_view(channel_cache::kTmpSuffix) == std::string_view(kDurableTmpSuffix));
 
+// The file's head, then the items as they come; the writer's steps make the
+// replacement durable.
 class TmpWriter {
 public:
     explicit TmpWriter(const QString& path)
-        : m_file(path + QLatin1String(channel_cache::kTmpSuffix))
+        : m_file(path)
     {
     }
     QString open(qint64 ts)
     {
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return QStringLiteral("Unable to open %1 for writing")
-                .arg(QFileInfo(m_file.fileName()).fileName());
+        QString error = m_file.open();
+        if (!error.isEmpty())
+            return error;
         const QByteArray head
             = QByteArrayLiteral("{\"ts\":") + QByteArray::number(ts) + QByteArrayLiteral(",\"items\":[");
         return write(head.constData(), head.size());
     }
-    QString write(const char* data, qint64 size)
-    {
-        if (size > 0 && m_file.write(data, size) != size)
-            return failure();
-        return {};
-    }
-    QString flush() { return m_file.flush() ? QString() : failure(); }
-    QString finish(const QString& target)
+    QString write(const char* data, qint64 size) { return m_file.write(data, size); }
+    QString flush() { return m_file.flush(); }
+    QString finish()
     {
         QString error = write("]}", 2);
         if (error.isEmpty())
-            error = flush();
-        m_file.close();
-        if (error.isEmpty() && m_file.error() != QFileDevice::NoError)
-            error = failure();
-        if (!error.isEmpty())
-            return error;
-        return replaceFile(m_file.fileName(), target);
+            error = m_file.commit();
+        return error;
     }
-    void abandon() { m_file.close(); }
+    void abandon() { m_file.abandon(); }
 
 private:
-    QString failure()
-    {
-        return QStringLiteral("Unable to write %1").arg(QFileInfo(m_file.fileName()).fileName());
-    }
-    QFile m_file;
+    DurableFileWriter m_file;
 };
 
 // ---- decoding ---------------------------------------------------------------
@@ -528,15 +513,6 @@ ItemVector decodePadded(const simdjson::padded_string_view& json)
 
 } // namespace
 
-QString replaceFile(const QString& from, const QString& to)
-{
-    std::error_code ec;
-    std::filesystem::rename(fsPath(from), fsPath(to), ec);
-    if (ec)
-        return QStringLiteral("Unable to replace %1").arg(QFileInfo(to).fileName());
-    return {};
-}
-
 QString writeChannelCacheFile(const QString& path, const ItemVector& items, CachePart part, qint64 ts)
 {
     TmpWriter writer(path);
@@ -578,7 +554,7 @@ QString writeChannelCacheFile(const QString& path, const ItemVector& items, Cach
         writer.abandon();
         return error;
     }
-    return writer.finish(path);
+    return writer.finish();
 }
 
 QString writeChannelCacheFileFromTexts(const QString& path, const QList<QByteArray>& itemTexts, qint64 ts)
@@ -593,7 +569,7 @@ QString writeChannelCacheFileFromTexts(const QString& path, const QList<QByteArr
         writer.abandon();
         return error;
     }
-    return writer.finish(path);
+    return writer.finish();
 }
 
 ItemVector decodeChannelCacheBytes(const QByteArray& bytes)

@@ -19,16 +19,13 @@ inline constexpr char kTmpSuffix[] = ".tmp";
 enum class CachePart { Live, Rest, All };
 
 // Writes the items of part (type "live" / every other type / all) to
-// "<path>.tmp", encoding and flushing kChunkItems at a time, then renames it
-// over path. Returns an error text, empty on success. On failure the old
-// file at path is untouched. Safe to run in a worker thread.
+// "<path>.tmp", encoding and flushing kChunkItems at a time, then flushes it
+// to the disk and renames it over path (DurableFileWriter). Returns an error
+// text, empty on success. On failure the old file at path is untouched and
+// the ".tmp" is removed. Safe to run in a worker thread.
 QString writeChannelCacheFile(const QString& path, const ItemVector& items, CachePart part, qint64 ts);
 // Writes already-encoded item texts the same way (the old-list migration).
 QString writeChannelCacheFileFromTexts(const QString& path, const QList<QByteArray>& itemTexts, qint64 ts);
-
-// Moves from over to, replacing to atomically. Returns an error text, empty
-// on success.
-QString replaceFile(const QString& from, const QString& to);
 
 // Decodes a cache file into compacted items, in file order. Throws
 // StorageError when the file is missing, is not valid JSON, or holds an

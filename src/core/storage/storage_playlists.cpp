@@ -1,8 +1,9 @@
 // The playlist store and the channel cache files of StorageService.
-#include "core/models/json_text.h"
-#include "core/models/playlist_identity.h"
+#include "core/base/continue_in.h"
 #include "core/base/log.h"
 #include "core/base/serial_queue.h"
+#include "core/models/json_text.h"
+#include "core/models/playlist_identity.h"
 #include "core/storage/channel_cache.h"
 #include "core/storage/demo_playlist.h"
 #include "core/storage/storage_service.h"
@@ -139,8 +140,11 @@ void StorageService::ensureDemoPlaylist()
         savePlaylists(list);
     } else if (!hasReal && !hasDemo) {
         addPlaylist(demoPlaylist());
-        // A failure of this cache write is ignored.
-        saveChannelCache(demoChannelItems(), QString::fromLatin1(kDemoPlaylistId));
+        // The demo shows its built-in list; the cache files get it only when
+        // they belong to no other stored playlist (an entry that cannot be
+        // read may be their owner). A failure of this write is ignored.
+        queueChannelCacheSave(std::make_shared<const ItemVector>(demoChannelItems()),
+            QString::fromLatin1(kDemoPlaylistId), CacheClaim::OnlyUnowned);
     }
 }
 
@@ -212,9 +216,20 @@ QFuture<void> StorageService::saveChannelCache(ItemVector items, const QString& 
 
 QFuture<void> StorageService::saveChannelCache(ItemList items, const QString& ownerKey)
 {
+    return queueChannelCacheSave(std::move(items), ownerKey, CacheClaim::Always);
+}
+
+QFuture<void> StorageService::queueChannelCacheSave(ItemList items, const QString& ownerKey, CacheClaim claim)
+{
     if (!items)
         items = std::make_shared<const ItemVector>();
-    return m_writeQueue->enqueue([this, items, ownerKey]() -> QFuture<void> {
+    return m_writeQueue->enqueue([this, items, ownerKey, claim]() -> QFuture<void> {
+        // Decided when the write's turn comes: a save queued before this one
+        // may have named its owner meanwhile.
+        if (claim == CacheClaim::OnlyUnowned && cacheHeldByAnotherPlaylist(ownerKey)) {
+            debugLog(QStringLiteral("[CACHE] The channel cache belongs to another playlist; it is kept"));
+            return QtFuture::makeReadyFuture();
+        }
         // From here until the end of the write the files belong to nobody.
         writeValue(prefs_key::kChannelsOwner, QString());
         const QString live = channelCacheFile(QStringLiteral("live"));
@@ -227,7 +242,9 @@ QFuture<void> StorageService::saveChannelCache(ItemList items, const QString& ow
                 error = writeChannelCacheFile(rest, *items, CachePart::Rest, ts);
             return error;
         });
-        return written.then(this, [this, legacy, ownerKey](const QString& error) {
+        m_runningWrite = QFuture<void>(written);
+        return continueIn(this, written, [this, legacy, ownerKey](QFuture<QString> done) {
+            const QString error = done.result();
             if (!error.isEmpty()) {
                 debugLog(QStringLiteral("[CACHE] Channel cache not saved: ") + error);
                 throw StorageError(error);
@@ -237,6 +254,18 @@ QFuture<void> StorageService::saveChannelCache(ItemList items, const QString& ow
             writeValue(prefs_key::kChannelsOwner, ownerKey);
         });
     });
+}
+
+bool StorageService::cacheHeldByAnotherPlaylist(const QString& ownerKey) const
+{
+    const auto owner = readText(key(prefs_key::kChannelsOwner));
+    if (!owner || owner->isEmpty() || *owner == ownerKey)
+        return false;
+    // An element that cannot be read may be the owner: its files stay.
+    if (!unreadablePlaylistTexts().isEmpty())
+        return true;
+    const auto list = playlists();
+    return std::any_of(list.begin(), list.end(), [&](const PlaylistEntry& e) { return e.id == *owner; });
 }
 
 QFuture<void> StorageService::writeTail() const

@@ -1,8 +1,8 @@
 #include "core/storage/storage_service.h"
 
-#include "core/models/json_text.h"
 #include "core/base/log.h"
 #include "core/base/serial_queue.h"
+#include "core/models/json_text.h"
 #include "core/storage/channel_cache.h"
 #include "core/storage/device_identity.h"
 
@@ -45,7 +45,15 @@ StorageService::StorageService(StorageOptions options, QObject* parent)
 {
 }
 
-StorageService::~StorageService() = default;
+StorageService::~StorageService()
+{
+    // Saves still queued are dropped (their futures end cancelled) while the
+    // service is whole; a file write under way in a worker ends first, so no
+    // thread writes into the folder once its owner is gone.
+    delete m_writeQueue;
+    m_writeQueue = nullptr;
+    m_runningWrite.waitForFinished();
+}
 
 QDateTime StorageService::now() const
 {
@@ -251,12 +259,13 @@ void StorageService::migrateChannelLists()
             try {
                 const QString path = legacyChannelCacheFile();
                 const qint64 ts = nowMs();
-                m_writeQueue->enqueue([path, texts, ts]() {
-                    return QtConcurrent::run([path, texts, ts]() {
+                m_writeQueue->enqueue([this, path, texts, ts]() {
+                    m_runningWrite = QtConcurrent::run([path, texts, ts]() {
                         const QString error = writeChannelCacheFileFromTexts(path, texts, ts);
                         if (!error.isEmpty())
                             debugLog(QStringLiteral("[STORAGE] Old channel list not migrated: ") + error);
                     });
+                    return m_runningWrite;
                 });
             } catch (const StorageError& e) {
                 debugLog(QStringLiteral("[STORAGE] Old channel list not migrated: ") + e.message());

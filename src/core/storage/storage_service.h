@@ -118,6 +118,9 @@ public:
     bool setActivePlaylist(const QString& id);
     void removePlaylist(const QString& id);
     void mergeRemotePlaylists(const std::vector<PlaylistEntry>& remote, const QStringList& keepKeys);
+    // With both a demo and another entry: drops the demo. With neither: adds
+    // the demo and caches its one channel, unless the cache files belong to
+    // another stored playlist.
     void ensureDemoPlaylist();
     PlaylistEntry demoPlaylist() const;
     // The stored texts of "playlists" that do not read as entries.
@@ -126,7 +129,9 @@ public:
     // ---- channel cache files -------------------------------------------------
     // Queued behind every earlier save; completes when this write has ended
     // and fails with its error. The owner is "" while it runs and ownerKey
-    // after it succeeded.
+    // after it succeeded. Destroying the service drops the saves still
+    // queued (their futures end cancelled) and waits for the file write
+    // under way; that one's owner stays "".
     QFuture<void> saveChannelCache(ItemList items, const QString& ownerKey);
     QFuture<void> saveChannelCache(ItemVector items, const QString& ownerKey);
     // Completes when every save queued so far has ended; never fails.
@@ -250,6 +255,13 @@ private:
     double readDouble(const QString& key, double fallback) const;
 
     void savePlaylists(const std::vector<PlaylistEntry>& entries);
+    // Always: the save takes the files. OnlyUnowned: it is skipped (and
+    // succeeds) when, at its turn, the files belong to another playlist.
+    enum class CacheClaim { Always, OnlyUnowned };
+    QFuture<void> queueChannelCacheSave(ItemList items, const QString& ownerKey, CacheClaim claim);
+    // The owner named in the store is not ownerKey and is a stored entry's
+    // id, or some stored entry cannot be read (it may be the owner).
+    bool cacheHeldByAnotherPlaylist(const QString& ownerKey) const;
     void noteUnreadable(const char* key, int index, const QString& text, bool kept = true) const;
     void migrateChannelLists();
     void convertPlainParentalPin();
@@ -260,6 +272,7 @@ private:
     bool m_initialised = false;
     std::optional<QString> m_supportDirectory;
     SerialQueue* m_writeQueue = nullptr; // the channel-cache write queue (writeTail)
+    QFuture<void> m_runningWrite; // the worker of the newest cache-file write
     std::optional<QString> m_hardwareId;
     mutable QSet<QString> m_reportedUnreadable;
 };

@@ -1,0 +1,21 @@
+#pragma once
+// Asks the system to put what it holds of a file on the storage device, so
+// the bytes survive a power cut: fsync on POSIX, FlushFileBuffers on Windows.
+#include <QString>
+
+class QFileDevice;
+
+namespace vexo {
+
+// Hands file's buffer to the system, then has the system write its copy to
+// the device. file must be open for writing. Answers an empty text on
+// success, else the system's reason.
+QString syncFileToDisk(QFileDevice& file);
+
+// Makes the names in directory durable (a file just created or renamed
+// there). On POSIX the folder itself is synced; on Windows the file system
+// keeps names without it and this does nothing. Answers an empty text on
+// success, else the system's reason.
+QString syncDirectoryToDisk(const QString& directory);
+
+} // namespace vexo

@@ -1,0 +1,56 @@
+#include "platform/file_sync.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vexo {
+
+namespace {
+
+QString systemReason(const char* call, int error)
+{
+    return QString::fromLatin1(call) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+QString syncFileToDisk(QFileDevice& file)
+{
+    if (!file.isOpen() || !file.isWritable())
+        return QStringLiteral("the file is not open for writing");
+    if (!file.flush())
+        return file.errorString();
+    const int fd = file.handle();
+    if (fd < 0)
+        return QStringLiteral("the file has no descriptor");
+    int rc = 0;
+    do {
+        rc = ::fsync(fd);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0)
+        return systemReason("fsync", errno);
+    return {};
+}
+
+QString syncDirectoryToDisk(const QString& directory)
+{
+    const QByteArray path = QFile::encodeName(directory);
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return systemReason("open", errno);
+    int rc = 0;
+    do {
+        rc = ::fsync(fd);
+    } while (rc != 0 && errno == EINTR);
+    const int error = errno;
+    ::close(fd);
+    // Some file systems cannot sync a folder; they keep names durable anyway.
+    if (rc != 0 && error != EINVAL && error != ENOTSUP)
+        return systemReason("fsync", error);
+    return {};
+}
+
+} // namespace vexo
