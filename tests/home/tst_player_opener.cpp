@@ -14,6 +14,7 @@
 #include "player/mpv_video_item.h"
 #include "player/player_screen.h"
 #include "support/drain_events.h"
+#include "support/memory_language.h"
 #include "support/temp_app_folder.h"
 
 #include <QQmlApplicationEngine>
@@ -43,7 +44,6 @@ class PlayerOpenerTest : public QObject {
     test::TempAppFolder m_folder;
     QTemporaryDir m_pageDir;
     RootView* m_view = nullptr;
-    std::optional<QString> m_storedLanguage;
     AppLanguage* m_language = nullptr;
 
     QObject* navigator() { return m_view->window()->findChild<QObject*>(QStringLiteral("navigator")); }
@@ -67,17 +67,7 @@ private slots:
         usePlayerGraphicsApi();
         const MpvLoadResult mpv = loadMpvLibrary();
         QVERIFY2(mpv.api, qPrintable(mpv.error));
-        m_language = new AppLanguage(
-            { [this] { return m_storedLanguage; },
-                [this](const QString& code) -> QCoro::Task<void> {
-                    m_storedLanguage = code;
-                    co_return;
-                } },
-            [] {
-                return SystemLocales { { QStringLiteral("en-US") }, QStringLiteral("en_US") };
-            },
-            this);
-        AppLanguage::install(m_language);
+        m_language = test::installMemoryLanguage(this);
         // A bare first page: the start page would load the catalogue as soon
         // as it shows; tst_start_page covers that.
         QVERIFY(m_pageDir.isValid());

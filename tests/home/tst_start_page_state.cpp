@@ -12,6 +12,7 @@
 #include "home/player_opener.h"
 #include "home/start_page_state.h"
 #include "player/player_screen.h"
+#include "support/memory_language.h"
 #include "support/temp_app_folder.h"
 
 #include <QQmlComponent>
@@ -112,7 +113,6 @@ class StartPageStateTest : public QObject {
     std::unique_ptr<RootState> m_root;
     QList<QPair<QUrl, QObject*>> m_pushed;
     std::unique_ptr<PlayerOpener> m_player;
-    std::optional<QString> m_storedLanguage;
     AppLanguage* m_language = nullptr;
 
     void chooseLanguage(const QString& code)
@@ -129,20 +129,7 @@ class StartPageStateTest : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_language = new AppLanguage(
-            { [this] { return m_storedLanguage; },
-                [this](const QString& code) -> QCoro::Task<void> {
-                    m_storedLanguage = code;
-                    co_return;
-                } },
-            [] {
-                return SystemLocales { { QStringLiteral("en-US") }, QStringLiteral("en_US") };
-            },
-            this);
-        AppLanguage::install(m_language);
-    }
+    void initTestCase() { m_language = test::installMemoryLanguage(this); }
 
     void init()
     {

@@ -4,6 +4,7 @@
 #include "fake_engine.h"
 #include "player/player_screen_state.h"
 #include "support/drain_events.h"
+#include "support/memory_language.h"
 #include "wait_until.h"
 
 #include <QSignalSpy>
@@ -120,7 +121,6 @@ EngineTrack videoTrack(const QString& id, int w, int h, qint64 bitrate = 0)
 
 class PlayerScreenTest : public QObject {
     Q_OBJECT
-    std::optional<QString> m_storedLanguage;
     AppLanguage* m_language = nullptr;
 
     void chooseLanguage(const QString& code)
@@ -130,20 +130,7 @@ class PlayerScreenTest : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_language = new AppLanguage(
-            { [this] { return m_storedLanguage; },
-                [this](const QString& code) -> QCoro::Task<void> {
-                    m_storedLanguage = code;
-                    co_return;
-                } },
-            [] {
-                return SystemLocales { { QStringLiteral("en-US") }, QStringLiteral("en_US") };
-            },
-            this);
-        AppLanguage::install(m_language);
-    }
+    void initTestCase() { m_language = test::installMemoryLanguage(this); }
 
     // The engine's answers and the deferred deletions of the last visit get
     // their event-loop turns, so that no waiting step is left at exit.
