@@ -1,7 +1,7 @@
 // Watch progress, recently watched, favourites, hidden categories and the
 // small settings of StorageService.
-#include "core/models/json_text.h"
 #include "core/base/log.h"
+#include "core/models/json_text.h"
 #include "core/storage/demo_playlist.h"
 #include "core/storage/storage_service.h"
 
