@@ -415,16 +415,15 @@ void TestChannelCache::killDuringWriteLeavesADecodableFile()
 void TestChannelCache::destroyingTheServiceDropsQueuedSaves_data()
 {
     QTest::addColumn<int>("bigItems"); // the first save's size
-    QTest::addColumn<int>("turnsBefore"); // event-loop turns before the service goes
-    QTest::newRow("first save just queued") << 20000 << 0;
-    QTest::newRow("first save writing") << 60000 << 3;
-    QTest::newRow("small saves") << 5 << 1;
+    QTest::addColumn<bool>("written"); // its file is in place, its follow-up not yet run
+    QTest::newRow("first save writing") << 60000 << false;
+    QTest::newRow("first save written, owner not yet named") << 5 << true;
 }
 
 void TestChannelCache::destroyingTheServiceDropsQueuedSaves()
 {
     QFETCH(int, bigItems);
-    QFETCH(int, turnsBefore);
+    QFETCH(bool, written);
     StorageFixture f;
     auto s = f.make();
     QVERIFY(waitFinished(s->writeTail()));
@@ -434,8 +433,19 @@ void TestChannelCache::destroyingTheServiceDropsQueuedSaves()
         = s->saveChannelCache(makeItems(bigItems, QStringLiteral("live")), QStringLiteral("first"));
     QFuture<void> second
         = s->saveChannelCache(makeItems(7, QStringLiteral("movie")), QStringLiteral("second"));
-    for (int i = 0; i < turnsBefore; ++i)
-        QCoreApplication::processEvents();
+    if (written) {
+        // No event-loop turn: the service cannot see that the write ended.
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 30000) {
+            try {
+                if (StorageService::decodeChannelCacheFile(live).size() == size_t(bigItems))
+                    break;
+            } catch (const StorageError&) {
+            }
+            QThread::msleep(1);
+        }
+    }
     s.reset();
     QTest::qWait(50); // a follow-up left behind would run now
 
