@@ -9,6 +9,7 @@
 #include "core/focus/text_input_service.h"
 #include "core/focus/traversal_policy.h"
 #include "core/focus/tv_text_field_state.h"
+#include "support/find_item.h"
 
 #include <QPropertyAnimation>
 #include <QQmlEngine>
@@ -17,20 +18,9 @@
 #include <QtTest>
 
 using namespace vexo;
+using vexo::test::findItem;
 
 namespace {
-
-QQuickItem* findItem(QQuickItem* root, const QString& name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem* c : root->childItems())
-        if (QQuickItem* f = findItem(c, name))
-            return f;
-    return nullptr;
-}
 
 QString primaryName()
 {

@@ -23,6 +23,7 @@
 #include "player/mpv_engine.h"
 #include "player/mpv_video_item.h"
 #include "player/player_screen.h"
+#include "support/find_item.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -31,21 +32,7 @@
 #include <qcoro/qcorotask.h>
 
 using namespace vexo;
-
-namespace {
-// Items made by a Repeater are not QObject children of the page.
-QQuickItem* findItem(QQuickItem* root, const QString& name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem* child : root->childItems())
-        if (QQuickItem* hit = findItem(child, name))
-            return hit;
-    return nullptr;
-}
-} // namespace
+using vexo::test::findItem;
 
 class StartPageTest : public QObject {
     Q_OBJECT
