@@ -37,6 +37,15 @@ ProbeOptions shortProbe()
     return o;
 }
 
+// For answers that come at once: only the body limit is short, so a slow
+// first connection on a loaded machine cannot run out the response limit.
+ProbeOptions promptAnswerProbe()
+{
+    ProbeOptions o = shortProbe();
+    o.timings.probeResponseLimit = TestTimings::kLongLimit;
+    return o;
+}
+
 } // namespace
 
 class TstLinkProbe : public QObject {
@@ -117,8 +126,10 @@ private slots:
         m_server->route("/list.m3u", response);
         QElapsedTimer clock;
         clock.start();
+        // The rows that end unknown are the ones whose limits must run out.
+        const ProbeOptions options = verdict == ProbeVerdict::unknown ? shortProbe() : promptAnswerProbe();
         const ProbeVerdict got
-            = QCoro::waitFor(probePlaylistUrl(m_server->urlString("/list.m3u"), nullptr, shortProbe()));
+            = QCoro::waitFor(probePlaylistUrl(m_server->urlString("/list.m3u"), nullptr, options));
         QCOMPARE(got, verdict);
         QVERIFY(clock.elapsed() < TestTimings::kLongLimit.count());
         const auto request = m_server->requests().value(0);
@@ -148,8 +159,8 @@ private slots:
     {
         vexo::test::FakePanel panel;
         QVERIFY(panel.listen());
-        QCOMPARE(
-            QCoro::waitFor(probePlaylistUrl(panel.getPhpUrl(), nullptr, shortProbe())), ProbeVerdict::dead);
+        QCOMPARE(QCoro::waitFor(probePlaylistUrl(panel.getPhpUrl(), nullptr, promptAnswerProbe())),
+            ProbeVerdict::dead);
     }
 };
 
