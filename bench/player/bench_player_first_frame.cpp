@@ -237,22 +237,14 @@ std::unique_ptr<QQuickWindow> showWindow()
 
 QList<QPair<QByteArray, QByteArray>> creationOptions(const char* vo)
 {
-    // The player engine's creation options, with the audio output that works
-    // without a sound device.
-    return {
-        { mpvname::kVo, vo },
-        { mpvname::kDemuxerMaxBytes, "33554432" },
-        { mpvname::kDemuxerMaxBackBytes, "33554432" },
-        { mpvname::kDemuxerLavfO, "protocol_whitelist=[udp,rtp,tcp,tls,data,file,http,https,crypto]" },
-        { mpvname::kSubVisibility, "no" },
-        { mpvname::kSecondarySubVisibility, "no" },
-        { mpvname::kSubAss, "no" },
-        { mpvname::kOsc, "no" },
-        { mpvname::kOsdLevel, "0" },
-        { mpvname::kYtdl, "no" },
-        { mpvname::kLoadScripts, "no" },
-        { "ao", "null" },
-    };
+    // The player engine's creation options, drawing at once, with the audio
+    // output that works without a sound device.
+    QList<QPair<QByteArray, QByteArray>> opts = mpvCreationOptions();
+    for (auto& [name, value] : opts)
+        if (name == mpvname::kVo)
+            value = vo;
+    opts.append(qMakePair(QByteArray("ao"), QByteArray("null")));
+    return opts;
 }
 
 // ------------------------------------------------------------ bare libmpv

@@ -138,6 +138,24 @@ int MpvHandle::liveCount()
 
 // ---------------------------------------------------------------- MpvEngine
 
+QList<QPair<QByteArray, QByteArray>> mpvCreationOptions()
+{
+    return {
+        { mpvname::kVo, "null" },
+        { mpvname::kDemuxerMaxBytes, "33554432" },
+        { mpvname::kDemuxerMaxBackBytes, "33554432" },
+        { mpvname::kDemuxerLavfO, "protocol_whitelist=[udp,rtp,tcp,tls,data,file,http,https,crypto]" },
+        { mpvname::kSubVisibility, "no" },
+        { mpvname::kSecondarySubVisibility, "no" },
+        { mpvname::kSubAss, "no" },
+        { mpvname::kOsc, "no" },
+        { mpvname::kOsdLevel, "0" },
+        // A failing link must never start an external downloader or script.
+        { mpvname::kYtdl, "no" },
+        { mpvname::kLoadScripts, "no" },
+    };
+}
+
 std::unique_ptr<MpvEngine> MpvEngine::create(
     const MpvEngineOptions& options, QString* error, const MpvApi* api)
 {
@@ -158,20 +176,7 @@ std::unique_ptr<MpvEngine> MpvEngine::create(
         return fail(QStringLiteral("mpv_create failed"));
     auto handle = std::make_shared<MpvHandle>(api, raw);
 
-    QList<QPair<QByteArray, QByteArray>> opts = {
-        { mpvname::kVo, "null" },
-        { mpvname::kDemuxerMaxBytes, "33554432" },
-        { mpvname::kDemuxerMaxBackBytes, "33554432" },
-        { mpvname::kDemuxerLavfO, "protocol_whitelist=[udp,rtp,tcp,tls,data,file,http,https,crypto]" },
-        { mpvname::kSubVisibility, "no" },
-        { mpvname::kSecondarySubVisibility, "no" },
-        { mpvname::kSubAss, "no" },
-        { mpvname::kOsc, "no" },
-        { mpvname::kOsdLevel, "0" },
-        // A failing link must never start an external downloader or script.
-        { mpvname::kYtdl, "no" },
-        { mpvname::kLoadScripts, "no" },
-    };
+    QList<QPair<QByteArray, QByteArray>> opts = mpvCreationOptions();
     opts += options.extraOptions;
     for (const auto& [name, value] : opts) {
         const int rc = api->set_option_string(raw, name.constData(), value.constData());

@@ -48,6 +48,10 @@ private:
     mpv_handle* m_handle;
 };
 
+// The player's own creation options, in the order they are set before
+// mpv_initialize (the video output starts as "null" until a video item binds).
+QList<QPair<QByteArray, QByteArray>> mpvCreationOptions();
+
 struct MpvEngineOptions {
     // Creation options added after the player's own (a test seam: "ao=null").
     QList<QPair<QByteArray, QByteArray>> extraOptions;
