@@ -7,6 +7,7 @@
 
 #include "core/models/content_item.h"
 
+#include <QKeyEvent>
 #include <QString>
 #include <QTimer>
 #include <functional>
@@ -42,6 +43,14 @@ public:
     virtual PlayerSubtitleStyle storedSubtitleStyle() { return {}; }
     // Number of colours the subtitle style can choose from.
     virtual int subtitleColorCount() { return 6; }
+    // Whether the item id is a favourite of the section ("live", "movie" or
+    // "series"); the favourites store answers.
+    virtual bool isFavorite(const QString& itemId, const QString& section)
+    {
+        Q_UNUSED(itemId);
+        Q_UNUSED(section);
+        return false;
+    }
     // Adds or removes the item from the favourites; calls done afterwards.
     virtual void toggleFavorite(const ContentItem& item, std::function<void()> done)
     {
@@ -51,17 +60,42 @@ public:
     }
 };
 
-// The subtitle services the player calls. The defaults do nothing; the
-// subtitle subsystem fills them in.
+// The subtitle services the player calls. The defaults do nothing (no
+// adjust mode, no prompt); the subtitle subsystem fills them in and calls
+// PlayerScreenState::notifySubtitleStateChanged when what it reports changes.
 class PlayerSubtitleHooks {
 public:
     virtual ~PlayerSubtitleHooks() = default;
     virtual void pruneSubtitlesOnce() { }
     virtual void resetSubtitleState() { }
     virtual void restoreSavedSubtitle() { }
+    // Every open: the external subtitle of the previous open no longer counts.
+    virtual void beginOpen() { }
     virtual void updateSyncPrompt(qint64 positionUs) { Q_UNUSED(positionUs); }
     virtual void deferSyncPrompt() { }
     virtual void hideSyncPrompt() { }
+
+    // The position-adjust mode and its keys.
+    virtual bool positionAdjustMode() const { return false; }
+    // Handled or not; only called while the mode is on.
+    virtual bool handlePositionAdjustKey(QKeyEvent& event)
+    {
+        Q_UNUSED(event);
+        return false;
+    }
+    virtual void closePositionAdjust(bool reopenSheet) { Q_UNUSED(reopenSheet); }
+
+    // The sync prompt: whether it shows, and its "later" answer.
+    virtual bool syncPromptVisible() const { return false; }
+    virtual QString syncPromptTitle() const { return {}; }
+    virtual void answerSyncPromptLater() { }
+
+    // Sheets and timing tools of the controls and the keys.
+    virtual void openSubtitleSheet() { }
+    virtual void openAudioSheet() { }
+    virtual void adjustSubtitleDelay(double delta) { Q_UNUSED(delta); }
+    virtual void syncNow() { }
+    virtual void rateSyncPoint() { }
 };
 
 } // namespace vexo

@@ -5,10 +5,15 @@
 #include "core/focus/focus_node.h"
 #include "core/i18n/app_language.h"
 #include "core/i18n/error_text.h"
+#include "core/focus/traversal_policy.h"
+#include "core/i18n/translations.h"
 #include "player/mpv_names.h"
 #include "player/player_profile.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <algorithm>
+#include <qcoro/qcorotimer.h>
 
 namespace vexo {
 
@@ -23,8 +28,26 @@ PlayerScreenState::PlayerScreenState(ItemList items, int initialIndex, PlayerScr
     const int count = int(m_items->size());
     m_currentIndex = count > 0 ? std::clamp(initialIndex, 0, count - 1) : 0;
     for (QTimer* t : { &m_watchdogTimer, &m_subtitleMessageTimer, &m_syncPromptTimer, &m_pictureModeTimer,
-             &m_videoOutputTimer })
+             &m_videoOutputTimer, &m_floatingTimer })
         t->setSingleShot(true);
+    m_clock.start();
+    connect(&m_watchdogTimer, &QTimer::timeout, this, [this]() {
+        if (isCurrent(m_watchdogGeneration) && !m_started)
+            reportPlaybackFailure(QString::fromLatin1(kWatchdogFailureText));
+    });
+    connect(&m_pictureModeTimer, &QTimer::timeout, this, [this]() {
+        if (!m_shown)
+            return;
+        m_badgeKey.clear();
+        emit stateChanged();
+    });
+    connect(&m_floatingTimer, &QTimer::timeout, this, [this]() {
+        if (!m_shown)
+            return;
+        m_floatingKey.clear();
+        m_floatingText.clear();
+        emit stateChanged();
+    });
     m_videoOutputTimer.setInterval(m_deps.timings.videoOutputWait);
     connect(&m_videoOutputTimer, &QTimer::timeout, this, [this]() {
         if (!m_videoOutputGate.isOpen())
@@ -33,8 +56,8 @@ PlayerScreenState::PlayerScreenState(ItemList items, int initialIndex, PlayerScr
     });
     // The shown texts follow the language in place.
     connect(AppLanguage::instance(), &AppLanguage::codeChanged, this, [this] {
-        if (!m_errorMessage.isEmpty())
-            emit stateChanged();
+        emit stateChanged();
+        emit debugRowsChanged();
     });
 }
 
@@ -85,8 +108,10 @@ void PlayerScreenState::start()
     releaseNativeMemory();
     // 4.
     m_subtitles->pruneSubtitlesOnce();
-    // 5. (6., the focus-inside tracking, belongs to the screen's layers.)
+    // 5. (6., the focus-inside tracking, is reported by the controls overlay.)
     createFocusNodes();
+    // The page's own node takes focus as soon as the view binds it.
+    m_mainFocus->requestFocus();
     // 7. The engine of the visit.
     if (m_deps.createEngine)
         m_engine = m_deps.createEngine();
@@ -164,51 +189,134 @@ void PlayerScreenState::setupEngine()
     emit stateChanged();
 }
 
-QCoro::Task<> PlayerScreenState::openCurrent()
+QString PlayerScreenState::currentLink() const
+{
+    return m_linkOverride.value_or(currentItem().streamUrl).trimmed();
+}
+
+void PlayerScreenState::setStatus(const QString& status)
+{
+    m_statusText = status;
+    emit debugRowsChanged();
+}
+
+QCoro::Task<> PlayerScreenState::openCurrent(bool fastRetry)
 {
     if (m_disposed || !m_engine)
         co_return;
+    // 1.
     const quint64 generation = ++m_openGeneration;
+    m_watchdogTimer.stop();
+    m_recovering = false;
     QPointer<PlayerScreenState> self(this);
-    m_subtitles->hideSyncPrompt();
+    // 2.
+    if (!fastRetry) {
+        m_fastRetryCount = 0;
+        m_linkRebuilt = false;
+        m_panelAsked = false;
+        m_retrying = false;
+    }
+    // 3.
+    const QString url = currentLink();
+    // 4.
     m_videoTrackChosen = false;
+    m_started = false;
+    m_subtitles->beginOpen();
+    m_subtitles->hideSyncPrompt();
+    // 5.
+    m_playing = false;
+    m_loading = true;
+    m_errorMessage.clear();
+    m_lastErrorText.clear();
+    m_shownLink = url;
+    m_statusText = QStringLiteral("Initializing...");
     m_positionUs = 0;
     m_durationUs = 0;
-    m_loading = true;
-    m_started = false;
-    m_playing = false;
-    m_errorMessage.clear();
     emit stateChanged();
+    emit debugRowsChanged();
     emit positionSecondChanged();
-
-    co_await m_profileReady.wait();
-    if (!self || generation != m_openGeneration || m_disposed)
-        co_return;
-    co_await m_videoOutputGate.wait();
-    if (!self || generation != m_openGeneration || m_disposed)
-        co_return;
-
+    // 6.
     const ContentItem item = currentItem();
-    const QString url = m_linkOverride.value_or(item.streamUrl).trimmed();
+    debugLog(QStringLiteral("[PLAYER] Channel: ") + item.name);
+    debugLog(QStringLiteral("[PLAYER] Type: ") + item.type);
+    debugLog(QStringLiteral("[PLAYER] Category: ") + item.category);
+    // 7.
     if (url.isEmpty()) {
         m_loading = false;
         m_errorMessage = QStringLiteral("player.noUrl");
+        m_statusText = QStringLiteral("Empty URL");
         emit stateChanged();
+        emit debugRowsChanged();
+        afterFailureSteps();
         co_return;
     }
+    // 8.
+    co_await m_profileReady.wait();
+    if (!self || !isCurrent(generation))
+        co_return;
+    co_await m_videoOutputGate.wait();
+    if (!self || !isCurrent(generation))
+        co_return;
     QPointer<PlayerEngine> engine(m_engine.get());
+    if (m_openedBefore) {
+        m_settleDeadlineMs = m_clock.elapsed() + m_deps.timings.settleWindow.count();
+        (void)co_await engine->stop();
+        if (!self || !isCurrent(generation) || !engine)
+            co_return;
+    }
+    m_openedBefore = true;
     // Pause persists across opens; every open plays. The engine takes
     // requests in order, so the open below already finds it unpaused.
     engine->writePropertyNoReply(QString::fromUtf8(mpvname::kPause), QStringLiteral("no"));
     debugLog(QStringLiteral("[PLAYER] Opening ") + redactStreamUrl(url));
     const EngineReply reply = co_await engine->loadFile(url, streamHttpHeaders());
-    if (!self || generation != m_openGeneration || m_disposed)
+    if (!self || !isCurrent(generation))
         co_return;
     if (!reply.ok()) {
-        reportPlaybackFailure(reply.errorText);
+        const QString text = reply.errorText.isEmpty() ? QStringLiteral("open failed") : reply.errorText;
+        debugLog(QStringLiteral("[PLAYER] EXCEPTION: ") + redactStreamUrl(text));
+        reportPlaybackFailure(text);
         co_return;
     }
+    setStatus(QStringLiteral("Media opened"));
+    startWatchdog(generation);
     m_subtitles->restoreSavedSubtitle();
+}
+
+void PlayerScreenState::retry()
+{
+    openCurrent(false);
+}
+
+QCoro::Task<> PlayerScreenState::stopForReload()
+{
+    if (m_disposed)
+        co_return;
+    m_resumePhase = true;
+    const quint64 generation = ++m_openGeneration;
+    m_watchdogTimer.stop();
+    m_recovering = false;
+    m_loading = false;
+    m_errorMessage.clear();
+    m_lastErrorText.clear();
+    m_positionUs = 0;
+    m_durationUs = 0;
+    emit stateChanged();
+    emit positionSecondChanged();
+    if (m_openedBefore && m_engine) {
+        m_settleDeadlineMs = m_clock.elapsed() + m_deps.timings.settleWindow.count();
+        QPointer<PlayerScreenState> self(this);
+        (void)co_await m_engine->stop();
+        if (!self || generation != m_openGeneration)
+            co_return;
+    }
+}
+
+void PlayerScreenState::startWatchdog(quint64 generation)
+{
+    m_watchdogTimer.stop();
+    m_watchdogGeneration = generation;
+    m_watchdogTimer.start(m_deps.timings.watchdog);
 }
 
 void PlayerScreenState::markStarted()
@@ -216,26 +324,285 @@ void PlayerScreenState::markStarted()
     if (m_started)
         return;
     m_started = true;
-    m_loading = false;
-    m_errorMessage.clear();
     m_watchdogTimer.stop();
-    emit stateChanged();
+    m_recovering = false;
+    if (m_shown && (m_loading || m_retrying || !m_errorMessage.isEmpty())) {
+        m_loading = false;
+        m_retrying = false;
+        m_errorMessage.clear();
+        emit stateChanged();
+    }
 }
 
 void PlayerScreenState::reportPlaybackFailure(const QString& text)
 {
-    m_lastErrorText = text;
-    if (m_started) {
-        // After playback started a failure is only kept for the debug panel.
-        emit stateChanged();
+    // 1.
+    if (!m_shown || m_disposed || m_resumePhase)
+        return;
+    // 2.
+    if (m_recovering) {
+        debugLog(QStringLiteral("[PLAYER] Already recovering; not replacing the failure with: ")
+            + redactStreamUrl(text));
         return;
     }
-    m_loading = false;
-    // The engine's own text (English, with the full link) is kept for the
-    // debug panel; the page shows the translated failure.
-    m_errorMessage = QStringLiteral("player.failed");
-    m_subtitles->hideSyncPrompt();
+    // One failure per open: once it shows, later errors of the open are
+    // only kept for the debug panel.
+    if (!m_errorMessage.isEmpty()) {
+        m_lastErrorText = text;
+        debugLog(QStringLiteral("[PLAYER] Failure already shown; recorded: ") + redactStreamUrl(text));
+        emit debugRowsChanged();
+        return;
+    }
+    // 3.
+    m_lastErrorText = text;
+    emit debugRowsChanged();
+    // 4.
+    if (m_started)
+        return;
+    // 5.
+    if (m_settleDeadlineMs >= 0 && m_clock.elapsed() < m_settleDeadlineMs) {
+        debugLog(QStringLiteral("[PLAYER] Ignoring settle-window error: ") + redactStreamUrl(text));
+        return;
+    }
+    // 6.
+    m_watchdogTimer.stop();
+    fastRetry();
+}
+
+void PlayerScreenState::fastRetry()
+{
+    const quint64 generation = m_openGeneration;
+    m_recovering = true;
+    const QString text = m_lastErrorText;
+    if (m_fastRetryCount >= 3 || isNotFoundError(text) || isFormatError(text)) {
+        if (m_linkRebuilt && m_panelAsked)
+            finishFailure(generation);
+        else
+            rebuildStreamLink(generation);
+        return;
+    }
+    ++m_fastRetryCount;
+    debugLog(QStringLiteral("[PLAYER] Fast retry %1/3").arg(m_fastRetryCount));
+    const std::chrono::milliseconds delay
+        = retryDelay(text, m_fastRetryCount, m_deps.timings.ioRetryUnit, m_deps.timings.retryUnit);
+    m_retrying = true;
+    m_errorMessage.clear();
+    m_loading = true;
+    m_statusText = QStringLiteral("Retry %1/3").arg(m_fastRetryCount);
     emit stateChanged();
+    emit debugRowsChanged();
+    QPointer<PlayerScreenState> self(this);
+    QTimer::singleShot(0, this, [self, generation, delay]() {
+        if (!self || !self->isCurrent(generation) || self->m_started)
+            return;
+        QTimer::singleShot(delay, self, [self, generation]() {
+            if (!self || !self->isCurrent(generation) || self->m_started)
+                return;
+            self->openCurrent(true);
+        });
+    });
+}
+
+std::optional<XtreamCredentials> PlayerScreenState::xtreamCredentialsForItem(const ContentItem& item) const
+{
+    if (auto own = itemPanelCredentials(item))
+        return own;
+    if (!m_deps.playlistCredentials)
+        return std::nullopt;
+    try {
+        return m_deps.playlistCredentials();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+void PlayerScreenState::rebuildStreamLink(quint64 generation)
+{
+    if (!isCurrent(generation) || m_started)
+        return;
+    const ContentItem item = currentItem();
+    const QString link = currentLink();
+    if (!m_linkRebuilt) {
+        m_linkRebuilt = true;
+        const std::optional<QString> rebuilt
+            = buildXtreamLink(link, item.id, xtreamCredentialsForItem(item), item.type);
+        if (rebuilt && *rebuilt != link) {
+            debugLog(QStringLiteral("[PLAYER] Link rebuilt: ") + redactStreamUrl(*rebuilt));
+            replaceLinkAndReopen(*rebuilt);
+            return;
+        }
+    }
+    askPanelForLink(generation, item, link);
+}
+
+void PlayerScreenState::replaceLinkAndReopen(const QString& link)
+{
+    m_retrying = true;
+    m_errorMessage.clear();
+    m_loading = true;
+    m_statusText = QStringLiteral("player.refreshingLinks");
+    m_linkOverride = link;
+    m_fastRetryCount = 0;
+    emit stateChanged();
+    openCurrent(true);
+}
+
+std::optional<std::function<QCoro::Task<ResolvedLink>()>> xtreamPanelAsk(
+    const ContentItem& item, const XtreamCredentials& credentials)
+{
+    auto client = std::make_shared<XtreamClient>(credentials.server, credentials.username, credentials.password);
+    if (item.type == QLatin1String("movie")) {
+        if (!isAllDigits(item.id))
+            return std::nullopt;
+        const QString id = item.id;
+        return [client, id]() -> QCoro::Task<ResolvedLink> {
+            auto keep = client;
+            co_return co_await keep->resolveMovieLink(id);
+        };
+    }
+    if (item.type == QLatin1String("series_episode") || item.type == QLatin1String("episode")
+        || item.type == QLatin1String("series")) {
+        const std::optional<QString> seriesId = seriesIdFromInfo(item.extraData);
+        QString episodeId = extraText(item, "episode_id");
+        if (episodeId.isEmpty())
+            episodeId = item.id;
+        if (!seriesId || !isAllDigits(episodeId))
+            return std::nullopt;
+        const QString number = extraText(item, "episode_num");
+        const QString season = extraText(item, "season");
+        const std::optional<QString> episodeNumber = number.isEmpty() ? std::nullopt : std::optional(number);
+        const std::optional<QString> seasonText = season.isEmpty() ? std::nullopt : std::optional(season);
+        const QString series = *seriesId;
+        return [client, episodeId, episodeNumber, seasonText, series]() -> QCoro::Task<ResolvedLink> {
+            auto keep = client;
+            co_return co_await keep->resolveEpisodeLink(episodeId, episodeNumber, seasonText, series);
+        };
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<> PlayerScreenState::askPanelForLink(quint64 generation, ContentItem item, QString link)
+{
+    // 1.
+    m_panelAsked = true;
+    // 2.
+    std::optional<std::function<QCoro::Task<ResolvedLink>()>> ask;
+    if (item.type != QLatin1String("live")) {
+        if (const auto credentials = xtreamCredentialsForItem(item)) {
+            const PanelAskFactory factory = m_deps.panelAsk ? m_deps.panelAsk : PanelAskFactory(&xtreamPanelAsk);
+            ask = factory(item, *credentials);
+        }
+    }
+    if (!ask) {
+        co_await finishFailure(generation);
+        co_return;
+    }
+    // 3.
+    m_retrying = true;
+    m_errorMessage.clear();
+    m_loading = true;
+    m_statusText = QStringLiteral("player.refreshingLinks");
+    emit stateChanged();
+    emit debugRowsChanged();
+    // 4. The answer, or unreachable after the limit.
+    QPointer<PlayerScreenState> self(this);
+    struct Race {
+        std::optional<ResolvedLink> answer;
+        CompletionGate done;
+    };
+    auto race = std::make_shared<Race>();
+    QCoro::connect((*ask)(), this, [race](ResolvedLink answer) {
+        if (race->done.isOpen())
+            return;
+        race->answer = std::move(answer);
+        race->done.open();
+    });
+    QTimer::singleShot(m_deps.timings.panelLimit, this, [race]() { race->done.open(); });
+    (void)co_await race->done.wait();
+    ResolvedLink answer;
+    if (race->answer) {
+        answer = *race->answer;
+    } else {
+        debugLog(QStringLiteral("[PLAYER] Panel ask failed: no answer in time"));
+    }
+    // 5.
+    if (!self || !isCurrent(generation) || m_started)
+        co_return;
+    // 6.
+    switch (answer.answer) {
+    case PanelAnswer::unreachable:
+        co_await finishFailure(generation);
+        co_return;
+    case PanelAnswer::gone:
+        co_await finishFailure(generation, true);
+        co_return;
+    case PanelAnswer::link:
+        break;
+    }
+    const QString fresh = answer.link.value_or(QString()).trimmed();
+    if (!fresh.isEmpty() && fresh != link) {
+        debugLog(QStringLiteral("[PLAYER] Panel gave a fresh link: ") + redactStreamUrl(fresh));
+        replaceLinkAndReopen(fresh);
+        co_return;
+    }
+    co_await finishFailure(generation, false, true);
+}
+
+QCoro::Task<> PlayerScreenState::finishFailure(quint64 generation, bool gone, bool notServed)
+{
+    // 1.
+    if (!isCurrent(generation) || m_started)
+        co_return;
+    // 2.
+    const QString link = currentLink();
+    const QString text = m_lastErrorText;
+    // 3.
+    LinkProbeAnswer probe;
+    QPointer<PlayerScreenState> self(this);
+    if (!gone && !link.isEmpty() && !isNotFoundError(text) && !isFormatError(text)) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (!self || !isCurrent(generation) || m_started)
+            co_return;
+        probe = co_await probeLink(link, m_deps.timings.probeLimit);
+        if (!self || !isCurrent(generation) || m_started)
+            co_return;
+        debugLog(QStringLiteral("[PLAYER] Link probe answered ")
+            + (probe.status ? QString::number(*probe.status) : QStringLiteral("nothing"))
+            + (probe.html ? QStringLiteral(" (a web page, not video)") : QString()));
+    }
+    // 4.
+    const QString key = failureMessageKey(text, notServed, gone, probe.html, probe.status);
+    // 5.
+    const QString digest = text == QLatin1String(kWatchdogFailureText)
+        ? QStringLiteral("WATCHDOG · no activity")
+        : redactStreamUrl(errorDigest(text).value_or(QString()));
+    debugLog(QStringLiteral("[LAB] failed: ") + digest);
+    // 6.
+    m_retrying = false;
+    m_loading = false;
+    m_recovering = false;
+    m_errorMessage = key;
+    emit stateChanged();
+    emit debugRowsChanged();
+    afterFailureSteps();
+}
+
+void PlayerScreenState::afterFailureSteps()
+{
+    m_subtitles->hideSyncPrompt();
+    if (m_focusInsideControls) {
+        m_focusInsideControls = false;
+        emit stateChanged();
+    }
+    if (m_channelPanelOpen)
+        return;
+    QPointer<PlayerScreenState> self(this);
+    m_host->afterNextFrame([self]() {
+        if (!self || !self->m_shown || self->m_errorMessage.isEmpty() || self->m_channelPanelOpen)
+            return;
+        if (self->m_retryFocus)
+            focusAndReveal(self->m_retryFocus);
+    });
 }
 
 void PlayerScreenState::dispose()
@@ -251,6 +618,7 @@ void PlayerScreenState::dispose()
     m_host->setMemoryStage(QStringLiteral("left the player"));
     // 2.
     m_pictureModeTimer.stop();
+    m_floatingTimer.stop();
     // 3.
     m_host->setVideoModeActive(false);
     // 4.
@@ -376,8 +744,20 @@ void PlayerScreenState::closeChannelPanel()
 {
     if (!m_channelPanelOpen)
         return;
+    m_returnPointIndex.reset();
     m_channelPanelOpen = false;
     emit stateChanged();
+    if (!m_errorMessage.isEmpty()) {
+        QPointer<PlayerScreenState> self(this);
+        m_host->afterNextFrame([self]() {
+            if (self && self->m_shown && !self->m_errorMessage.isEmpty() && !self->m_channelPanelOpen
+                && self->m_retryFocus)
+                focusAndReveal(self->m_retryFocus);
+        });
+        return;
+    }
+    if (m_mainFocus)
+        m_mainFocus->requestFocus();
 }
 
 void PlayerScreenState::toggleItemFavorite()
@@ -401,6 +781,180 @@ void PlayerScreenState::applyRestoredSubtitleList(
             known.append(e.variantKey);
     }
     m_knownVariantKeys = known;
+    emit stateChanged();
+}
+
+// ------------------------------------------------------------------ layers
+
+QString PlayerScreenState::loadingText() const
+{
+    if (m_retrying) {
+        if (m_linkRebuilt)
+            return vexo::tr(u"player.refreshingLinks");
+        return vexo::trArgs(u"player.retrying",
+            { { QStringLiteral("n"), QString::number(m_fastRetryCount) }, { QStringLiteral("max"), QStringLiteral("3") } });
+    }
+    return vexo::tr(u"player.loading");
+}
+
+QString PlayerScreenState::statusText() const
+{
+    if (m_statusText.startsWith(QLatin1String("player.")))
+        return vexo::tr(m_statusText);
+    return m_statusText;
+}
+
+QString PlayerScreenState::badgeText() const
+{
+    return m_badgeKey.isEmpty() ? QString() : vexo::tr(m_badgeKey);
+}
+
+QString PlayerScreenState::floatingMessage() const
+{
+    if (!m_floatingText.isEmpty())
+        return m_floatingText;
+    return m_floatingKey.isEmpty() ? QString() : vexo::tr(m_floatingKey);
+}
+
+void PlayerScreenState::showFloating(const QString& key, std::chrono::milliseconds duration)
+{
+    m_floatingKey = key;
+    m_floatingText.clear();
+    m_floatingTimer.start(duration);
+    emit stateChanged();
+}
+
+QStringList PlayerScreenState::debugRows() const
+{
+    const ContentItem item = currentItem();
+    auto flag = [](bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); };
+    QStringList rows = { QStringLiteral("URL"), redactStreamUrl(m_shownLink), QStringLiteral("State"), statusText(),
+        QStringLiteral("Buffering"), flag(m_buffering), QStringLiteral("Playing"), flag(m_playing),
+        QStringLiteral("Position"), positionText(), QStringLiteral("Duration"), durationText() };
+    if (!m_lastErrorText.isEmpty())
+        rows << QStringLiteral("Error") << redactStreamUrl(m_lastErrorText);
+    rows << QStringLiteral("Channel") << item.name << QStringLiteral("Category") << item.category
+         << QStringLiteral("Type") << item.type << QStringLiteral("Index")
+         << QString::number(m_currentIndex) + QStringLiteral(" / ") + QString::number(m_items->size())
+         << QStringLiteral("Resolution")
+         << (m_videoWidth < 1 ? QStringLiteral("Detecting...")
+                              : QString::number(m_videoWidth) + QLatin1Char('x') + QString::number(m_videoHeight))
+         << QStringLiteral("Codec") << (m_pixelFormat.isEmpty() ? QStringLiteral("N/A") : m_pixelFormat)
+         << QStringLiteral("Fit") << fitModeName();
+    return rows;
+}
+
+bool PlayerScreenState::isPlayingItemFavorite() const
+{
+    const ContentItem item = currentItem();
+    QString section = QStringLiteral("live");
+    if (item.type == QLatin1String("movie"))
+        section = QStringLiteral("movie");
+    else if (item.type == QLatin1String("series") || item.type == QLatin1String("series_episode"))
+        section = QStringLiteral("series");
+    return m_host->isFavorite(item.id, section);
+}
+
+void PlayerScreenState::cyclePictureMode()
+{
+    if (m_disposed)
+        return;
+    m_pictureModeIndex = (m_pictureModeIndex + 1) % int(pictureModes().size());
+    m_pictureModeTimer.stop();
+    m_badgeKey = QString::fromLatin1(pictureModes()[std::size_t(m_pictureModeIndex)].nameKey);
+    emit stateChanged();
+    emit debugRowsChanged();
+    m_pictureModeTimer.start(m_deps.timings.badge);
+}
+
+void PlayerScreenState::toggleDebugPanel()
+{
+    m_debugPanelShown = !m_debugPanelShown;
+    emit stateChanged();
+}
+
+void PlayerScreenState::copyStreamLink()
+{
+    // The user's own action: the link as it is, credentials included.
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        app->clipboard()->setText(currentItem().streamUrl);
+    showFloating(QStringLiteral("player.copied"), m_deps.timings.copiedMessage);
+}
+
+void PlayerScreenState::handleBack()
+{
+    switch (decideBackStep(positionAdjustMode(), syncPromptShown(), m_channelPanelOpen, !m_errorMessage.isEmpty(),
+        m_focusInsideControls)) {
+    case BackStep::ClosePositionAdjust:
+        m_subtitles->closePositionAdjust(true);
+        break;
+    case BackStep::AnswerSyncPromptLater:
+        m_subtitles->answerSyncPromptLater();
+        break;
+    case BackStep::CloseChannelPanel:
+        closeChannelPanel();
+        break;
+    case BackStep::Leave:
+        leavePlayer();
+        break;
+    case BackStep::HideControls:
+        hideControls();
+        break;
+    }
+}
+
+void PlayerScreenState::leavePlayer()
+{
+    m_host->setVideoModeActive(false);
+    if (m_fullScreen) {
+        m_fullScreen = false;
+        m_host->setFullScreen(false);
+    }
+    if (m_shown)
+        emit leaveRequested();
+}
+
+void PlayerScreenState::hideControls()
+{
+    if (m_mainFocus)
+        m_mainFocus->requestFocus();
+}
+
+bool PlayerScreenState::focusVideo()
+{
+    if (!m_shown || !m_mainFocus)
+        return false;
+    m_mainFocus->requestFocus();
+    return true;
+}
+
+void PlayerScreenState::setFocusInsideControls(bool inside)
+{
+    if (inside != m_focusInsideControls) {
+        m_focusInsideControls = inside;
+        emit stateChanged();
+    }
+    if (inside)
+        return;
+    // Focus that leaves the controls falls back to the page.
+    QPointer<PlayerScreenState> self(this);
+    m_host->afterNextFrame([self]() {
+        if (!self || !self->m_shown || self->positionAdjustMode() || self->m_channelPanelOpen
+            || !self->m_errorMessage.isEmpty() || self->syncPromptShown() || self->m_focusInsideControls)
+            return;
+        if (self->m_mainFocus && !self->m_mainFocus->hasPrimaryFocus())
+            self->m_mainFocus->requestFocus();
+    });
+}
+
+void PlayerScreenState::notifySubtitleStateChanged()
+{
+    emit stateChanged();
+}
+
+void PlayerScreenState::setSubtitleDelay(double seconds)
+{
+    m_subtitleDelay = seconds;
     emit stateChanged();
 }
 

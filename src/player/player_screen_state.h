@@ -4,14 +4,18 @@
 // the page's life cycle. The QML view only lays out and binds.
 
 #include "core/focus/focus_node.h"
+#include "catalogue/xtream/xtream_client.h"
 #include "core/models/content_item.h"
 #include "player/completion_gate.h"
 #include "player/engine_types.h"
 #include "player/player_engine.h"
 #include "player/player_helpers.h"
 #include "player/player_host.h"
+#include "player/player_layers.h"
+#include "player/player_recovery.h"
 #include "player/player_timings.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
@@ -27,12 +31,29 @@ namespace vexo {
 
 using PlayerEngineFactory = std::function<std::unique_ptr<PlayerEngine>()>;
 
+// One fresh-link question to the panel, for an item and the credentials of
+// its playlist; the answer may come late or never (the screen limits the wait).
+using PanelLinkAsk = std::function<QCoro::Task<ResolvedLink>(XtreamCredentials, ContentItem)>;
+// The panel question of an item: none when the item cannot be asked about
+// (a live channel, a film without a numeric id, an episode without its ids).
+using PanelAskFactory = std::function<std::optional<std::function<QCoro::Task<ResolvedLink>()>>(
+    const ContentItem&, const XtreamCredentials&)>;
+
 struct PlayerScreenDeps {
     PlayerHost* host = nullptr; // not owned; a do-nothing host when null
     PlayerSubtitleHooks* subtitles = nullptr; // not owned; do-nothing hooks when null
     PlayerEngineFactory createEngine; // the engine of the visit
     PlayerTimings timings;
+    // The credentials of the active playlist when it is an Xtream panel
+    // (items that carry their own are asked with those); none by default.
+    std::function<std::optional<XtreamCredentials>()> playlistCredentials;
+    // The panel's questions; by default an XtreamClient on the credentials.
+    PanelAskFactory panelAsk;
 };
+
+// The panel question made with XtreamClient (the default of PanelAskFactory).
+std::optional<std::function<QCoro::Task<ResolvedLink>()>> xtreamPanelAsk(
+    const ContentItem& item, const XtreamCredentials& credentials);
 
 class PlayerScreenState : public QObject {
     Q_OBJECT
@@ -62,6 +83,24 @@ class PlayerScreenState : public QObject {
     Q_PROPERTY(bool shown READ isShown NOTIFY stateChanged)
     Q_PROPERTY(vexo::FocusNode* mainFocusNode READ mainFocusNode NOTIFY focusNodesChanged)
     Q_PROPERTY(vexo::FocusNode* retryFocusNode READ retryFocusNode NOTIFY focusNodesChanged)
+    // Opening and recovery.
+    Q_PROPERTY(bool retrying READ retrying NOTIFY stateChanged)
+    Q_PROPERTY(int fastRetryCount READ fastRetryCount NOTIFY stateChanged)
+    Q_PROPERTY(bool linkRebuilt READ linkRebuilt NOTIFY stateChanged)
+    Q_PROPERTY(QString loadingText READ loadingText NOTIFY stateChanged)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY stateChanged)
+    // Layers.
+    Q_PROPERTY(QString fitMode READ fitModeName NOTIFY stateChanged)
+    Q_PROPERTY(double pictureScale READ pictureScale NOTIFY stateChanged)
+    Q_PROPERTY(int pictureModeIndex READ pictureModeIndex NOTIFY stateChanged)
+    Q_PROPERTY(QString badgeText READ badgeText NOTIFY stateChanged)
+    Q_PROPERTY(QString floatingMessage READ floatingMessage NOTIFY stateChanged)
+    Q_PROPERTY(QString qualityLabel READ qualityLabelText NOTIFY stateChanged)
+    Q_PROPERTY(bool focusInsideControls READ focusInsideControls NOTIFY stateChanged)
+    Q_PROPERTY(QStringList debugRows READ debugRows NOTIFY debugRowsChanged)
+    Q_PROPERTY(bool positionAdjustMode READ positionAdjustMode NOTIFY stateChanged)
+    Q_PROPERTY(bool syncPromptShown READ syncPromptShown NOTIFY stateChanged)
+    Q_PROPERTY(QString category READ category NOTIFY stateChanged)
 
 public:
     PlayerScreenState(ItemList items, int initialIndex, PlayerScreenDeps deps, QObject* parent = nullptr);
@@ -110,6 +149,42 @@ public:
     quint64 openGeneration() const { return m_openGeneration; }
     std::optional<QString> linkOverride() const { return m_linkOverride; }
 
+    // ---- opening and recovery --------------------------------------------------
+    bool retrying() const { return m_retrying; }
+    bool recovering() const { return m_recovering; }
+    int fastRetryCount() const { return m_fastRetryCount; }
+    bool linkRebuilt() const { return m_linkRebuilt; }
+    bool panelAsked() const { return m_panelAsked; }
+    // The loading overlay's line: refreshing links, retrying n/3 or loading.
+    QString loadingText() const;
+    // The open's status for the debug panel ("Initializing...", "Media
+    // opened", "Empty URL", "Retry n/3" or the refreshing-links text).
+    QString statusText() const;
+    // The link the last open used (not redacted).
+    QString shownLink() const { return m_shownLink; }
+    // The translation key of the shown failure; empty without one.
+    QString errorMessageKey() const { return m_errorMessage; }
+    bool resumePhase() const { return m_resumePhase; }
+
+    // ---- layers ---------------------------------------------------------------
+    FitMode fitMode() const { return pictureModes()[std::size_t(m_pictureModeIndex)].fit; }
+    QString fitModeName() const { return vexo::fitModeName(fitMode()); }
+    double pictureScale() const { return pictureModes()[std::size_t(m_pictureModeIndex)].scale; }
+    int pictureModeIndex() const { return m_pictureModeIndex; }
+    QString badgeText() const;
+    // "player.copied" while it shows (3 s), or the subtitle delay toast.
+    QString floatingMessage() const;
+    QString qualityLabelText() const { return qualityLabel(m_videoHeight); }
+    bool focusInsideControls() const { return m_focusInsideControls; }
+    bool positionAdjustMode() const { return m_subtitles->positionAdjustMode(); }
+    bool syncPromptShown() const { return m_subtitles->syncPromptVisible(); }
+    QString category() const { return currentItem().category; }
+    // The debug panel's rows as label, value pairs (flattened); every link
+    // and error text in them is redacted.
+    QStringList debugRows() const;
+    // The favourite flag of the playing item.
+    Q_INVOKABLE bool isPlayingItemFavorite() const;
+
     // The page's own focus target ("playerPicture", not a stop of directional
     // traversal), the RETRY button's node, and the subtitle tools' nodes;
     // null before the start and after the end of the visit.
@@ -142,10 +217,36 @@ public:
         return vexo::findCachedSubtitle(entries, language, variantKey);
     }
     void applyRestoredSubtitleList(const QList<CachedSubtitle>& entries, const QStringList& triedVariantKeys);
+    // The subtitle services changed what their hooks report (adjust mode,
+    // sync prompt) or the delay: the page draws again.
+    void notifySubtitleStateChanged();
+    void setSubtitleDelay(double seconds);
 
     // Opens the item at the current index (waits for the profile and the
     // video output first). Later opens of the same visit reuse the engine.
-    QCoro::Task<> openCurrent();
+    // A fast retry keeps the retry counters; every other open resets them.
+    QCoro::Task<> openCurrent(bool fastRetry = false);
+    // The RETRY button, the controls' retry and the R key: a fresh open.
+    Q_INVOKABLE void retry();
+    // Stops the running stream before the resume question.
+    QCoro::Task<> stopForReload();
+    // The failure intake: engine errors, the watchdog and failed opens.
+    void reportPlaybackFailure(const QString& text);
+
+    // ---- layers ---------------------------------------------------------------
+    Q_INVOKABLE void cyclePictureMode();
+    Q_INVOKABLE void toggleDebugPanel();
+    Q_INVOKABLE void copyStreamLink();
+    // One step of the back chain.
+    Q_INVOKABLE void handleBack();
+    // Asks the opener to remove the page (leaveRequested); the window leaves
+    // full screen and the video mode ends at once.
+    Q_INVOKABLE void leavePlayer();
+    Q_INVOKABLE void hideControls();
+    Q_INVOKABLE bool focusVideo();
+    // The controls overlay reports whether the primary focus lies strictly
+    // inside its scope.
+    Q_INVOKABLE void setFocusInsideControls(bool inside);
 
 signals:
     // A rebuild: the page draws its values again.
@@ -155,6 +256,9 @@ signals:
     void favoriteChanged();
     void engineChanged();
     void focusNodesChanged();
+    void debugRowsChanged();
+    // The page is to be removed from navigation (the opener does it).
+    void leaveRequested();
 
 private:
     void setupEngine();
@@ -162,7 +266,18 @@ private:
     void releaseFocusNodes();
     void releaseNativeMemory();
     void markStarted();
-    void reportPlaybackFailure(const QString& text);
+    void startWatchdog(quint64 generation);
+    void fastRetry();
+    void rebuildStreamLink(quint64 generation);
+    void replaceLinkAndReopen(const QString& link);
+    QCoro::Task<> askPanelForLink(quint64 generation, ContentItem item, QString link);
+    QCoro::Task<> finishFailure(quint64 generation, bool gone = false, bool notServed = false);
+    void afterFailureSteps();
+    std::optional<XtreamCredentials> xtreamCredentialsForItem(const ContentItem& item) const;
+    bool isCurrent(quint64 generation) const { return m_shown && !m_disposed && generation == m_openGeneration; }
+    QString currentLink() const;
+    void setStatus(const QString& status);
+    void showFloating(const QString& key, std::chrono::milliseconds duration);
     void chooseVideoTrackOf(const EngineTracks& tracks);
     QCoro::Task<> readFrameRate();
 
@@ -202,6 +317,27 @@ private:
     // A translation key (see translateErrorText), or empty.
     QString m_errorMessage;
     QString m_lastErrorText;
+    // Recovery of the current item.
+    bool m_openedBefore = false;
+    bool m_retrying = false;
+    bool m_recovering = false;
+    int m_fastRetryCount = 0;
+    bool m_linkRebuilt = false;
+    bool m_panelAsked = false;
+    bool m_resumePhase = false;
+    QString m_statusText;
+    QString m_shownLink;
+    QElapsedTimer m_clock;
+    qint64 m_settleDeadlineMs = -1;
+    quint64 m_watchdogGeneration = 0;
+
+    // Layers.
+    int m_pictureModeIndex = 0;
+    QString m_badgeKey;
+    QString m_floatingKey;
+    QString m_floatingText;
+    QTimer m_floatingTimer;
+    bool m_focusInsideControls = false;
 
     bool m_playing = false;
     bool m_buffering = false;
