@@ -233,6 +233,20 @@ QString failureMessageKey(const QString& text, bool notServed, bool gone, bool h
     return QStringLiteral("player.failedOffline");
 }
 
+QString finalFailureMessageKey(
+    const QString& text, bool notServed, bool gone, const std::optional<LinkProbeAnswer>& probe)
+{
+    const LinkProbeAnswer answer = probe.value_or(LinkProbeAnswer {});
+    QString kept = text;
+    if (probe && isFormatError(text)) {
+        const bool servesMedia = answer.status && *answer.status >= 200 && *answer.status < 300
+            && answer.bytesReceived && !answer.html;
+        if (!servesMedia)
+            kept.clear();
+    }
+    return failureMessageKey(kept, notServed, gone, answer.html, answer.status);
+}
+
 std::optional<QString> errorDigest(const QString& text)
 {
     const QRegularExpressionMatch m = digestCodePattern().match(text);
@@ -283,22 +297,26 @@ QCoro::Task<LinkProbeAnswer> probeLink(QString link, std::chrono::milliseconds l
     safety.setSingleShot(true);
     safety.start(limit + std::chrono::milliseconds(250));
     QObject::connect(&safety, &QTimer::timeout, reply, [reply]() {
-        if (reply)
+        if (reply && !reply->isFinished())
             reply->abort();
     });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, takeAnswer]() mutable {
         takeAnswer(reply);
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply]() {
-        // Two bytes were asked for; nothing of the body is kept.
-        reply->abort();
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, &answer]() {
+        // Two bytes were asked for; that some came is all that is kept.
+        if (reply->bytesAvailable() > 0)
+            answer.bytesReceived = true;
+        if (!reply->isFinished())
+            reply->abort();
     });
     if (!reply->isFinished())
         co_await qCoro(reply.data(), &QNetworkReply::finished);
     if (reply && !answered)
         takeAnswer(reply);
     if (reply) {
-        reply->abort();
+        if (!reply->isFinished())
+            reply->abort();
         reply->deleteLater();
     }
     co_return answer;

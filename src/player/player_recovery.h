@@ -55,21 +55,30 @@ std::optional<QString> seriesIdFromInfo(const ExtraData& extra);
 QString failureMessageKey(
     const QString& text, bool notServed, bool gone, bool html, std::optional<int> status);
 
+// The answer of a link probe: the status, none when nothing answered,
+// whether the answer was a web page, and whether any of the asked bytes came.
+struct LinkProbeAnswer {
+    std::optional<int> status;
+    bool html = false;
+    bool bytesReceived = false;
+};
+
+// A format failure text is also what the engine says about a web page or a
+// server that stops sending after its headers. The text counts as a format
+// failure only when the probe shows the link serving media bytes; otherwise
+// the probe's own verdict is given.
+QString finalFailureMessageKey(
+    const QString& text, bool notServed, bool gone, const std::optional<LinkProbeAnswer>& probe);
+
 // Short form of a failure: the error code (without "ERROR_CODE_") and the
 // last " | " part cut to 90 characters, joined by " · "; none with neither.
 std::optional<QString> errorDigest(const QString& text);
 
-// The answer of a link probe: the status, none when nothing answered, and
-// whether the answer was a web page.
-struct LinkProbeAnswer {
-    std::optional<int> status;
-    bool html = false;
-};
-
 // One GET of link asking for its first two bytes, with the player's
-// User-Agent, redirects followed (at most 5), every status taken as an answer
-// and the body never read. Never fails: no answer within `limit` (connect
-// and receive) gives no status.
+// User-Agent, redirects followed (at most 5) and every status taken as an
+// answer. The request ends at the first body bytes (nothing of the body is
+// kept). Never fails: no answer within `limit` (connect and receive) gives
+// no status.
 QCoro::Task<LinkProbeAnswer> probeLink(QString link, std::chrono::milliseconds limit);
 
 } // namespace vexo

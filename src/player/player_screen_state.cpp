@@ -511,7 +511,10 @@ QCoro::Task<> PlayerScreenState::askPanelForLink(quint64 generation, ContentItem
         CompletionGate done;
     };
     auto race = std::make_shared<Race>();
-    QCoro::connect((*ask)(), this, [race](ResolvedLink answer) {
+    // The question's callable lives until its task ends (a coroutine
+    // lambda's captures belong to the callable, not to the task).
+    auto question = std::make_shared<std::function<QCoro::Task<ResolvedLink>()>>(std::move(*ask));
+    QCoro::connect((*question)(), this, [race, question](ResolvedLink answer) {
         if (race->done.isOpen())
             return;
         race->answer = std::move(answer);
@@ -556,22 +559,24 @@ QCoro::Task<> PlayerScreenState::finishFailure(quint64 generation, bool gone, bo
     // 2.
     const QString link = currentLink();
     const QString text = m_lastErrorText;
-    // 3.
-    LinkProbeAnswer probe;
+    // 3. A format text is probed too: a web page and a server that went
+    // silent after its headers end with the same engine text.
+    std::optional<LinkProbeAnswer> probe;
     QPointer<PlayerScreenState> self(this);
-    if (!gone && !link.isEmpty() && !isNotFoundError(text) && !isFormatError(text)) {
+    if (!gone && !link.isEmpty() && !isNotFoundError(text)) {
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         if (!self || !isCurrent(generation) || m_started)
             co_return;
-        probe = co_await probeLink(link, m_deps.timings.probeLimit);
+        const LinkProbeAnswer answer = co_await probeLink(link, m_deps.timings.probeLimit);
         if (!self || !isCurrent(generation) || m_started)
             co_return;
+        probe = answer;
         debugLog(QStringLiteral("[PLAYER] Link probe answered ")
-            + (probe.status ? QString::number(*probe.status) : QStringLiteral("nothing"))
-            + (probe.html ? QStringLiteral(" (a web page, not video)") : QString()));
+            + (answer.status ? QString::number(*answer.status) : QStringLiteral("nothing"))
+            + (answer.html ? QStringLiteral(" (a web page, not video)") : QString()));
     }
     // 4.
-    const QString key = failureMessageKey(text, notServed, gone, probe.html, probe.status);
+    const QString key = finalFailureMessageKey(text, notServed, gone, probe);
     // 5.
     const QString digest = text == QLatin1String(kWatchdogFailureText)
         ? QStringLiteral("WATCHDOG · no activity")

@@ -174,6 +174,37 @@ private slots:
         QCOMPARE(failureMessageKey(text, notServed, gone, html, status), key);
     }
 
+    // A format text holds only when the link serves media bytes.
+    void formatVerdicts_data()
+    {
+        QTest::addColumn<int>("status"); // -1: no answer
+        QTest::addColumn<bool>("html");
+        QTest::addColumn<bool>("bytes");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("media bytes") << 200 << false << true << "player.failedFormat";
+        QTest::newRow("partial media bytes") << 206 << false << true << "player.failedFormat";
+        QTest::newRow("web page") << 200 << true << true << "player.failedBlocked";
+        QTest::newRow("headers then silence") << 200 << false << false << "player.failedOffline";
+        QTest::newRow("refused") << 403 << false << true << "player.failedRefused";
+        QTest::newRow("no answer") << -1 << false << false << "player.failedOffline";
+    }
+    void formatVerdicts()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, html);
+        QFETCH(bool, bytes);
+        QFETCH(QString, key);
+        LinkProbeAnswer answer;
+        if (status >= 0)
+            answer.status = status;
+        answer.html = html;
+        answer.bytesReceived = bytes;
+        const QString text = QStringLiteral("unrecognized file format | Failed to recognize file format.");
+        QCOMPARE(finalFailureMessageKey(text, false, false, answer), key);
+        // Without a probe the text is taken as it is.
+        QCOMPARE(finalFailureMessageKey(text, false, false, std::nullopt), QStringLiteral("player.failedFormat"));
+    }
+
     void digests_data()
     {
         QTest::addColumn<QString>("text");

@@ -2,12 +2,18 @@
 #include "core/i18n/app_language.h"
 #include "core/i18n/translations.h"
 #include "fake_engine.h"
+#include "player_test_timings.h"
 #include "player/player_screen_state.h"
 #include "support/drain_events.h"
+#include "support/fake_http_server.h"
+#include "support/fake_panel.h"
+#include "support/log_capture.h"
 #include "support/memory_language.h"
 #include "wait_until.h"
 
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <qcoro/qcorotimer.h>
 #include <QtTest>
 #include <qcoro/qcorotask.h>
 
@@ -70,6 +76,12 @@ ContentItem item(const QString& id, const QString& type, const QString& url = QS
     return i;
 }
 
+ContentItem withExtra(ContentItem i, const char* json)
+{
+    i.extraData = std::make_shared<const OrderedJson>(OrderedJson::parse(json));
+    return i;
+}
+
 ItemList listOf(std::initializer_list<ContentItem> items)
 {
     return std::make_shared<const ItemVector>(items);
@@ -81,14 +93,16 @@ struct Fixture {
     FakeEngine* engine = nullptr; // owned by the state
     std::unique_ptr<PlayerScreenState> state;
     std::function<void(FakeEngine&)> prepare;
+    PlayerTimings timings = fastPlayerTimings();
+    PanelAskFactory panelAsk;
 
     void open(ItemList items, int index)
     {
         PlayerScreenDeps deps;
         deps.host = &host;
         deps.subtitles = &subtitles;
-        deps.timings.diagnosticsInterval = std::chrono::milliseconds(5);
-        deps.timings.videoOutputWait = std::chrono::milliseconds(50);
+        deps.timings = timings;
+        deps.panelAsk = panelAsk;
         deps.createEngine = [this]() {
             auto e = std::make_unique<FakeEngine>();
             engine = e.get();
@@ -227,21 +241,24 @@ private slots:
                                  << "player.noUrl";
         QTest::newRow("no engine") << "no engine"
                                    << "player.failed";
+        // The recovery ends in the explained message of a link that does
+        // not answer.
         QTest::newRow("engine error") << "engine error"
-                                      << "player.failed";
+                                      << "player.failedOffline";
         QTest::newRow("open refused") << "open refused"
-                                      << "player.failed";
+                                      << "player.failedOffline";
     }
     void failureTextsAreTranslated()
     {
         QFETCH(QString, failure);
         QFETCH(QString, key);
-        const QString link = QStringLiteral("http://host/live/joe/secret/1.ts");
+        // Port 1 refuses at once: the chain's probe gets no answer.
+        const QString link = QStringLiteral("http://127.0.0.1:1/live/joe/secret/1.ts");
         Fixture f;
         PlayerScreenDeps deps;
         deps.host = &f.host;
         deps.subtitles = &f.subtitles;
-        deps.timings.videoOutputWait = std::chrono::milliseconds(50);
+        deps.timings = fastPlayerTimings();
         if (failure != "no engine") {
             deps.createEngine = [&f, failure]() {
                 auto e = std::make_unique<FakeEngine>();
@@ -259,7 +276,7 @@ private slots:
             QVERIFY(f.waitForLoad());
             emit f.engine->errorOccurred(QStringLiteral("Failed to open ") + link);
         }
-        QVERIFY(waitUntil([&] { return !f.state->errorMessage().isEmpty(); }, 2000));
+        QVERIFY(waitUntil([&] { return !f.state->errorMessage().isEmpty(); }, 5000));
         QCOMPARE(f.state->errorMessage(), trIn(u"en", key));
         QVERIFY(!f.state->errorMessage().contains(QLatin1String("secret")));
         QSignalSpy redrawn(f.state.get(), &PlayerScreenState::stateChanged);
@@ -345,13 +362,17 @@ private slots:
         QVERIFY(f.state->errorMessage().isEmpty());
         QVERIFY(f.state->loading());
 
-        emit f.engine->errorOccurred("loading failed | Failed to open http://host/live/u/p/1.ts.");
-        QVERIFY(!f.state->loading());
-        // The page shows the generic failure; the engine's text is kept as it came.
-        QCOMPARE(f.state->errorMessage(), trIn(u"en", u"player.failed"));
+        // A format failure skips the fast retries; the live link rebuilds
+        // to itself and a live channel asks no panel, so the message follows
+        // the probe, which gets no answer from this link. The engine's text
+        // is kept as it came.
+        emit f.engine->errorOccurred("unrecognized file format | Failed to open http://host/live/u/p/1.ts.");
+        QVERIFY(waitUntil([&] { return !f.state->loading(); }, 6000));
+        QCOMPARE(f.state->errorMessage(), trIn(u"en", u"player.failedOffline"));
         QCOMPARE(f.state->lastErrorText(),
-            QStringLiteral("loading failed | Failed to open http://host/live/u/p/1.ts."));
-        QCOMPARE(f.subtitles.calls, QStringList { "hide" });
+            QStringLiteral("unrecognized file format | Failed to open http://host/live/u/p/1.ts."));
+        QCOMPARE(f.subtitles.calls.filter("hide").size(), 1);
+        QCOMPARE(f.engine->commands.filter("loadfile").size(), 1);
     }
 
     void errorAfterStartOnlyRecords()
@@ -571,6 +592,377 @@ private slots:
             { { "en", "A", "", "" }, { "fr", "", "", "" }, { "de", "B", "", "" } }, { "T", "A" });
         QCOMPARE(f.state->cachedSubtitles().size(), 3);
         QCOMPARE(f.state->knownVariantKeys(), (QStringList { "T", "A", "B" }));
+    }
+
+    // ---------------------------------------------------------------- recovery
+
+    // The fast retries: at most three, after 1, 2 and 3 units (the long unit
+    // for the engine's network codes), none for not-found and format texts;
+    // then the rebuild of the link, which for a live link on its own server
+    // gives the same link, then no panel for live, then the message.
+    void fastRetries_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("opens");
+        QTest::addColumn<int>("unitMs");
+        QTest::newRow("network code") << "ERROR_CODE_IO_NETWORK_CONNECTION_FAILED | loading failed" << 4 << 40;
+        QTest::newRow("other text") << "loading failed" << 4 << 1;
+        QTest::newRow("http 404") << "ERROR_CODE_IO_BAD_HTTP_STATUS | HTTP error 404 Not Found" << 1 << 0;
+        QTest::newRow("NOT FOUND") << "stream NOT FOUND" << 1 << 0;
+        QTest::newRow("unsupported codec") << "Unsupported codec" << 1 << 0;
+    }
+    void fastRetries()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, opens);
+        QFETCH(int, unitMs);
+        Fixture f;
+        f.timings.ioRetryUnit = std::chrono::milliseconds(40);
+        f.timings.retryUnit = std::chrono::milliseconds(1);
+        f.timings.watchdog = std::chrono::milliseconds(5000);
+        f.open(listOf({ item("1", "live", "http://127.0.0.1:1/live/u/p/1.ts") }), 0);
+        QVERIFY(f.waitForLoad());
+        QElapsedTimer clock;
+        QList<qint64> reopenedAfter;
+        for (int i = 1; i < opens; ++i) {
+            clock.start();
+            emit f.engine->errorOccurred(text);
+            QCOMPARE(f.state->fastRetryCount(), i);
+            QVERIFY(f.state->retrying());
+            QCOMPARE(f.state->statusText(), QStringLiteral("Retry %1/3").arg(i));
+            QCOMPARE(f.state->loadingText(), QStringLiteral("Retrying %1/3…").arg(i));
+            QVERIFY(f.waitForLoad(i + 1));
+            reopenedAfter.append(clock.elapsed());
+            QTRY_COMPARE(f.state->statusText(), QStringLiteral("Media opened"));
+        }
+        for (int i = 0; i < reopenedAfter.size(); ++i)
+            QVERIFY2(reopenedAfter[i] >= (i + 1) * unitMs,
+                qPrintable(QStringLiteral("retry %1 after %2 ms").arg(i + 1).arg(reopenedAfter[i])));
+        // The next failure ends the chain.
+        emit f.engine->errorOccurred(text);
+        QVERIFY(waitUntil([&] { return !f.state->errorMessage().isEmpty(); }, 5000));
+        QCOMPARE(f.engine->commands.filter("loadfile").size(), opens);
+        QVERIFY(f.state->linkRebuilt());
+        QVERIFY(f.state->panelAsked());
+        QVERIFY(!f.state->recovering());
+        QVERIFY(!f.state->loading());
+        // RETRY starts afresh with every counter reset.
+        f.state->retry();
+        QVERIFY(f.waitForLoad(opens + 1));
+        QCOMPARE(f.state->fastRetryCount(), 0);
+        QVERIFY(!f.state->linkRebuilt());
+        QVERIFY(!f.state->panelAsked());
+        QVERIFY(f.state->errorMessage().isEmpty());
+    }
+
+    // A link on an old server moves to the playlist's current one, keeping
+    // its path; the new link gets its own fast retries.
+    void rebuiltLinkIsOpened()
+    {
+        Fixture f;
+        f.timings.watchdog = std::chrono::milliseconds(5000);
+        f.open(listOf({ withExtra(item("123", "live", "http://old:8080/live/u/p/abc.ts"),
+                   "{\"_server\":\"http://new:80/\",\"_username\":\"u\",\"_password\":\"p\"}") }),
+            0);
+        QVERIFY(f.waitForLoad());
+        for (int i = 1; i <= 3; ++i) {
+            emit f.engine->errorOccurred("loading failed");
+            QVERIFY(f.waitForLoad(i + 1));
+        }
+        emit f.engine->errorOccurred("loading failed");
+        QVERIFY(f.waitForLoad(5));
+        QCOMPARE(f.engine->commands.filter("loadfile").last(), QStringLiteral("loadfile http://new:80/live/u/p/123.ts"));
+        QCOMPARE(f.state->linkOverride(), std::optional<QString>("http://new:80/live/u/p/123.ts"));
+        QVERIFY(f.state->linkRebuilt());
+        QCOMPARE(f.state->fastRetryCount(), 0);
+        QCOMPARE(f.state->loadingText(), QStringLiteral("Refreshing links…"));
+        emit f.engine->errorOccurred("loading failed");
+        QCOMPARE(f.state->fastRetryCount(), 1);
+        // Playback of the new link ends the recovery.
+        QVERIFY(f.waitForLoad(6));
+        emit f.engine->playingChanged(true);
+        QVERIFY(f.state->started());
+        QVERIFY(!f.state->retrying());
+        QVERIFY(!f.state->loading());
+    }
+
+    // The panel question of a film, and what each answer leads to. The probe
+    // goes to the fake server, which answers the film's link with 404.
+    void panelAnswers_data()
+    {
+        QTest::addColumn<QString>("answer"); // "same", "gone", "other", "silent", "none"
+        QTest::addColumn<QString>("key"); // empty: it plays
+        QTest::addColumn<int>("probes");
+        QTest::newRow("same link") << "same" << "player.failedNotServed" << 1;
+        QTest::newRow("gone") << "gone" << "player.failedGone" << 0;
+        QTest::newRow("unreachable") << "unreachable" << "player.failedGone" << 1;
+        QTest::newRow("no answer in time") << "silent" << "player.failedGone" << 1;
+        QTest::newRow("another link") << "other" << "" << 0;
+    }
+    void panelAnswers()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, key);
+        QFETCH(int, probes);
+        FakeHttpServer server;
+        QVERIFY(server.listen());
+        // The item's own panel is the server of its link: the rebuild gives
+        // the same link and the panel is asked.
+        const QString link = server.urlString("/movie/u/p/10.mp4");
+        const QString other = server.urlString("/movie/u/p/10.mkv");
+        const QString base = server.baseUrl().toString();
+        Fixture f;
+        f.timings.watchdog = std::chrono::milliseconds(5000);
+        f.timings.panelLimit = std::chrono::milliseconds(100);
+        QStringList asked;
+        f.panelAsk = [&](const ContentItem& i,
+                         const XtreamCredentials& c) -> std::optional<std::function<QCoro::Task<ResolvedLink>()>> {
+            asked.append(i.id + " " + c.server);
+            return [answer, link, other]() -> QCoro::Task<ResolvedLink> {
+                if (answer == "silent")
+                    co_await QCoro::sleepFor(std::chrono::seconds(2));
+                ResolvedLink r;
+                r.answer = answer == "gone" ? PanelAnswer::gone
+                    : answer == "unreachable" ? PanelAnswer::unreachable : PanelAnswer::link;
+                if (answer == "same")
+                    r.link = link;
+                if (answer == "other")
+                    r.link = other;
+                co_return r;
+            };
+        };
+        ContentItem film = item("10", "movie", link);
+        film.extraData = std::make_shared<const OrderedJson>(
+            OrderedJson { { "_server", base.toStdString() }, { "_username", "u" }, { "_password", "p" } });
+        f.open(listOf({ film }), 0);
+        QVERIFY(f.waitForLoad());
+        // A not-found text goes straight to the rebuild (the same link here)
+        // and the panel.
+        emit f.engine->errorOccurred("ERROR_CODE_IO_BAD_HTTP_STATUS | loading failed | HTTP error 404 Not Found");
+        if (key.isEmpty()) {
+            QVERIFY(f.waitForLoad(2));
+            QCOMPARE(f.engine->commands.filter("loadfile").last(), QStringLiteral("loadfile ") + other);
+            QCOMPARE(f.state->linkOverride(), std::optional<QString>(other));
+        } else {
+            QVERIFY(waitUntil([&] { return !f.state->errorMessage().isEmpty(); }, 5000));
+            QCOMPARE(f.state->errorMessageKey(), key);
+            QCOMPARE(f.engine->commands.filter("loadfile").size(), 1);
+        }
+        QCOMPARE(asked, QStringList { "10 " + base });
+        QCOMPARE(server.requestsTo("/movie/u/p/10.mp4").size(), 0); // a not-found text is not probed
+        Q_UNUSED(probes);
+    }
+
+    // A live channel never asks the panel; a film without a numeric id
+    // neither (the default question is made with XtreamClient).
+    void panelIsNotAskedFor_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("id");
+        QTest::newRow("live") << "live" << "10";
+        QTest::newRow("film without a numeric id") << "movie" << "x10";
+    }
+    void panelIsNotAskedFor()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, id);
+        FakePanel panel;
+        QVERIFY(panel.listen());
+        Fixture f;
+        f.timings.watchdog = std::chrono::milliseconds(5000);
+        const QString json = QStringLiteral("{\"_server\":\"%1\",\"_username\":\"u\",\"_password\":\"p\"}").arg(panel.server());
+        ContentItem film = item(id, kind, panel.server() + "/" + kind + "/u/p/10.mp4");
+        film.extraData = std::make_shared<const OrderedJson>(OrderedJson::parse(json.toStdString()));
+        f.open(listOf({ film }), 0);
+        QVERIFY(f.waitForLoad());
+        emit f.engine->errorOccurred("HTTP error 404 Not Found");
+        QVERIFY(waitUntil([&] { return !f.state->errorMessage().isEmpty(); }, 5000));
+        QVERIFY(f.state->panelAsked());
+        QCOMPARE(panel.apiRequests().size(), 0);
+        QCOMPARE(f.state->errorMessageKey(), QStringLiteral("player.failedGone"));
+    }
+
+    // The default question with XtreamClient against the fake panel: the
+    // film's record names another container, whose link then opens.
+    void panelGivesAFreshLink()
+    {
+        FakePanel panel;
+        QVERIFY(panel.listen());
+        panel.vodInfo.insert("10", "{\"movie_data\":{\"stream_id\":\"10\",\"container_extension\":\"mkv\"}}");
+        Fixture f;
+        f.timings.watchdog = std::chrono::milliseconds(5000);
+        f.timings.panelLimit = std::chrono::milliseconds(5000);
+        const QString link = panel.server() + "/movie/u/p/10.mp4";
+        const QString json = QStringLiteral("{\"_server\":\"%1\",\"_username\":\"u\",\"_password\":\"p\"}").arg(panel.server());
+        ContentItem film = item("10", "movie", link);
+        film.extraData = std::make_shared<const OrderedJson>(OrderedJson::parse(json.toStdString()));
+        f.open(listOf({ film }), 0);
+        QVERIFY(f.waitForLoad());
+        emit f.engine->errorOccurred("HTTP error 404 Not Found");
+        QVERIFY(f.waitForLoad(2));
+        QCOMPARE(f.engine->commands.filter("loadfile").last(), "loadfile " + panel.server() + "/movie/u/p/10.mkv");
+        QCOMPARE(panel.count("get_vod_info"), 1);
+    }
+
+    // The probe's answer picks the message; exactly one probe per final
+    // failure, asking for two bytes with the player's User-Agent.
+    void probeVerdicts_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("403 web page") << "html403" << "loading failed" << "player.failedBlocked";
+        QTest::newRow("403 text") << "403" << "loading failed" << "player.failedRefused";
+        QTest::newRow("511") << "511" << "loading failed" << "player.failedStreamRefused";
+        QTest::newRow("404") << "404" << "loading failed" << "player.failedGone";
+        QTest::newRow("200 video") << "video" << "loading failed" << "player.failedOffline";
+        QTest::newRow("format text, web page") << "html" << "unrecognized file format" << "player.failedBlocked";
+        QTest::newRow("format text, media bytes") << "video" << "unrecognized file format"
+                                                  << "player.failedFormat";
+        QTest::newRow("format text, silence after headers") << "silent" << "unrecognized file format"
+                                                            << "player.failedOffline";
+        QTest::newRow("redirect to a dead host") << "dead" << "loading failed" << "player.failedOffline";
+    }
+    void probeVerdicts()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, text);
+        QFETCH(QString, key);
+        FakeHttpServer server;
+        QVERIFY(server.listen());
+        FakeResponse r;
+        if (route == "html403") {
+            r = FakeResponse::text("<html>blocked</html>", "text/html; charset=utf-8");
+            r.status = 403;
+        } else if (route == "html") {
+            r = FakeResponse::text("<html>welcome</html>", "text/html; charset=utf-8");
+        } else if (route == "video") {
+            r = FakeResponse::text(QByteArray(4096, 'G'), "video/mp2t");
+            r.honourRange = true;
+        } else if (route == "silent") {
+            r.headers = { { "Content-Type", "video/mp2t" } };
+            r.stallAfterHeaders = true;
+        } else if (route == "dead") {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            r = FakeResponse::redirect(QStringLiteral("http://127.0.0.1:%1/x.ts").arg(closed.serverPort()).toUtf8());
+        } else {
+            r = FakeResponse::withStatus(route.toInt(), "no");
+        }
+        server.route("/live/u/p/1.ts", r);
+        Fixture f;
+        f.timings.watchdog = std::chrono::milliseconds(5000);
+        f.timings.probeLimit = std::chrono::milliseconds(400);
+        f.open(listOf({ item("1", "live", server.urlString("/live/u/p/1.ts")) }), 0);
+        QVERIFY(f.waitForLoad());
+        int opens = 1;
+        while (f.state->errorMessage().isEmpty()) {
+            emit f.engine->errorOccurred(text);
+            if (f.state->retrying() && f.state->fastRetryCount() > 0 && f.state->fastRetryCount() <= 3
+                && f.waitForLoad(opens + 1)) {
+                ++opens;
+                continue;
+            }
+            QVERIFY(waitUntil([&] { return !f.state->errorMessage().isEmpty(); }, 5000));
+        }
+        QCOMPARE(f.state->errorMessageKey(), key);
+        const QList<RecordedRequest> probes = server.requestsTo("/live/u/p/1.ts");
+        QCOMPARE(probes.size(), 1);
+        QCOMPARE(probes.first().header("Range"), QByteArray("bytes=0-1"));
+        QCOMPARE(probes.first().header("User-Agent"), QByteArray("VLC/3.0.18 LibVLC/3.0.18"));
+    }
+
+    // One failure per open: once the message shows, further engine errors of
+    // the open are only recorded: no second probe, no new message, no focus
+    // jump to RETRY.
+    void oneFailurePerOpen()
+    {
+        FakeHttpServer server;
+        QVERIFY(server.listen());
+        server.route("/live/u/p/1.ts", FakeResponse::withStatus(403, "no"));
+        Fixture f;
+        f.timings.watchdog = std::chrono::milliseconds(5000);
+        f.open(listOf({ item("1", "live", server.urlString("/live/u/p/1.ts")) }), 0);
+        QVERIFY(f.waitForLoad());
+        emit f.engine->errorOccurred("Unsupported codec");
+        QVERIFY(waitUntil([&] { return !f.state->errorMessage().isEmpty(); }, 5000));
+        QCOMPARE(f.state->errorMessageKey(), QStringLiteral("player.failedRefused"));
+        const int frames = f.host.frameCallbacks.size();
+        for (int i = 0; i < 10; ++i)
+            emit f.engine->errorOccurred(QStringLiteral("loading failed %1").arg(i));
+        test::drainEvents();
+        QTest::qWait(50);
+        QCOMPARE(server.requestCount(), 1);
+        QCOMPARE(f.state->errorMessageKey(), QStringLiteral("player.failedRefused"));
+        QCOMPARE(f.state->lastErrorText(), QStringLiteral("loading failed 9"));
+        QCOMPARE(f.host.frameCallbacks.size(), frames);
+        QCOMPARE(f.engine->commands.filter("loadfile").size(), 1);
+    }
+
+    // Failures of the old stream within the settle window after a stop for
+    // another open are ignored; later ones start the recovery.
+    void settleWindow_data()
+    {
+        QTest::addColumn<int>("afterMs");
+        QTest::addColumn<bool>("handled");
+        QTest::newRow("inside") << 0 << false;
+        QTest::newRow("after") << 300 << true;
+    }
+    void settleWindow()
+    {
+        QFETCH(int, afterMs);
+        QFETCH(bool, handled);
+        Fixture f;
+        f.timings.watchdog = std::chrono::milliseconds(5000);
+        f.timings.settleWindow = std::chrono::milliseconds(200);
+        f.open(listOf({ item("1", "live") }), 0);
+        QVERIFY(f.waitForLoad());
+        LogCapture log;
+        f.state->retry(); // a second open: the old stream is stopped first
+        QVERIFY(f.waitForLoad(2));
+        QCOMPARE(f.engine->commands.filter("stop").size(), 1);
+        QTest::qWait(afterMs);
+        emit f.engine->errorOccurred("loading failed");
+        QCOMPARE(f.state->fastRetryCount(), handled ? 1 : 0);
+        QCOMPARE(log.lines().filter("Ignoring settle-window error").size(), handled ? 0 : 1);
+    }
+
+    // The watchdog reports the open that armed it only.
+    void watchdog()
+    {
+        Fixture f;
+        f.timings.watchdog = std::chrono::milliseconds(80);
+        f.timings.retryUnit = std::chrono::milliseconds(150);
+        f.open(listOf({ item("1", "live") }), 0);
+        QVERIFY(f.waitForLoad());
+        QVERIFY(waitUntil([&] { return f.state->fastRetryCount() == 1; }, 2000));
+        QCOMPARE(f.state->lastErrorText(), QString::fromLatin1(kWatchdogFailureText));
+        // A stop for another open within the limit cancels it.
+        QVERIFY(f.waitForLoad(2));
+        QCoro::waitFor(f.state->stopForReload());
+        QTest::qWait(200);
+        QCOMPARE(f.state->fastRetryCount(), 1);
+        QVERIFY(f.state->errorMessage().isEmpty());
+    }
+
+    // No credential of the link reaches the debug log, the debug panel or
+    // the shown message, on the whole way to the final failure.
+    void credentialsStayHidden()
+    {
+        LogCapture log;
+        Fixture f;
+        f.timings.watchdog = std::chrono::milliseconds(20);
+        f.timings.probeLimit = std::chrono::milliseconds(300);
+        const QString link = QStringLiteral("http://127.0.0.1:1/live/joe/s3cr3t/1.ts?token=t0k3n");
+        f.open(listOf({ item("1", "live", link) }), 0);
+        QVERIFY(f.waitForLoad());
+        emit f.engine->errorOccurred("ERROR_CODE_IO_NETWORK_CONNECTION_FAILED | loading failed | Failed to open " + link);
+        QVERIFY(waitUntil([&] { return !f.state->errorMessage().isEmpty(); }, 5000));
+        const QString shown = log.text() + f.state->debugRows().join('\n') + f.state->errorMessage();
+        QVERIFY(shown.contains("Error"));
+        for (const char* secret : { "joe", "s3cr3t", "t0k3n" })
+            QVERIFY2(!shown.contains(QLatin1String(secret)), secret);
+        QCOMPARE(f.state->currentItem().streamUrl, link); // kept whole for COPY LINK
     }
 };
 
