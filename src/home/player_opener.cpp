@@ -2,9 +2,11 @@
 
 #include "core/base/log.h"
 #include "core/shell/root_state.h"
-#include "home/player_back_keys.h"
+#include "catalogue/content/content_controller.h"
 #include "player/mpv_engine.h"
 #include "player/player_screen.h"
+
+#include <QTimer>
 
 namespace vexo {
 
@@ -59,6 +61,12 @@ PlayerScreenState* PlayerOpener::open(ItemList items, int index, QString* error)
     deps.host = m_host;
     deps.createEngine = m_createEngine;
     deps.timings = m_timings;
+    deps.playlistCredentials = []() -> std::optional<XtreamCredentials> {
+        const auto* loaded = std::get_if<ContentLoaded>(&ContentController::instance().state());
+        if (!loaded || !loaded->playlist)
+            return std::nullopt;
+        return xtreamCredentials(*loaded->playlist);
+    };
     auto* state = new PlayerScreenState(std::move(items), index, std::move(deps), this);
     if (!m_root->requestPush(PlayerScreen::pageUrl(), state)) {
         if (error)
@@ -67,7 +75,14 @@ PlayerScreenState* PlayerOpener::open(ItemList items, int index, QString* error)
         return nullptr;
     }
     m_state = state;
-    new PlayerBackKeys([this] { close(); }, state);
+    // The page's own back chain decides when to leave.
+    connect(state, &PlayerScreenState::leaveRequested, this, [this, state] {
+        if (m_state == state)
+            QTimer::singleShot(0, this, [this, state] {
+                if (m_state == state)
+                    close();
+            });
+    });
     state->start();
     return state;
 }

@@ -8,6 +8,7 @@
 #include "core/focus/traversal_policy.h"
 #include "core/i18n/translations.h"
 #include "player/mpv_names.h"
+#include "player/player_keys.h"
 #include "player/player_profile.h"
 
 #include <QClipboard>
@@ -673,6 +674,7 @@ void PlayerScreenState::createFocusNodes()
 {
     m_mainFocus = new FocusNode(QStringLiteral("playerPicture"), this);
     m_mainFocus->setSkipTraversal(true);
+    m_mainFocus->setKeyHandler([this](FocusNode&, QKeyEvent& e) { return handlePlayerKey(e); });
     m_retryFocus = new FocusNode(QStringLiteral("playerRetry"), this);
     for (const QString& label : subtitleFocusLabels())
         m_subtitleFocus.emplace_back(new FocusNode(label, this));
@@ -950,6 +952,19 @@ void PlayerScreenState::setFocusInsideControls(bool inside)
         if (self->m_mainFocus && !self->m_mainFocus->hasPrimaryFocus())
             self->m_mainFocus->requestFocus();
     });
+}
+
+KeyResult PlayerScreenState::handlePlayerKey(QKeyEvent& e)
+{
+    if (m_disposed)
+        return KeyResult::Ignored;
+    const int key = e.key();
+    if (isBackKey(key)) {
+        if (e.type() == QEvent::KeyPress && !e.isAutoRepeat())
+            handleBack();
+        return KeyResult::Handled;
+    }
+    return KeyResult::Ignored;
 }
 
 void PlayerScreenState::notifySubtitleStateChanged()

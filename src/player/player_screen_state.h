@@ -248,6 +248,9 @@ public:
     // inside its scope.
     Q_INVOKABLE void setFocusInsideControls(bool inside);
 
+    // The page's key handler (on the main focus node): handled or ignored.
+    KeyResult handlePlayerKey(QKeyEvent& event);
+
 signals:
     // A rebuild: the page draws its values again.
     void stateChanged();

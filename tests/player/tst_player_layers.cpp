@@ -1,0 +1,228 @@
+// The player screen's layers in a window: which layer shows when, RETRY's
+// focus, the debug panel, the picture-mode badge, copying the link and the
+// back keys.
+
+#include "core/focus/focus_manager.h"
+#include "core/focus/focus_node.h"
+#include "core/i18n/app_language.h"
+#include "core/i18n/translations.h"
+#include "fake_engine.h"
+#include "player/player_screen.h"
+#include "player_test_timings.h"
+#include "support/drain_events.h"
+#include "support/find_item.h"
+#include "support/memory_language.h"
+#include "wait_until.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace vexo;
+using namespace vexo::test;
+
+namespace {
+
+ContentItem film(int n, const QString& url)
+{
+    ContentItem i;
+    i.id = QString::number(n);
+    i.name = QStringLiteral("Film %1").arg(n);
+    i.category = QStringLiteral("Drama");
+    i.type = QStringLiteral("movie");
+    i.streamUrl = url;
+    return i;
+}
+
+} // namespace
+
+class PlayerLayersTest : public QObject {
+    Q_OBJECT
+    AppLanguage* m_language = nullptr;
+    std::unique_ptr<QQuickWindow> m_window;
+    std::unique_ptr<QQmlEngine> m_qml;
+    QQuickItem* m_view = nullptr;
+    PlayerScreenState* m_state = nullptr;
+    FakeEngine* m_engine = nullptr;
+
+    void build(ItemList items, int index, PlayerTimings timings = fastPlayerTimings())
+    {
+        PlayerScreenDeps deps;
+        deps.timings = timings;
+        deps.createEngine = [this]() {
+            auto e = std::make_unique<FakeEngine>();
+            m_engine = e.get();
+            return e;
+        };
+        QString error;
+        m_view = PlayerScreen(std::move(items), index).build(*m_qml, m_window->contentItem(), deps, &error);
+        QVERIFY2(m_view, qPrintable(error));
+        m_state = PlayerScreen::stateOf(m_view);
+        QVERIFY(m_state);
+    }
+    QQuickItem* item(const char* name) const { return findItem(m_view, QString::fromLatin1(name)); }
+    bool shows(const char* name) const
+    {
+        QQuickItem* i = item(name);
+        return i && i->isVisible();
+    }
+    FocusNode* primary() const { return FocusManager::instance()->primaryFocus(m_window.get()); }
+
+private slots:
+    void initTestCase()
+    {
+        m_language = installMemoryLanguage(this);
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->resize(1280, 720);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_qml = std::make_unique<QQmlEngine>();
+        m_qml->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    }
+    void cleanup()
+    {
+        delete m_view;
+        m_view = nullptr;
+        m_state = nullptr;
+        drainEvents();
+    }
+    void cleanupTestCase()
+    {
+        m_qml.reset();
+        m_window.reset();
+        drainEvents();
+    }
+
+    // Loading while the open runs, then the error overlay alone, with RETRY
+    // holding focus; RETRY opens afresh, BACK leaves, back keys leave.
+    void loadingThenErrorWithRetryFocus()
+    {
+        const QString link = QStringLiteral("http://127.0.0.1:1/movie/joe/s3cr3t/7.mp4");
+        build(std::make_shared<const ItemVector>(ItemVector { film(7, link) }), 0);
+        QTRY_VERIFY(m_engine && m_engine->commands.filter("loadfile").size() == 1);
+        QVERIFY(shows("playerLoading"));
+        QVERIFY(!shows("playerErrorLayer"));
+        QCOMPARE(item("playerLoadingText")->property("text").toString(), QStringLiteral("Loading stream…"));
+        QTRY_COMPARE(primary(), m_state->mainFocusNode());
+
+        emit m_engine->errorOccurred(QStringLiteral("Unsupported codec | ") + link);
+        QTRY_VERIFY_WITH_TIMEOUT(shows("playerErrorLayer"), 5000);
+        QVERIFY(!shows("playerLoading"));
+        QCOMPARE(item("playerError")->property("text").toString(), trIn(u"en", u"player.failedOffline"));
+        QTRY_COMPARE(primary(), m_state->retryFocusNode());
+        QVERIFY(item("playerRetryButton")->hasActiveFocus());
+
+        // Enter on RETRY: a fresh open.
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QTRY_COMPARE(m_engine->commands.filter("loadfile").size(), 2);
+        QVERIFY(!shows("playerErrorLayer"));
+        QVERIFY(shows("playerLoading"));
+
+        // With the error up again, Escape leaves at once.
+        emit m_engine->errorOccurred(QStringLiteral("Unsupported codec"));
+        QTRY_VERIFY_WITH_TIMEOUT(shows("playerErrorLayer"), 5000);
+        QSignalSpy leave(m_state, &PlayerScreenState::leaveRequested);
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QCOMPARE(leave.count(), 1);
+    }
+
+    // The debug panel's rows: the redacted link and error, the index of the
+    // list and the fit mode.
+    void debugPanel()
+    {
+        ItemVector items;
+        for (int i = 0; i < 25; ++i)
+            items.push_back(film(i, QStringLiteral("http://h/movie/joe/s3cr3t/%1.mp4").arg(i)));
+        build(std::make_shared<const ItemVector>(items), 0);
+        QTRY_VERIFY(m_engine && m_engine->commands.filter("loadfile").size() == 1);
+        QVERIFY(!shows("playerDebugPanel"));
+        m_state->toggleDebugPanel();
+        QTRY_VERIFY(shows("playerDebugPanel"));
+        const QStringList rows = m_state->debugRows();
+        auto value = [&](const char* label) { return rows.value(rows.indexOf(QLatin1String(label)) + 1); };
+        QCOMPARE(value("URL"), QStringLiteral("http://h/movie/***/***/0.mp4"));
+        QCOMPARE(value("State"), QStringLiteral("Media opened"));
+        QCOMPARE(value("Index"), QStringLiteral("0 / 25"));
+        QCOMPARE(value("Resolution"), QStringLiteral("Detecting..."));
+        QCOMPARE(value("Codec"), QStringLiteral("N/A"));
+        QCOMPARE(value("Fit"), QStringLiteral("contain"));
+        QVERIFY(!rows.contains(QStringLiteral("Error")));
+        emit m_engine->errorOccurred(QStringLiteral("late | http://h/movie/joe/s3cr3t/0.mp4"));
+        emit m_engine->playingChanged(true); // recorded only once started
+        QTRY_VERIFY(m_state->debugRows().contains(QStringLiteral("Error")));
+        const QStringList after = m_state->debugRows();
+        QVERIFY(!after.join(' ').contains(QLatin1String("s3cr3t")));
+        m_state->toggleDebugPanel();
+        QTRY_VERIFY(!shows("playerDebugPanel"));
+    }
+
+    // Seven presses of the fit button show the mode names in order; the
+    // badge goes after its time.
+    void pictureModes()
+    {
+        build(std::make_shared<const ItemVector>(ItemVector { film(1, "http://h/movie/u/p/1.mp4") }), 0);
+        QTRY_VERIFY(m_engine && m_engine->commands.filter("loadfile").size() == 1);
+        const QStringList expected = { "Zoom 110%", "Zoom 125%", "Fill screen (cropped)", "Stretch", "Zoom out 90%",
+            "Original size", "Zoom 110%" };
+        const QStringList fits = { "contain", "contain", "cover", "fill", "contain", "contain", "contain" };
+        const QList<double> scales = { 1.1, 1.25, 1.0, 1.0, 0.9, 1.0, 1.1 };
+        QQuickItem* video = item("playerVideo");
+        for (int i = 0; i < expected.size(); ++i) {
+            m_state->cyclePictureMode();
+            QCOMPARE(m_state->badgeText(), expected[i]);
+            QCOMPARE(m_state->fitModeName(), fits[i]);
+            QCOMPARE(video->scale(), scales[i]);
+        }
+        QVERIFY(shows("playerBadge"));
+        QTRY_VERIFY(!shows("playerBadge"));
+        QVERIFY(m_state->badgeText().isEmpty());
+        // Fill takes the whole page; cover crops the 16:9 picture on a 4:3 page.
+        m_state->cyclePictureMode(); // 125 %
+        m_state->cyclePictureMode(); // cover
+        m_window->resize(960, 720);
+        QTRY_COMPARE(video->height(), 720.0);
+        QVERIFY(video->width() > 960);
+        m_state->cyclePictureMode(); // fill
+        QTRY_COMPARE(video->width(), 960.0);
+        QCOMPARE(video->height(), 720.0);
+        m_window->resize(1280, 720);
+    }
+
+    // COPY LINK puts the item's own link on the clipboard (the user asked
+    // for it, credentials included) and says so for a moment.
+    void copyLink()
+    {
+        const QString link = QStringLiteral("http://h/movie/joe/s3cr3t/1.mp4");
+        build(std::make_shared<const ItemVector>(ItemVector { film(1, link) }), 0);
+        QTRY_VERIFY(m_engine && m_engine->commands.filter("loadfile").size() == 1);
+        QGuiApplication::clipboard()->clear();
+        m_state->copyStreamLink();
+        QCOMPARE(QGuiApplication::clipboard()->text(), link);
+        QVERIFY(shows("playerFloating"));
+        QCOMPARE(m_state->floatingMessage(), QStringLiteral("Link copied"));
+        QTRY_VERIFY(!shows("playerFloating"));
+    }
+
+    // Closing the channel panel while the error shows puts focus on RETRY;
+    // the error overlay takes no focus while the panel is open.
+    void panelOverTheError()
+    {
+        build(std::make_shared<const ItemVector>(ItemVector { film(1, "") }), 0);
+        QTRY_VERIFY(shows("playerErrorLayer"));
+        QTRY_COMPARE(primary(), m_state->retryFocusNode());
+        m_state->toggleChannelPanel();
+        QVERIFY(!item("playerErrorLayer")->isEnabled());
+        m_state->mainFocusNode()->requestFocus();
+        QTRY_COMPARE(primary(), m_state->mainFocusNode());
+        QTest::keyClick(m_window.get(), Qt::Key_Escape); // closes the panel
+        QVERIFY(!m_state->channelPanelOpen());
+        QTRY_COMPARE(primary(), m_state->retryFocusNode());
+    }
+};
+
+QTEST_MAIN(PlayerLayersTest)
+#include "tst_player_layers.moc"
