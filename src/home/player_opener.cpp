@@ -1,8 +1,8 @@
 #include "home/player_opener.h"
 
+#include "catalogue/content/content_controller.h"
 #include "core/base/log.h"
 #include "core/shell/root_state.h"
-#include "catalogue/content/content_controller.h"
 #include "player/mpv_engine.h"
 #include "player/player_screen.h"
 

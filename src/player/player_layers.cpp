@@ -45,8 +45,8 @@ const std::array<PictureMode, 6>& pictureModes()
     return modes;
 }
 
-BackStep decideBackStep(
-    bool positionAdjust, bool syncPromptShown, bool channelPanelOpen, bool errorShown, bool focusInsideControls)
+BackStep decideBackStep(bool positionAdjust, bool syncPromptShown, bool channelPanelOpen, bool errorShown,
+    bool focusInsideControls)
 {
     if (positionAdjust)
         return BackStep::ClosePositionAdjust;

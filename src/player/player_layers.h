@@ -33,7 +33,7 @@ enum class BackStep {
     Leave, // an error shows, or focus is not inside the controls
     HideControls,
 };
-BackStep decideBackStep(
-    bool positionAdjust, bool syncPromptShown, bool channelPanelOpen, bool errorShown, bool focusInsideControls);
+BackStep decideBackStep(bool positionAdjust, bool syncPromptShown, bool channelPanelOpen, bool errorShown,
+    bool focusInsideControls);
 
 } // namespace vexo

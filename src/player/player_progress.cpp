@@ -39,8 +39,8 @@ bool shouldSeekToResume(qint64 p, qint64 d)
     return p > 29 && double(p) < 0.95 * double(d) && p < d - 10;
 }
 
-std::optional<ReturnPoint> makeReturnPoint(
-    bool resumePhase, const std::optional<ReturnPoint>& old, int index, qint64 position, qint64 resumePosition)
+std::optional<ReturnPoint> makeReturnPoint(bool resumePhase, const std::optional<ReturnPoint>& old, int index,
+    qint64 position, qint64 resumePosition)
 {
     if (resumePhase)
         return old;

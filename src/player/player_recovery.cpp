@@ -102,7 +102,8 @@ bool isStreamExtension(const QString& text)
     if (text.isEmpty() || text.size() > 5)
         return false;
     auto asciiLetter = [](QChar c) {
-        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
     };
     if (!asciiLetter(text.front()))
         return false;
@@ -118,7 +119,8 @@ std::optional<QString> buildXtreamLink(const QString& link, const QString& itemI
 {
     const QUrl url(link.trimmed(), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (!url.isValid() || url.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return std::nullopt;
     QStringList segments;
     for (const QString& s : url.path(QUrl::FullyEncoded).split(QLatin1Char('/'))) {
@@ -182,7 +184,8 @@ std::optional<QString> buildXtreamLink(const QString& link, const QString& itemI
 
 std::optional<XtreamCredentials> itemPanelCredentials(const ContentItem& item)
 {
-    XtreamCredentials c { extraText(item, "_server"), extraText(item, "_username"), extraText(item, "_password") };
+    XtreamCredentials c { extraText(item, "_server"), extraText(item, "_username"),
+        extraText(item, "_password") };
     if (c.server.isEmpty() || c.username.isEmpty() || c.password.isEmpty())
         return std::nullopt;
     return c;
@@ -209,7 +212,8 @@ std::optional<QString> seriesIdFromInfo(const ExtraData& extra)
     return std::nullopt;
 }
 
-QString failureMessageKey(const QString& text, bool notServed, bool gone, bool html, std::optional<int> status)
+QString failureMessageKey(
+    const QString& text, bool notServed, bool gone, bool html, std::optional<int> status)
 {
     const int s = status.value_or(-1);
     if (html)
@@ -300,9 +304,8 @@ QCoro::Task<LinkProbeAnswer> probeLink(QString link, std::chrono::milliseconds l
         if (reply && !reply->isFinished())
             reply->abort();
     });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, takeAnswer]() mutable {
-        takeAnswer(reply);
-    });
+    QObject::connect(
+        reply, &QNetworkReply::metaDataChanged, reply, [reply, takeAnswer]() mutable { takeAnswer(reply); });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, &answer]() {
         // Two bytes were asked for; that some came is all that is kept.
         if (reply->bytesAvailable() > 0)

@@ -3,9 +3,9 @@
 #include "core/base/log.h"
 #include "core/base/redact.h"
 #include "core/focus/focus_node.h"
+#include "core/focus/traversal_policy.h"
 #include "core/i18n/app_language.h"
 #include "core/i18n/error_text.h"
-#include "core/focus/traversal_policy.h"
 #include "core/i18n/translations.h"
 #include "player/mpv_names.h"
 #include "player/player_keys.h"
@@ -451,7 +451,8 @@ void PlayerScreenState::replaceLinkAndReopen(const QString& link)
 std::optional<std::function<QCoro::Task<ResolvedLink>()>> xtreamPanelAsk(
     const ContentItem& item, const XtreamCredentials& credentials)
 {
-    auto client = std::make_shared<XtreamClient>(credentials.server, credentials.username, credentials.password);
+    auto client
+        = std::make_shared<XtreamClient>(credentials.server, credentials.username, credentials.password);
     if (item.type == QLatin1String("movie")) {
         if (!isAllDigits(item.id))
             return std::nullopt;
@@ -490,7 +491,8 @@ QCoro::Task<> PlayerScreenState::askPanelForLink(quint64 generation, ContentItem
     std::optional<std::function<QCoro::Task<ResolvedLink>()>> ask;
     if (item.type != QLatin1String("live")) {
         if (const auto credentials = xtreamCredentialsForItem(item)) {
-            const PanelAskFactory factory = m_deps.panelAsk ? m_deps.panelAsk : PanelAskFactory(&xtreamPanelAsk);
+            const PanelAskFactory factory
+                = m_deps.panelAsk ? m_deps.panelAsk : PanelAskFactory(&xtreamPanelAsk);
             ask = factory(item, *credentials);
         }
     }
@@ -799,7 +801,8 @@ QString PlayerScreenState::loadingText() const
         if (m_linkRebuilt)
             return vexo::tr(u"player.refreshingLinks");
         return vexo::trArgs(u"player.retrying",
-            { { QStringLiteral("n"), QString::number(m_fastRetryCount) }, { QStringLiteral("max"), QStringLiteral("3") } });
+            { { QStringLiteral("n"), QString::number(m_fastRetryCount) },
+                { QStringLiteral("max"), QStringLiteral("3") } });
     }
     return vexo::tr(u"player.loading");
 }
@@ -835,17 +838,19 @@ QStringList PlayerScreenState::debugRows() const
 {
     const ContentItem item = currentItem();
     auto flag = [](bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); };
-    QStringList rows = { QStringLiteral("URL"), redactStreamUrl(m_shownLink), QStringLiteral("State"), statusText(),
-        QStringLiteral("Buffering"), flag(m_buffering), QStringLiteral("Playing"), flag(m_playing),
-        QStringLiteral("Position"), positionText(), QStringLiteral("Duration"), durationText() };
+    QStringList rows
+        = { QStringLiteral("URL"), redactStreamUrl(m_shownLink), QStringLiteral("State"), statusText(),
+              QStringLiteral("Buffering"), flag(m_buffering), QStringLiteral("Playing"), flag(m_playing),
+              QStringLiteral("Position"), positionText(), QStringLiteral("Duration"), durationText() };
     if (!m_lastErrorText.isEmpty())
         rows << QStringLiteral("Error") << redactStreamUrl(m_lastErrorText);
     rows << QStringLiteral("Channel") << item.name << QStringLiteral("Category") << item.category
          << QStringLiteral("Type") << item.type << QStringLiteral("Index")
          << QString::number(m_currentIndex) + QStringLiteral(" / ") + QString::number(m_items->size())
          << QStringLiteral("Resolution")
-         << (m_videoWidth < 1 ? QStringLiteral("Detecting...")
-                              : QString::number(m_videoWidth) + QLatin1Char('x') + QString::number(m_videoHeight))
+         << (m_videoWidth < 1
+                    ? QStringLiteral("Detecting...")
+                    : QString::number(m_videoWidth) + QLatin1Char('x') + QString::number(m_videoHeight))
          << QStringLiteral("Codec") << (m_pixelFormat.isEmpty() ? QStringLiteral("N/A") : m_pixelFormat)
          << QStringLiteral("Fit") << fitModeName();
     return rows;
@@ -890,8 +895,8 @@ void PlayerScreenState::copyStreamLink()
 
 void PlayerScreenState::handleBack()
 {
-    switch (decideBackStep(positionAdjustMode(), syncPromptShown(), m_channelPanelOpen, !m_errorMessage.isEmpty(),
-        m_focusInsideControls)) {
+    switch (decideBackStep(positionAdjustMode(), syncPromptShown(), m_channelPanelOpen,
+        !m_errorMessage.isEmpty(), m_focusInsideControls)) {
     case BackStep::ClosePositionAdjust:
         m_subtitles->closePositionAdjust(true);
         break;

@@ -3,8 +3,8 @@
 // video output, the profile, the values the page draws and every decision of
 // the page's life cycle. The QML view only lays out and binds.
 
-#include "core/focus/focus_node.h"
 #include "catalogue/xtream/xtream_client.h"
+#include "core/focus/focus_node.h"
 #include "core/models/content_item.h"
 #include "player/completion_gate.h"
 #include "player/engine_types.h"
@@ -277,7 +277,10 @@ private:
     QCoro::Task<> finishFailure(quint64 generation, bool gone = false, bool notServed = false);
     void afterFailureSteps();
     std::optional<XtreamCredentials> xtreamCredentialsForItem(const ContentItem& item) const;
-    bool isCurrent(quint64 generation) const { return m_shown && !m_disposed && generation == m_openGeneration; }
+    bool isCurrent(quint64 generation) const
+    {
+        return m_shown && !m_disposed && generation == m_openGeneration;
+    }
     QString currentLink() const;
     void setStatus(const QString& status);
     void showFloating(const QString& key, std::chrono::milliseconds duration);

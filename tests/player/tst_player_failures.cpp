@@ -71,8 +71,8 @@ private slots:
         const QString ts = m_dir.filePath(QStringLiteral("live.ts"));
         QProcess p;
         p.start(ffmpeg,
-            { "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x180:rate=25", "-t", "6", "-c:v", "libx264",
-                "-preset", "ultrafast", "-g", "25", "-pix_fmt", "yuv420p", "-f", "mpegts", ts });
+            { "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x180:rate=25", "-t", "6", "-c:v",
+                "libx264", "-preset", "ultrafast", "-g", "25", "-pix_fmt", "yuv420p", "-f", "mpegts", ts });
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 0);
         QFile f(ts);
@@ -98,14 +98,22 @@ private slots:
     {
         QTest::addColumn<QString>("route");
         QTest::addColumn<QString>("key");
-        QTest::newRow("connection refused") << "refused" << "player.failedOffline";
-        QTest::newRow("404") << "404" << "player.failedGone";
-        QTest::newRow("403 with a web page") << "html403" << "player.failedBlocked";
-        QTest::newRow("200 with a web page") << "html" << "player.failedBlocked";
-        QTest::newRow("headers then silence") << "silent" << "player.failedOffline";
-        QTest::newRow("trickle too slow to play") << "trickle" << "player.failedOffline";
-        QTest::newRow("garbage bytes") << "garbage" << "player.failedFormat";
-        QTest::newRow("redirect to a dead host") << "dead" << "player.failedOffline";
+        QTest::newRow("connection refused") << "refused"
+                                            << "player.failedOffline";
+        QTest::newRow("404") << "404"
+                             << "player.failedGone";
+        QTest::newRow("403 with a web page") << "html403"
+                                             << "player.failedBlocked";
+        QTest::newRow("200 with a web page") << "html"
+                                             << "player.failedBlocked";
+        QTest::newRow("headers then silence") << "silent"
+                                              << "player.failedOffline";
+        QTest::newRow("trickle too slow to play") << "trickle"
+                                                  << "player.failedOffline";
+        QTest::newRow("garbage bytes") << "garbage"
+                                       << "player.failedFormat";
+        QTest::newRow("redirect to a dead host") << "dead"
+                                                 << "player.failedOffline";
     }
     void failureMatrix()
     {
@@ -125,7 +133,8 @@ private slots:
             r = FakeResponse::text("<html><body>Access denied</body></html>", "text/html; charset=utf-8");
             r.status = 403;
         } else if (route == "html") {
-            r = FakeResponse::text("<html><body>Welcome to our portal</body></html>", "text/html; charset=utf-8");
+            r = FakeResponse::text(
+                "<html><body>Welcome to our portal</body></html>", "text/html; charset=utf-8");
         } else if (route == "silent") {
             r.headers = { { "Content-Type", "video/mp2t" } };
             r.stallAfterHeaders = true;
@@ -158,8 +167,9 @@ private slots:
         deps.timings.probeLimit = 1500ms;
         LogCapture log;
         QString error;
-        std::unique_ptr<QQuickItem> view(PlayerScreen(std::make_shared<const ItemVector>(ItemVector { item }), 0)
-                                             .build(*m_qml, m_window->contentItem(), deps, &error));
+        std::unique_ptr<QQuickItem> view(
+            PlayerScreen(std::make_shared<const ItemVector>(ItemVector { item }), 0)
+                .build(*m_qml, m_window->contentItem(), deps, &error));
         QVERIFY2(view, qPrintable(error));
         PlayerScreenState* state = PlayerScreen::stateOf(view.get());
         QVERIFY2(waitUntil([&] { return !state->errorMessage().isEmpty(); }, 60000),

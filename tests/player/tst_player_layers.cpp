@@ -166,8 +166,8 @@ private slots:
     {
         build(std::make_shared<const ItemVector>(ItemVector { film(1, "http://h/movie/u/p/1.mp4") }), 0);
         QTRY_VERIFY(m_engine && m_engine->commands.filter("loadfile").size() == 1);
-        const QStringList expected = { "Zoom 110%", "Zoom 125%", "Fill screen (cropped)", "Stretch", "Zoom out 90%",
-            "Original size", "Zoom 110%" };
+        const QStringList expected = { "Zoom 110%", "Zoom 125%", "Fill screen (cropped)", "Stretch",
+            "Zoom out 90%", "Original size", "Zoom 110%" };
         const QStringList fits = { "contain", "contain", "cover", "fill", "contain", "contain", "contain" };
         const QList<double> scales = { 1.1, 1.25, 1.0, 1.0, 0.9, 1.0, 1.1 };
         QQuickItem* video = item("playerVideo");

@@ -22,18 +22,20 @@ private slots:
         QTest::addColumn<bool>("io");
         QTest::addColumn<bool>("format");
         QTest::addColumn<bool>("notFound");
-        QTest::newRow("io code") << "ERROR_CODE_IO_NETWORK_CONNECTION_FAILED | loading failed" << true << false
-                                 << false;
-        QTest::newRow("io code needs its word end") << "ERROR_CODE_IO_BAD_HTTP_STATUSX" << false << false << false;
-        QTest::newRow("io code is case-sensitive") << "error_code_io_bad_http_status" << false << false << false;
+        QTest::newRow("io code") << "ERROR_CODE_IO_NETWORK_CONNECTION_FAILED | loading failed" << true
+                                 << false << false;
+        QTest::newRow("io code needs its word end")
+            << "ERROR_CODE_IO_BAD_HTTP_STATUSX" << false << false << false;
+        QTest::newRow("io code is case-sensitive")
+            << "error_code_io_bad_http_status" << false << false << false;
         QTest::newRow("http 404") << "ERROR_CODE_IO_BAD_HTTP_STATUS | http: HTTP error 404 Not Found" << true
                                   << false << true;
         QTest::newRow("NOT FOUND") << "stream NOT FOUND" << false << false << true;
         QTest::newRow("status code 404") << "Status code: 404" << false << false << true;
         QTest::newRow("404 alone is a number") << "got 1404 bytes" << false << false << false;
         QTest::newRow("unsupported codec") << "Unsupported codec" << false << true << false;
-        QTest::newRow("unrecognized") << "unrecognized file format | Failed to recognize file format." << false
-                                      << true << false;
+        QTest::newRow("unrecognized")
+            << "unrecognized file format | Failed to recognize file format." << false << true << false;
         QTest::newRow("no video or audio") << "No video or audio streams" << false << true << false;
         QTest::newRow("watchdog") << kWatchdogFailureText << false << false << false;
     }
@@ -73,14 +75,17 @@ private slots:
                                                << "123" << fresh << "live"
                                                << "http://new:80/live/u/p/123.ts";
         QTest::newRow("name not digits, id not digits") << "http://old/live/u/p/abc.ts"
-                                                        << "x1" << fresh << "live" << "";
+                                                        << "x1" << fresh << "live"
+                                                        << "";
         QTest::newRow("live gets ts") << "http://old:8080/live/u/p/123"
                                       << "123" << fresh << "live"
                                       << "http://new:80/live/u/p/123.ts";
         QTest::newRow("film without extension") << "http://old:8080/movie/u/p/123"
-                                                << "123" << fresh << "movie" << "";
+                                                << "123" << fresh << "movie"
+                                                << "";
         QTest::newRow("five segments, credentials elsewhere") << "http://old/a/b/live/x/y/1.ts"
-                                                              << "1" << fresh << "live" << "";
+                                                              << "1" << fresh << "live"
+                                                              << "";
         QTest::newRow("five segments, credentials in place") << "http://old/a/live/u/p/1.ts"
                                                              << "1" << fresh << "live"
                                                              << "http://new:80/a/live/u/p/1.ts";
@@ -97,9 +102,11 @@ private slots:
                                        << "5" << QStringList() << "movie"
                                        << "http://old:8080/movie/u/p/5.mp4";
         QTest::newRow("not http") << "rtsp://old/live/u/p/1.ts"
-                                  << "1" << fresh << "live" << "";
+                                  << "1" << fresh << "live"
+                                  << "";
         QTest::newRow("two segments") << "http://old/p/1.ts"
-                                      << "1" << fresh << "live" << "";
+                                      << "1" << fresh << "live"
+                                      << "";
         QTest::newRow("long extension") << "http://old/live/u/p/1.abcdef"
                                         << "1" << fresh << "live"
                                         << "http://new:80/live/u/p/1.ts";
@@ -120,7 +127,8 @@ private slots:
 
     void seriesIds()
     {
-        auto extra = [](const char* json) { return std::make_shared<const OrderedJson>(OrderedJson::parse(json)); };
+        auto extra
+            = [](const char* json) { return std::make_shared<const OrderedJson>(OrderedJson::parse(json)); };
         QCOMPARE(seriesIdFromInfo(extra(R"({"series_id":12})")), std::optional<QString>("12"));
         QCOMPARE(seriesIdFromInfo(extra(R"({"series_id":" 12 "})")), std::optional<QString>("12"));
         QCOMPARE(seriesIdFromInfo(extra(R"({"series_id":"x","info":{"series_id":"9"}})")),
@@ -138,14 +146,14 @@ private slots:
         QTest::addColumn<std::optional<int>>("status");
         QTest::addColumn<QString>("key");
         const std::optional<int> none;
-        QTest::newRow("web page wins") << "HTTP error 404" << true << true << true << std::optional(404)
-                                       << "player.failedBlocked";
-        QTest::newRow("not served 404") << "" << true << false << false << std::optional(404)
-                                        << "player.failedNotServed";
-        QTest::newRow("not served by text") << "HTTP error 404" << true << false << false << none
-                                            << "player.failedNotServed";
-        QTest::newRow("not served 403 is refused") << "" << true << false << false << std::optional(403)
-                                                   << "player.failedRefused";
+        QTest::newRow("web page wins")
+            << "HTTP error 404" << true << true << true << std::optional(404) << "player.failedBlocked";
+        QTest::newRow("not served 404")
+            << "" << true << false << false << std::optional(404) << "player.failedNotServed";
+        QTest::newRow("not served by text")
+            << "HTTP error 404" << true << false << false << none << "player.failedNotServed";
+        QTest::newRow("not served 403 is refused")
+            << "" << true << false << false << std::optional(403) << "player.failedRefused";
         QTest::newRow("gone") << "" << false << true << false << none << "player.failedGone";
         QTest::newRow("401") << "" << false << false << false << std::optional(401) << "player.failedRefused";
         QTest::newRow("407") << "" << false << false << false << std::optional(407) << "player.failedRefused";
@@ -156,8 +164,8 @@ private slots:
                                 << "player.failedFormat";
         QTest::newRow("200") << "loading failed" << false << false << false << std::optional(200)
                              << "player.failedOffline";
-        QTest::newRow("no answer, not found text") << "not found" << false << false << false << none
-                                                   << "player.failedGone";
+        QTest::newRow("no answer, not found text")
+            << "not found" << false << false << false << none << "player.failedGone";
         QTest::newRow("no answer") << "loading failed" << false << false << false << none
                                    << "player.failedOffline";
         QTest::newRow("500") << "loading failed" << false << false << false << std::optional(500)
@@ -202,7 +210,8 @@ private slots:
         const QString text = QStringLiteral("unrecognized file format | Failed to recognize file format.");
         QCOMPARE(finalFailureMessageKey(text, false, false, answer), key);
         // Without a probe the text is taken as it is.
-        QCOMPARE(finalFailureMessageKey(text, false, false, std::nullopt), QStringLiteral("player.failedFormat"));
+        QCOMPARE(
+            finalFailureMessageKey(text, false, false, std::nullopt), QStringLiteral("player.failedFormat"));
     }
 
     void digests_data()
@@ -212,13 +221,14 @@ private slots:
         const QString tail(100, QLatin1Char('x'));
         QTest::newRow("two parts") << "loading failed |  Failed to open  "
                                    << "Failed to open";
-        QTest::newRow("code and long detail") << "ERROR_CODE_IO_BAD_HTTP_STATUS | " + tail
-                                              << "IO_BAD_HTTP_STATUS · " + QString(87, QLatin1Char('x')) + "...";
+        QTest::newRow("code and long detail") << "ERROR_CODE_IO_BAD_HTTP_STATUS | "
+                + tail << "IO_BAD_HTTP_STATUS · " + QString(87, QLatin1Char('x')) + "...";
         QTest::newRow("code alone") << "ERROR_CODE_IO_NETWORK_CONNECTION_TIMEOUT"
                                     << "IO_NETWORK_CONNECTION_TIMEOUT";
         QTest::newRow("nothing") << "loading failed"
                                  << "<none>";
-        QTest::newRow("ninety stays whole") << "a | " + QString(90, QLatin1Char('y')) << QString(90, QLatin1Char('y'));
+        QTest::newRow("ninety stays whole")
+            << "a | " + QString(90, QLatin1Char('y')) << QString(90, QLatin1Char('y'));
     }
     void digests()
     {
@@ -281,13 +291,16 @@ private slots:
         QTest::addColumn<bool>("error");
         QTest::addColumn<bool>("inside");
         QTest::addColumn<int>("step");
-        QTest::newRow("adjust first") << true << true << true << true << true << int(BackStep::ClosePositionAdjust);
-        QTest::newRow("prompt") << false << true << true << true << true << int(BackStep::AnswerSyncPromptLater);
+        QTest::newRow("adjust first")
+            << true << true << true << true << true << int(BackStep::ClosePositionAdjust);
+        QTest::newRow("prompt") << false << true << true << true << true
+                                << int(BackStep::AnswerSyncPromptLater);
         QTest::newRow("panel") << false << false << true << true << true << int(BackStep::CloseChannelPanel);
         QTest::newRow("error leaves") << false << false << false << true << true << int(BackStep::Leave);
-        QTest::newRow("focus on the video leaves") << false << false << false << false << false << int(BackStep::Leave);
-        QTest::newRow("focus in the controls hides") << false << false << false << false << true
-                                                     << int(BackStep::HideControls);
+        QTest::newRow("focus on the video leaves")
+            << false << false << false << false << false << int(BackStep::Leave);
+        QTest::newRow("focus in the controls hides")
+            << false << false << false << false << true << int(BackStep::HideControls);
     }
     void backChain()
     {

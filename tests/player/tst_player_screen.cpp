@@ -2,8 +2,8 @@
 #include "core/i18n/app_language.h"
 #include "core/i18n/translations.h"
 #include "fake_engine.h"
-#include "player_test_timings.h"
 #include "player/player_screen_state.h"
+#include "player_test_timings.h"
 #include "support/drain_events.h"
 #include "support/fake_http_server.h"
 #include "support/fake_panel.h"
@@ -13,9 +13,9 @@
 
 #include <QSignalSpy>
 #include <QTcpServer>
-#include <qcoro/qcorotimer.h>
 #include <QtTest>
 #include <qcoro/qcorotask.h>
+#include <qcoro/qcorotimer.h>
 
 using namespace vexo;
 using namespace vexo::test;
@@ -605,7 +605,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("opens");
         QTest::addColumn<int>("unitMs");
-        QTest::newRow("network code") << "ERROR_CODE_IO_NETWORK_CONNECTION_FAILED | loading failed" << 4 << 40;
+        QTest::newRow("network code")
+            << "ERROR_CODE_IO_NETWORK_CONNECTION_FAILED | loading failed" << 4 << 40;
         QTest::newRow("other text") << "loading failed" << 4 << 1;
         QTest::newRow("http 404") << "ERROR_CODE_IO_BAD_HTTP_STATUS | HTTP error 404 Not Found" << 1 << 0;
         QTest::newRow("NOT FOUND") << "stream NOT FOUND" << 1 << 0;
@@ -671,7 +672,8 @@ private slots:
         }
         emit f.engine->errorOccurred("loading failed");
         QVERIFY(f.waitForLoad(5));
-        QCOMPARE(f.engine->commands.filter("loadfile").last(), QStringLiteral("loadfile http://new:80/live/u/p/123.ts"));
+        QCOMPARE(f.engine->commands.filter("loadfile").last(),
+            QStringLiteral("loadfile http://new:80/live/u/p/123.ts"));
         QCOMPARE(f.state->linkOverride(), std::optional<QString>("http://new:80/live/u/p/123.ts"));
         QVERIFY(f.state->linkRebuilt());
         QCOMPARE(f.state->fastRetryCount(), 0);
@@ -693,11 +695,16 @@ private slots:
         QTest::addColumn<QString>("answer"); // "same", "gone", "other", "silent", "none"
         QTest::addColumn<QString>("key"); // empty: it plays
         QTest::addColumn<int>("probes");
-        QTest::newRow("same link") << "same" << "player.failedNotServed" << 1;
-        QTest::newRow("gone") << "gone" << "player.failedGone" << 0;
-        QTest::newRow("unreachable") << "unreachable" << "player.failedGone" << 1;
-        QTest::newRow("no answer in time") << "silent" << "player.failedGone" << 1;
-        QTest::newRow("another link") << "other" << "" << 0;
+        QTest::newRow("same link") << "same"
+                                   << "player.failedNotServed" << 1;
+        QTest::newRow("gone") << "gone"
+                              << "player.failedGone" << 0;
+        QTest::newRow("unreachable") << "unreachable"
+                                     << "player.failedGone" << 1;
+        QTest::newRow("no answer in time") << "silent"
+                                           << "player.failedGone" << 1;
+        QTest::newRow("another link") << "other"
+                                      << "" << 0;
     }
     void panelAnswers()
     {
@@ -715,15 +722,17 @@ private slots:
         f.timings.watchdog = std::chrono::milliseconds(5000);
         f.timings.panelLimit = std::chrono::milliseconds(100);
         QStringList asked;
-        f.panelAsk = [&](const ContentItem& i,
-                         const XtreamCredentials& c) -> std::optional<std::function<QCoro::Task<ResolvedLink>()>> {
+        f.panelAsk
+            = [&](const ContentItem& i,
+                  const XtreamCredentials& c) -> std::optional<std::function<QCoro::Task<ResolvedLink>()>> {
             asked.append(i.id + " " + c.server);
             return [answer, link, other]() -> QCoro::Task<ResolvedLink> {
                 if (answer == "silent")
                     co_await QCoro::sleepFor(std::chrono::seconds(2));
                 ResolvedLink r;
-                r.answer = answer == "gone" ? PanelAnswer::gone
-                    : answer == "unreachable" ? PanelAnswer::unreachable : PanelAnswer::link;
+                r.answer = answer == "gone"   ? PanelAnswer::gone
+                    : answer == "unreachable" ? PanelAnswer::unreachable
+                                              : PanelAnswer::link;
                 if (answer == "same")
                     r.link = link;
                 if (answer == "other")
@@ -738,7 +747,8 @@ private slots:
         QVERIFY(f.waitForLoad());
         // A not-found text goes straight to the rebuild (the same link here)
         // and the panel.
-        emit f.engine->errorOccurred("ERROR_CODE_IO_BAD_HTTP_STATUS | loading failed | HTTP error 404 Not Found");
+        emit f.engine->errorOccurred(
+            "ERROR_CODE_IO_BAD_HTTP_STATUS | loading failed | HTTP error 404 Not Found");
         if (key.isEmpty()) {
             QVERIFY(f.waitForLoad(2));
             QCOMPARE(f.engine->commands.filter("loadfile").last(), QStringLiteral("loadfile ") + other);
@@ -759,8 +769,10 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("id");
-        QTest::newRow("live") << "live" << "10";
-        QTest::newRow("film without a numeric id") << "movie" << "x10";
+        QTest::newRow("live") << "live"
+                              << "10";
+        QTest::newRow("film without a numeric id") << "movie"
+                                                   << "x10";
     }
     void panelIsNotAskedFor()
     {
@@ -770,7 +782,8 @@ private slots:
         QVERIFY(panel.listen());
         Fixture f;
         f.timings.watchdog = std::chrono::milliseconds(5000);
-        const QString json = QStringLiteral("{\"_server\":\"%1\",\"_username\":\"u\",\"_password\":\"p\"}").arg(panel.server());
+        const QString json = QStringLiteral("{\"_server\":\"%1\",\"_username\":\"u\",\"_password\":\"p\"}")
+                                 .arg(panel.server());
         ContentItem film = item(id, kind, panel.server() + "/" + kind + "/u/p/10.mp4");
         film.extraData = std::make_shared<const OrderedJson>(OrderedJson::parse(json.toStdString()));
         f.open(listOf({ film }), 0);
@@ -793,14 +806,16 @@ private slots:
         f.timings.watchdog = std::chrono::milliseconds(5000);
         f.timings.panelLimit = std::chrono::milliseconds(5000);
         const QString link = panel.server() + "/movie/u/p/10.mp4";
-        const QString json = QStringLiteral("{\"_server\":\"%1\",\"_username\":\"u\",\"_password\":\"p\"}").arg(panel.server());
+        const QString json = QStringLiteral("{\"_server\":\"%1\",\"_username\":\"u\",\"_password\":\"p\"}")
+                                 .arg(panel.server());
         ContentItem film = item("10", "movie", link);
         film.extraData = std::make_shared<const OrderedJson>(OrderedJson::parse(json.toStdString()));
         f.open(listOf({ film }), 0);
         QVERIFY(f.waitForLoad());
         emit f.engine->errorOccurred("HTTP error 404 Not Found");
         QVERIFY(f.waitForLoad(2));
-        QCOMPARE(f.engine->commands.filter("loadfile").last(), "loadfile " + panel.server() + "/movie/u/p/10.mkv");
+        QCOMPARE(
+            f.engine->commands.filter("loadfile").last(), "loadfile " + panel.server() + "/movie/u/p/10.mkv");
         QCOMPARE(panel.count("get_vod_info"), 1);
     }
 
@@ -811,17 +826,33 @@ private slots:
         QTest::addColumn<QString>("route");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("key");
-        QTest::newRow("403 web page") << "html403" << "loading failed" << "player.failedBlocked";
-        QTest::newRow("403 text") << "403" << "loading failed" << "player.failedRefused";
-        QTest::newRow("511") << "511" << "loading failed" << "player.failedStreamRefused";
-        QTest::newRow("404") << "404" << "loading failed" << "player.failedGone";
-        QTest::newRow("200 video") << "video" << "loading failed" << "player.failedOffline";
-        QTest::newRow("format text, web page") << "html" << "unrecognized file format" << "player.failedBlocked";
-        QTest::newRow("format text, media bytes") << "video" << "unrecognized file format"
+        QTest::newRow("403 web page") << "html403"
+                                      << "loading failed"
+                                      << "player.failedBlocked";
+        QTest::newRow("403 text") << "403"
+                                  << "loading failed"
+                                  << "player.failedRefused";
+        QTest::newRow("511") << "511"
+                             << "loading failed"
+                             << "player.failedStreamRefused";
+        QTest::newRow("404") << "404"
+                             << "loading failed"
+                             << "player.failedGone";
+        QTest::newRow("200 video") << "video"
+                                   << "loading failed"
+                                   << "player.failedOffline";
+        QTest::newRow("format text, web page") << "html"
+                                               << "unrecognized file format"
+                                               << "player.failedBlocked";
+        QTest::newRow("format text, media bytes") << "video"
+                                                  << "unrecognized file format"
                                                   << "player.failedFormat";
-        QTest::newRow("format text, silence after headers") << "silent" << "unrecognized file format"
+        QTest::newRow("format text, silence after headers") << "silent"
+                                                            << "unrecognized file format"
                                                             << "player.failedOffline";
-        QTest::newRow("redirect to a dead host") << "dead" << "loading failed" << "player.failedOffline";
+        QTest::newRow("redirect to a dead host") << "dead"
+                                                 << "loading failed"
+                                                 << "player.failedOffline";
     }
     void probeVerdicts()
     {
@@ -845,7 +876,8 @@ private slots:
         } else if (route == "dead") {
             QTcpServer closed;
             QVERIFY(closed.listen(QHostAddress::LocalHost));
-            r = FakeResponse::redirect(QStringLiteral("http://127.0.0.1:%1/x.ts").arg(closed.serverPort()).toUtf8());
+            r = FakeResponse::redirect(
+                QStringLiteral("http://127.0.0.1:%1/x.ts").arg(closed.serverPort()).toUtf8());
         } else {
             r = FakeResponse::withStatus(route.toInt(), "no");
         }
@@ -956,7 +988,8 @@ private slots:
         const QString link = QStringLiteral("http://127.0.0.1:1/live/joe/s3cr3t/1.ts?token=t0k3n");
         f.open(listOf({ item("1", "live", link) }), 0);
         QVERIFY(f.waitForLoad());
-        emit f.engine->errorOccurred("ERROR_CODE_IO_NETWORK_CONNECTION_FAILED | loading failed | Failed to open " + link);
+        emit f.engine->errorOccurred(
+            "ERROR_CODE_IO_NETWORK_CONNECTION_FAILED | loading failed | Failed to open " + link);
         QVERIFY(waitUntil([&] { return !f.state->errorMessage().isEmpty(); }, 5000));
         const QString shown = log.text() + f.state->debugRows().join('\n') + f.state->errorMessage();
         QVERIFY(shown.contains("Error"));
