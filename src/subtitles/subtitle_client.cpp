@@ -58,6 +58,8 @@ std::optional<qint64> integerOf(const OrderedJson* v, bool trim = true)
         QString t = toQString(v->get<std::string>());
         if (trim)
             t = t.trimmed();
+        else if (t != t.trimmed())
+            return std::nullopt; // QString::toLongLong would skip the spaces
         bool ok = false;
         const qint64 n = t.toLongLong(&ok);
         if (ok)
@@ -644,6 +646,13 @@ QCoro::Task<std::optional<VoteResult>> SubtitleClient::voteSubtitle(std::chrono:
         co_return std::nullopt;
     }
     co_return parseVoteResult(result.response.body);
+}
+
+QString SubtitleClient::lastSearchErrorText() const
+{
+    if (!m_lastError)
+        return errorText(std::monostate {});
+    return errorText(*m_lastError, m_lastErrorProvider, m_lastRetryAfter);
 }
 
 QString SubtitleClient::errorText(

@@ -127,6 +127,10 @@ public:
     QString errorText(const SubtitleFailure& error, const QString& provider = {},
         std::optional<std::chrono::seconds> retryAfter = {}) const;
 
+    // The message of the last search's failure (lastError, lastErrorProvider
+    // and lastRetryAfter); "sub.noneFound" without one.
+    QString lastSearchErrorText() const;
+
     // The last search.
     const std::optional<QString>& lastError() const { return m_lastError; }
     const QString& lastErrorProvider() const { return m_lastErrorProvider; }

@@ -17,18 +17,19 @@ private slots:
         QTest::addColumn<QString>("lang");
         QTest::addColumn<QString>("expected");
         QTest::newRow("bom alone") << QByteArray("\xEF\xBB\xBF") << "en" << QString();
-        QTest::newRow("bom + malformed") << QByteArray("\xEF\xBB\xBF" "a\xC3(b") << "en"
-                                         << QStringLiteral("a\uFFFD(b");
-        QTest::newRow("bom + second bom kept") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx") << "en"
-                                               << QStringLiteral("\uFEFFx");
+        QTest::newRow("bom + malformed") << QByteArray("\xEF\xBB\xBF"
+                                                       "a\xC3(b")
+                                         << "en" << QStringLiteral("a\uFFFD(b");
+        QTest::newRow("bom + second bom kept")
+            << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx") << "en" << QStringLiteral("\uFEFFx");
         QTest::newRow("utf16le") << QByteArray("\xFF\xFE\x41\x00\x42\x00", 6) << "en" << QStringLiteral("AB");
         QTest::newRow("utf16be") << QByteArray("\xFE\xFF\x00\x41\x00\x42", 6) << "en" << QStringLiteral("AB");
-        QTest::newRow("utf16le odd byte dropped") << QByteArray("\xFF\xFE\x41\x00\x42", 5) << "en"
-                                                  << QStringLiteral("A");
-        QTest::newRow("utf16le surrogate pair") << QByteArray("\xFF\xFE\x3D\xD8\x00\xDE", 6) << "en"
-                                                << QString::fromUcs4(U"\U0001F600");
-        QTest::newRow("utf16le lone surrogate kept") << QByteArray("\xFF\xFE\x3D\xD8", 4) << "en"
-                                                     << QString(QChar(0xD83D));
+        QTest::newRow("utf16le odd byte dropped")
+            << QByteArray("\xFF\xFE\x41\x00\x42", 5) << "en" << QStringLiteral("A");
+        QTest::newRow("utf16le surrogate pair")
+            << QByteArray("\xFF\xFE\x3D\xD8\x00\xDE", 6) << "en" << QString::fromUcs4(U"\U0001F600");
+        QTest::newRow("utf16le lone surrogate kept")
+            << QByteArray("\xFF\xFE\x3D\xD8", 4) << "en" << QString(QChar(0xD83D));
         QTest::newRow("C7 fr latin-1") << QByteArray("\xC7") << "fr" << QStringLiteral("\u00C7");
         QTest::newRow("C7 ar") << QByteArray("\xC7") << "ar" << QStringLiteral("\u0627");
         QTest::newRow("C7 AR-SA") << QByteArray("\xC7") << "AR-SA" << QStringLiteral("\u0627");
@@ -37,10 +38,12 @@ private slots:
         QTest::newRow("81 ur") << QByteArray("\x81") << "ur" << QStringLiteral("\u067E");
         QTest::newRow("9F ps") << QByteArray("\x9F") << "ps" << QStringLiteral("\u06BA");
         QTest::newRow("utf8 any lang") << QByteArray("\xD8\xA7") << "ar" << QStringLiteral("\u0627");
-        QTest::newRow("overlong is not utf8") << QByteArray("\xC0\xAF") << "en" << QStringLiteral("\u00C0\u00AF");
-        QTest::newRow("surrogate in utf8 is not utf8") << QByteArray("\xED\xA0\x80") << "en"
-                                                       << QStringLiteral("\u00ED\u00A0\u0080");
-        QTest::newRow("truncated utf8 tail") << QByteArray("ab\xE2\x82") << "en" << QStringLiteral("ab\u00E2\u0082");
+        QTest::newRow("overlong is not utf8")
+            << QByteArray("\xC0\xAF") << "en" << QStringLiteral("\u00C0\u00AF");
+        QTest::newRow("surrogate in utf8 is not utf8")
+            << QByteArray("\xED\xA0\x80") << "en" << QStringLiteral("\u00ED\u00A0\u0080");
+        QTest::newRow("truncated utf8 tail")
+            << QByteArray("ab\xE2\x82") << "en" << QStringLiteral("ab\u00E2\u0082");
         QTest::newRow("NUL bytes kept") << QByteArray("a\0b", 3) << "en" << QString::fromLatin1("a\0b", 3);
     }
     void bytes()
@@ -84,14 +87,16 @@ private slots:
         QTest::addColumn<QString>("lang");
         QTest::addColumn<int>("cues");
         QTest::addColumn<QString>("contains");
-        QTest::newRow("windows-1252 film") << "srt/pysrt_windows-1252.srt" << "fr" << 1332 << QString();
-        QTest::newRow("utf-16le bom") << "srt/pysrt_bom-utf-16-le.srt" << "en" << 7 << QString();
-        QTest::newRow("androidx utf16le") << "srt/androidx-media_typical_utf16le.srt" << "en" << 3
-                                          << QStringLiteral("02:00:04,567");
-        QTest::newRow("androidx utf16be") << "srt/androidx-media_typical_utf16be.srt" << "en" << 3
-                                          << QStringLiteral("02:00:04,567");
-        QTest::newRow("androidx utf8 bom") << "srt/androidx-media_typical_with_byte_order_mark.srt" << "en" << 3
-                                           << QString();
+        QTest::newRow("windows-1252 film") << "srt/pysrt_windows-1252.srt"
+                                           << "fr" << 1332 << QString();
+        QTest::newRow("utf-16le bom") << "srt/pysrt_bom-utf-16-le.srt"
+                                      << "en" << 7 << QString();
+        QTest::newRow("androidx utf16le") << "srt/androidx-media_typical_utf16le.srt"
+                                          << "en" << 3 << QStringLiteral("02:00:04,567");
+        QTest::newRow("androidx utf16be") << "srt/androidx-media_typical_utf16be.srt"
+                                          << "en" << 3 << QStringLiteral("02:00:04,567");
+        QTest::newRow("androidx utf8 bom") << "srt/androidx-media_typical_with_byte_order_mark.srt"
+                                           << "en" << 3 << QString();
     }
     void corpus()
     {
@@ -125,7 +130,8 @@ private slots:
 
     void arabicProse()
     {
-        const QByteArray bytes = vexo::test::readCorpus(QStringLiteral("text/chardet_windows-1256-arabic_ude_1.txt"));
+        const QByteArray bytes
+            = vexo::test::readCorpus(QStringLiteral("text/chardet_windows-1256-arabic_ude_1.txt"));
         if (bytes.isEmpty())
             QSKIP("corpus not present");
         const QString ar = decodeSubtitleBytes(bytes, u"ar").text;

@@ -17,8 +17,8 @@ Micros mmss(int minutes, int seconds)
 }
 QString srtEndingAt(const QString& time)
 {
-    return QStringLiteral("1\n00:00:01,000 --> 00:00:02,000\nA\n\n2\n") + time + QStringLiteral(" --> ") + time
-        + QStringLiteral("\nB\n");
+    return QStringLiteral("1\n00:00:01,000 --> 00:00:02,000\nA\n\n2\n") + time + QStringLiteral(" --> ")
+        + time + QStringLiteral("\nB\n");
 }
 } // namespace
 
@@ -35,19 +35,21 @@ private slots:
             << "00:00:01,000 --> 00:00:03,500" << 1.0 << -2.0 << "00:00:00,000 --> 00:00:01,500";
         QTest::newRow("point separator, spacing kept")
             << "00:00:01.5 --> 00:00:02.5" << 1.0 << 1.0 << "00:00:02.500 --> 00:00:03.500";
-        QTest::newRow("odd arrow spacing kept") << "1\r\n00:00:01,000-->  00:00:02,000\r\nHi\r\n" << 1.0 << 0.5
-                                                << "1\r\n00:00:01,500-->  00:00:02,500\r\nHi\r\n";
-        QTest::newRow("fraction 05 is 50 ms") << "00:00:01,05 --> 00:00:01,5" << 1.0 << 0.001
-                                              << "00:00:01,051 --> 00:00:01,501";
-        QTest::newRow("speed then delay") << "01:00:00,000 --> 01:00:01,000" << 1.042709 << 0.0
-                                          << "01:02:33,752 --> 01:02:34,795";
-        QTest::newRow("hundred hours") << "99:59:59,999 --> 99:59:59,999" << 1.0 << 1.0
-                                       << "100:00:00,999 --> 100:00:00,999";
-        QTest::newRow("delay rounds half away") << "00:00:01,000 --> 00:00:01,000" << 1.0 << -0.0005
-                                                << "00:00:00,999 --> 00:00:00,999";
-        QTest::newRow("no pair unchanged") << "no times here\n12:00 at noon" << 1.5 << 3.0
-                                           << "no times here\n12:00 at noon";
-        QTest::newRow("identity is exact") << "0:0:1,0 --> 0:00:02,5\n" << 1.0 << 0.0 << "0:0:1,0 --> 0:00:02,5\n";
+        QTest::newRow("odd arrow spacing kept")
+            << "1\r\n00:00:01,000-->  00:00:02,000\r\nHi\r\n"
+            << 1.0 << 0.5 << "1\r\n00:00:01,500-->  00:00:02,500\r\nHi\r\n";
+        QTest::newRow("fraction 05 is 50 ms")
+            << "00:00:01,05 --> 00:00:01,5" << 1.0 << 0.001 << "00:00:01,051 --> 00:00:01,501";
+        QTest::newRow("speed then delay")
+            << "01:00:00,000 --> 01:00:01,000" << 1.042709 << 0.0 << "01:02:33,752 --> 01:02:34,795";
+        QTest::newRow("hundred hours")
+            << "99:59:59,999 --> 99:59:59,999" << 1.0 << 1.0 << "100:00:00,999 --> 100:00:00,999";
+        QTest::newRow("delay rounds half away")
+            << "00:00:01,000 --> 00:00:01,000" << 1.0 << -0.0005 << "00:00:00,999 --> 00:00:00,999";
+        QTest::newRow("no pair unchanged")
+            << "no times here\n12:00 at noon" << 1.5 << 3.0 << "no times here\n12:00 at noon";
+        QTest::newRow("identity is exact") << "0:0:1,0 --> 0:00:02,5\n"
+                                           << 1.0 << 0.0 << "0:0:1,0 --> 0:00:02,5\n";
     }
     void retime()
     {
@@ -78,8 +80,8 @@ private slots:
         QTest::addColumn<std::optional<double>>("fps");
         QTest::addColumn<std::optional<double>>("expected");
         const std::optional<double> none;
-        QTest::newRow("80 of 90 at 23.976") << "01:20:00,000" << std::optional<double>(23.976)
-                                            << std::optional<double>(1.042709);
+        QTest::newRow("80 of 90 at 23.976")
+            << "01:20:00,000" << std::optional<double>(23.976) << std::optional<double>(1.042709);
         QTest::newRow("80 of 90 at 25") << "01:20:00,000" << std::optional<double>(25.0) << none;
         QTest::newRow("84 of 90") << "01:24:00,000" << std::optional<double>(23.976) << none;
         QTest::newRow("no fps: all factors") << "01:20:00,000" << none << std::optional<double>(1.042709);
@@ -87,8 +89,8 @@ private slots:
         QTest::newRow("r 0.93 at 23.976") << "01:23:42,000" << std::optional<double>(23.976) << none;
         // A 24 fps video: the steps allow 25/23.976 too (23.976 is within
         // 0.05 of 24), and its c is the nearer to 0.96.
-        QTest::newRow("80 of 90 at 24") << "01:20:00,000" << std::optional<double>(24.0)
-                                        << std::optional<double>(1.042709);
+        QTest::newRow("80 of 90 at 24")
+            << "01:20:00,000" << std::optional<double>(24.0) << std::optional<double>(1.042709);
         QTest::newRow("r 0.8 at 25") << "01:12:00,000" << std::optional<double>(25.0) << none;
     }
     void drift()
@@ -148,8 +150,9 @@ private slots:
 
     void cueSearch()
     {
-        const QString srt = QStringLiteral("1\n00:01:00,000 --> 00:01:02,000\nA\n\n2\n00:00:10,000 --> 00:00:11,000\nB\n"
-                                           "\n3\n00:05:00,000 --> 00:05:01,000\nC\n");
+        const QString srt
+            = QStringLiteral("1\n00:01:00,000 --> 00:01:02,000\nA\n\n2\n00:00:10,000 --> 00:00:11,000\nB\n"
+                             "\n3\n00:05:00,000 --> 00:05:01,000\nC\n");
         QCOMPARE(cueStarts(srt), (QList<Micros> { 10s, 60s, 300s }));
         QCOMPARE(cueStarts(QStringLiteral("no cues")), QList<Micros>());
         QCOMPARE(nearestCue({ 10s, 20s }, 15s), std::optional<Micros>(10s)); // a tie: the earlier
@@ -192,7 +195,8 @@ private slots:
         QCOMPARE(formatClock(mmss(59, 59)), QStringLiteral("59:59"));
         QCOMPARE(formatClock(mmss(62, 3)), QStringLiteral("01:02:03"));
         QCOMPARE(roundTo(0.125, 2), 0.13);
-        QCOMPARE((SubtitleSync { 1.042709, -2.5 }).describe(), QStringLiteral("SubtitleSync(speed: 1.042709, delay: -2.5)"));
+        QCOMPARE((SubtitleSync { 1.042709, -2.5 }).describe(),
+            QStringLiteral("SubtitleSync(speed: 1.042709, delay: -2.5)"));
     }
 };
 

@@ -27,7 +27,8 @@ bool RelayCall::hasQuery(const QString& key) const
 FakeRelay::FakeRelay(QObject* parent)
     : QObject(parent)
 {
-    m_http.route("/", [this](const RecordedRequest& r) { return respond(r); }, FakeHttpServer::Match::Prefix);
+    m_http.route(
+        "/", [this](const RecordedRequest& r) { return respond(r); }, FakeHttpServer::Match::Prefix);
 }
 
 bool FakeRelay::listen(const QHostAddress& address)
@@ -64,7 +65,8 @@ QList<RelayCall> FakeRelay::calls(const QString& operation) const
 
 QByteArray FakeRelay::defaultSrt()
 {
-    return "1\r\n00:00:01,000 --> 00:00:02,500\r\nHello.\r\n\r\n2\r\n00:00:03,000 --> 00:00:04,000\r\nBye.\r\n";
+    return "1\r\n00:00:01,000 --> 00:00:02,500\r\nHello.\r\n\r\n2\r\n00:00:03,000 --> "
+           "00:00:04,000\r\nBye.\r\n";
 }
 
 FakeResponse FakeRelay::respond(const RecordedRequest& request)
@@ -87,7 +89,8 @@ FakeResponse FakeRelay::respond(const RecordedRequest& request)
         const auto json = nlohmann::ordered_json::parse(request.body.toStdString(), nullptr, false);
         if (json.is_object()) {
             for (auto it = json.begin(); it != json.end(); ++it)
-                call.jsonMembers.append({ QString::fromStdString(it.key()), QByteArray::fromStdString(it->dump()) });
+                call.jsonMembers.append(
+                    { QString::fromStdString(it.key()), QByteArray::fromStdString(it->dump()) });
         }
     }
     const QByteArray path = request.path();
