@@ -648,8 +648,8 @@ QSet<QString> SubtitleStore::triedVariantKeysFor(const QString& itemKey) const
     QSet<QString> keys;
     if (itemKey.isEmpty())
         return keys;
-    const QHash<QString, QHash<QString, qint64>> ledger = readTriedLedger();
-    for (auto it = ledger.value(itemKey).begin(); it != ledger.value(itemKey).end(); ++it)
+    const QHash<QString, qint64> versions = readTriedLedger().value(itemKey);
+    for (auto it = versions.begin(); it != versions.end(); ++it)
         keys.insert(it.key());
     return keys;
 }
