@@ -54,11 +54,23 @@ void PlayerOpener::setEngineFactory(PlayerEngineFactory factory)
     m_createEngine = factory ? std::move(factory) : PlayerEngineFactory(&makeMpvEngine);
 }
 
+void PlayerOpener::setHost(PlayerHost* host)
+{
+    m_host = host ? host : &m_desktopHost;
+}
+
+void PlayerOpener::setSubtitles(PlayerSubtitleHooks* hooks, std::function<void(PlayerScreenState*)> onVisit)
+{
+    m_subtitles = hooks;
+    m_onVisit = std::move(onVisit);
+}
+
 PlayerScreenState* PlayerOpener::open(ItemList items, int index, QString* error)
 {
     close();
     PlayerScreenDeps deps;
     deps.host = m_host;
+    deps.subtitles = m_subtitles;
     deps.createEngine = m_createEngine;
     deps.timings = m_timings;
     deps.playlistCredentials = []() -> std::optional<XtreamCredentials> {
@@ -83,6 +95,8 @@ PlayerScreenState* PlayerOpener::open(ItemList items, int index, QString* error)
                     close();
             });
     });
+    if (m_onVisit)
+        m_onVisit(state);
     state->start();
     return state;
 }

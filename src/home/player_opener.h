@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 namespace vexo {
 
@@ -40,12 +41,19 @@ public:
 
     // The engine of later visits (tests use their own).
     void setEngineFactory(PlayerEngineFactory factory);
+    // The host of later visits (not owned); null: the desktop host.
+    void setHost(PlayerHost* host);
+    // The subtitle hooks of later visits (not owned) and what runs with each
+    // new state before its visit starts (the hooks attach to it there).
+    void setSubtitles(PlayerSubtitleHooks* hooks, std::function<void(PlayerScreenState*)> onVisit = {});
 
 private:
     RootState* m_root;
     DesktopPlayerHost m_desktopHost;
     PlayerHost* m_host;
     PlayerEngineFactory m_createEngine;
+    PlayerSubtitleHooks* m_subtitles = nullptr;
+    std::function<void(PlayerScreenState*)> m_onVisit;
     PlayerTimings m_timings;
     QPointer<PlayerScreenState> m_state;
 };

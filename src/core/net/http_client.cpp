@@ -21,6 +21,17 @@ constexpr qint64 kReadBufferBytes = 1024 * 1024;
 // What the client announces; it decodes these itself (BodyDecoder).
 constexpr char kAcceptEncoding[] = "gzip, deflate";
 
+// Same scheme, host and port (the scheme's default port when none is given).
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    auto defaultPort = [](const QUrl& u) {
+        return u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
+    };
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+        && a.port(defaultPort(a)) == b.port(defaultPort(b));
+}
+
 bool isHttpScheme(const QString& scheme)
 {
     return scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) == 0
@@ -423,6 +434,10 @@ private:
         if (!isFetchableUrl(to)
             || (from.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
                 && to.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0)) {
+            abortWith(AbortCause::RefusedRedirect);
+            return;
+        }
+        if (m_config.sameOriginRedirects && !sameOrigin(from, to)) {
             abortWith(AbortCause::RefusedRedirect);
             return;
         }

@@ -10,7 +10,8 @@
 //
 // Only http and https URLs are fetched; every other scheme fails with
 // UnsupportedScheme before any I/O. At most 5 redirects are followed by
-// default; a redirect to another scheme or from https to http is refused.
+// default; a redirect to another scheme or from https to http is refused,
+// and with sameOriginRedirects any redirect that leaves the origin.
 // TLS uses the platform's certificate verification.
 //
 // Bodies: the client announces "Accept-Encoding: gzip, deflate" itself (an
@@ -56,6 +57,9 @@ struct HttpClientConfig {
     qint64 bodySizeLimit = kDefaultBodySizeLimit;
     StatusRule statusRule = StatusRule::Only2xx;
     int maxRedirects = 5;
+    // Refuse a redirect to another origin (scheme, host or port), for
+    // clients whose headers carry a credential.
+    bool sameOriginRedirects = false;
     HttpHeaders headers; // sent with every request of this client
 };
 
