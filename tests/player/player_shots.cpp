@@ -101,7 +101,12 @@ int main(int argc, char** argv)
             emit engine->durationChanged(5400 * 1000000LL);
             emit engine->positionChanged(754 * 1000000LL);
             emit engine->playingChanged(true);
-            QMetaObject::invokeMethod(state, "runShot", Q_ARG(QString, shot));
+            if (shot == QLatin1String("panel"))
+                state->toggleChannelPanel();
+            else if (shot == QLatin1String("resume"))
+                state->answerResume(-1);
+            else
+                QTimer::singleShot(300, [&]() { key(Qt::Key_Down); });
         }
     });
     QTimer::singleShot(seconds * 1000, &app, &QGuiApplication::quit);

@@ -140,6 +140,7 @@ Item {
                 Text {
                     width: parent.width
                     text: overlay.st.title
+                    horizontalAlignment: Text.AlignLeft
                     textFormat: Text.PlainText
                     color: "white"
                     font.pixelSize: 16
@@ -150,6 +151,7 @@ Item {
                 Text {
                     width: parent.width
                     text: overlay.st.category
+                    horizontalAlignment: Text.AlignLeft
                     textFormat: Text.PlainText
                     color: Qt.rgba(1, 1, 1, 0.7)
                     font.pixelSize: 12
