@@ -86,8 +86,8 @@ void PlayerControlsOverlayState::setInputs(
 {
     const bool hadSeekBar = hasSeekBar();
     const bool playingChanged = playing != m_playing;
-    const bool differs = playingChanged || positionUs != m_positionUs || durationUs != m_durationUs || vod != m_vod
-        || suspended != m_suspended || dialogOver != m_dialogOver;
+    const bool differs = playingChanged || positionUs != m_positionUs || durationUs != m_durationUs
+        || vod != m_vod || suspended != m_suspended || dialogOver != m_dialogOver;
     m_playing = playing;
     m_positionUs = positionUs;
     m_durationUs = durationUs;
@@ -139,8 +139,8 @@ bool PlayerControlsOverlayState::focusStrictlyInside() const
 {
     if (!m_scope)
         return false;
-    FocusNode* primary = FocusManager::instance()->primaryFocus(
-        m_scope->item() ? m_scope->item()->window() : nullptr);
+    FocusNode* primary
+        = FocusManager::instance()->primaryFocus(m_scope->item() ? m_scope->item()->window() : nullptr);
     return primary && primary != m_scope && m_scope->isAncestorOf(primary);
 }
 
@@ -226,7 +226,8 @@ void PlayerControlsOverlayState::hideCheck()
     }
     m_savedFocus = nullptr;
     if (focusStrictlyInside())
-        m_savedFocus = FocusManager::instance()->primaryFocus(m_scope->item() ? m_scope->item()->window() : nullptr);
+        m_savedFocus
+            = FocusManager::instance()->primaryFocus(m_scope->item() ? m_scope->item()->window() : nullptr);
     returnFocusToVideo();
     m_visible = false;
     emit changed();
@@ -275,7 +276,8 @@ void PlayerControlsOverlayState::pressAt(double fraction)
 void PlayerControlsOverlayState::startDrag()
 {
     m_dragging = true;
-    m_dragFraction = m_durationUs > 0 ? std::clamp(double(m_positionUs) / double(m_durationUs), 0.0, 1.0) : 0.0;
+    m_dragFraction
+        = m_durationUs > 0 ? std::clamp(double(m_positionUs) / double(m_durationUs), 0.0, 1.0) : 0.0;
     emit changed();
 }
 
@@ -418,7 +420,8 @@ KeyResult PlayerControlsOverlayState::handleKey(QKeyEvent& e)
             moveTo(m_centre);
             return KeyResult::Handled;
         }
-        return moveAlongRow(m_topRow, key == Qt::Key_Right ? 1 : -1) ? KeyResult::Handled : KeyResult::Ignored;
+        return moveAlongRow(m_topRow, key == Qt::Key_Right ? 1 : -1) ? KeyResult::Handled
+                                                                     : KeyResult::Ignored;
     }
     if (m_bottomRow && m_bottomRow->hasFocus()) {
         if (key == Qt::Key_Down)
@@ -427,7 +430,8 @@ KeyResult PlayerControlsOverlayState::handleKey(QKeyEvent& e)
             moveTo(hasSeekBar() ? m_seekBar : m_centre);
             return KeyResult::Handled;
         }
-        return moveAlongRow(m_bottomRow, key == Qt::Key_Right ? 1 : -1) ? KeyResult::Handled : KeyResult::Ignored;
+        return moveAlongRow(m_bottomRow, key == Qt::Key_Right ? 1 : -1) ? KeyResult::Handled
+                                                                        : KeyResult::Ignored;
     }
     return KeyResult::Ignored;
 }

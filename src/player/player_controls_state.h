@@ -58,7 +58,8 @@ public:
     ~PlayerControlsOverlayState() override;
 
     // The values the overlay shows, from the screen.
-    void setInputs(bool playing, qint64 positionUs, qint64 durationUs, bool vod, bool suspended, bool dialogOver);
+    void setInputs(
+        bool playing, qint64 positionUs, qint64 durationUs, bool vod, bool suspended, bool dialogOver);
     // The overlay is gone: every deferred step does nothing from now on.
     void dispose();
 
@@ -76,7 +77,10 @@ public:
     QString bubbleText() const;
     QString positionText() const { return formatOverlayTime(m_positionUs); }
     QString durationText() const { return formatOverlayTime(m_durationUs); }
-    QString remainingText() const { return QStringLiteral("-") + formatOverlayTime(m_durationUs - m_positionUs); }
+    QString remainingText() const
+    {
+        return QStringLiteral("-") + formatOverlayTime(m_durationUs - m_positionUs);
+    }
     bool hideTimerActive() const { return m_hideTimer.isActive(); }
     FocusNode* savedFocus() const { return m_savedFocus; }
 

@@ -694,7 +694,8 @@ void PlayerScreenState::createFocusNodes()
     };
     m_controls = new PlayerControlsOverlayState(m_deps.timings, std::move(hooks), this);
     connect(m_controls, &PlayerControlsOverlayState::seekRequested, this, &PlayerScreenState::seekTo);
-    connect(m_controls, &PlayerControlsOverlayState::playPauseRequested, this, &PlayerScreenState::playOrPause);
+    connect(
+        m_controls, &PlayerControlsOverlayState::playPauseRequested, this, &PlayerScreenState::playOrPause);
     connect(m_controls, &PlayerControlsOverlayState::focusInsideChanged, this,
         &PlayerScreenState::setFocusInsideControls);
     connect(this, &PlayerScreenState::stateChanged, this, &PlayerScreenState::updateControlsInputs);
@@ -908,7 +909,8 @@ void PlayerScreenState::selectItem(int index)
 {
     if (m_disposed || index == m_currentIndex || index < 0 || index >= int(m_items->size()))
         return;
-    m_returnPoint = makeReturnPoint(m_resumePhase, m_returnPoint, m_currentIndex, m_positionUs / 1000000, m_resumePosition);
+    m_returnPoint = makeReturnPoint(
+        m_resumePhase, m_returnPoint, m_currentIndex, m_positionUs / 1000000, m_resumePosition);
     saveProgressNow();
     changeIndex(index);
     startItem();
@@ -948,7 +950,8 @@ QCoro::Task<> PlayerScreenState::offerResume()
     if (const std::optional<QString> kind = progressKind(item)) {
         StorageService* store = storage();
         if (store->isInitialized()) {
-            if (const std::optional<OrderedJson> entry = store->watchProgressEntry(*kind, progressEntryKey(item))) {
+            if (const std::optional<OrderedJson> entry
+                = store->watchProgressEntry(*kind, progressEntryKey(item))) {
                 auto seconds = [&](const char* key) -> qint64 {
                     const auto it = entry->find(key);
                     return it != entry->end() && it->is_number() ? qint64(it->get<double>()) : 0;
@@ -1247,7 +1250,8 @@ void PlayerScreenState::setFocusInsideControls(bool inside)
     QPointer<PlayerScreenState> self(this);
     m_host->afterNextFrame([self]() {
         if (!self || !self->m_shown || self->positionAdjustMode() || self->m_channelPanelOpen
-            || !self->m_errorMessage.isEmpty() || self->syncPromptShown() || self->m_focusInsideControls)
+            || !self->m_errorMessage.isEmpty() || self->syncPromptShown() || self->m_focusInsideControls
+            || self->m_resumeDialogShown)
             return;
         if (self->m_mainFocus && !self->m_mainFocus->hasPrimaryFocus())
             self->m_mainFocus->requestFocus();
@@ -1416,7 +1420,8 @@ void PlayerScreenState::moveSyncPromptFocus(int key)
 void PlayerScreenState::showDelayToast()
 {
     m_floatingKey.clear();
-    m_floatingText = vexo::tr(u"sub.delayTitle") + QStringLiteral(":  ") + formatSubtitleDelay(m_subtitleDelay);
+    m_floatingText
+        = vexo::tr(u"sub.delayTitle") + QStringLiteral(":  ") + formatSubtitleDelay(m_subtitleDelay);
     m_floatingTimer.start(m_deps.timings.delayToast);
     emit stateChanged();
 }

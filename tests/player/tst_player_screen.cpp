@@ -8,8 +8,8 @@
 #include "support/fake_http_server.h"
 #include "support/fake_panel.h"
 #include "support/log_capture.h"
-#include "support/temp_app_folder.h"
 #include "support/memory_language.h"
+#include "support/temp_app_folder.h"
 #include "wait_until.h"
 
 #include <QSignalSpy>
@@ -149,7 +149,6 @@ struct Store {
         return e && e->contains("pos") ? qint64((*e)["pos"].get<double>()) : -1;
     }
 };
-
 
 EngineTrack videoTrack(const QString& id, int w, int h, qint64 bitrate = 0)
 {

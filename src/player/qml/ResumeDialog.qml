@@ -35,6 +35,8 @@ FocusScope {
             width: parent.width - 48
             spacing: 14
             Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 text: Tr.tr("player.resumeTitle")
                 textFormat: Text.PlainText
                 color: "white"
@@ -44,6 +46,7 @@ FocusScope {
             Text {
                 width: parent.width
                 text: dialog.st.resumeTitle
+                horizontalAlignment: Text.AlignLeft
                 textFormat: Text.PlainText
                 color: "#B0B0C0"
                 font.pixelSize: 14
