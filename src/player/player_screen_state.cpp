@@ -126,9 +126,8 @@ void PlayerScreenState::start()
     }
     // 8.
     setupEngine();
-    // 9. The resume step comes first once watch progress exists; for now the
-    // first item opens directly.
-    openCurrent();
+    // 9. The resume step of the first item, which ends by opening it.
+    offerResume();
 }
 
 void PlayerScreenState::releaseNativeMemory()
@@ -220,8 +219,10 @@ QCoro::Task<> PlayerScreenState::openCurrent(bool fastRetry)
     // 3.
     const QString url = currentLink();
     // 4.
+    m_resumeStepDone = false;
     m_videoTrackChosen = false;
     m_started = false;
+    m_lastSavedSecond = -1;
     m_subtitles->beginOpen();
     m_subtitles->hideSyncPrompt();
     // 5.
@@ -639,6 +640,11 @@ void PlayerScreenState::dispose()
     m_videoOutputTimer.stop();
     // 6. Pending open steps drop their results.
     ++m_openGeneration;
+    ++m_resumeGeneration;
+    // 7.
+    saveProgressNow();
+    if (m_resumeAnswer)
+        std::exchange(m_resumeAnswer, {})->resolve(EngineReply { -1, {}, {}, false });
     // 9.
     releaseFocusNodes();
     // 10. The engine ends, and with it its listeners and the video output.
@@ -678,6 +684,23 @@ void PlayerScreenState::createFocusNodes()
     m_mainFocus->setSkipTraversal(true);
     m_mainFocus->setKeyHandler([this](FocusNode&, QKeyEvent& e) { return handlePlayerKey(e); });
     m_retryFocus = new FocusNode(QStringLiteral("playerRetry"), this);
+    m_resumeContinueFocus = new FocusNode(QStringLiteral("resumeContinue"), this);
+    PlayerControlsOverlayState::Hooks hooks;
+    QPointer<PlayerScreenState> self(this);
+    hooks.focusVideo = [self]() { return self && self->focusVideo(); };
+    hooks.afterNextFrame = [self](std::function<void()> fn) {
+        if (self)
+            self->m_host->afterNextFrame(std::move(fn));
+    };
+    m_controls = new PlayerControlsOverlayState(m_deps.timings, std::move(hooks), this);
+    connect(m_controls, &PlayerControlsOverlayState::seekRequested, this, &PlayerScreenState::seekTo);
+    connect(
+        m_controls, &PlayerControlsOverlayState::playPauseRequested, this, &PlayerScreenState::playOrPause);
+    connect(m_controls, &PlayerControlsOverlayState::focusInsideChanged, this,
+        &PlayerScreenState::setFocusInsideControls);
+    connect(this, &PlayerScreenState::stateChanged, this, &PlayerScreenState::updateControlsInputs);
+    connect(this, &PlayerScreenState::positionSecondChanged, this, &PlayerScreenState::updateControlsInputs);
+    connect(this, &PlayerScreenState::resumeDialogChanged, this, &PlayerScreenState::updateControlsInputs);
     for (const QString& label : subtitleFocusLabels())
         m_subtitleFocus.emplace_back(new FocusNode(label, this));
     emit focusNodesChanged();
@@ -685,7 +708,7 @@ void PlayerScreenState::createFocusNodes()
 
 void PlayerScreenState::releaseFocusNodes()
 {
-    for (QPointer<FocusNode>* node : { &m_mainFocus, &m_retryFocus }) {
+    for (QPointer<FocusNode>* node : { &m_mainFocus, &m_retryFocus, &m_resumeContinueFocus }) {
         if (*node)
             (*node)->deleteLater();
         *node = nullptr;
@@ -695,6 +718,11 @@ void PlayerScreenState::releaseFocusNodes()
             node->deleteLater();
     }
     m_subtitleFocus.clear();
+    if (m_controls) {
+        m_controls->dispose();
+        m_controls->deleteLater();
+        m_controls = nullptr;
+    }
     emit focusNodesChanged();
 }
 
@@ -741,7 +769,7 @@ void PlayerScreenState::toggleChannelPanel()
 {
     if (!m_channelPanelOpen) {
         m_subtitles->deferSyncPrompt();
-        m_returnPointIndex.reset();
+        m_returnPoint.reset();
         m_channelPanelOpen = true;
         emit stateChanged();
     } else {
@@ -753,7 +781,7 @@ void PlayerScreenState::closeChannelPanel()
 {
     if (!m_channelPanelOpen)
         return;
-    m_returnPointIndex.reset();
+    m_returnPoint.reset();
     m_channelPanelOpen = false;
     emit stateChanged();
     if (!m_errorMessage.isEmpty()) {
@@ -763,6 +791,10 @@ void PlayerScreenState::closeChannelPanel()
                 && self->m_retryFocus)
                 focusAndReveal(self->m_retryFocus);
         });
+        return;
+    }
+    if (m_controls) {
+        m_controls->showControls(false);
         return;
     }
     if (m_mainFocus)
@@ -791,6 +823,256 @@ void PlayerScreenState::applyRestoredSubtitleList(
     }
     m_knownVariantKeys = known;
     emit stateChanged();
+}
+
+// ------------------------------------------------- progress, resume, moving
+
+StorageService* PlayerScreenState::storage() const
+{
+    return m_deps.storage ? m_deps.storage : &StorageService::instance();
+}
+
+void PlayerScreenState::saveProgressTick(qint64 positionUs)
+{
+    if (m_resumePhase || m_resumeSeekRunning || !m_resumeStepDone)
+        return;
+    const ContentItem item = currentItem();
+    const std::optional<QString> kind = progressKind(item);
+    if (!kind)
+        return;
+    const qint64 second = positionUs / 1000000;
+    if (second <= 0 || second == m_lastSavedSecond || second % 5 != 0)
+        return;
+    m_lastSavedSecond = second;
+    m_resumePosition = second;
+    StorageService* store = storage();
+    if (!store->isInitialized())
+        return;
+    const QString episode = extraText(item, "episode_id");
+    try {
+        store->saveWatchProgress(*kind, progressEntryKey(item), second, m_durationUs / 1000000, item.name,
+            episode.isEmpty() ? std::nullopt : std::optional<QString>(episode));
+    } catch (const std::exception& e) {
+        debugLog(QStringLiteral("[PLAYER] Progress not saved: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void PlayerScreenState::saveProgressNow()
+{
+    if (m_resumePhase || m_resumeSeekRunning || !m_resumeStepDone)
+        return;
+    const ContentItem item = currentItem();
+    const std::optional<QString> kind = progressKind(item);
+    const qint64 second = m_positionUs / 1000000;
+    if (!kind || second <= 0)
+        return;
+    StorageService* store = storage();
+    if (!store->isInitialized())
+        return;
+    const QString episode = extraText(item, "episode_id");
+    try {
+        store->saveWatchProgress(*kind, progressEntryKey(item), second, m_durationUs / 1000000, item.name,
+            episode.isEmpty() ? std::nullopt : std::optional<QString>(episode));
+    } catch (const std::exception& e) {
+        debugLog(QStringLiteral("[PLAYER] Progress not saved: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void PlayerScreenState::changeIndex(int index)
+{
+    m_currentIndex = index;
+    m_linkOverride.reset();
+    m_subtitles->resetSubtitleState();
+    emit stateChanged();
+    emit debugRowsChanged();
+}
+
+void PlayerScreenState::previousItem()
+{
+    if (m_disposed || m_currentIndex <= 0)
+        return;
+    saveProgressNow();
+    changeIndex(m_currentIndex - 1);
+    startItem();
+}
+
+void PlayerScreenState::nextItem()
+{
+    if (m_disposed || m_currentIndex >= int(m_items->size()) - 1)
+        return;
+    saveProgressNow();
+    changeIndex(m_currentIndex + 1);
+    startItem();
+}
+
+void PlayerScreenState::selectItem(int index)
+{
+    if (m_disposed || index == m_currentIndex || index < 0 || index >= int(m_items->size()))
+        return;
+    m_returnPoint = makeReturnPoint(
+        m_resumePhase, m_returnPoint, m_currentIndex, m_positionUs / 1000000, m_resumePosition);
+    saveProgressNow();
+    changeIndex(index);
+    startItem();
+}
+
+void PlayerScreenState::startItem()
+{
+    const quint64 r = ++m_resumeGeneration;
+    ++m_openGeneration;
+    m_watchdogTimer.stop();
+    m_resumePhase = true;
+    QPointer<PlayerScreenState> self(this);
+    QTimer::singleShot(0, this, [self, r]() {
+        if (self && self->m_shown && !self->m_disposed && self->m_resumeGeneration == r)
+            self->offerResume();
+    });
+}
+
+QCoro::Task<> PlayerScreenState::offerResume()
+{
+    if (m_disposed)
+        co_return;
+    // 1.
+    m_resumePhase = false;
+    // 2.
+    if (m_resumeHandledIndex == m_currentIndex) {
+        openCurrent();
+        co_return;
+    }
+    // 3.
+    m_resumeHandledIndex = m_currentIndex;
+    m_resumePosition = 0;
+    // 4., 5.
+    const ContentItem item = currentItem();
+    qint64 d = 0;
+    qint64 p = 0;
+    if (const std::optional<QString> kind = progressKind(item)) {
+        StorageService* store = storage();
+        if (store->isInitialized()) {
+            if (const std::optional<OrderedJson> entry
+                = store->watchProgressEntry(*kind, progressEntryKey(item))) {
+                auto seconds = [&](const char* key) -> qint64 {
+                    const auto it = entry->find(key);
+                    return it != entry->end() && it->is_number() ? qint64(it->get<double>()) : 0;
+                };
+                d = seconds("dur");
+                p = seconds("pos");
+            }
+        }
+    }
+    // 6.
+    if (!shouldAskResume(p, d)) {
+        openCurrent();
+        co_return;
+    }
+    // 7.
+    const int index = m_currentIndex;
+    QPointer<PlayerScreenState> self(this);
+    co_await stopForReload();
+    if (!self || !m_shown || m_disposed || m_currentIndex != index)
+        co_return;
+    // 8. The end of the current frame.
+    {
+        auto frame = std::make_shared<PendingReply>();
+        m_host->afterNextFrame([frame]() { frame->resolve({}); });
+        (void)co_await awaitReply(frame);
+    }
+    if (!self || !m_shown || m_disposed || m_currentIndex != index)
+        co_return;
+    // 9.
+    m_resumeTitle = item.name;
+    m_resumeDialogPosition = p;
+    m_resumeDialogDuration = d;
+    m_resumeDialogShown = true;
+    m_resumeAnswer = std::make_shared<PendingReply>();
+    auto pending = m_resumeAnswer;
+    emit resumeDialogChanged();
+    QPointer<FocusNode> continueNode = m_resumeContinueFocus;
+    m_host->afterNextFrame([self, continueNode]() {
+        if (self && self->m_resumeDialogShown && continueNode && !continueNode->hasFocus())
+            focusAndReveal(continueNode);
+    });
+    const EngineReply reply = co_await awaitReply(pending);
+    if (!self)
+        co_return;
+    if (m_resumeAnswer == pending)
+        m_resumeAnswer.reset();
+    m_resumeDialogShown = false;
+    emit resumeDialogChanged();
+    // 10. (The panel takes its focus back itself.)
+    // 11.
+    if (!m_shown || m_disposed || m_currentIndex != index)
+        co_return;
+    const int answer = reply.error;
+    if (answer == 1 || answer == 0) {
+        // 12., 13.
+        m_resumePhase = false;
+        m_resumePosition = answer == 1 ? p : 0;
+        if (m_mainFocus)
+            m_mainFocus->requestFocus();
+        openCurrent();
+        co_return;
+    }
+    // 14.
+    const bool counts = m_returnPoint && m_channelPanelOpen && m_returnPoint->index >= 0
+        && m_returnPoint->index < int(m_items->size());
+    if (counts) {
+        const ReturnPoint back = *m_returnPoint;
+        m_returnPoint.reset();
+        changeIndex(back.index);
+        m_resumeHandledIndex = back.index;
+        m_resumePosition = back.position;
+        m_resumePhase = false;
+        openCurrent();
+        co_return;
+    }
+    leavePlayer();
+}
+
+void PlayerScreenState::answerResume(int answer)
+{
+    if (m_resumeAnswer)
+        std::exchange(m_resumeAnswer, {})->resolve(EngineReply { answer, {}, {}, false });
+}
+
+bool PlayerScreenState::handleResumeDialogKey(int key)
+{
+    if (!m_resumeDialogShown)
+        return false;
+    if (key == Qt::Key_Escape || key == Qt::Key_Backspace) {
+        answerResume(-1);
+        return true;
+    }
+    if (key == Qt::Key_MediaPlay || key == Qt::Key_MediaTogglePlayPause) {
+        answerResume(1);
+        return true;
+    }
+    return false;
+}
+
+QCoro::Task<> PlayerScreenState::seekToResumePoint(qint64 durationUs)
+{
+    // 1.
+    if (m_resumeStepDone || !progressKind(currentItem()))
+        co_return;
+    // 2.
+    const qint64 d = durationUs / 1000000;
+    if (d <= 0)
+        co_return;
+    // 3.
+    m_resumeStepDone = true;
+    const quint64 s = ++m_resumeSeekGeneration;
+    m_resumeSeekRunning = false;
+    // 4.
+    const qint64 p = m_resumePosition;
+    if (!shouldSeekToResume(p, d) || !m_engine)
+        co_return;
+    m_resumeSeekRunning = true;
+    QPointer<PlayerScreenState> self(this);
+    (void)co_await m_engine->seek(double(p));
+    if (self && m_resumeSeekGeneration == s)
+        m_resumeSeekRunning = false;
 }
 
 // ------------------------------------------------------------------ layers
@@ -928,8 +1210,24 @@ void PlayerScreenState::leavePlayer()
 
 void PlayerScreenState::hideControls()
 {
+    if (m_controls)
+        m_controls->hideControlsNow();
     if (m_mainFocus)
         m_mainFocus->requestFocus();
+}
+
+void PlayerScreenState::wakeControls()
+{
+    if (m_controls && m_shown)
+        m_controls->wakeControls();
+}
+
+void PlayerScreenState::updateControlsInputs()
+{
+    if (!m_controls)
+        return;
+    m_controls->setInputs(m_playing, m_positionUs, m_durationUs, !isLiveItem(),
+        m_channelPanelOpen || positionAdjustMode(), m_resumeDialogShown);
 }
 
 bool PlayerScreenState::focusVideo()
@@ -952,7 +1250,8 @@ void PlayerScreenState::setFocusInsideControls(bool inside)
     QPointer<PlayerScreenState> self(this);
     m_host->afterNextFrame([self]() {
         if (!self || !self->m_shown || self->positionAdjustMode() || self->m_channelPanelOpen
-            || !self->m_errorMessage.isEmpty() || self->syncPromptShown() || self->m_focusInsideControls)
+            || !self->m_errorMessage.isEmpty() || self->syncPromptShown() || self->m_focusInsideControls
+            || self->m_resumeDialogShown)
             return;
         if (self->m_mainFocus && !self->m_mainFocus->hasPrimaryFocus())
             self->m_mainFocus->requestFocus();
@@ -964,12 +1263,167 @@ KeyResult PlayerScreenState::handlePlayerKey(QKeyEvent& e)
     if (m_disposed)
         return KeyResult::Ignored;
     const int key = e.key();
+    const bool down = e.type() == QEvent::KeyPress && !e.isAutoRepeat();
+    const bool downOrRepeat = e.type() == QEvent::KeyPress;
+    auto closing = [this]() {
+        wakeControls();
+        return KeyResult::Handled;
+    };
+    // 1.
+    if (positionAdjustMode())
+        return m_subtitles->handlePositionAdjustKey(e) ? KeyResult::Handled : KeyResult::Ignored;
+    // 2.
+    if (syncPromptShown() && isArrowKey(key)) {
+        if (downOrRepeat && (key == Qt::Key_Left || key == Qt::Key_Right))
+            moveSyncPromptFocus(key);
+        return KeyResult::Handled;
+    }
+    // 3.
     if (isBackKey(key)) {
-        if (e.type() == QEvent::KeyPress && !e.isAutoRepeat())
+        if (down)
             handleBack();
         return KeyResult::Handled;
     }
+    // 4.
+    if (!down)
+        return KeyResult::Ignored;
+    // 5.
+    if (syncPromptShown() && isActivateKey(key)) {
+        for (const char* label : { "sync-yes", "sync-no", "sync-later" }) {
+            FocusNode* chip = subtitleFocusNode(QString::fromLatin1(label));
+            if (chip && chip->hasFocus())
+                return KeyResult::Ignored;
+        }
+        if (FocusNode* later = subtitleFocusNode(QStringLiteral("sync-later")))
+            later->requestFocus();
+        return KeyResult::Handled;
+    }
+    const bool shift = e.modifiers() & Qt::ShiftModifier;
+    // 6.
+    if (key == Qt::Key_D && shift) {
+        toggleDebugPanel();
+        return KeyResult::Handled;
+    }
+    // 7.-9.
+    if (key == Qt::Key_MediaTogglePlayPause) {
+        playOrPause();
+        return closing();
+    }
+    if (key == Qt::Key_MediaPlay) {
+        if (!m_playing)
+            playOrPause();
+        return closing();
+    }
+    if (key == Qt::Key_MediaPause) {
+        if (m_playing)
+            playOrPause();
+        return closing();
+    }
+    // 10.
+    if (m_channelPanelOpen || !m_errorMessage.isEmpty())
+        return KeyResult::Ignored;
+    const bool onDemand = !isLiveItem();
+    // 11., 12.
+    if (key == Qt::Key_AudioForward || key == Qt::Key_MediaNext) {
+        if (onDemand)
+            seekBy(30);
+        else
+            nextItem();
+        return closing();
+    }
+    if (key == Qt::Key_AudioRewind || key == Qt::Key_MediaPrevious) {
+        if (onDemand)
+            seekBy(-30);
+        else
+            previousItem();
+        return closing();
+    }
+    // 13.
+    if (m_focusInsideControls)
+        return KeyResult::Ignored;
+    // 14.
+    if ((isArrowKey(key) || isActivateKey(key)) && m_controls && m_controls->restoreControlsFocus())
+        return KeyResult::Handled;
+    switch (key) {
+    case Qt::Key_Up: // 15.
+        if (m_controls)
+            m_controls->showControls(true);
+        return KeyResult::Handled;
+    case Qt::Key_Down: // 16.
+        if (m_controls)
+            m_controls->showControls(false);
+        return KeyResult::Handled;
+    case Qt::Key_Left: // 17.
+        if (onDemand)
+            seekBy(shift ? -30 : -10);
+        else
+            previousItem();
+        return closing();
+    case Qt::Key_Right: // 18.
+        if (onDemand)
+            seekBy(shift ? 30 : 10);
+        else
+            nextItem();
+        return closing();
+    case Qt::Key_F: // 19.
+        toggleFullScreen();
+        return closing();
+    case Qt::Key_R: // 20.
+        retry();
+        return closing();
+    case Qt::Key_G: // 21.
+        m_subtitles->adjustSubtitleDelay(-0.25);
+        showDelayToast();
+        return KeyResult::Handled;
+    case Qt::Key_H: // 22.
+        m_subtitles->adjustSubtitleDelay(0.25);
+        showDelayToast();
+        return KeyResult::Handled;
+    case Qt::Key_S: // 23.
+        m_subtitles->syncNow();
+        return KeyResult::Handled;
+    case Qt::Key_Y: // 24.
+        m_subtitles->rateSyncPoint();
+        return KeyResult::Handled;
+    default:
+        break;
+    }
+    // 25.
+    if (isActivateKey(key)) {
+        playOrPause();
+        wakeControls();
+        return KeyResult::Handled;
+    }
+    // 26.
     return KeyResult::Ignored;
+}
+
+void PlayerScreenState::moveSyncPromptFocus(int key)
+{
+    int direction = key == Qt::Key_Left ? -1 : 1;
+    if (m_mainFocus && m_mainFocus->isRightToLeft())
+        direction = -direction;
+    static const char* labels[] = { "sync-yes", "sync-no", "sync-later" };
+    int current = -1;
+    for (int i = 0; i < 3; ++i) {
+        FocusNode* chip = subtitleFocusNode(QString::fromLatin1(labels[i]));
+        if (chip && chip->hasFocus())
+            current = i;
+    }
+    const int from = current < 0 ? 2 : current;
+    const int target = stepFocusIndex(from, direction, 3);
+    if (target >= 0 && target != current)
+        if (FocusNode* chip = subtitleFocusNode(QString::fromLatin1(labels[target])))
+            chip->requestFocus();
+}
+
+void PlayerScreenState::showDelayToast()
+{
+    m_floatingKey.clear();
+    m_floatingText
+        = vexo::tr(u"sub.delayTitle") + QStringLiteral(":  ") + formatSubtitleDelay(m_subtitleDelay);
+    m_floatingTimer.start(m_deps.timings.delayToast);
+    emit stateChanged();
 }
 
 void PlayerScreenState::notifySubtitleStateChanged()
@@ -1022,7 +1476,7 @@ void PlayerScreenState::onEnginePosition(qint64 us)
             emit positionSecondChanged();
         m_subtitles->updateSyncPrompt(us);
     }
-    // Watch progress ticks come here once it exists.
+    saveProgressTick(us);
 }
 
 void PlayerScreenState::onEngineDuration(qint64 us)
@@ -1031,6 +1485,7 @@ void PlayerScreenState::onEngineDuration(qint64 us)
         m_durationUs = us;
         emit stateChanged();
     }
+    seekToResumePoint(us);
     if (us > 0 && !m_videoFrameRate && !m_fpsReading)
         readFrameRate();
 }

@@ -6,12 +6,15 @@
 #include "catalogue/xtream/xtream_client.h"
 #include "core/focus/focus_node.h"
 #include "core/models/content_item.h"
+#include "core/storage/storage_service.h"
 #include "player/completion_gate.h"
 #include "player/engine_types.h"
+#include "player/player_controls_state.h"
 #include "player/player_engine.h"
 #include "player/player_helpers.h"
 #include "player/player_host.h"
 #include "player/player_layers.h"
+#include "player/player_progress.h"
 #include "player/player_recovery.h"
 #include "player/player_timings.h"
 
@@ -49,6 +52,9 @@ struct PlayerScreenDeps {
     std::function<std::optional<XtreamCredentials>()> playlistCredentials;
     // The panel's questions; by default an XtreamClient on the credentials.
     PanelAskFactory panelAsk;
+    // The watch-progress store; StorageService::instance() when null.
+    // Nothing is read or written while it is not initialised.
+    StorageService* storage = nullptr;
 };
 
 // The panel question made with XtreamClient (the default of PanelAskFactory).
@@ -101,6 +107,15 @@ class PlayerScreenState : public QObject {
     Q_PROPERTY(bool positionAdjustMode READ positionAdjustMode NOTIFY stateChanged)
     Q_PROPERTY(bool syncPromptShown READ syncPromptShown NOTIFY stateChanged)
     Q_PROPERTY(QString category READ category NOTIFY stateChanged)
+    Q_PROPERTY(int itemCount READ itemCount CONSTANT)
+    Q_PROPERTY(vexo::PlayerControlsOverlayState* controls READ controls NOTIFY focusNodesChanged)
+    Q_PROPERTY(bool favorite READ isPlayingItemFavorite NOTIFY favoriteChanged)
+    // The resume question.
+    Q_PROPERTY(bool resumeDialogShown READ resumeDialogShown NOTIFY resumeDialogChanged)
+    Q_PROPERTY(QString resumeTitle READ resumeTitle NOTIFY resumeDialogChanged)
+    Q_PROPERTY(qint64 resumeDialogPosition READ resumeDialogPosition NOTIFY resumeDialogChanged)
+    Q_PROPERTY(qint64 resumeDialogDuration READ resumeDialogDuration NOTIFY resumeDialogChanged)
+    Q_PROPERTY(vexo::FocusNode* resumeContinueFocusNode READ resumeContinueFocusNode NOTIFY focusNodesChanged)
 
 public:
     PlayerScreenState(ItemList items, int initialIndex, PlayerScreenDeps deps, QObject* parent = nullptr);
@@ -184,6 +199,26 @@ public:
     QStringList debugRows() const;
     // The favourite flag of the playing item.
     Q_INVOKABLE bool isPlayingItemFavorite() const;
+    int itemCount() const { return int(m_items->size()); }
+    // The controls overlay's state; null before the start and after the end.
+    PlayerControlsOverlayState* controls() const { return m_controls; }
+    // Shows the controls when hidden and restarts their auto-hide.
+    Q_INVOKABLE void wakeControls();
+    Q_INVOKABLE void openSubtitleSheet() { m_subtitles->openSubtitleSheet(); }
+    Q_INVOKABLE void openAudioSheet() { m_subtitles->openAudioSheet(); }
+
+    // ---- watch progress and resume ---------------------------------------------
+    bool resumeStepDone() const { return m_resumeStepDone; }
+    qint64 resumePosition() const { return m_resumePosition; }
+    bool resumeSeekRunning() const { return m_resumeSeekRunning; }
+    std::optional<ReturnPoint> returnPoint() const { return m_returnPoint; }
+    bool resumeDialogShown() const { return m_resumeDialogShown; }
+    QString resumeTitle() const { return m_resumeTitle; }
+    qint64 resumeDialogPosition() const { return m_resumeDialogPosition; }
+    qint64 resumeDialogDuration() const { return m_resumeDialogDuration; }
+    FocusNode* resumeContinueFocusNode() const { return m_resumeContinueFocus; }
+    // The formatted minutes and seconds (or hours) of a resume position.
+    Q_INVOKABLE QString resumeTimeText(qint64 seconds) const { return formatResumeTime(seconds); }
 
     // The page's own focus target ("playerPicture", not a stop of directional
     // traversal), the RETRY button's node, and the subtitle tools' nodes;
@@ -233,6 +268,20 @@ public:
     // The failure intake: engine errors, the watchdog and failed opens.
     void reportPlaybackFailure(const QString& text);
 
+    // ---- moving between items -----------------------------------------------------
+    Q_INVOKABLE void previousItem();
+    Q_INVOKABLE void nextItem();
+    // The item chosen in the channel panel.
+    Q_INVOKABLE void selectItem(int index);
+    // The periodic save (every position event) and the save on leaving.
+    void saveProgressTick(qint64 positionUs);
+    void saveProgressNow();
+    // The resume dialog's answer: 1 continue, 0 start over, -1 closed.
+    Q_INVOKABLE void answerResume(int answer);
+    // Keys while the resume dialog has focus: Escape and Backspace close it,
+    // Play and Play/Pause continue. Whether the key was taken.
+    Q_INVOKABLE bool handleResumeDialogKey(int key);
+
     // ---- layers ---------------------------------------------------------------
     Q_INVOKABLE void cyclePictureMode();
     Q_INVOKABLE void toggleDebugPanel();
@@ -260,6 +309,7 @@ signals:
     void engineChanged();
     void focusNodesChanged();
     void debugRowsChanged();
+    void resumeDialogChanged();
     // The page is to be removed from navigation (the opener does it).
     void leaveRequested();
 
@@ -276,6 +326,11 @@ private:
     QCoro::Task<> askPanelForLink(quint64 generation, ContentItem item, QString link);
     QCoro::Task<> finishFailure(quint64 generation, bool gone = false, bool notServed = false);
     void afterFailureSteps();
+    void changeIndex(int index);
+    void startItem();
+    QCoro::Task<> offerResume();
+    QCoro::Task<> seekToResumePoint(qint64 durationUs);
+    StorageService* storage() const;
     std::optional<XtreamCredentials> xtreamCredentialsForItem(const ContentItem& item) const;
     bool isCurrent(quint64 generation) const
     {
@@ -360,7 +415,26 @@ private:
     bool m_fullScreen = false;
     bool m_debugPanelShown = false;
     bool m_channelPanelOpen = false;
-    std::optional<int> m_returnPointIndex;
+
+    // Watch progress and resume.
+    qint64 m_lastSavedSecond = -1;
+    bool m_resumeStepDone = false;
+    qint64 m_resumePosition = 0;
+    std::optional<int> m_resumeHandledIndex;
+    bool m_resumeSeekRunning = false;
+    quint64 m_resumeSeekGeneration = 0;
+    quint64 m_resumeGeneration = 0;
+    std::optional<ReturnPoint> m_returnPoint;
+    bool m_resumeDialogShown = false;
+    QString m_resumeTitle;
+    qint64 m_resumeDialogPosition = 0;
+    qint64 m_resumeDialogDuration = 0;
+    std::shared_ptr<PendingReply> m_resumeAnswer;
+    QPointer<FocusNode> m_resumeContinueFocus;
+    QPointer<PlayerControlsOverlayState> m_controls;
+    void updateControlsInputs();
+    void moveSyncPromptFocus(int key);
+    void showDelayToast();
 
     QPointer<FocusNode> m_mainFocus;
     QPointer<FocusNode> m_retryFocus;

@@ -8,6 +8,7 @@
 #include "player/player_screen.h"
 #include "player_test_timings.h"
 #include "support/memory_language.h"
+#include "support/temp_app_folder.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -63,6 +64,16 @@ int main(int argc, char** argv)
         engine = e.get();
         return e;
     };
+    TempAppFolder folder;
+    StorageOptions storageOptions;
+    storageOptions.settingsPath = folder.iniPath();
+    storageOptions.supportDirectory = folder.path();
+    StorageService storage(storageOptions);
+    storage.init();
+    if (shot == QLatin1String("resume"))
+        storage.saveWatchProgress(
+            QStringLiteral("movie"), QStringLiteral("103"), 2754, 5400, items[3].name, std::nullopt);
+    deps.storage = &storage;
     QString error;
     QQuickItem* view = PlayerScreen(std::make_shared<const ItemVector>(items), 3)
                            .build(qml, window.contentItem(), deps, &error);
@@ -96,12 +107,19 @@ int main(int argc, char** argv)
             emit engine->positionChanged(754 * 1000000LL);
             emit engine->errorOccurred(QStringLiteral("late | Failed to open ") + items[3].streamUrl);
             state->toggleDebugPanel();
+        } else if (shot == QLatin1String("resume")) {
+            key(Qt::Key_MediaPause);
         } else if (shot != QLatin1String("loading")) {
             emit engine->videoParamsChanged(params);
             emit engine->durationChanged(5400 * 1000000LL);
             emit engine->positionChanged(754 * 1000000LL);
             emit engine->playingChanged(true);
-            QMetaObject::invokeMethod(state, "runShot", Q_ARG(QString, shot));
+            if (shot == QLatin1String("panel"))
+                state->toggleChannelPanel();
+            else if (shot == QLatin1String("resume"))
+                key(Qt::Key_MediaPause); // key navigation on: the focused button glows
+            else
+                QTimer::singleShot(300, [&]() { key(Qt::Key_Down); });
         }
     });
     QTimer::singleShot(seconds * 1000, &app, &QGuiApplication::quit);

@@ -222,6 +222,152 @@ private slots:
         QVERIFY(!m_state->channelPanelOpen());
         QTRY_COMPARE(primary(), m_state->retryFocusNode());
     }
+
+    // ------------------------------------------------------------ controls
+
+    void startFilm(bool live = false, qint64 durationS = 600, int hideMs = 5000)
+    {
+        ContentItem i = film(1, "http://h/movie/u/p/1.mp4");
+        if (live)
+            i.type = QStringLiteral("live");
+        ItemVector items { film(0, "http://h/movie/u/p/0.mp4"), i, film(2, "http://h/movie/u/p/2.mp4") };
+        if (live)
+            for (ContentItem& x : items)
+                x.type = QStringLiteral("live");
+        PlayerTimings t = fastPlayerTimings();
+        t.controlsHide = std::chrono::milliseconds(hideMs);
+        t.seekDebounce = std::chrono::milliseconds(150);
+        build(std::make_shared<const ItemVector>(items), 1, t);
+        QTRY_VERIFY(m_engine && m_engine->commands.filter("loadfile").size() == 1);
+        emit m_engine->durationChanged(durationS * 1000000);
+        emit m_engine->positionChanged(60 * 1000000LL);
+        emit m_engine->playingChanged(true);
+        QTRY_VERIFY(shows("playerControls"));
+    }
+
+    // Three quick Right presses on the seek bar at 1:00 of 10:00: the bubble
+    // says 01:30 and one seek to 1:30 follows after the debounce; Enter
+    // sends at once; leaving the bar sends a pending target.
+    void seekBarSteps()
+    {
+        startFilm();
+        PlayerControlsOverlayState* c = m_state->controls();
+        QVERIFY(c->hasSeekBar());
+        c->seekBarNode()->requestFocus();
+        QTRY_VERIFY(c->seekBarFocused());
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(m_window.get(), Qt::Key_Right);
+        QCOMPARE(c->bubbleText(), QStringLiteral("01:30"));
+        QVERIFY(c->bubbleShown());
+        QVERIFY(m_engine->commands.filter("seek").isEmpty());
+        QTRY_COMPARE(m_engine->commands.filter("seek"), QStringList { "seek 90.000" });
+        QTest::qWait(200);
+        QCOMPARE(m_engine->commands.filter("seek").size(), 1);
+
+        QTest::keyClick(m_window.get(), Qt::Key_Left);
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QCOMPARE(m_engine->commands.filter("seek").last(), QStringLiteral("seek 50.000"));
+
+        QTest::keyClick(m_window.get(), Qt::Key_Right);
+        QTest::keyClick(m_window.get(), Qt::Key_Up); // to the centre button
+        QTRY_VERIFY(c->centreNode()->hasFocus());
+        QCOMPARE(m_engine->commands.filter("seek").last(), QStringLiteral("seek 70.000"));
+        QCOMPARE(m_engine->commands.filter("seek").size(), 3);
+    }
+
+    // The arrow-key table: centre → top-first / seek bar; bottom row along
+    // the row with the ends handled; Up from the row to the seek bar.
+    void arrowMoves()
+    {
+        startFilm();
+        PlayerControlsOverlayState* c = m_state->controls();
+        c->centreNode()->requestFocus();
+        QTRY_VERIFY(c->centreNode()->hasFocus());
+        QVERIFY(m_state->focusInsideControls());
+        QTest::keyClick(m_window.get(), Qt::Key_Up);
+        QTRY_VERIFY(c->topFirstNode()->hasFocus());
+        QTest::keyClick(m_window.get(), Qt::Key_Down);
+        QTRY_VERIFY(c->centreNode()->hasFocus());
+        QTest::keyClick(m_window.get(), Qt::Key_Down);
+        QTRY_VERIFY(c->seekBarNode()->hasFocus());
+        QTest::keyClick(m_window.get(), Qt::Key_Down);
+        QTRY_VERIFY(c->bottomFirstNode()->hasFocus());
+        // Along the row to its end: "+30s" is the last; one more Right stays.
+        for (int i = 0; i < 8; ++i)
+            QTest::keyClick(m_window.get(), Qt::Key_Right);
+        QQuickItem* last = nullptr;
+        QTRY_VERIFY((last = m_window->activeFocusItem()) != nullptr);
+        QTest::keyClick(m_window.get(), Qt::Key_Right);
+        QCOMPARE(m_window->activeFocusItem(), last);
+        QTest::keyClick(m_window.get(), Qt::Key_Up);
+        QTRY_VERIFY(c->seekBarNode()->hasFocus());
+    }
+
+    // Auto-hide while playing, not while paused; the first arrow key after
+    // an auto-hide brings the controls back on the control that had focus.
+    void autoHideAndRestore()
+    {
+        startFilm(false, 600, 150);
+        PlayerControlsOverlayState* c = m_state->controls();
+        QQuickItem* next = item("overlayNext");
+        QVERIFY(next);
+        next->forceActiveFocus();
+        QTRY_VERIFY(m_state->focusInsideControls());
+        // Playing: hidden after the limit, focus back on the page.
+        QTRY_VERIFY(!c->isVisible());
+        // Paused: the controls come back and stay.
+        emit m_engine->playingChanged(false);
+        QVERIFY(c->isVisible());
+        QTest::qWait(400);
+        QVERIFY(c->isVisible());
+        // Playing again with focus on "next": the hide check saves it.
+        next->forceActiveFocus();
+        emit m_engine->playingChanged(true);
+        QTRY_VERIFY(!c->isVisible());
+        QTRY_COMPARE(primary(), m_state->mainFocusNode());
+        QTest::keyClick(m_window.get(), Qt::Key_Left);
+        QTRY_VERIFY(c->isVisible());
+        QTRY_VERIFY(next->hasActiveFocus());
+    }
+
+    // A live item: Previous, Retry, Channels, Next on a card; no seek bar,
+    // no time; Up from the row goes to the centre button.
+    void liveLayout()
+    {
+        startFilm(true);
+        PlayerControlsOverlayState* c = m_state->controls();
+        QVERIFY(!c->hasSeekBar());
+        QVERIFY(!shows("overlaySeekBar"));
+        QVERIFY(!shows("overlayTime"));
+        QVERIFY(!shows("overlaySubtitles"));
+        QVERIFY(!shows("overlayAudio"));
+        for (const char* name : { "overlayPrev", "overlayRetry", "overlayChannels", "overlayNext" })
+            QVERIFY2(shows(name), name);
+        c->bottomFirstNode()->requestFocus();
+        QTRY_VERIFY(c->bottomFirstNode()->hasFocus());
+        QTest::keyClick(m_window.get(), Qt::Key_Up);
+        QTRY_VERIFY(c->centreNode()->hasFocus());
+    }
+
+    // On demand with no duration yet: no seek controls, but subtitles and
+    // audio; narrow top rows drop the chip and the time.
+    void onDemandWithoutDurationAndNarrowRows()
+    {
+        startFilm(false, 0);
+        QVERIFY(!shows("overlaySeekBar"));
+        QVERIFY(shows("overlaySubtitles"));
+        QVERIFY(shows("overlayAudio"));
+        emit m_engine->durationChanged(600 * 1000000LL);
+        QTRY_VERIFY(shows("overlaySeekBar"));
+        QVERIFY(shows("overlayTime"));
+        QVERIFY(shows("overlayQuality"));
+        m_window->resize(540, 720); // row 508: no time
+        QTRY_VERIFY(!shows("overlayTime"));
+        QVERIFY(shows("overlayQuality"));
+        m_window->resize(440, 720); // row 408: no chip
+        QTRY_VERIFY(!shows("overlayQuality"));
+        m_window->resize(1280, 720);
+    }
 };
 
 QTEST_MAIN(PlayerLayersTest)

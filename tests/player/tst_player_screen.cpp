@@ -9,6 +9,7 @@
 #include "support/fake_panel.h"
 #include "support/log_capture.h"
 #include "support/memory_language.h"
+#include "support/temp_app_folder.h"
 #include "wait_until.h"
 
 #include <QSignalSpy>
@@ -43,7 +44,15 @@ public:
         throw std::runtime_error("no channel"); // must be swallowed
     }
     void clearImageCache() override { calls.append(QStringLiteral("clearImageCache")); }
-    void afterNextFrame(std::function<void()> fn) override { frameCallbacks.append(std::move(fn)); }
+    // Kept for the test to run, or run on the next turn with runFrames.
+    bool runFrames = false;
+    void afterNextFrame(std::function<void()> fn) override
+    {
+        if (runFrames)
+            QTimer::singleShot(0, std::move(fn));
+        else
+            frameCallbacks.append(std::move(fn));
+    }
     void setPreferredLandscapeOrientations() override { calls.append(QStringLiteral("landscape")); }
     void enterImmersiveMode() override { calls.append(QStringLiteral("immersive")); }
     PlayerSubtitleStyle storedSubtitleStyle() override { return stored; }
@@ -95,6 +104,7 @@ struct Fixture {
     std::function<void(FakeEngine&)> prepare;
     PlayerTimings timings = fastPlayerTimings();
     PanelAskFactory panelAsk;
+    StorageService* storage = nullptr;
 
     void open(ItemList items, int index)
     {
@@ -103,6 +113,7 @@ struct Fixture {
         deps.subtitles = &subtitles;
         deps.timings = timings;
         deps.panelAsk = panelAsk;
+        deps.storage = storage;
         deps.createEngine = [this]() {
             auto e = std::make_unique<FakeEngine>();
             engine = e.get();
@@ -117,6 +128,25 @@ struct Fixture {
     bool waitForLoad(int count = 1)
     {
         return waitUntil([&] { return engine && engine->commands.filter("loadfile").size() >= count; }, 3000);
+    }
+};
+
+// A watch-progress store in a temporary folder.
+struct Store {
+    TempAppFolder folder;
+    std::unique_ptr<StorageService> service;
+    Store()
+    {
+        StorageOptions options;
+        options.settingsPath = folder.iniPath();
+        options.supportDirectory = folder.path();
+        service = std::make_unique<StorageService>(options);
+        service->init();
+    }
+    qint64 pos(const QString& kind, const QString& key) const
+    {
+        const auto e = service->watchProgressEntry(kind, key);
+        return e && e->contains("pos") ? qint64((*e)["pos"].get<double>()) : -1;
     }
 };
 
@@ -996,6 +1026,196 @@ private slots:
         for (const char* secret : { "joe", "s3cr3t", "t0k3n" })
             QVERIFY2(!shown.contains(QLatin1String(secret)), secret);
         QCOMPARE(f.state->currentItem().streamUrl, link); // kept whole for COPY LINK
+    }
+
+    // ------------------------------------------------------- progress, resume
+
+    void resumeQuestion_data()
+    {
+        QTest::addColumn<int>("pos");
+        QTest::addColumn<int>("dur");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("30 of 100") << 30 << 100 << true;
+        QTest::newRow("29 of 100") << 29 << 100 << false;
+        QTest::newRow("95 of 100") << 95 << 100 << false;
+        QTest::newRow("94 of 100") << 94 << 100 << true;
+        QTest::newRow("no duration") << 300 << 0 << false;
+    }
+    void resumeQuestion()
+    {
+        QFETCH(int, pos);
+        QFETCH(int, dur);
+        QFETCH(bool, asks);
+        Store store;
+        store.service->saveWatchProgress("movie", "7", pos, dur, "Film 7", std::nullopt);
+        Fixture f;
+        f.host.runFrames = true;
+        f.storage = store.service.get();
+        f.open(listOf({ item("7", "movie") }), 0);
+        if (asks) {
+            QVERIFY(waitUntil([&] { return f.state->resumeDialogShown(); }, 2000));
+            QCOMPARE(f.state->resumeDialogPosition(), qint64(pos));
+            QCOMPARE(f.state->resumeDialogDuration(), qint64(dur));
+            QVERIFY(f.engine->commands.filter("loadfile").isEmpty());
+            QVERIFY(f.state->resumePhase());
+        } else {
+            QVERIFY(f.waitForLoad());
+            QVERIFY(!f.state->resumeDialogShown());
+        }
+    }
+
+    // The answers: continue seeks to the stored point once the duration is
+    // known (unless it is too near the end); start over does not.
+    void resumeAnswers_data()
+    {
+        QTest::addColumn<int>("pos");
+        QTest::addColumn<int>("dur");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("seek"); // empty: none
+        QTest::newRow("continue") << 2000 << 3000 << 1 << "seek 2000.000";
+        QTest::newRow("start over") << 2000 << 3000 << 0 << "";
+        QTest::newRow("continue near the end") << 92 << 100 << 1 << "";
+    }
+    void resumeAnswers()
+    {
+        QFETCH(int, pos);
+        QFETCH(int, dur);
+        QFETCH(int, answer);
+        QFETCH(QString, seek);
+        Store store;
+        store.service->saveWatchProgress("movie", "7", pos, dur, "Film 7", std::nullopt);
+        Fixture f;
+        f.host.runFrames = true;
+        f.storage = store.service.get();
+        f.open(listOf({ item("7", "movie") }), 0);
+        QVERIFY(waitUntil([&] { return f.state->resumeDialogShown(); }, 2000));
+        f.state->answerResume(answer);
+        QVERIFY(f.waitForLoad());
+        QVERIFY(!f.state->resumeDialogShown());
+        QVERIFY(!f.state->resumePhase());
+        emit f.engine->durationChanged(qint64(dur) * 1000000);
+        emit f.engine->durationChanged(qint64(dur) * 1000000 + 5); // the decision is made once
+        test::drainEvents();
+        QCOMPARE(f.engine->commands.filter("seek"), seek.isEmpty() ? QStringList() : QStringList { seek });
+        QVERIFY(f.state->resumeStepDone());
+    }
+
+    // Saves every 5 s of playback, never at 0 and never twice for one second;
+    // a move writes the position first; episodes under series::episode.
+    void periodicSaves()
+    {
+        Store store;
+        Fixture f;
+        f.host.runFrames = true;
+        f.storage = store.service.get();
+        f.open(listOf({ withExtra(item("345", "series_episode"), "{\"series_id\":12,\"episode_id\":345}"),
+                   item("346", "series_episode") }),
+            0);
+        QVERIFY(f.waitForLoad());
+        emit f.engine->durationChanged(600 * 1000000LL);
+        QList<qint64> saved;
+        for (qint64 ms = 0; ms <= 16000; ms += 500) {
+            emit f.engine->positionChanged(ms * 1000);
+            const qint64 now = store.pos("series", "12::345");
+            if (now >= 0 && (saved.isEmpty() || saved.last() != now))
+                saved.append(now);
+        }
+        QCOMPARE(saved, (QList<qint64> { 5, 10, 15 }));
+        QCOMPARE(f.state->resumePosition(), 15);
+        emit f.engine->positionChanged(17200000);
+        f.state->nextItem();
+        QCOMPARE(store.pos("series", "12::345"), 17);
+        QCOMPARE(f.state->currentIndex(), 1);
+        QCOMPARE(f.subtitles.calls.filter("reset").size(), 1);
+        // A live channel keeps nothing.
+        QCOMPARE(store.service->watchProgress("movie").size(), 0u);
+    }
+
+    // Choosing another film in the panel while one plays, then dismissing
+    // the new film's question, goes back to the first at its position
+    // without asking; dismissing after "next" (panel closed) leaves.
+    void returnPoint()
+    {
+        Store store;
+        store.service->saveWatchProgress("movie", "4", 300, 3000, "Item 4", std::nullopt);
+        Fixture f;
+        f.host.runFrames = true;
+        f.storage = store.service.get();
+        f.open(listOf({ item("1", "movie"), item("2", "movie"), item("3", "movie"), item("4", "movie") }), 2);
+        QVERIFY(f.waitForLoad());
+        emit f.engine->durationChanged(3000 * 1000000LL);
+        emit f.engine->positionChanged(40 * 1000000LL);
+        f.state->toggleChannelPanel();
+        f.state->selectItem(3);
+        QCOMPARE(f.state->returnPoint(), std::optional<ReturnPoint>(ReturnPoint { 2, 40 }));
+        QVERIFY(waitUntil([&] { return f.state->resumeDialogShown(); }, 2000));
+        f.state->answerResume(-1);
+        QVERIFY(f.waitForLoad(2));
+        QCOMPARE(f.state->currentIndex(), 2);
+        QVERIFY(!f.state->returnPoint());
+        QVERIFY(!f.state->resumeDialogShown());
+        emit f.engine->durationChanged(3000 * 1000000LL);
+        QCOMPARE(f.engine->commands.filter("seek"), QStringList { "seek 40.000" });
+
+        // Now by "next", panel closed: dismissing leaves the page.
+        f.state->closeChannelPanel();
+        QSignalSpy leave(f.state.get(), &PlayerScreenState::leaveRequested);
+        f.state->nextItem();
+        QVERIFY(waitUntil([&] { return f.state->resumeDialogShown(); }, 2000));
+        f.state->answerResume(-1);
+        QVERIFY(waitUntil([&] { return leave.count() == 1; }, 2000));
+    }
+
+    // Two quick "next" presses run the resume step for the last item only.
+    void quickNextsResumeOnce()
+    {
+        Store store;
+        store.service->saveWatchProgress("movie", "2", 300, 3000, "Item 2", std::nullopt);
+        store.service->saveWatchProgress("movie", "3", 300, 3000, "Item 3", std::nullopt);
+        Fixture f;
+        f.host.runFrames = true;
+        f.storage = store.service.get();
+        f.open(listOf({ item("1", "movie"), item("2", "movie"), item("3", "movie") }), 0);
+        QVERIFY(f.waitForLoad());
+        QSignalSpy dialogs(f.state.get(), &PlayerScreenState::resumeDialogChanged);
+        f.state->nextItem();
+        f.state->nextItem();
+        QVERIFY(waitUntil([&] { return f.state->resumeDialogShown(); }, 2000));
+        QCOMPARE(f.state->resumeTitle(), QStringLiteral("Item 3"));
+        QCOMPARE(dialogs.count(), 1);
+        QCOMPARE(f.engine->commands.filter("stop").size(), 1);
+    }
+
+    // The resume dialog's keys.
+    void resumeDialogKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("seeks");
+        QTest::newRow("Escape closes") << int(Qt::Key_Escape) << false;
+        QTest::newRow("Play continues") << int(Qt::Key_MediaPlay) << true;
+        QTest::newRow("Play/Pause continues") << int(Qt::Key_MediaTogglePlayPause) << true;
+    }
+    void resumeDialogKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, seeks);
+        Store store;
+        store.service->saveWatchProgress("movie", "7", 600, 3000, "Film 7", std::nullopt);
+        Fixture f;
+        f.host.runFrames = true;
+        f.storage = store.service.get();
+        f.open(listOf({ item("7", "movie") }), 0);
+        QVERIFY(waitUntil([&] { return f.state->resumeDialogShown(); }, 2000));
+        QVERIFY(!f.state->handleResumeDialogKey(Qt::Key_Down));
+        QVERIFY(f.state->handleResumeDialogKey(key));
+        if (seeks) {
+            QVERIFY(f.waitForLoad());
+            emit f.engine->durationChanged(3000 * 1000000LL);
+            QCOMPARE(f.engine->commands.filter("seek"), QStringList { "seek 600.000" });
+        } else {
+            test::drainEvents();
+            QVERIFY(f.engine->commands.filter("loadfile").isEmpty()); // one item, no panel: it leaves
+        }
     }
 };
 

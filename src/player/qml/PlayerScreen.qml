@@ -4,9 +4,11 @@ import Vexo.I18n
 import Vexo.Player
 
 // The player page: its layers from the bottom up (video, picture-mode badge,
-// loading, error, debug panel, channel panel). Every decision is the
-// screen state's; this file lays out and binds.
-FocusScope {
+// loading, error, debug panel, controls, resume question, channel panel).
+// Every decision is the screen state's; this file lays out and binds. The
+// page itself takes focus (it is no focus scope): its node's key handler is
+// the player's key bindings.
+Item {
     id: root
     required property PlayerScreenState screenState
     readonly property PlayerScreenState st: screenState
@@ -316,6 +318,23 @@ FocusScope {
                 }
             }
         }
+    }
+
+    // 7. The controls overlay, while no error shows.
+    Loader {
+        objectName: "playerControlsLoader"
+        anchors.fill: parent
+        active: !root.errorShown && root.st.controls !== null
+        visible: !root.st.positionAdjustMode
+        sourceComponent: PlayerControlsOverlay { st: root.st }
+    }
+
+    // The resume question.
+    Loader {
+        objectName: "playerResumeLoader"
+        anchors.fill: parent
+        active: root.st.resumeDialogShown
+        sourceComponent: ResumeDialog { st: root.st }
     }
 
     // Floating messages ("Link copied", the subtitle delay).
