@@ -385,6 +385,11 @@ private slots:
                            .arg(video->framesRendered())
                            .arg(state->errorMessage())));
         QCOMPARE(state->videoSize(), QSize(640, 360));
+        // The controls show over the picture when it opens; the corners are
+        // read with them gone.
+        state->hideControls();
+        QVERIFY(waitUntil([&] { return !state->controls() || !state->controls()->isVisible(); }, 3000));
+        QTest::qWait(600);
 
         // The middle of each corner box of the picture, inside the item's
         // area of the window.
