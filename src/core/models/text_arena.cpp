@@ -1,0 +1,140 @@
+#include "core/models/text_arena.h"
+
+#include <cstdint>
+#include <cstring>
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+namespace vexo {
+
+namespace {
+
+// Blocks grow from small (a short list wastes little) to this size.
+constexpr qsizetype kMaxBlockUnits = qsizetype(1) << 20; // 2 MiB of UTF-16
+// Below this a range is not worth a system call.
+constexpr size_t kPrefaultMinBytes = size_t(64) << 10;
+
+} // namespace
+
+void prefaultMemory(void* data, size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    if (!data || bytes < kPrefaultMinBytes)
+        return;
+    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (uintptr_t(data) + page - 1) & ~(page - 1);
+    const uintptr_t to = (uintptr_t(data) + bytes) & ~(page - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), size_t(to - from), MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+void reserveItems(ItemVector& items, size_t count)
+{
+    if (count <= items.capacity())
+        return;
+    items.reserve(count);
+    prefaultMemory(items.data() + items.size(), (items.capacity() - items.size()) * sizeof(ContentItem));
+}
+
+TextArena::~TextArena()
+{
+    if (m_block && !m_block->deref())
+        QTypedArrayData<char16_t>::deallocate(m_block);
+}
+
+void TextArena::newBlock(qsizetype minUnits)
+{
+    if (m_block && !m_block->deref())
+        QTypedArrayData<char16_t>::deallocate(m_block);
+    const qsizetype units = std::max(m_nextBlockUnits, minUnits);
+    m_nextBlockUnits = std::min(m_nextBlockUnits * 2, kMaxBlockUnits);
+    auto [header, data] = QTypedArrayData<char16_t>::allocate(units);
+    Q_CHECK_PTR(header);
+    m_block = header;
+    m_at = data;
+    m_end = data + header->allocatedCapacity();
+    prefaultMemory(m_at, size_t(m_end - m_at) * sizeof(char16_t));
+}
+
+char16_t* TextArena::begin(qsizetype maxUnits)
+{
+    // One more for the terminating NUL that QString keeps after its text.
+    if (!m_block || m_end - m_at < maxUnits + 1)
+        newBlock(maxUnits + 1);
+    return m_at;
+}
+
+QString TextArena::finish(qsizetype used)
+{
+    if (used == 0)
+        return QString();
+    char16_t* const text = m_at;
+    text[used] = 0;
+    m_at = text + used + 1;
+    m_block->ref();
+    return QString(QString::DataPointer(m_block, text, used));
+}
+
+QString TextArena::add(QStringView text)
+{
+    if (text.isEmpty())
+        return QString();
+    char16_t* out = begin(text.size());
+    std::memcpy(out, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+    return finish(text.size());
+}
+
+QString TextArena::addUtf8(const char* data, qsizetype size)
+{
+    if (size <= 0)
+        return QString();
+    char16_t* out = begin(size);
+    return finish(decodeUtf8(data, size, out) - out);
+}
+
+char16_t* TextArena::decodeUtf8(const char* data, qsizetype size, char16_t* out)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    const auto* const end = p + size;
+    while (p < end) {
+        // Runs of ASCII, eight bytes at a time where they can.
+        while (end - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ull)
+                break;
+            for (int k = 0; k < 8; ++k)
+                out[k] = char16_t(p[k]);
+            out += 8;
+            p += 8;
+        }
+        if (p >= end)
+            break;
+        const unsigned c = *p;
+        if (c < 0x80) {
+            *out++ = char16_t(c);
+            ++p;
+        } else if (c < 0xE0) {
+            *out++ = char16_t(((c & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else if (c < 0xF0) {
+            *out++ = char16_t(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            p += 3;
+        } else {
+            const char32_t cp
+                = ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+            *out++ = QChar::highSurrogate(cp);
+            *out++ = QChar::lowSurrogate(cp);
+            p += 4;
+        }
+    }
+    return out;
+}
+
+} // namespace vexo
