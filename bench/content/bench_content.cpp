@@ -8,7 +8,12 @@
 //                                      parse and of the whole path, peak
 //                                      memory; --summary adds what the
 //                                      catalogue holds
+//   bench_content --raw FILE...        for each file one JSON line with the
+//                                      best raw parse (bytes in memory to
+//                                      items); bench/side_by_side.py reads it
 //   bench_content --write N FILE       writes the synthetic list of N entries
+//   bench_content --write-heavy N FILE writes the attribute-heavy list of N
+//                                      entries
 #include "catalogue/classify/category_classification.h"
 #include "catalogue/content/content_controller.h"
 #include "catalogue/content/content_observables.h"
@@ -16,6 +21,7 @@
 #include "catalogue/content/m3u_parser.h"
 #include "core/storage/storage_service.h"
 #include "support/fake_http_server.h"
+#include "support/synthetic_playlists.h"
 #include "support/temp_app_folder.h"
 
 #include <QCoreApplication>
@@ -65,42 +71,9 @@ qint64 peakRssBytes()
 
 // ---- synthetic playlists ---------------------------------------------------------
 
-// A panel-style playlist: entries grouped by category, country prefixes,
-// live channels with films and series after them, get.php-style links.
 QByteArray syntheticPlaylist(int n)
 {
-    static const char* const kCountries[] = { "FR", "UK", "DE", "AR", "ES", "IT", "TR", "US", "NL", "PT" };
-    static const char* const kGenres[]
-        = { "News", "Sports", "Kids", "Music", "Movies", "Documentary", "General", "Entertainment" };
-    QByteArray out;
-    out.reserve(qsizetype(n) * 230 + 64);
-    out += "#EXTM3U x-tvg-url=\"http://epg.example.com/guide.xml.gz\"\n";
-    const int perGroup = 250;
-    for (int i = 0; i < n; ++i) {
-        const int g = i / perGroup;
-        const char* cc = kCountries[g % 10];
-        const char* genre = kGenres[(g / 10) % 8];
-        const bool movie = i % 10 >= 7 && i % 10 < 9;
-        const bool series = i % 10 == 9;
-        const QByteArray id = QByteArray::number(i);
-        out += "#EXTINF:-1 tvg-id=\"";
-        out += cc;
-        out += ".ch" + id + "\" tvg-name=\"";
-        out += cc;
-        out += ": Channel " + id + " HD\" tvg-logo=\"http://logos.example.com/picons/" + id
-            + ".png\" group-title=\"";
-        out += cc;
-        out += ": ";
-        out += movie ? "VOD " : series ? "Series " : "";
-        out += genre;
-        out += "\",";
-        out += cc;
-        out += ": Channel " + id + " HD\n";
-        out += "http://panel.example.com:8080/";
-        out += movie ? "movie/" : series ? "series/" : "";
-        out += "user123/pass456/" + id + (movie ? ".mkv\n" : series ? ".mp4\n" : ".ts\n");
-    }
-    return out;
+    return test::panelPlaylist(n);
 }
 
 const QByteArray& syntheticCached(int n)
@@ -183,11 +156,11 @@ PathResult runWholePath(const QByteArray& body)
 
 void BM_ParseSynthetic(benchmark::State& state)
 {
-    const QString text = QString::fromUtf8(syntheticCached(int(state.range(0))));
+    const QByteArray& text = syntheticCached(int(state.range(0)));
     size_t n = 0;
     resetPeakRss();
     for (auto _ : state) {
-        ItemVector items = parseM3u(text);
+        ItemVector items = parseM3uUtf8(text);
         n = items.size();
         benchmark::DoNotOptimize(items.data());
     }
@@ -203,6 +176,26 @@ BENCHMARK(BM_ParseSynthetic)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);
+
+void BM_ParseAttributeHeavy(benchmark::State& state)
+{
+    static std::map<int, QByteArray> cache;
+    const int count = int(state.range(0));
+    if (!cache.count(count))
+        cache[count] = test::attributeHeavyPlaylist(count);
+    const QByteArray& text = cache[count];
+    size_t n = 0;
+    for (auto _ : state) {
+        ItemVector items = parseM3uUtf8(text);
+        n = items.size();
+        benchmark::DoNotOptimize(items.data());
+    }
+    state.counters["entries/s"]
+        = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["MB/s"]
+        = benchmark::Counter(double(text.size()) / 1048576.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ParseAttributeHeavy)->Arg(5000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WholePathSynthetic(benchmark::State& state)
 {
@@ -236,11 +229,11 @@ QString corpusDir()
 void BM_ParseCorpus(benchmark::State& state)
 {
     // All corpus playlists, parsed one after the other.
-    QStringList texts;
+    QList<QByteArray> texts;
     for (const QFileInfo& fi : QDir(corpusDir() + "/m3u").entryInfoList({ "*.m3u", "*.m3u8" }, QDir::Files)) {
         QFile f(fi.filePath());
         if (f.open(QIODevice::ReadOnly))
-            texts << QString::fromUtf8(f.readAll());
+            texts << f.readAll();
     }
     if (texts.isEmpty()) {
         state.SkipWithError("corpus not present");
@@ -249,8 +242,8 @@ void BM_ParseCorpus(benchmark::State& state)
     size_t n = 0;
     for (auto _ : state) {
         n = 0;
-        for (const QString& t : texts)
-            n += parseM3u(t).size();
+        for (const QByteArray& t : texts)
+            n += parseM3uUtf8(t).size();
     }
     state.counters["entries/s"]
         = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate);
@@ -319,6 +312,54 @@ BENCHMARK(BM_SearchFirstQuery200k)->Unit(benchmark::kMillisecond)->Iterations(3)
 
 // ---- files from the command line ------------------------------------------------
 
+struct RawParse {
+    size_t entries = 0;
+    double seconds = 0; // the best run
+    int runs = 0;
+};
+
+// The raw parse (UTF-8 bytes in memory to items), best of at least minRuns
+// runs and of as many more as fit in budget seconds (at most 200).
+RawParse bestRawParse(const QByteArray& body, int minRuns, double budget)
+{
+    RawParse r;
+    r.seconds = 1e100;
+    double total = 0;
+    while (r.runs < minRuns || (r.runs < 200 && total < budget)) {
+        QElapsedTimer t;
+        t.start();
+        ItemVector items = parseM3uUtf8(body);
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        r.entries = items.size();
+        r.seconds = std::min(r.seconds, s);
+        total += s;
+        ++r.runs;
+    }
+    return r;
+}
+
+// One JSON line per file: entries, bytes and the best raw parse time (for
+// bench/side_by_side.py).
+int runRaw(const QStringList& files)
+{
+    int failures = 0;
+    for (const QString& path : files) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "%s: cannot read\n", qPrintable(path));
+            ++failures;
+            continue;
+        }
+        const QByteArray body = f.readAll();
+        const RawParse r = bestRawParse(body, 3, 2.0);
+        std::printf("{\"file\":\"%s\",\"entries\":%zu,\"bytes\":%lld,\"seconds\":%.9f,\"runs\":%d}\n",
+            qPrintable(QString(path).replace(u'\\', u"\\\\"_qs).replace(u'"', u"\\\""_qs)), r.entries,
+            (long long)body.size(), r.seconds, r.runs);
+        std::fflush(stdout);
+    }
+    return failures == 0 ? 0 : 1;
+}
+
 void printSummary(const ContentLoaded& l)
 {
     std::map<QString, int> kinds;
@@ -353,21 +394,11 @@ int runFiles(const QStringList& files, bool summary)
         // the body that the loopback host serves.
         PathResult r = runWholePath(body);
         const qsizetype bodySize = body.size();
-        double best = 1e100;
-        size_t n = 0;
-        qint64 parsePeak = 0;
-        {
-            const QString text = QString::fromUtf8(body);
-            body = QByteArray();
-            resetPeakRss();
-            for (int run = 0; run < 3; ++run) {
-                QElapsedTimer t;
-                t.start();
-                n = parseM3u(text).size();
-                best = std::min(best, double(t.nsecsElapsed()) / 1e9);
-            }
-            parsePeak = peakRssBytes();
-        }
+        resetPeakRss();
+        const RawParse raw = bestRawParse(body, 3, 0.0);
+        const double best = raw.seconds;
+        const size_t n = raw.entries;
+        const qint64 parsePeak = peakRssBytes();
         std::printf("%s: %zu entries, %.1f MB\n", qPrintable(path), n, double(bodySize) / 1048576.0);
         std::printf("  raw parse:  %.1f ms, %.0f entries/s (best of 3), peak %.0f MB\n", best * 1000,
             best > 0 ? double(n) / best : 0.0, double(parsePeak) / 1048576.0);
@@ -394,20 +425,26 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList files;
     bool summary = false;
+    bool raw = false;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
-        if (a == u"--write" && i + 2 < argc) {
+        if ((a == u"--write" || a == u"--write-heavy") && i + 2 < argc) {
             QFile out(QString::fromLocal8Bit(argv[i + 2]));
             if (!out.open(QIODevice::WriteOnly))
                 return 1;
-            out.write(syntheticPlaylist(QString::fromLocal8Bit(argv[i + 1]).toInt()));
+            const int n = QString::fromLocal8Bit(argv[i + 1]).toInt();
+            out.write(a == u"--write" ? syntheticPlaylist(n) : test::attributeHeavyPlaylist(n));
             return 0;
         }
         if (a == u"--summary")
             summary = true;
+        else if (a == u"--raw")
+            raw = true;
         else if (!a.startsWith(u"--"))
             files << a;
     }
+    if (raw)
+        return runRaw(files);
     if (!files.isEmpty())
         return runFiles(files, summary);
     benchmark::Initialize(&argc, argv);

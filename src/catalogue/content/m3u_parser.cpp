@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QtConcurrent/QtConcurrentRun>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <simdjson.h>
@@ -166,6 +167,16 @@ inline bool containsWord(const char* d, qsizetype n, const ArabicWord& w)
     return std::string_view(d, size_t(n)).find(w.utf8) != std::string_view::npos;
 }
 
+// The bytes that can begin a kind word (either case) or an Arabic letter.
+constexpr auto kWordStart = [] {
+    std::array<bool, 256> t {};
+    for (unsigned char c : std::string_view("mfcvsMFCVS"))
+        t[c] = true;
+    for (int b = 0xD8; b <= 0xDB; ++b)
+        t[size_t(b)] = true;
+    return t;
+}();
+
 // The film words ("movie", "movies", "film", "films", "cinema", "vod" and four
 // Arabic words) and the series words ("series", "serie", "season", "seasons",
 // "show", "shows" and three Arabic words), in one pass over the text. A word
@@ -177,6 +188,13 @@ template <typename Ch> WordKind wordKindIn(const Ch* d, qsizetype n)
     bool series = false;
     bool arabic = false;
     for (qsizetype i = 0; i < n; ++i) {
+        if constexpr (sizeof(Ch) == 1) {
+            // Most bytes start no word: skip them by table.
+            while (i < n && !kWordStart[static_cast<unsigned char>(d[i])])
+                ++i;
+            if (i >= n)
+                break;
+        }
         const Ch c = asciiLower(d[i]);
         switch (c) {
         case 'm':
@@ -238,8 +256,14 @@ template <typename Ch> WordKind urlKindIn(const Ch* d, qsizetype n)
 {
     bool series = false;
     for (qsizetype i = 0; i + 1 < n; ++i) {
-        if (d[i] != '/')
+        if constexpr (sizeof(Ch) == 1) {
+            const void* slash = std::memchr(d + i, '/', size_t(n - 1 - i));
+            if (!slash)
+                break;
+            i = qsizetype(static_cast<const Ch*>(slash) - d);
+        } else if (d[i] != '/') {
             continue;
+        }
         const qsizetype j = i + 1;
         switch (asciiLower(d[j])) {
         case 'm':
@@ -596,18 +620,28 @@ ItemVector regroupGenericCategories(ItemVector items)
     std::vector<int> groupSize;
     std::vector<size_t> groupFirst;
     QHash<QString, int> index;
+    // Items of one group mostly share one category string: its address finds
+    // the group without hashing the text again.
+    QHash<std::pair<const QChar*, qsizetype>, int> byAddress;
     const QString* lastCategory = nullptr;
     int lastGroup = -1;
     for (size_t i = 0; i < items.size(); ++i) {
         const QString& c = items[i].category;
         if (!lastCategory || !sameText(*lastCategory, c)) {
-            auto it = index.constFind(c);
-            if (it == index.constEnd()) {
-                it = index.insert(c, int(groupSize.size()));
-                groupSize.push_back(0);
-                groupFirst.push_back(i);
+            const std::pair<const QChar*, qsizetype> address(c.constData(), c.size());
+            auto known = byAddress.constFind(address);
+            if (known != byAddress.constEnd()) {
+                lastGroup = known.value();
+            } else {
+                auto it = index.constFind(c);
+                if (it == index.constEnd()) {
+                    it = index.insert(c, int(groupSize.size()));
+                    groupSize.push_back(0);
+                    groupFirst.push_back(i);
+                }
+                lastGroup = it.value();
+                byAddress.insert(address, lastGroup);
             }
-            lastGroup = it.value();
             lastCategory = &c;
         }
         groupOf[i] = lastGroup;
@@ -639,27 +673,37 @@ ItemVector regroupGenericCategories(ItemVector items)
         return items;
     }
 
-    // The items of each group in their order, group after group: the list
-    // of item indexes per group, then one move of each item.
-    std::vector<size_t> offset(groupSize.size() + 1);
-    for (size_t g = 0; g < groupSize.size(); ++g)
-        offset[g + 1] = offset[g] + size_t(groupSize[g]);
-    std::vector<size_t> order(items.size());
-    {
-        std::vector<size_t> next(offset.begin(), offset.end() - 1);
-        for (size_t i = 0; i < items.size(); ++i)
-            order[next[size_t(groupOf[i])]++] = i;
+    // The items of each group in their order, group after group: the target
+    // of every item, then the moves along the cycles of that permutation, in
+    // place (no second list).
+    std::vector<size_t> next(groupSize.size());
+    for (size_t g = 1; g < groupSize.size(); ++g)
+        next[g] = next[g - 1] + size_t(groupSize[g - 1]);
+    constexpr size_t kDone = size_t(-1);
+    std::vector<size_t> source(items.size()); // position -> the item that goes there
+    for (size_t i = 0; i < items.size(); ++i)
+        source[next[size_t(groupOf[i])]++] = i;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (rename[size_t(groupOf[i])])
+            items[i].category = *rename[size_t(groupOf[i])];
     }
-    ItemVector out;
-    reserveItems(out, items.size());
-    for (size_t g = 0; g < groupSize.size(); ++g) {
-        for (size_t k = offset[g]; k < offset[g + 1]; ++k) {
-            out.push_back(std::move(items[order[k]]));
-            if (rename[g])
-                out.back().category = *rename[g];
+    for (size_t start = 0; start < items.size(); ++start) {
+        if (source[start] == kDone || source[start] == start) {
+            source[start] = kDone;
+            continue;
         }
+        ContentItem held = std::move(items[start]);
+        size_t at = start;
+        while (source[at] != start) {
+            const size_t from = source[at];
+            items[at] = std::move(items[from]);
+            source[at] = kDone;
+            at = from;
+        }
+        items[at] = std::move(held);
+        source[at] = kDone;
     }
-    return out;
+    return items;
 }
 
 ItemVector parseM3u(QStringView text, std::optional<qint64> nowMs)
