@@ -2,6 +2,7 @@
 
 #include "core/base/durable_file.h"
 #include "core/models/json_text.h"
+#include "core/models/text_arena.h"
 #include "core/storage/storage_error.h"
 
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <map>
 #include <simdjson.h>
 #include <string_view>
+#include <thread>
 
 namespace vexo {
 
@@ -50,13 +52,7 @@ public:
     }
     QString write(const char* data, qint64 size) { return m_file.write(data, size); }
     QString flush() { return m_file.flush(); }
-    QString finish()
-    {
-        QString error = write("]}", 2);
-        if (error.isEmpty())
-            error = m_file.commit();
-        return error;
-    }
+    QString commit() { return m_file.commit(); }
     void abandon() { m_file.abandon(); }
 
 private:
@@ -212,13 +208,15 @@ std::string_view fieldKey(od::field& field, std::string& storage)
     return storage;
 }
 
-QString readString(od::value value)
+// The input has passed simdjson's first stage, which checks that it is valid
+// UTF-8, so the texts go straight into the arena.
+QString readString(od::value value, TextArena& arena)
 {
     const StringView v = rawString(value);
     if (!v.escaped)
-        return QString::fromUtf8(v.data, v.size);
+        return arena.addUtf8(v.data, v.size);
     const std::string text = unescapeJsonString(v.data);
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return arena.addUtf8(text.data(), qsizetype(text.size()));
 }
 
 OrderedJson toOrderedJson(od::value value);
@@ -308,7 +306,7 @@ struct Slot {
     QString text;
 };
 
-Slot textSlot(od::value value, TextCache* cache = nullptr)
+Slot textSlot(od::value value, TextArena& arena, TextCache* cache = nullptr)
 {
     Slot s;
     switch (value.type()) {
@@ -323,7 +321,7 @@ Slot textSlot(od::value value, TextCache* cache = nullptr)
                 s.text = cache->get(QString::fromUtf8(text.data(), qsizetype(text.size())));
             }
         } else {
-            s.text = readString(value);
+            s.text = readString(value, arena);
         }
         break;
     }
@@ -341,12 +339,12 @@ Slot textSlot(od::value value, TextCache* cache = nullptr)
 }
 
 // Any JSON value as text, as the id fields are read.
-Slot anyTextSlot(od::value value, TextCache* cache = nullptr)
+Slot anyTextSlot(od::value value, TextArena& arena, TextCache* cache = nullptr)
 {
     Slot s;
     switch (value.type()) {
     case od::json_type::string:
-        return textSlot(value, cache);
+        return textSlot(value, arena, cache);
     case od::json_type::null:
         if (!bool(value.is_null()))
             failDecode("bad null");
@@ -379,6 +377,8 @@ Slot anyTextSlot(od::value value, TextCache* cache = nullptr)
     default:
         s.state = Slot::Text;
         s.text = jsonValueText(toOrderedJson(value));
+        if (cache)
+            s.text = cache->get(s.text);
         break;
     }
     return s;
@@ -398,7 +398,18 @@ std::optional<QString> pick(std::initializer_list<const Slot*> candidates)
     return std::nullopt;
 }
 
-ContentItem readItem(od::value element, TextCache& cache)
+void readExtra(od::value v, ExtraData& extra)
+{
+    const od::json_type t = v.type();
+    if (t == od::json_type::object)
+        extra = std::make_shared<const OrderedJson>(toOrderedJson(v));
+    else if (t == od::json_type::null && bool(v.is_null()))
+        extra.reset();
+    else
+        failDecode("extra_data is not an object");
+}
+
+ContentItem readItem(od::value element, TextCache& cache, TextArena& arena)
 {
     if (element.type() != od::json_type::object)
         failDecode("an element is not an object");
@@ -409,36 +420,50 @@ ContentItem readItem(od::value element, TextCache& cache)
         od::field field = std::move(result);
         const std::string_view key = fieldKey(field, storage);
         od::value v = field.value();
-        if (key == "id")
-            id = anyTextSlot(v);
-        else if (key == "name")
-            name = textSlot(v);
-        else if (key == "stream_url")
-            streamUrl = textSlot(v);
-        else if (key == "url")
-            url = textSlot(v);
-        else if (key == "logo_url")
-            logoUrl = textSlot(v);
-        else if (key == "stream_icon")
-            streamIcon = textSlot(v);
-        else if (key == "cover")
-            cover = textSlot(v);
-        else if (key == "category")
-            category = textSlot(v, &cache);
-        else if (key == "category_name")
-            categoryName = textSlot(v, &cache);
-        else if (key == "category_id")
-            categoryId = anyTextSlot(v, &cache);
-        else if (key == "type")
-            type = textSlot(v, &cache);
-        else if (key == "extra_data") {
-            const od::json_type t = v.type();
-            if (t == od::json_type::object)
-                extra = std::make_shared<const OrderedJson>(toOrderedJson(v));
-            else if (t == od::json_type::null && bool(v.is_null()))
-                extra.reset();
-            else
-                failDecode("extra_data is not an object");
+        // By length first: one comparison per member instead of a chain.
+        switch (key.size()) {
+        case 2:
+            if (key == "id")
+                id = anyTextSlot(v, arena);
+            break;
+        case 3:
+            if (key == "url")
+                url = textSlot(v, arena);
+            break;
+        case 4:
+            if (key == "name")
+                name = textSlot(v, arena);
+            else if (key == "type")
+                type = textSlot(v, arena, &cache);
+            break;
+        case 5:
+            if (key == "cover")
+                cover = textSlot(v, arena);
+            break;
+        case 8:
+            if (key == "logo_url")
+                logoUrl = textSlot(v, arena);
+            else if (key == "category")
+                category = textSlot(v, arena, &cache);
+            break;
+        case 10:
+            if (key == "stream_url")
+                streamUrl = textSlot(v, arena);
+            else if (key == "extra_data")
+                readExtra(v, extra);
+            break;
+        case 11:
+            if (key == "stream_icon")
+                streamIcon = textSlot(v, arena);
+            else if (key == "category_id")
+                categoryId = anyTextSlot(v, arena, &cache);
+            break;
+        case 13:
+            if (key == "category_name")
+                categoryName = textSlot(v, arena, &cache);
+            break;
+        default:
+            break;
         }
     }
     ContentItem item;
@@ -446,12 +471,19 @@ ContentItem readItem(od::value element, TextCache& cache)
     item.name = pick({ &name }).value_or(QStringLiteral("Unknown"));
     item.streamUrl = pick({ &streamUrl, &url }).value_or(QString());
     item.logoUrl = pick({ &logoUrl, &streamIcon, &cover });
-    item.category = pick({ &category, &categoryName }).value_or(QStringLiteral("General"));
+    // The category, its id and the type come from the shared text table
+    // already (TextCache); only their defaults are looked up here. The rest
+    // is compactCopy.
+    static const QString kGeneral = sharedText(QStringLiteral("General"));
+    static const QString kLive = sharedText(QStringLiteral("live"));
+    const std::optional<QString> categoryText = pick({ &category, &categoryName });
+    item.category = categoryText ? *categoryText : kGeneral;
     if (categoryId.state == Slot::Text)
         item.categoryId = categoryId.text;
-    item.type = pick({ &type }).value_or(QStringLiteral("live"));
-    item.extraData = std::move(extra);
-    return compactCopy(std::move(item));
+    const std::optional<QString> typeText = pick({ &type });
+    item.type = typeText ? *typeText : kLive;
+    item.extraData = compactExtraData(extra, item.name, item.type);
+    return item;
 }
 
 // Items are written separated by "},{"; counting those gives a close upper
@@ -467,8 +499,9 @@ size_t estimateItemCount(std::string_view json)
 void readItems(od::array array, ItemVector& out)
 {
     TextCache cache;
+    TextArena arena;
     for (auto element : array)
-        out.push_back(readItem(element.value(), cache));
+        out.push_back(readItem(element.value(), cache, arena));
 }
 
 ItemVector decodePadded(const simdjson::padded_string_view& json)
@@ -479,7 +512,7 @@ ItemVector decodePadded(const simdjson::padded_string_view& json)
     od::parser parser;
     ItemVector items;
     if (json.size() > (1u << 20))
-        items.reserve(estimateItemCount(text));
+        reserveItems(items, estimateItemCount(text));
     try {
         od::document doc = parser.iterate(json);
         const od::json_type top = doc.type();
@@ -513,15 +546,17 @@ ItemVector decodePadded(const simdjson::padded_string_view& json)
 
 } // namespace
 
-QString writeChannelCacheFile(const QString& path, const ItemVector& items, CachePart part, qint64 ts)
+namespace {
+
+// Writes the items of part into the writer's temporary, chunk by chunk (the
+// file's head and tail included); the commit is the caller's.
+QString writeItems(TmpWriter& writer, const ItemVector& items, CachePart part, qint64 ts)
 {
-    TmpWriter writer(path);
     QString error = writer.open(ts);
-    if (!error.isEmpty()) {
-        writer.abandon();
+    if (!error.isEmpty())
         return error;
-    }
     std::string chunk;
+    chunk.reserve(size_t(channel_cache::kChunkItems) * 320);
     int inChunk = 0;
     bool first = true;
     auto flushChunk = [&]() -> QString {
@@ -540,21 +575,55 @@ QString writeChannelCacheFile(const QString& path, const ItemVector& items, Cach
         if (!first)
             chunk += ',';
         first = false;
-        chunk += contentItemJsonText(item);
+        appendContentItemJson(chunk, item);
         if (++inChunk == channel_cache::kChunkItems) {
             error = flushChunk();
-            if (!error.isEmpty()) {
-                writer.abandon();
+            if (!error.isEmpty())
                 return error;
-            }
         }
     }
     error = flushChunk();
+    if (!error.isEmpty())
+        return error;
+    return writer.write("]}", 2);
+}
+
+} // namespace
+
+QString writeChannelCacheFile(const QString& path, const ItemVector& items, CachePart part, qint64 ts)
+{
+    TmpWriter writer(path);
+    const QString error = writeItems(writer, items, part, ts);
     if (!error.isEmpty()) {
         writer.abandon();
         return error;
     }
-    return writer.finish();
+    return writer.commit();
+}
+
+QString writeChannelCacheFiles(
+    const QString& livePath, const QString& restPath, const ItemVector& items, qint64 ts)
+{
+    // Both temporaries are filled at the same time; they replace their files
+    // one after the other, the live file first, and the rest file only when
+    // the live one was replaced.
+    TmpWriter live(livePath);
+    TmpWriter rest(restPath);
+    QString restError;
+    std::thread restThread([&] { restError = writeItems(rest, items, CachePart::Rest, ts); });
+    QString error = writeItems(live, items, CachePart::Live, ts);
+    restThread.join();
+    if (error.isEmpty())
+        error = live.commit();
+    else
+        live.abandon();
+    if (error.isEmpty() && !restError.isEmpty())
+        error = restError;
+    if (!error.isEmpty()) {
+        rest.abandon();
+        return error;
+    }
+    return rest.commit();
 }
 
 QString writeChannelCacheFileFromTexts(const QString& path, const QList<QByteArray>& itemTexts, qint64 ts)
@@ -565,11 +634,13 @@ QString writeChannelCacheFileFromTexts(const QString& path, const QList<QByteArr
         const QByteArray joined = itemTexts.isEmpty() ? QByteArray() : itemTexts.join(',');
         error = writer.write(joined.constData(), joined.size());
     }
+    if (error.isEmpty())
+        error = writer.write("]}", 2);
     if (!error.isEmpty()) {
         writer.abandon();
         return error;
     }
-    return writer.finish();
+    return writer.commit();
 }
 
 ItemVector decodeChannelCacheBytes(const QByteArray& bytes)
@@ -584,6 +655,25 @@ ItemVector decodeChannelCacheFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         throw StorageError(QStringLiteral("Channel cache file missing: ") + QFileInfo(path).fileName());
     const qint64 size = file.size();
+    // A big file is read through a mapping of it: its pages come from the
+    // file cache instead of a fresh copy. The parser reads up to
+    // SIMDJSON_PADDING bytes past the end, which must lie in the mapping's
+    // last page (the system fills the rest of that page with zeros).
+    // Pages are 4 KiB or a multiple of it, so this is a lower bound of the
+    // room left in the last one.
+    constexpr qint64 page = 4096;
+    const qint64 slack = (page - size % page) % page;
+    if (size >= (qint64(1) << 20) && slack >= qint64(simdjson::SIMDJSON_PADDING)) {
+        if (uchar* mapped = file.map(0, size)) {
+            struct Unmap {
+                QFile& f;
+                uchar* p;
+                ~Unmap() { f.unmap(p); }
+            } unmap { file, mapped };
+            return decodePadded(simdjson::padded_string_view(
+                reinterpret_cast<const char*>(mapped), size_t(size), size_t(size + slack)));
+        }
+    }
     simdjson::padded_string padded { size_t(size) };
     qint64 done = 0;
     while (done < size) {
