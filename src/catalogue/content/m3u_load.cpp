@@ -8,6 +8,7 @@
 #include "core/storage/storage_service.h"
 
 #include <QDateTime>
+#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 #include <simdjson.h>
 
@@ -256,7 +257,11 @@ QCoro::Task<void> ContentController::m3uSourceWork(LoadM3uPlaylist event, Source
         logLine(QStringLiteral("Categories: %1").arg(parsed.categories.size()));
 
         ItemList items = makeItemList(std::move(parsed.items));
-        ItemList live = liveItemsOf(*items);
+        // The live list of a big catalogue is picked out in a worker too.
+        QFuture<ItemList> picking = QtConcurrent::run([items] { return liveItemsOf(*items); });
+        ItemList live = co_await picking;
+        if (stopped())
+            co_return;
         CategoryList categories = makeCategoryList(std::move(parsed.categories));
         co_await saveAndPublishM3u(
             event, load, std::move(items), std::move(live), std::move(categories), false);

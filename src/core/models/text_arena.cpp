@@ -5,10 +5,6 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
-#ifdef __linux__
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
 
 namespace vexo {
 
@@ -16,26 +12,8 @@ namespace {
 
 // Blocks grow from small (a short list wastes little) to this size.
 constexpr qsizetype kMaxBlockUnits = qsizetype(1) << 20; // 2 MiB of UTF-16
-// Below this a range is not worth a system call.
-constexpr size_t kPrefaultMinBytes = size_t(64) << 10;
 
 } // namespace
-
-void prefaultMemory(void* data, size_t bytes)
-{
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    if (!data || bytes < kPrefaultMinBytes)
-        return;
-    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-    const uintptr_t from = (uintptr_t(data) + page - 1) & ~(page - 1);
-    const uintptr_t to = (uintptr_t(data) + bytes) & ~(page - 1);
-    if (to > from)
-        madvise(reinterpret_cast<void*>(from), size_t(to - from), MADV_POPULATE_WRITE);
-#else
-    (void)data;
-    (void)bytes;
-#endif
-}
 
 void reserveItems(ItemVector& items, size_t count)
 {

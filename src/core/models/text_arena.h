@@ -15,6 +15,7 @@
 // into its own storage as any shared QString does. One arena is used by one
 // thread at a time; the strings it hands out are ordinary QStrings, free to
 // cross threads.
+#include "core/base/prefault.h"
 #include "core/models/content_item.h"
 
 #include <QString>
@@ -22,11 +23,6 @@
 #include <cstddef>
 
 namespace vexo {
-
-// Maps the pages of [data, data + bytes) in one step (on Linux), so that
-// filling the range causes no page faults. Only whole pages inside the range
-// are touched; a failure or another system leaves the memory as it was.
-void prefaultMemory(void* data, size_t bytes);
 
 // Reserves room for count items and maps that memory at once.
 void reserveItems(ItemVector& items, size_t count);
