@@ -285,11 +285,16 @@ ItemList searchCatalogue()
     return items;
 }
 
+// Queries over 200k items: narrow, one matching a fifth of the items (the
+// films' group word), and broad ones ("hd" matches every item; "channel"
+// every name).
+const char* const kQueries[] = { "channel 1234", "vod", "hd", "channel", "e" };
+
 void BM_Search200k(benchmark::State& state)
 {
     ContentSearchIndex index(searchCatalogue());
-    const QString q = state.range(0) == 0 ? QStringLiteral("channel 1234") : QStringLiteral("hd");
-    index.search(q); // the index is built by the first query
+    const QString q = QString::fromLatin1(kQueries[state.range(0)]);
+    index.prepare(); // as the controller does when the catalogue is set
     size_t hits = 0;
     for (auto _ : state) {
         ItemList r = index.search(q);
@@ -299,16 +304,34 @@ void BM_Search200k(benchmark::State& state)
     state.counters["items"] = double(index.items()->size());
     state.counters["hits"] = double(hits);
 }
-BENCHMARK(BM_Search200k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Search200k)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
+// The first query after a load: the controller builds the index in a worker
+// when the catalogue is set (BM_SearchIndexBuild200k), so the first query
+// finds it ready.
 void BM_SearchFirstQuery200k(benchmark::State& state)
+{
+    const QString q = QString::fromLatin1(kQueries[state.range(0)]);
+    for (auto _ : state) {
+        state.PauseTiming();
+        ContentSearchIndex index(searchCatalogue());
+        index.prepare();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(index.search(q));
+    }
+    state.SetLabel(q.toStdString());
+}
+BENCHMARK(BM_SearchFirstQuery200k)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The index build itself, in the worker.
+void BM_SearchIndexBuild200k(benchmark::State& state)
 {
     for (auto _ : state) {
         ContentSearchIndex index(searchCatalogue());
-        benchmark::DoNotOptimize(index.search(QStringLiteral("bbc")));
+        index.prepare();
     }
 }
-BENCHMARK(BM_SearchFirstQuery200k)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SearchIndexBuild200k)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // ---- files from the command line ------------------------------------------------
 
