@@ -29,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QThread>
 #include <QTimer>
 #include <atomic>
 #include <benchmark/benchmark.h>
@@ -96,6 +97,39 @@ struct PathResult {
     ContentLoaded state;
 };
 
+// The fake HTTP host serving one playlist from its own thread.
+class LoopbackHost {
+public:
+    explicit LoopbackHost(const QByteArray& body)
+    {
+        m_thread.start();
+        m_context.moveToThread(&m_thread);
+        QMetaObject::invokeMethod(
+            &m_context,
+            [&] {
+                m_server = new test::FakeHttpServer;
+                m_server->listen();
+                m_server->route("/playlist.m3u", test::FakeResponse::text(body, "audio/x-mpegurl"));
+                m_url = m_server->urlString("/playlist.m3u");
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~LoopbackHost()
+    {
+        QMetaObject::invokeMethod(
+            &m_context, [&] { delete m_server; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    QString url() const { return m_url; }
+
+private:
+    QThread m_thread;
+    QObject m_context;
+    test::FakeHttpServer* m_server = nullptr;
+    QString m_url;
+};
+
 PathResult runWholePath(const QByteArray& body)
 {
     PathResult r;
@@ -105,9 +139,9 @@ PathResult runWholePath(const QByteArray& body)
     so.supportDirectory = folder.path();
     StorageService storage(so);
     storage.init();
-    test::FakeHttpServer server;
-    server.listen();
-    server.route("/playlist.m3u", test::FakeResponse::text(body, "audio/x-mpegurl"));
+    // The loopback host runs in a thread of its own, as a remote host would:
+    // its sending does not share the event loop of the load it serves.
+    LoopbackHost host(body);
     ContentObservables values(nullptr);
     ContentController::Options o;
     o.storage = &storage;
@@ -134,7 +168,7 @@ PathResult runWholePath(const QByteArray& body)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
         });
-    c.add(LoadM3uPlaylist { server.urlString("/playlist.m3u"), QStringLiteral("Bench") });
+    c.add(LoadM3uPlaylist { host.url(), QStringLiteral("Bench") });
     QTimer::singleShot(600000, &loop, &QEventLoop::quit);
     loop.exec();
     r.seconds = double(t.nsecsElapsed()) / 1e9;

@@ -322,7 +322,13 @@ std::vector<ContentCategory> categoriesOfItems(const ItemVector& items)
 {
     std::vector<ContentCategory> result;
     QSet<QString> seen;
+    const QString* last = nullptr;
     for (const ContentItem& item : items) {
+        // Items come grouped and share their category text: the same text as
+        // the item before needs no lookup.
+        if (last && last->constData() == item.category.constData() && last->size() == item.category.size())
+            continue;
+        last = &item.category;
         if (seen.contains(item.category))
             continue;
         seen.insert(item.category);

@@ -7,10 +7,16 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
 #include <map>
 #include <simdjson.h>
 #include <string_view>
 #include <thread>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace vexo {
 
@@ -190,8 +196,25 @@ StringView rawString(od::value value)
 {
     const char* p = od::raw_json_string(value.get_raw_json_string()).raw();
     const char* q = p;
+#ifdef __SSE2__
+    // Sixteen bytes at a time: the string is closed and the input padded
+    // (SIMDJSON_PADDING bytes after its end), so the reads stay inside.
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    for (;;) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const int mask
+            = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
+        if (mask) {
+            q += __builtin_ctz(unsigned(mask));
+            break;
+        }
+        q += 16;
+    }
+#else
     while (*q != '"' && *q != '\\')
         ++q;
+#endif
     return StringView { p, qsizetype(q - p), *q == '\\' };
 }
 
@@ -287,17 +310,29 @@ public:
     QString get(const char* data, qsizetype size)
     {
         const std::string_view key(data, size_t(size));
-        const auto it = m_map.find(key);
-        if (it != m_map.end())
-            return it->second;
-        QString text = sharedText(QString::fromUtf8(data, size));
-        m_map.emplace(std::string(key), text);
-        return text;
+        // Items come grouped: most texts equal one of the last few.
+        for (const Recent& r : m_recent)
+            if (r.text && r.key == key)
+                return *r.text;
+        auto it = m_map.find(key);
+        if (it == m_map.end())
+            it = m_map.emplace(std::string(key), sharedText(QString::fromUtf8(data, size))).first;
+        m_recent[m_next] = Recent { it->first, &it->second };
+        m_next = (m_next + 1) % kRecent;
+        return it->second;
     }
     QString get(const QString& text) { return sharedText(text); }
 
 private:
+    struct Recent {
+        std::string_view key; // into the map's own key
+        const QString* text = nullptr;
+    };
+    static constexpr int kRecent = 4;
+    // Node-based, so the keys and texts the recent entries point at stay put.
     std::map<std::string, QString, std::less<>> m_map;
+    Recent m_recent[kRecent];
+    int m_next = 0;
 };
 
 // One member's value as the item reader sees it.
@@ -504,8 +539,174 @@ void readItems(od::array array, ItemVector& out)
         out.push_back(readItem(element.value(), cache, arena));
 }
 
+// ---- the writer's own form, in parallel -------------------------------------------
+// A file as writeChannelCacheFile writes it ({"ts":N,"items":[...]} with no
+// blanks, every item starting with {"id":) is read by several threads, each
+// over a part of the items, in windows of about a megabyte copied into a
+// small buffer of its own with "[" and "]" around them: the parser's working
+// memory stays small and warm instead of growing with the file. A split is
+// put before a "},{"id":" text; inside a string such a text is impossible (a
+// quote there is escaped), but nested extra data could hold one, so every
+// part checks that it decoded as many items as its splits promise. Anything
+// unexpected gives up (nullopt), and the caller reads the file as a whole,
+// which reports whatever is wrong with it.
+
+constexpr std::string_view kItemBoundary = "},{\"id\":";
+constexpr size_t kWindowBytes = size_t(1) << 20;
+constexpr size_t kParallelMinBytes = size_t(8) << 20;
+
+// Where the next boundary at or after from begins (its "}"), or npos.
+size_t nextBoundary(std::string_view text, size_t from, size_t end)
+{
+    if (from >= end)
+        return std::string_view::npos;
+    const size_t at = text.substr(0, end).find(kItemBoundary, from);
+    return at;
+}
+
+size_t countBoundaries(std::string_view text, size_t from, size_t end)
+{
+    size_t n = 0;
+    for (size_t at = nextBoundary(text, from, end); at != std::string_view::npos && at + 1 < end;
+         at = nextBoundary(text, at + kItemBoundary.size(), end))
+        ++n;
+    return n;
+}
+
+// The items array of the writer's head and tail: [begin, end) of the text
+// between "[" and "]"; false for any other form.
+bool writerItemsRange(std::string_view text, size_t& begin, size_t& end)
+{
+    constexpr std::string_view head = "{\"ts\":";
+    if (!text.starts_with(head) || !text.ends_with("]}"))
+        return false;
+    size_t p = head.size();
+    if (p < text.size() && text[p] == '-')
+        ++p;
+    const size_t digits = p;
+    while (p < text.size() && text[p] >= '0' && text[p] <= '9')
+        ++p;
+    if (p == digits || p - digits > 19)
+        return false;
+    constexpr std::string_view items = ",\"items\":[";
+    if (text.substr(p, items.size()) != items)
+        return false;
+    begin = p + items.size();
+    end = text.size() - 2;
+    return begin < end && text.substr(begin, 6) == "{\"id\":";
+}
+
+// Decodes the items of [from, to) (whole items, separated by ",") into
+// out[0, count); false when they are not exactly count items of the
+// expected form.
+bool decodePart(std::string_view text, size_t from, size_t to, ContentItem* out, size_t count)
+{
+    od::parser parser;
+    std::string buffer;
+    TextCache cache;
+    TextArena arena;
+    size_t done = 0;
+    size_t at = from;
+    while (at < to) {
+        // The window: whole items up to about kWindowBytes.
+        size_t windowEnd = to;
+        if (to - at > kWindowBytes) {
+            const size_t split = nextBoundary(text, at + kWindowBytes, to);
+            if (split != std::string_view::npos && split + 1 < to)
+                windowEnd = split + 1; // after the item's "}"
+        }
+        const std::string_view window = text.substr(at, windowEnd - at);
+        if (jsonStructureError(window, 1))
+            return false;
+        buffer.clear();
+        buffer.reserve(window.size() + 2 + simdjson::SIMDJSON_PADDING);
+        buffer += '[';
+        buffer.append(window);
+        buffer += ']';
+        const size_t size = buffer.size();
+        buffer.resize(size + simdjson::SIMDJSON_PADDING, ' ');
+        od::document doc = parser.iterate(simdjson::padded_string_view(buffer.data(), size, buffer.size()));
+        for (auto element : doc.get_array()) {
+            if (done == count)
+                return false;
+            out[done++] = readItem(element.value(), cache, arena);
+        }
+        const char* location = nullptr;
+        if (doc.current_location().get(location) != simdjson::OUT_OF_BOUNDS)
+            return false;
+        // The next window starts after the "," that follows.
+        at = windowEnd;
+        if (at < to) {
+            if (text[at] != ',')
+                return false;
+            ++at;
+        }
+    }
+    return done == count;
+}
+
+std::optional<ItemVector> decodeWriterFormatInParallel(std::string_view text)
+{
+    size_t begin = 0, end = 0;
+    if (text.size() < kParallelMinBytes || !writerItemsRange(text, begin, end))
+        return std::nullopt;
+    const int threads = std::clamp(QThread::idealThreadCount(), 1, 4);
+    if (threads < 2)
+        return std::nullopt;
+    // Parts of about equal size, each starting at an item.
+    std::vector<size_t> starts { begin };
+    for (int k = 1; k < threads; ++k) {
+        const size_t target = begin + (end - begin) * size_t(k) / size_t(threads);
+        const size_t split = nextBoundary(text, std::max(target, starts.back()), end);
+        if (split == std::string_view::npos || split + 2 >= end)
+            break;
+        if (split + 2 > starts.back())
+            starts.push_back(split + 2); // the "{" after "},"
+    }
+    const size_t parts = starts.size();
+    std::vector<size_t> ends(parts), counts(parts), offsets(parts + 1);
+    for (size_t k = 0; k < parts; ++k)
+        ends[k] = k + 1 < parts ? starts[k + 1] - 1 : end; // the "," or the "]"
+    // Items per part: one more than the boundaries inside it, counted in
+    // parallel.
+    {
+        std::vector<std::thread> counting;
+        for (size_t k = 0; k < parts; ++k)
+            counting.emplace_back([&, k] { counts[k] = countBoundaries(text, starts[k], ends[k]) + 1; });
+        for (std::thread& t : counting)
+            t.join();
+    }
+    for (size_t k = 0; k < parts; ++k)
+        offsets[k + 1] = offsets[k] + counts[k];
+
+    ItemVector items;
+    reserveItems(items, offsets[parts]);
+    items.resize(offsets[parts]);
+    std::atomic<bool> failed { false };
+    {
+        std::vector<std::thread> decoding;
+        for (size_t k = 0; k < parts; ++k)
+            decoding.emplace_back([&, k] {
+                try {
+                    if (!decodePart(text, starts[k], ends[k], items.data() + offsets[k], counts[k]))
+                        failed = true;
+                } catch (...) {
+                    failed = true;
+                }
+            });
+        for (std::thread& t : decoding)
+            t.join();
+    }
+    if (failed)
+        return std::nullopt;
+    return items;
+}
+
 ItemVector decodePadded(const simdjson::padded_string_view& json)
 {
+    if (std::optional<ItemVector> items
+        = decodeWriterFormatInParallel(std::string_view(json.data(), json.size())))
+        return std::move(*items);
     const std::string_view text(json.data(), json.size());
     if (const std::optional<QString> refused = jsonStructureError(text))
         throw StorageError(QStringLiteral("Channel cache does not decode: ") + *refused);
