@@ -8,7 +8,12 @@
 //                                      parse and of the whole path, peak
 //                                      memory; --summary adds what the
 //                                      catalogue holds
+//   bench_content --raw FILE...        for each file one JSON line with the
+//                                      best raw parse (bytes in memory to
+//                                      items); bench/side_by_side.py reads it
 //   bench_content --write N FILE       writes the synthetic list of N entries
+//   bench_content --write-heavy N FILE writes the attribute-heavy list of N
+//                                      entries
 #include "catalogue/classify/category_classification.h"
 #include "catalogue/content/content_controller.h"
 #include "catalogue/content/content_observables.h"
@@ -16,6 +21,7 @@
 #include "catalogue/content/m3u_parser.h"
 #include "core/storage/storage_service.h"
 #include "support/fake_http_server.h"
+#include "support/synthetic_playlists.h"
 #include "support/temp_app_folder.h"
 
 #include <QCoreApplication>
@@ -23,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QThread>
 #include <QTimer>
 #include <atomic>
 #include <benchmark/benchmark.h>
@@ -65,42 +72,9 @@ qint64 peakRssBytes()
 
 // ---- synthetic playlists ---------------------------------------------------------
 
-// A panel-style playlist: entries grouped by category, country prefixes,
-// live channels with films and series after them, get.php-style links.
 QByteArray syntheticPlaylist(int n)
 {
-    static const char* const kCountries[] = { "FR", "UK", "DE", "AR", "ES", "IT", "TR", "US", "NL", "PT" };
-    static const char* const kGenres[]
-        = { "News", "Sports", "Kids", "Music", "Movies", "Documentary", "General", "Entertainment" };
-    QByteArray out;
-    out.reserve(qsizetype(n) * 230 + 64);
-    out += "#EXTM3U x-tvg-url=\"http://epg.example.com/guide.xml.gz\"\n";
-    const int perGroup = 250;
-    for (int i = 0; i < n; ++i) {
-        const int g = i / perGroup;
-        const char* cc = kCountries[g % 10];
-        const char* genre = kGenres[(g / 10) % 8];
-        const bool movie = i % 10 >= 7 && i % 10 < 9;
-        const bool series = i % 10 == 9;
-        const QByteArray id = QByteArray::number(i);
-        out += "#EXTINF:-1 tvg-id=\"";
-        out += cc;
-        out += ".ch" + id + "\" tvg-name=\"";
-        out += cc;
-        out += ": Channel " + id + " HD\" tvg-logo=\"http://logos.example.com/picons/" + id
-            + ".png\" group-title=\"";
-        out += cc;
-        out += ": ";
-        out += movie ? "VOD " : series ? "Series " : "";
-        out += genre;
-        out += "\",";
-        out += cc;
-        out += ": Channel " + id + " HD\n";
-        out += "http://panel.example.com:8080/";
-        out += movie ? "movie/" : series ? "series/" : "";
-        out += "user123/pass456/" + id + (movie ? ".mkv\n" : series ? ".mp4\n" : ".ts\n");
-    }
-    return out;
+    return test::panelPlaylist(n);
 }
 
 const QByteArray& syntheticCached(int n)
@@ -123,6 +97,39 @@ struct PathResult {
     ContentLoaded state;
 };
 
+// The fake HTTP host serving one playlist from its own thread.
+class LoopbackHost {
+public:
+    explicit LoopbackHost(const QByteArray& body)
+    {
+        m_thread.start();
+        m_context.moveToThread(&m_thread);
+        QMetaObject::invokeMethod(
+            &m_context,
+            [&] {
+                m_server = new test::FakeHttpServer;
+                m_server->listen();
+                m_server->route("/playlist.m3u", test::FakeResponse::text(body, "audio/x-mpegurl"));
+                m_url = m_server->urlString("/playlist.m3u");
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~LoopbackHost()
+    {
+        QMetaObject::invokeMethod(
+            &m_context, [&] { delete m_server; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    QString url() const { return m_url; }
+
+private:
+    QThread m_thread;
+    QObject m_context;
+    test::FakeHttpServer* m_server = nullptr;
+    QString m_url;
+};
+
 PathResult runWholePath(const QByteArray& body)
 {
     PathResult r;
@@ -132,9 +139,9 @@ PathResult runWholePath(const QByteArray& body)
     so.supportDirectory = folder.path();
     StorageService storage(so);
     storage.init();
-    test::FakeHttpServer server;
-    server.listen();
-    server.route("/playlist.m3u", test::FakeResponse::text(body, "audio/x-mpegurl"));
+    // The loopback host runs in a thread of its own, as a remote host would:
+    // its sending does not share the event loop of the load it serves.
+    LoopbackHost host(body);
     ContentObservables values(nullptr);
     ContentController::Options o;
     o.storage = &storage;
@@ -161,7 +168,7 @@ PathResult runWholePath(const QByteArray& body)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
         });
-    c.add(LoadM3uPlaylist { server.urlString("/playlist.m3u"), QStringLiteral("Bench") });
+    c.add(LoadM3uPlaylist { host.url(), QStringLiteral("Bench") });
     QTimer::singleShot(600000, &loop, &QEventLoop::quit);
     loop.exec();
     r.seconds = double(t.nsecsElapsed()) / 1e9;
@@ -183,11 +190,11 @@ PathResult runWholePath(const QByteArray& body)
 
 void BM_ParseSynthetic(benchmark::State& state)
 {
-    const QString text = QString::fromUtf8(syntheticCached(int(state.range(0))));
+    const QByteArray& text = syntheticCached(int(state.range(0)));
     size_t n = 0;
     resetPeakRss();
     for (auto _ : state) {
-        ItemVector items = parseM3u(text);
+        ItemVector items = parseM3uUtf8(text);
         n = items.size();
         benchmark::DoNotOptimize(items.data());
     }
@@ -203,6 +210,26 @@ BENCHMARK(BM_ParseSynthetic)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);
+
+void BM_ParseAttributeHeavy(benchmark::State& state)
+{
+    static std::map<int, QByteArray> cache;
+    const int count = int(state.range(0));
+    if (!cache.count(count))
+        cache[count] = test::attributeHeavyPlaylist(count);
+    const QByteArray& text = cache[count];
+    size_t n = 0;
+    for (auto _ : state) {
+        ItemVector items = parseM3uUtf8(text);
+        n = items.size();
+        benchmark::DoNotOptimize(items.data());
+    }
+    state.counters["entries/s"]
+        = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["MB/s"]
+        = benchmark::Counter(double(text.size()) / 1048576.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ParseAttributeHeavy)->Arg(5000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WholePathSynthetic(benchmark::State& state)
 {
@@ -236,11 +263,11 @@ QString corpusDir()
 void BM_ParseCorpus(benchmark::State& state)
 {
     // All corpus playlists, parsed one after the other.
-    QStringList texts;
+    QList<QByteArray> texts;
     for (const QFileInfo& fi : QDir(corpusDir() + "/m3u").entryInfoList({ "*.m3u", "*.m3u8" }, QDir::Files)) {
         QFile f(fi.filePath());
         if (f.open(QIODevice::ReadOnly))
-            texts << QString::fromUtf8(f.readAll());
+            texts << f.readAll();
     }
     if (texts.isEmpty()) {
         state.SkipWithError("corpus not present");
@@ -249,8 +276,8 @@ void BM_ParseCorpus(benchmark::State& state)
     size_t n = 0;
     for (auto _ : state) {
         n = 0;
-        for (const QString& t : texts)
-            n += parseM3u(t).size();
+        for (const QByteArray& t : texts)
+            n += parseM3uUtf8(t).size();
     }
     state.counters["entries/s"]
         = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate);
@@ -292,11 +319,16 @@ ItemList searchCatalogue()
     return items;
 }
 
+// Queries over 200k items: narrow, one matching a fifth of the items (the
+// films' group word), and broad ones ("hd" matches every item; "channel"
+// every name).
+const char* const kQueries[] = { "channel 1234", "vod", "hd", "channel", "e" };
+
 void BM_Search200k(benchmark::State& state)
 {
     ContentSearchIndex index(searchCatalogue());
-    const QString q = state.range(0) == 0 ? QStringLiteral("channel 1234") : QStringLiteral("hd");
-    index.search(q); // the index is built by the first query
+    const QString q = QString::fromLatin1(kQueries[state.range(0)]);
+    index.prepare(); // as the controller does when the catalogue is set
     size_t hits = 0;
     for (auto _ : state) {
         ItemList r = index.search(q);
@@ -306,18 +338,84 @@ void BM_Search200k(benchmark::State& state)
     state.counters["items"] = double(index.items()->size());
     state.counters["hits"] = double(hits);
 }
-BENCHMARK(BM_Search200k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Search200k)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
+// The first query after a load: the controller builds the index in a worker
+// when the catalogue is set (BM_SearchIndexBuild200k), so the first query
+// finds it ready.
 void BM_SearchFirstQuery200k(benchmark::State& state)
+{
+    const QString q = QString::fromLatin1(kQueries[state.range(0)]);
+    for (auto _ : state) {
+        state.PauseTiming();
+        ContentSearchIndex index(searchCatalogue());
+        index.prepare();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(index.search(q));
+    }
+    state.SetLabel(q.toStdString());
+}
+BENCHMARK(BM_SearchFirstQuery200k)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The index build itself, in the worker.
+void BM_SearchIndexBuild200k(benchmark::State& state)
 {
     for (auto _ : state) {
         ContentSearchIndex index(searchCatalogue());
-        benchmark::DoNotOptimize(index.search(QStringLiteral("bbc")));
+        index.prepare();
     }
 }
-BENCHMARK(BM_SearchFirstQuery200k)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SearchIndexBuild200k)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // ---- files from the command line ------------------------------------------------
+
+struct RawParse {
+    size_t entries = 0;
+    double seconds = 0; // the best run
+    int runs = 0;
+};
+
+// The raw parse (UTF-8 bytes in memory to items), best of at least minRuns
+// runs and of as many more as fit in budget seconds (at most 200).
+RawParse bestRawParse(const QByteArray& body, int minRuns, double budget)
+{
+    RawParse r;
+    r.seconds = 1e100;
+    double total = 0;
+    while (r.runs < minRuns || (r.runs < 200 && total < budget)) {
+        QElapsedTimer t;
+        t.start();
+        ItemVector items = parseM3uUtf8(body);
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        r.entries = items.size();
+        r.seconds = std::min(r.seconds, s);
+        total += s;
+        ++r.runs;
+    }
+    return r;
+}
+
+// One JSON line per file: entries, bytes and the best raw parse time (for
+// bench/side_by_side.py).
+int runRaw(const QStringList& files)
+{
+    int failures = 0;
+    for (const QString& path : files) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "%s: cannot read\n", qPrintable(path));
+            ++failures;
+            continue;
+        }
+        const QByteArray body = f.readAll();
+        const RawParse r = bestRawParse(body, 3, 2.0);
+        std::printf("{\"file\":\"%s\",\"entries\":%zu,\"bytes\":%lld,\"seconds\":%.9f,\"runs\":%d}\n",
+            qPrintable(QString(path).replace(u'\\', u"\\\\"_qs).replace(u'"', u"\\\""_qs)), r.entries,
+            (long long)body.size(), r.seconds, r.runs);
+        std::fflush(stdout);
+    }
+    return failures == 0 ? 0 : 1;
+}
 
 void printSummary(const ContentLoaded& l)
 {
@@ -353,21 +451,11 @@ int runFiles(const QStringList& files, bool summary)
         // the body that the loopback host serves.
         PathResult r = runWholePath(body);
         const qsizetype bodySize = body.size();
-        double best = 1e100;
-        size_t n = 0;
-        qint64 parsePeak = 0;
-        {
-            const QString text = QString::fromUtf8(body);
-            body = QByteArray();
-            resetPeakRss();
-            for (int run = 0; run < 3; ++run) {
-                QElapsedTimer t;
-                t.start();
-                n = parseM3u(text).size();
-                best = std::min(best, double(t.nsecsElapsed()) / 1e9);
-            }
-            parsePeak = peakRssBytes();
-        }
+        resetPeakRss();
+        const RawParse raw = bestRawParse(body, 3, 0.0);
+        const double best = raw.seconds;
+        const size_t n = raw.entries;
+        const qint64 parsePeak = peakRssBytes();
         std::printf("%s: %zu entries, %.1f MB\n", qPrintable(path), n, double(bodySize) / 1048576.0);
         std::printf("  raw parse:  %.1f ms, %.0f entries/s (best of 3), peak %.0f MB\n", best * 1000,
             best > 0 ? double(n) / best : 0.0, double(parsePeak) / 1048576.0);
@@ -394,20 +482,26 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList files;
     bool summary = false;
+    bool raw = false;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
-        if (a == u"--write" && i + 2 < argc) {
+        if ((a == u"--write" || a == u"--write-heavy") && i + 2 < argc) {
             QFile out(QString::fromLocal8Bit(argv[i + 2]));
             if (!out.open(QIODevice::WriteOnly))
                 return 1;
-            out.write(syntheticPlaylist(QString::fromLocal8Bit(argv[i + 1]).toInt()));
+            const int n = QString::fromLocal8Bit(argv[i + 1]).toInt();
+            out.write(a == u"--write" ? syntheticPlaylist(n) : test::attributeHeavyPlaylist(n));
             return 0;
         }
         if (a == u"--summary")
             summary = true;
+        else if (a == u"--raw")
+            raw = true;
         else if (!a.startsWith(u"--"))
             files << a;
     }
+    if (raw)
+        return runRaw(files);
     if (!files.isEmpty())
         return runFiles(files, summary);
     benchmark::Initialize(&argc, argv);

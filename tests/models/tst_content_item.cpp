@@ -14,6 +14,8 @@ private slots:
     void readerFailsOnWrongTypes_data();
     void readerFailsOnWrongTypes();
     void writerKeyOrderAndBytes();
+    void directWriterMatchesTreeDump_data();
+    void directWriterMatchesTreeDump();
     void roundTripKeepsExactIdsAndUnicode();
     void jsonValueText_data();
     void jsonValueText();
@@ -150,6 +152,45 @@ void TestContentItem::writerKeyOrderAndBytes()
                     "Ü/ß\\n\",\"stream_url\":\"http://h/live/u/p/"
                     "42.ts\",\"logo_url\":\"l\",\"category\":\"News\",\"category_id\":\"3\",\"type\":"
                     "\"live\",\"extra_data\":{\"series_id\":9,\"b\":1.5,\"a\":[true,null]}}"));
+}
+
+void TestContentItem::directWriterMatchesTreeDump_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain ASCII") << QStringLiteral("BBC One HD");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("quotes and backslashes") << QStringLiteral("say \"hi\" \\ path\\");
+    QTest::newRow("two-letter escapes") << QStringLiteral("a\bb\fc\nd\re\tf");
+    QTest::newRow("other control characters")
+        << (QStringLiteral("x") + QChar(0x01) + QChar(0x1F) + QChar(0x7F));
+    QTest::newRow("NUL inside") << QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b"));
+    QTest::newRow("non-ASCII") << QStringLiteral("Cin\u00e9ma \u0627\u0641\u0644\u0627\u0645 \u4e2d\u6587");
+    QTest::newRow("non-ASCII with escapes") << QStringLiteral("\u00e9\"\n\\");
+    QTest::newRow("outside the BMP") << QString::fromUtf8("\xF0\x9F\x93\xBA TV");
+    QTest::newRow("lone surrogates") << (QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b")
+        + QChar(0xDC00));
+}
+
+void TestContentItem::directWriterMatchesTreeDump()
+{
+    QFETCH(QString, text);
+    ContentItem item;
+    item.id = text;
+    item.name = text;
+    item.streamUrl = QStringLiteral("http://h/") + text;
+    item.category = text;
+    item.type = QStringLiteral("series");
+    for (int variant = 0; variant < 2; ++variant) {
+        if (variant == 1) {
+            item.logoUrl = text;
+            item.categoryId = text;
+            item.extraData = std::make_shared<const OrderedJson>(
+                OrderedJson { { "series_id", 7 }, { "name", toStdString(text) }, { "a", { 1.5, nullptr } } });
+        }
+        std::string direct = "prefix,";
+        appendContentItemJson(direct, item);
+        QCOMPARE(direct, "prefix," + contentItemJsonText(item));
+    }
 }
 
 void TestContentItem::roundTripKeepsExactIdsAndUnicode()

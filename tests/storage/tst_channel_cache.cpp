@@ -84,6 +84,8 @@ private slots:
     void decodeMatchesItemReader_data();
     void decodeMatchesItemReader();
     void decodeRoundTripAndCompaction();
+    void bigFilesDecodeAsOneWhole_data();
+    void bigFilesDecodeAsOneWhole();
     void asyncDecodeFailsLikeSync();
     void failedSaveKeepsOldFileAndQueueRuns();
     void savesFinishInCallOrder();
@@ -302,6 +304,59 @@ void TestChannelCache::decodeRoundTripAndCompaction()
     QVERIFY(viaReader);
     QCOMPARE(viaReader->categoryId, items[0].categoryId);
     QCOMPARE(viaReader->id, items[0].id);
+}
+
+void TestChannelCache::bigFilesDecodeAsOneWhole_data()
+{
+    // A file in the writer's form above a few megabytes is read in parts at
+    // once; the result must be the one of reading it as a whole (here: the
+    // same bytes with a blank in front, which only the whole reader takes).
+    QTest::addColumn<QByteArray>("extra"); // extra data of item 777
+    QTest::addColumn<int>("corruptAt"); // a byte replaced by NUL; -1 none
+    QTest::newRow("plain") << QByteArray() << -1;
+    QTest::newRow("item boundary text inside extra data")
+        << QByteArray(R"({"series_id":1,"list":[{"id":"a"},{"id":"b"}],"s":"},{\"id\":"})") << -1;
+    QTest::newRow("escaped texts") << QByteArray(R"({"name":"tab\t \"q\" \u00e9 \ud83d\udcfa"})") << -1;
+    QTest::newRow("NUL outside a string in a late part") << QByteArray() << 6'000'000;
+}
+
+void TestChannelCache::bigFilesDecodeAsOneWhole()
+{
+    QFETCH(QByteArray, extra);
+    QFETCH(int, corruptAt);
+    ItemVector items = makeItems(60000, QStringLiteral("movie"));
+    for (size_t i = 0; i < items.size(); i += 5)
+        items[i].type = QStringLiteral("series");
+    if (!extra.isEmpty())
+        items[777].extraData = std::make_shared<const OrderedJson>(*parseJson(std::string_view(extra)));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("rest.json"));
+    QCOMPARE(writeChannelCacheFile(path, items, CachePart::All, 5), QString());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    f.close();
+    QVERIFY(bytes.size() > 8 * 1024 * 1024);
+    if (corruptAt >= 0) {
+        // Between two members, outside any string.
+        const qsizetype at = bytes.indexOf(",\"name\":", corruptAt);
+        QVERIFY(at > 0);
+        bytes[at] = '\0';
+        QCOMPARE(writeFile(path, bytes), QString());
+        QVERIFY_THROWS_EXCEPTION(StorageError, StorageService::decodeChannelCacheFile(path));
+        QVERIFY_THROWS_EXCEPTION(StorageError, decodeChannelCacheBytes(" " + bytes));
+        return;
+    }
+    const ItemVector whole = decodeChannelCacheBytes(" " + bytes);
+    const ItemVector parts = StorageService::decodeChannelCacheFile(path);
+    QCOMPARE(parts.size(), items.size());
+    QCOMPARE(whole.size(), items.size());
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (contentItemJsonText(parts[i]) != contentItemJsonText(whole[i]))
+            QFAIL(qPrintable(QStringLiteral("item %1 differs").arg(i)));
+    }
+    QCOMPARE(QString::fromStdString(contentItemJsonText(parts[777])),
+        QString::fromStdString(contentItemJsonText(compactCopy(items[777]))));
 }
 
 void TestChannelCache::asyncDecodeFailsLikeSync()

@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
 namespace vexo {
@@ -155,7 +156,11 @@ void ContentController::setCatalogue(ItemList items, const PlaylistEntry* playli
     m_items = items ? std::move(items) : std::make_shared<const ItemVector>();
     if (playlist)
         m_currentPlaylist = *playlist;
-    m_searchIndex.reset();
+    // The index of the new catalogue is built ahead, so that the first query
+    // finds it ready.
+    m_searchIndex = std::make_shared<const ContentSearchIndex>(m_items);
+    if (!m_items->empty())
+        QtConcurrent::run([index = m_searchIndex] { index->prepare(); });
 }
 
 // ---- tickets ----------------------------------------------------------------------
@@ -443,19 +448,32 @@ void ContentController::handleSearch(const SearchQueryChanged& event)
     debugLog(
         QStringLiteral("[SEARCH] Query: \"%1\" in live (%2 items)").arg(event.query).arg(m_items->size()));
     if (!m_searchIndex || m_searchIndex->items() != m_items)
-        m_searchIndex = std::make_unique<ContentSearchIndex>(m_items);
-    ItemList visible;
-    QString query;
-    if (q.isEmpty()) {
+        m_searchIndex = std::make_shared<const ContentSearchIndex>(m_items);
+    // The search runs in a worker, off the UI thread; its result is published
+    // when no newer query or catalogue came meanwhile.
+    const quint64 serial = ++m_searchSerial;
+    const std::shared_ptr<const ContentSearchIndex> index = m_searchIndex;
+    const ItemList items = m_items;
+    const ItemList shownLive
+        = (loaded->query.isEmpty() && loaded->allItems == m_items) ? loaded->visibleItems : ItemList();
+    const QString query = q.isEmpty() ? QString() : event.query;
+    const QString rawQuery = event.query;
+    QFuture<ItemList> searching = QtConcurrent::run([index, items, shownLive, q]() -> ItemList {
+        if (!q.isEmpty())
+            return index->search(q);
         // The live items; the shown list itself when it is already that.
-        visible = (loaded->query.isEmpty() && loaded->allItems == m_items) ? loaded->visibleItems
-                                                                           : liveItemsOf(*m_items);
-    } else {
-        visible = m_searchIndex->search(q);
-        query = event.query;
-    }
-    debugLog(QStringLiteral("[SEARCH] Found %1 matches for \"%2\"").arg(visible->size()).arg(event.query));
-    publish(loaded->copyWith(std::nullopt, visible, std::nullopt, query));
+        return shownLive ? shownLive : liveItemsOf(*items);
+    });
+    QPointer<ContentController> self(this);
+    searching.then(this, [self, serial, items, query, rawQuery](ItemList visible) {
+        if (!self || self->m_closed || serial != self->m_searchSerial || self->m_items != items)
+            return;
+        const ContentLoaded* now = std::get_if<ContentLoaded>(&self->m_state);
+        if (!now)
+            return;
+        debugLog(QStringLiteral("[SEARCH] Found %1 matches for \"%2\"").arg(visible->size()).arg(rawQuery));
+        self->publish(now->copyWith(std::nullopt, visible, std::nullopt, query));
+    });
 }
 
 } // namespace vexo

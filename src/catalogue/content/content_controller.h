@@ -202,7 +202,10 @@ private:
     qint64 m_lastProgressAt = 0;
     std::optional<ContentError> m_pendingError;
 
-    mutable std::unique_ptr<ContentSearchIndex> m_searchIndex;
+    // The index of m_items, built in a worker as soon as a catalogue is set;
+    // searches run in workers too, and only the newest one publishes.
+    std::shared_ptr<const ContentSearchIndex> m_searchIndex;
+    quint64 m_searchSerial = 0;
 };
 
 } // namespace vexo

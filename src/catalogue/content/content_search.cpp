@@ -1,6 +1,12 @@
 #include "catalogue/content/content_search.h"
 
+#include "core/models/text_arena.h"
+
 #include <algorithm>
+#include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace vexo {
 
@@ -54,6 +60,39 @@ QString jsonValueText(const OrderedJson& v)
     return QString::fromStdString(v.dump());
 }
 
+// The first place at or after from where needle occurs in hay, or -1. The
+// first and the last unit of the needle are compared at eight places at a
+// time; only places where both agree are compared in full.
+qsizetype findText(const char16_t* hay, qsizetype n, qsizetype from, const char16_t* needle, qsizetype m)
+{
+    if (m == 0)
+        return from <= n ? from : -1;
+    const qsizetype last = n - m; // the last possible start
+    qsizetype i = from;
+#ifdef __SSE2__
+    const __m128i first = _mm_set1_epi16(short(needle[0]));
+    const __m128i lastUnit = _mm_set1_epi16(short(needle[m - 1]));
+    for (; i + 7 <= last; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + m - 1));
+        unsigned mask = unsigned(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, first), _mm_cmpeq_epi16(b, lastUnit))));
+        while (mask) {
+            const int bit = __builtin_ctz(mask);
+            const qsizetype at = i + bit / 2;
+            if (std::memcmp(hay + at + 1, needle + 1, size_t(m - 1) * sizeof(char16_t)) == 0)
+                return at;
+            mask &= ~(3u << bit);
+        }
+    }
+#endif
+    for (; i <= last; ++i)
+        if (hay[i] == needle[0]
+            && std::memcmp(hay + i + 1, needle + 1, size_t(m - 1) * sizeof(char16_t)) == 0)
+            return i;
+    return -1;
+}
+
 } // namespace
 
 ContentSearchIndex::ContentSearchIndex(ItemList items)
@@ -79,8 +118,15 @@ QString ContentSearchIndex::extraSearchText(const ContentItem& item)
     return out;
 }
 
+void ContentSearchIndex::prepare() const
+{
+    buildLower();
+    buildUpper();
+}
+
 void ContentSearchIndex::buildLower() const
 {
+    const std::lock_guard lock(m_buildMutex);
     if (m_lowerBuilt)
         return;
     const ItemVector& v = *m_items;
@@ -106,9 +152,14 @@ void ContentSearchIndex::buildLower() const
 
 void ContentSearchIndex::buildUpper() const
 {
+    const std::lock_guard lock(m_buildMutex);
     if (m_upperBuilt)
         return;
     const ItemVector& v = *m_items;
+    qsizetype guess = 0;
+    for (const ContentItem& it : v)
+        guess += it.name.size() + it.category.size() + 2;
+    m_upper.reserve(guess + 16);
     m_upperStarts.reserve(v.size() + 1);
     for (const ContentItem& it : v) {
         m_upperStarts.push_back(m_upper.size());
@@ -125,16 +176,21 @@ void ContentSearchIndex::scan(
     const QString& hay, const std::vector<qsizetype>& starts, const QString& needle, std::vector<size_t>& out)
 {
     qsizetype pos = 0;
-    const QStringView h(hay);
+    size_t item = 0;
+    const auto* h = reinterpret_cast<const char16_t*>(hay.constData());
+    const auto* q = reinterpret_cast<const char16_t*>(needle.constData());
     while (true) {
-        const qsizetype hit = h.indexOf(needle, pos);
+        const qsizetype hit = findText(h, hay.size(), pos, q, needle.size());
         if (hit < 0)
             break;
-        // The item whose text holds the hit, then go on after that item.
-        const auto it = std::upper_bound(starts.begin(), starts.end(), hit);
-        const size_t item = size_t(it - starts.begin()) - 1;
+        // The item whose text holds the hit: hits come in order, so the
+        // items are walked forward once over the whole scan. Then go on
+        // after that item.
+        while (starts[item + 1] <= hit)
+            ++item;
         out.push_back(item);
         pos = starts[item + 1];
+        ++item;
     }
 }
 
@@ -171,7 +227,8 @@ std::vector<size_t> ContentSearchIndex::matchIndexes(const QString& q) const
     buildLower();
     std::vector<size_t> hits;
     scan(m_lower, m_lowerStarts, q, hits);
-    if (q.size() > 4)
+    // Every item matched already: the upper-case rule can add none.
+    if (q.size() > 4 || hits.size() == m_items->size())
         return hits;
 
     buildUpper();
@@ -188,8 +245,10 @@ std::vector<size_t> ContentSearchIndex::matchIndexes(const QString& q) const
 ItemList ContentSearchIndex::search(const QString& q) const
 {
     const std::vector<size_t> idx = matchIndexes(q);
+    if (!idx.empty() && idx.size() == m_items->size())
+        return m_items; // the hits are the whole list, in its order
     ItemVector out;
-    out.reserve(idx.size());
+    reserveItems(out, idx.size());
     for (size_t i : idx)
         out.push_back((*m_items)[i]);
     return std::make_shared<const ItemVector>(std::move(out));

@@ -10,10 +10,12 @@
 // The index keeps the lower-cased texts of all items in one contiguous
 // string, so a query is a single scan instead of one case conversion per item
 // and field. It is built on first use for one item list and answers for that
-// list only.
+// list only. The index may be built and searched from any thread, also from
+// several at once (the build runs once, under a lock).
 #include "core/models/content_item.h"
 
 #include <QString>
+#include <mutex>
 #include <vector>
 
 namespace vexo {
@@ -27,8 +29,11 @@ public:
     // Indexes of the matching items, in item order. q must be lower-cased and
     // trimmed; an empty q matches nothing.
     std::vector<size_t> matchIndexes(const QString& q) const;
-    // The matching items, in item order.
+    // The matching items, in item order. When every item matches, the
+    // index's own list (no copy).
     ItemList search(const QString& q) const;
+    // Builds the index now (for a worker to run ahead of the first query).
+    void prepare() const;
 
     // The search text of one item's extra data ("_" keys left out), values
     // lower-cased, separated by a control character. Exposed for tests.
@@ -42,6 +47,7 @@ private:
     std::vector<size_t> slowMatch(const QString& q) const;
 
     ItemList m_items;
+    mutable std::mutex m_buildMutex;
     mutable bool m_lowerBuilt = false;
     mutable bool m_upperBuilt = false;
     mutable QString m_lower; // per item: name, id, category, extra values

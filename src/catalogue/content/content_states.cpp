@@ -2,6 +2,7 @@
 
 #include "catalogue/content/content_events.h"
 #include "core/base/redact.h"
+#include "core/models/text_arena.h"
 
 namespace vexo {
 
@@ -62,7 +63,12 @@ CategoryList makeCategoryList(CategoryVector categories)
 
 ItemList liveItemsOf(const ItemVector& items)
 {
+    // Counted first, so that the list is allocated (and mapped) once.
+    size_t count = 0;
+    for (const ContentItem& it : items)
+        count += it.type == u"live";
     ItemVector live;
+    reserveItems(live, count);
     for (const ContentItem& it : items)
         if (it.type == u"live")
             live.push_back(it);

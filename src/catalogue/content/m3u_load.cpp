@@ -8,8 +8,9 @@
 #include "core/storage/storage_service.h"
 
 #include <QDateTime>
-#include <QStringDecoder>
+#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
+#include <simdjson.h>
 
 namespace vexo {
 
@@ -20,13 +21,65 @@ void logLine(const QString& text)
     debugLog(QStringLiteral("[LOAD M3U] ") + text);
 }
 
-// Leading white space, byte-order marks included.
-qsizetype leadingBlankLength(const QString& s)
+// Leading white space of valid UTF-8, byte-order marks included: its bytes
+// and its UTF-16 units.
+struct LeadingBlank {
+    qsizetype bytes = 0;
+    qsizetype units = 0;
+};
+LeadingBlank leadingBlankOf(const QByteArray& utf8)
 {
-    qsizetype i = 0;
-    while (i < s.size() && (s.at(i).isSpace() || s.at(i) == QChar(0xFEFF)))
-        ++i;
-    return i;
+    LeadingBlank b;
+    const auto* d = reinterpret_cast<const unsigned char*>(utf8.constData());
+    const qsizetype n = utf8.size();
+    while (b.bytes < n) {
+        const unsigned c = d[b.bytes];
+        char32_t cp = c;
+        int len = 1;
+        if (c >= 0xF0 && b.bytes + 3 < n) {
+            cp = ((c & 0x07) << 18) | ((d[b.bytes + 1] & 0x3F) << 12) | ((d[b.bytes + 2] & 0x3F) << 6)
+                | (d[b.bytes + 3] & 0x3F);
+            len = 4;
+        } else if (c >= 0xE0 && b.bytes + 2 < n) {
+            cp = ((c & 0x0F) << 12) | ((d[b.bytes + 1] & 0x3F) << 6) | (d[b.bytes + 2] & 0x3F);
+            len = 3;
+        } else if (c >= 0xC0 && b.bytes + 1 < n) {
+            cp = ((c & 0x1F) << 6) | (d[b.bytes + 1] & 0x3F);
+            len = 2;
+        }
+        if (!(QChar::isSpace(cp) || cp == 0xFEFF))
+            break;
+        b.bytes += len;
+        b.units += cp >= 0x10000 ? 2 : 1;
+    }
+    return b;
+}
+
+// UTF-16 length of valid UTF-8: one unit per sequence, two for the four-byte
+// ones.
+qsizetype utf16Length(const QByteArray& utf8)
+{
+    qsizetype units = 0;
+    for (const char ch : utf8) {
+        const auto c = static_cast<unsigned char>(ch);
+        units += (c & 0xC0) != 0x80;
+        units += c >= 0xF0;
+    }
+    return units;
+}
+
+// The start of the text for the excerpts in the diagnostics and messages:
+// far more than the excerpts show, so that a link or a secret that begins
+// inside an excerpt is masked as a whole.
+QString excerptSource(const QByteArray& utf8)
+{
+    constexpr qsizetype kBytes = 64 * 1024;
+    if (utf8.size() <= kBytes)
+        return QString::fromUtf8(utf8);
+    qsizetype cut = kBytes;
+    while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80)
+        --cut; // not inside a sequence
+    return QString::fromUtf8(utf8.constData(), cut);
 }
 
 ContentError errorForHttpFailure(const net::HttpError& e)
@@ -131,21 +184,25 @@ QCoro::Task<void> ContentController::m3uSourceWork(LoadM3uPlaylist event, Source
             co_return;
         }
 
-        // The body as UTF-8; undecodable bytes are a format error.
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        QString body = decoder.decode(r.body);
-        const bool badText = decoder.hasError();
-        const qint64 bodyBytes = r.body.size();
-        result.response.body = QByteArray(); // the text is all that is needed now
+        // The body stays in its UTF-8 bytes (the parser reads those); only
+        // the excerpts for the diagnostics are decoded. Undecodable bytes
+        // are a format error.
+        QByteArray body = std::move(result.response.body);
+        result.response.body = QByteArray();
+        const bool badText = !simdjson::validate_utf8(body.constData(), size_t(body.size()));
+        const qint64 bodyBytes = body.size();
+        // Characters as the decoded text counts them (UTF-16 units).
+        const qsizetype bodyChars = badText ? QString::fromUtf8(body).size() : utf16Length(body);
+        const QString head = excerptSource(body);
 
         logLine(QStringLiteral("Status: %1").arg(r.status));
         logLine(QStringLiteral("Content-Type: ") + QString::fromLatin1(r.header("Content-Type")));
-        logLine(QStringLiteral("Content-Length: %1 chars").arg(body.size()));
+        logLine(QStringLiteral("Content-Length: %1 chars").arg(bodyChars));
         logLine(QStringLiteral("IsRedirect: ")
             + (r.redirectCount > 0 ? QStringLiteral("true") : QStringLiteral("false")));
         logLine(QStringLiteral("Real URI: ") + redactStreamUrl(r.finalUrl.toString()));
         if (!body.isEmpty())
-            logLine(QStringLiteral("First 300 chars: ") + maskedExcerpt(body, 300));
+            logLine(QStringLiteral("First 300 chars: ") + maskedExcerpt(head, 300));
 
         if (r.status != 200) {
             logLine(QStringLiteral("ERROR: HTTP %1").arg(r.status));
@@ -163,10 +220,12 @@ QCoro::Task<void> ContentController::m3uSourceWork(LoadM3uPlaylist event, Source
             reportLoadFailure(load, ContentError { QStringLiteral("err.notM3U") });
             co_return;
         }
-        body.remove(0, leadingBlankLength(body));
-        if (!body.contains(QLatin1String("#EXTM3U"))) {
+        const LeadingBlank blank = leadingBlankOf(body);
+        if (blank.bytes > 0)
+            body.remove(0, blank.bytes);
+        if (!QByteArrayView(body).contains("#EXTM3U")) {
             // Shown and logged with the credentials masked.
-            const QString start = maskedExcerpt(body, 200);
+            const QString start = maskedExcerpt(excerptSource(body), 200);
             logLine(QStringLiteral("Response start: ") + start);
             reportLoadFailure(load,
                 ContentError { QStringLiteral("The server did not return a valid M3U playlist.\n\n"
@@ -175,9 +234,9 @@ QCoro::Task<void> ContentController::m3uSourceWork(LoadM3uPlaylist event, Source
             co_return;
         }
 
-        logLine(QStringLiteral("Parsing M3U content (%1 chars)...").arg(body.size()));
+        const qsizetype chars = bodyChars - blank.units;
+        logLine(QStringLiteral("Parsing M3U content (%1 chars)...").arg(chars));
         markProgress();
-        const qsizetype chars = body.size();
         QFuture<M3uParseResult> parsing = parseM3uInBackground(std::move(body));
         M3uParseResult parsed = co_await parsing;
         if (stopped())
@@ -198,7 +257,11 @@ QCoro::Task<void> ContentController::m3uSourceWork(LoadM3uPlaylist event, Source
         logLine(QStringLiteral("Categories: %1").arg(parsed.categories.size()));
 
         ItemList items = makeItemList(std::move(parsed.items));
-        ItemList live = liveItemsOf(*items);
+        // The live list of a big catalogue is picked out in a worker too.
+        QFuture<ItemList> picking = QtConcurrent::run([items] { return liveItemsOf(*items); });
+        ItemList live = co_await picking;
+        if (stopped())
+            co_return;
         CategoryList categories = makeCategoryList(std::move(parsed.categories));
         co_await saveAndPublishM3u(
             event, load, std::move(items), std::move(live), std::move(categories), false);

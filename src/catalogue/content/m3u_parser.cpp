@@ -1,9 +1,16 @@
 #include "catalogue/content/m3u_parser.h"
 
 #include "catalogue/content/m3u_naming.h"
+#include "core/models/text_arena.h"
 
 #include <QDateTime>
 #include <QtConcurrent/QtConcurrentRun>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <simdjson.h>
+#include <string_view>
+#include <unordered_map>
 
 namespace vexo {
 
@@ -44,110 +51,236 @@ inline QStringView trimView(QStringView s)
     return s.sliced(b, e - b);
 }
 
-inline bool isKeyChar(char16_t c)
+// ---- UTF-8 text ---------------------------------------------------------------------
+// The parser works on the UTF-8 bytes: every rule it applies is about ASCII
+// characters, which are the same bytes in UTF-8, and a UTF-8 sequence never
+// contains an ASCII byte. Only the trimming looks at other characters (the
+// Unicode white space), by decoding the one sequence at each end.
+
+using Utf8View = std::string_view;
+
+inline bool isAsciiSpace(unsigned char c)
 {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_'
-        || c == u'-';
+    return c == ' ' || (c >= 9 && c <= 13);
 }
 
-inline char16_t asciiLower(char16_t c)
+// The code point of the valid sequence at p (lead byte >= 0x80) and its length.
+inline char32_t decodeAt(const unsigned char* p, int& len)
 {
-    return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+    const unsigned c = p[0];
+    if (c < 0xE0) {
+        len = 2;
+        return char32_t(((c & 0x1F) << 6) | (p[1] & 0x3F));
+    }
+    if (c < 0xF0) {
+        len = 3;
+        return char32_t(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+    }
+    len = 4;
+    return char32_t(((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F));
+}
+
+// The white space of QStringView::trimmed at both ends (ASCII and Unicode).
+inline Utf8View trimUtf8(Utf8View s)
+{
+    const auto* d = reinterpret_cast<const unsigned char*>(s.data());
+    size_t b = 0, e = s.size();
+    while (b < e) {
+        if (d[b] < 0x80) {
+            if (!isAsciiSpace(d[b]))
+                break;
+            ++b;
+            continue;
+        }
+        int len = 0;
+        if (!QChar::isSpace(decodeAt(d + b, len)))
+            break;
+        b += size_t(len);
+    }
+    while (e > b) {
+        if (d[e - 1] < 0x80) {
+            if (!isAsciiSpace(d[e - 1]))
+                break;
+            --e;
+            continue;
+        }
+        size_t start = e - 1;
+        while (start > b && (d[start] & 0xC0) == 0x80)
+            --start;
+        int len = 0;
+        if (!QChar::isSpace(decodeAt(d + start, len)))
+            break;
+        e = start;
+    }
+    return s.substr(b, e - b);
+}
+
+template <typename Ch> inline bool isKeyChar(Ch c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+template <typename Ch> inline Ch asciiLower(Ch c)
+{
+    return (c >= 'A' && c <= 'Z') ? Ch(c + 32) : c;
 }
 
 enum class WordKind { none, movie, series };
 
 // Lower-case ASCII word at position i of d (length n), ignoring the case of
 // ASCII letters only. For the ASCII words used here this is what "lower-case
-// the text, then look for the word" gives, without making the copy.
-inline bool wordAt(const char16_t* d, qsizetype n, qsizetype i, std::u16string_view w)
+// the text, then look for the word" gives, without making the copy. The
+// first character has been tested by the caller.
+template <typename Ch> inline bool wordAt(const Ch* d, qsizetype n, qsizetype i, std::string_view w)
 {
     if (i + qsizetype(w.size()) > n)
         return false;
     for (size_t k = 1; k < w.size(); ++k)
-        if (asciiLower(d[i + qsizetype(k)]) != w[k])
+        if (asciiLower(d[i + qsizetype(k)]) != Ch(w[k]))
             return false;
     return true;
 }
 
+// The Arabic block (U+0600 to U+06FF) that all Arabic kind words come from.
+inline bool isArabicUnit(char16_t c)
+{
+    return c >= 0x0600 && c <= 0x06FF;
+}
+inline bool isArabicUnit(char c)
+{
+    const auto b = static_cast<unsigned char>(c);
+    return b >= 0xD8 && b <= 0xDB; // lead bytes of U+0600 to U+06FF
+}
+
+// An Arabic word, in both encodings.
+struct ArabicWord {
+    std::u16string_view utf16;
+    std::string_view utf8;
+};
+
+inline bool containsWord(const char16_t* d, qsizetype n, const ArabicWord& w)
+{
+    return QStringView(d, n).contains(QStringView(w.utf16.data(), qsizetype(w.utf16.size())));
+}
+inline bool containsWord(const char* d, qsizetype n, const ArabicWord& w)
+{
+    return std::string_view(d, size_t(n)).find(w.utf8) != std::string_view::npos;
+}
+
+// The bytes that can begin a kind word (either case) or an Arabic letter.
+constexpr auto kWordStart = [] {
+    std::array<bool, 256> t {};
+    for (unsigned char c : std::string_view("mfcvsMFCVS"))
+        t[c] = true;
+    for (int b = 0xD8; b <= 0xDB; ++b)
+        t[size_t(b)] = true;
+    return t;
+}();
+
 // The film words ("movie", "movies", "film", "films", "cinema", "vod" and four
 // Arabic words) and the series words ("series", "serie", "season", "seasons",
-// "show", "shows" and three Arabic words), in one pass. A word that contains
-// another word of its list ("movies", "seasons", ...) needs no test of its own.
-WordKind wordKindOf(QStringView text)
+// "show", "shows" and three Arabic words), in one pass over the text. A word
+// that contains another word of its list ("movies", "seasons", ...) needs no
+// test of its own; the Arabic words are looked for only in a text that has
+// Arabic letters.
+template <typename Ch> WordKind wordKindIn(const Ch* d, qsizetype n)
 {
-    const char16_t* d = text.utf16();
-    const qsizetype n = text.size();
     bool series = false;
     bool arabic = false;
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = asciiLower(d[i]);
+        if constexpr (sizeof(Ch) == 1) {
+            // Most bytes start no word: skip them by table.
+            while (i < n && !kWordStart[static_cast<unsigned char>(d[i])])
+                ++i;
+            if (i >= n)
+                break;
+        }
+        const Ch c = asciiLower(d[i]);
         switch (c) {
-        case u'm':
-            if (wordAt(d, n, i, u"movie"))
+        case 'm':
+            if (wordAt(d, n, i, "movie"))
                 return WordKind::movie;
             break;
-        case u'f':
-            if (wordAt(d, n, i, u"film"))
+        case 'f':
+            if (wordAt(d, n, i, "film"))
                 return WordKind::movie;
             break;
-        case u'c':
-            if (wordAt(d, n, i, u"cinema"))
+        case 'c':
+            if (wordAt(d, n, i, "cinema"))
                 return WordKind::movie;
             break;
-        case u'v':
-            if (wordAt(d, n, i, u"vod"))
+        case 'v':
+            if (wordAt(d, n, i, "vod"))
                 return WordKind::movie;
             break;
-        case u's':
-            if (!series
-                && (wordAt(d, n, i, u"serie") || wordAt(d, n, i, u"season") || wordAt(d, n, i, u"show")))
+        case 's':
+            if (!series && (wordAt(d, n, i, "serie") || wordAt(d, n, i, "season") || wordAt(d, n, i, "show")))
                 series = true;
             break;
         default:
-            if (c >= 0x0600 && c <= 0x06FF)
+            if (isArabicUnit(c))
                 arabic = true;
             break;
         }
     }
     if (arabic) {
-        static constexpr std::u16string_view kFilmArabic[] = { u"افلام", u"فيلم", u"أفلام", u"سينما" };
-        for (auto w : kFilmArabic)
-            if (text.contains(QStringView(w.data(), qsizetype(w.size()))))
+        static constexpr ArabicWord kFilmArabic[] = {
+            { u"\u0627\u0641\u0644\u0627\u0645", "\u0627\u0641\u0644\u0627\u0645" },
+            { u"\u0641\u064a\u0644\u0645", "\u0641\u064a\u0644\u0645" },
+            { u"\u0623\u0641\u0644\u0627\u0645", "\u0623\u0641\u0644\u0627\u0645" },
+            { u"\u0633\u064a\u0646\u0645\u0627", "\u0633\u064a\u0646\u0645\u0627" },
+        };
+        static constexpr ArabicWord kSeriesArabic { u"\u0645\u0633\u0644\u0633\u0644",
+            "\u0645\u0633\u0644\u0633\u0644" };
+        for (const ArabicWord& w : kFilmArabic)
+            if (containsWord(d, n, w))
                 return WordKind::movie;
-        if (!series && text.contains(QStringView(u"مسلسل")))
+        if (!series && containsWord(d, n, kSeriesArabic))
             series = true;
     }
     return series ? WordKind::series : WordKind::none;
 }
 
+WordKind wordKindOf(QStringView text)
+{
+    return wordKindIn(text.utf16(), text.size());
+}
+WordKind wordKindOf(Utf8View text)
+{
+    return wordKindIn(text.data(), qsizetype(text.size()));
+}
+
 // "/movie/", "/vod/", "/film/" (films) and "/series/", "/serie/", "/show/"
 // (series) in the address; film paths win.
-WordKind urlKindOf(QStringView url)
+template <typename Ch> WordKind urlKindIn(const Ch* d, qsizetype n)
 {
-    const char16_t* d = url.utf16();
-    const qsizetype n = url.size();
     bool series = false;
     for (qsizetype i = 0; i + 1 < n; ++i) {
-        if (d[i] != u'/')
+        if constexpr (sizeof(Ch) == 1) {
+            const void* slash = std::memchr(d + i, '/', size_t(n - 1 - i));
+            if (!slash)
+                break;
+            i = qsizetype(static_cast<const Ch*>(slash) - d);
+        } else if (d[i] != '/') {
             continue;
+        }
         const qsizetype j = i + 1;
         switch (asciiLower(d[j])) {
-        case u'm':
-            if (wordAt(d, n, j, u"movie/"))
+        case 'm':
+            if (wordAt(d, n, j, "movie/"))
                 return WordKind::movie;
             break;
-        case u'v':
-            if (wordAt(d, n, j, u"vod/"))
+        case 'v':
+            if (wordAt(d, n, j, "vod/"))
                 return WordKind::movie;
             break;
-        case u'f':
-            if (wordAt(d, n, j, u"film/"))
+        case 'f':
+            if (wordAt(d, n, j, "film/"))
                 return WordKind::movie;
             break;
-        case u's':
+        case 's':
             if (!series
-                && (wordAt(d, n, j, u"series/") || wordAt(d, n, j, u"serie/") || wordAt(d, n, j, u"show/")))
+                && (wordAt(d, n, j, "series/") || wordAt(d, n, j, "serie/") || wordAt(d, n, j, "show/")))
                 series = true;
             break;
         default:
@@ -155,6 +288,15 @@ WordKind urlKindOf(QStringView url)
         }
     }
     return series ? WordKind::series : WordKind::none;
+}
+
+WordKind urlKindOf(QStringView url)
+{
+    return urlKindIn(url.utf16(), url.size());
+}
+WordKind urlKindOf(Utf8View url)
+{
+    return urlKindIn(url.data(), qsizetype(url.size()));
 }
 
 const QString& kindString(WordKind k)
@@ -162,24 +304,18 @@ const QString& kindString(WordKind k)
     return k == WordKind::movie ? kindMovie() : k == WordKind::series ? kindSeries() : kindLive();
 }
 
-// What one #EXTINF: line says. Views into the parsed text.
-struct ExtinfFields {
-    std::optional<QStringView> tvgId, tvgLogo, logo, groupTitle;
-    QStringView title; // empty when there is none ("Unknown")
-};
-
-// One pass over the line: the attributes as the pattern
-// ([a-zA-Z0-9_-]+)="([^"]*)" finds them (leftmost, non-overlapping), and the
-// first comma that lies outside the attribute values.
-template <typename OnAttribute> qsizetype scanExtinf(QStringView line, OnAttribute&& onAttribute)
+// One pass over the attribute part of an #EXTINF: line: the attributes as
+// the pattern ([a-zA-Z0-9_-]+)="([^"]*)" finds them (leftmost,
+// non-overlapping), and the first comma that lies outside the attribute
+// values. onAttribute gets the offsets and lengths of key and value.
+template <typename Ch, typename OnAttribute>
+qsizetype scanExtinf(const Ch* d, qsizetype n, OnAttribute&& onAttribute)
 {
-    const char16_t* d = line.utf16();
-    const qsizetype n = line.size();
     qsizetype comma = -1;
     qsizetype p = 0;
     while (p < n) {
         if (!isKeyChar(d[p])) {
-            if (d[p] == u',' && comma < 0)
+            if (d[p] == ',' && comma < 0)
                 comma = p;
             ++p;
             continue;
@@ -187,53 +323,69 @@ template <typename OnAttribute> qsizetype scanExtinf(QStringView line, OnAttribu
         const qsizetype keyStart = p;
         while (p < n && isKeyChar(d[p]))
             ++p;
-        if (p + 1 < n && d[p] == u'=' && d[p + 1] == u'"') {
+        if (p + 1 < n && d[p] == '=' && d[p + 1] == '"') {
             const qsizetype valueStart = p + 2;
             qsizetype q = valueStart;
-            while (q < n && d[q] != u'"')
-                ++q;
+            if constexpr (sizeof(Ch) == 1) {
+                const void* close = std::memchr(d + valueStart, '"', size_t(n - valueStart));
+                q = close ? qsizetype(static_cast<const Ch*>(close) - d) : n;
+            } else {
+                while (q < n && d[q] != '"')
+                    ++q;
+            }
             if (q >= n) {
                 // No closing quote: no further attribute can match, but the
                 // title comma may still follow.
                 for (qsizetype r = p; r < n && comma < 0; ++r)
-                    if (d[r] == u',')
+                    if (d[r] == ',')
                         comma = r;
                 break;
             }
-            onAttribute(line.sliced(keyStart, p - keyStart), line.sliced(valueStart, q - valueStart));
+            onAttribute(keyStart, p - keyStart, valueStart, q - valueStart);
             p = q + 1;
         }
     }
     return comma;
 }
 
-ExtinfFields readExtinf(QStringView line)
+// What one #EXTINF: line says: views into the UTF-8 text.
+struct ExtinfFields {
+    std::optional<Utf8View> tvgId, tvgLogo, logo, groupTitle;
+    Utf8View title; // empty when there is none ("Unknown")
+};
+
+ExtinfFields readExtinf(Utf8View line)
 {
     ExtinfFields f;
-    const qsizetype comma = scanExtinf(line.sliced(8), [&](QStringView key, QStringView value) {
-        switch (key.size()) {
-        case 4:
-            if (key == u"logo")
-                f.logo = value;
-            break;
-        case 6:
-            if (key == u"tvg-id")
-                f.tvgId = value;
-            break;
-        case 8:
-            if (key == u"tvg-logo")
-                f.tvgLogo = value;
-            break;
-        case 11:
-            if (key == u"group-title")
-                f.groupTitle = value;
-            break;
-        default:
-            break;
-        }
-    });
+    const Utf8View rest = line.substr(8);
+    const char* d = rest.data();
+    const qsizetype comma = scanExtinf(d, qsizetype(rest.size()),
+        [&](qsizetype keyAt, qsizetype keySize, qsizetype valueAt, qsizetype valueSize) {
+            const Utf8View key(d + keyAt, size_t(keySize));
+            const Utf8View value(d + valueAt, size_t(valueSize));
+            switch (keySize) {
+            case 4:
+                if (key == "logo")
+                    f.logo = value;
+                break;
+            case 6:
+                if (key == "tvg-id")
+                    f.tvgId = value;
+                break;
+            case 8:
+                if (key == "tvg-logo")
+                    f.tvgLogo = value;
+                break;
+            case 11:
+                if (key == "group-title")
+                    f.groupTitle = value;
+                break;
+            default:
+                break;
+            }
+        });
     if (comma >= 0)
-        f.title = trimView(line.sliced(8 + comma + 1));
+        f.title = trimUtf8(rest.substr(size_t(comma) + 1));
     return f;
 }
 
@@ -244,18 +396,6 @@ struct GroupFacts {
     QString category; // for a usable group
     WordKind words = WordKind::none;
 };
-
-void appendNumber(QString& s, qint64 v)
-{
-    char16_t buf[24];
-    int len = 0;
-    do {
-        buf[len++] = char16_t(u'0' + v % 10);
-        v /= 10;
-    } while (v > 0);
-    while (len > 0)
-        s.append(QChar(buf[--len]));
-}
 
 bool sameText(const QString& a, const QString& b)
 {
@@ -279,13 +419,185 @@ std::vector<ContentCategory> categoriesOf(const ItemVector& items)
     return out;
 }
 
+// Writes v in decimal at out; returns the end.
+char16_t* writeNumber(char16_t* out, qint64 v)
+{
+    char16_t buf[24];
+    int len = 0;
+    do {
+        buf[len++] = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v > 0);
+    while (len > 0)
+        *out++ = buf[--len];
+    return out;
+}
+
+// Upper bound of the entry count: the "#EXTINF:" texts anywhere.
+size_t countExtinf(Utf8View text)
+{
+    size_t count = 0;
+    for (size_t at = text.find("#EXTINF:"); at != Utf8View::npos; at = text.find("#EXTINF:", at + 8))
+        ++count;
+    return count;
+}
+
+// Per-parse cache of the facts of each distinct group text.
+class GroupTable {
+public:
+    const GroupFacts& factsFor(Utf8View group)
+    {
+        if (m_last && m_lastKey == group)
+            return *m_last;
+        auto it = m_map.find(group);
+        if (it == m_map.end()) {
+            GroupFacts f;
+            f.group = QString::fromUtf8(group.data(), qsizetype(group.size()));
+            const QStringView view(f.group);
+            f.usable = !m3u_naming::isUnusableGroup(view);
+            if (f.usable)
+                f.category = m3u_naming::categoryOfUsableGroup(view);
+            f.words = wordKindOf(group);
+            it = m_map.emplace(group, std::move(f)).first;
+        }
+        m_lastKey = group;
+        m_last = &it->second;
+        return *m_last;
+    }
+
+private:
+    // Keys are views into the parsed text or into kept group texts.
+    std::unordered_map<Utf8View, GroupFacts> m_map;
+    Utf8View m_lastKey;
+    const GroupFacts* m_last = nullptr;
+};
+
+// The parse of valid UTF-8.
+ItemVector parseValidUtf8(Utf8View text, qint64 nowMs)
+{
+    ItemVector items;
+    reserveItems(items, countExtinf(text));
+    TextArena arena;
+
+    char16_t nowText[24];
+    const qsizetype nowSize = writeNumber(nowText, nowMs) - nowText;
+    static const QString kUnknown = QStringLiteral("Unknown");
+
+    // Views into the text, which outlives the parse.
+    std::optional<Utf8View> currentGroup;
+    GroupTable groups;
+
+    bool pending = false;
+    ExtinfFields entry;
+    qsizetype entryLine = 0;
+
+    qsizetype lineIndex = 0;
+    size_t pos = 0;
+    const size_t n = text.size();
+    const char* const base = text.data();
+    while (pos <= n) {
+        const void* nl = pos < n ? std::memchr(base + pos, '\n', n - pos) : nullptr;
+        const size_t end = nl ? size_t(static_cast<const char*>(nl) - base) : n;
+        const Utf8View line = trimUtf8(text.substr(pos, end - pos));
+        const qsizetype i = lineIndex++;
+        pos = end + 1;
+        if (line.empty())
+            continue;
+        if (line[0] == '#') {
+            if (line.starts_with("#EXTINF:")) {
+                entry = readExtinf(line);
+                entryLine = i;
+                pending = true;
+            } else if (line.starts_with("#EXTGRP:")) {
+                currentGroup = trimUtf8(line.substr(8));
+            }
+            continue;
+        }
+        if (!pending)
+            continue;
+        pending = false;
+
+        // The address: the first line after #EXTINF: that is neither empty
+        // nor a directive.
+        std::optional<Utf8View> group = entry.groupTitle;
+        if (!group && currentGroup)
+            group = currentGroup;
+        const GroupFacts* facts = group ? &groups.factsFor(*group) : nullptr;
+
+        ContentItem item;
+        item.name = entry.title.empty() ? kUnknown
+                                        : arena.addUtf8(entry.title.data(), qsizetype(entry.title.size()));
+
+        WordKind kind = urlKindOf(line);
+        if (kind == WordKind::none && facts)
+            kind = facts->words;
+        if (kind == WordKind::none)
+            kind = wordKindOf(entry.title);
+        item.type = kindString(kind);
+
+        if (facts && facts->usable) {
+            item.category = facts->category;
+            item.categoryId = facts->group;
+        } else {
+            item.category = m3u_naming::categoryOfUngroupedEntry(item.type,
+                facts ? std::optional<QStringView>(QStringView(facts->group)) : std::nullopt, item.name);
+        }
+
+        {
+            const qsizetype headSize = entry.tvgId ? qsizetype(entry.tvgId->size()) : nowSize;
+            char16_t* out = arena.begin(headSize + 22);
+            char16_t* at = entry.tvgId ? TextArena::decodeUtf8(entry.tvgId->data(), headSize, out)
+                                       : std::copy(nowText, nowText + nowSize, out);
+            *at++ = u'_';
+            at = writeNumber(at, entryLine);
+            item.id = arena.finish(at - out);
+        }
+
+        item.streamUrl = arena.addUtf8(line.data(), qsizetype(line.size()));
+        if (entry.tvgLogo)
+            item.logoUrl = arena.addUtf8(entry.tvgLogo->data(), qsizetype(entry.tvgLogo->size()));
+        else if (entry.logo)
+            item.logoUrl = arena.addUtf8(entry.logo->data(), qsizetype(entry.logo->size()));
+        items.push_back(std::move(item));
+    }
+    return regroupGenericCategories(std::move(items));
+}
+
+ItemVector parseUtf8(Utf8View text, std::optional<qint64> nowMs)
+{
+    const qint64 now = nowMs ? *nowMs : QDateTime::currentMSecsSinceEpoch();
+    if (simdjson::validate_utf8(text.data(), text.size()))
+        return parseValidUtf8(text, now);
+    // Undecodable bytes read as QString::fromUtf8 reads them (replaced).
+    const QByteArray repaired = QString::fromUtf8(text.data(), qsizetype(text.size())).toUtf8();
+    return parseValidUtf8(Utf8View(repaired.constData(), size_t(repaired.size())), now);
+}
+
+M3uParseResult resultOf(ItemVector items)
+{
+    M3uParseResult r;
+    r.items = std::move(items);
+    r.categories = categoriesOf(r.items);
+    for (const ContentItem& it : r.items) {
+        if (it.type == kindLive())
+            ++r.liveCount;
+        else if (it.type == kindMovie())
+            ++r.movieCount;
+        else if (it.type == kindSeries())
+            ++r.seriesCount;
+    }
+    return r;
+}
+
 } // namespace
 
 QHash<QString, QString> parseExtinfAttributes(QStringView line)
 {
     QHash<QString, QString> out;
-    scanExtinf(
-        line, [&](QStringView key, QStringView value) { out.insert(key.toString(), value.toString()); });
+    scanExtinf(line.utf16(), line.size(),
+        [&](qsizetype keyAt, qsizetype keySize, qsizetype valueAt, qsizetype valueSize) {
+            out.insert(line.sliced(keyAt, keySize).toString(), line.sliced(valueAt, valueSize).toString());
+        });
     return out;
 }
 
@@ -308,18 +620,28 @@ ItemVector regroupGenericCategories(ItemVector items)
     std::vector<int> groupSize;
     std::vector<size_t> groupFirst;
     QHash<QString, int> index;
+    // Items of one group mostly share one category string: its address finds
+    // the group without hashing the text again.
+    QHash<std::pair<const QChar*, qsizetype>, int> byAddress;
     const QString* lastCategory = nullptr;
     int lastGroup = -1;
     for (size_t i = 0; i < items.size(); ++i) {
         const QString& c = items[i].category;
         if (!lastCategory || !sameText(*lastCategory, c)) {
-            auto it = index.constFind(c);
-            if (it == index.constEnd()) {
-                it = index.insert(c, int(groupSize.size()));
-                groupSize.push_back(0);
-                groupFirst.push_back(i);
+            const std::pair<const QChar*, qsizetype> address(c.constData(), c.size());
+            auto known = byAddress.constFind(address);
+            if (known != byAddress.constEnd()) {
+                lastGroup = known.value();
+            } else {
+                auto it = index.constFind(c);
+                if (it == index.constEnd()) {
+                    it = index.insert(c, int(groupSize.size()));
+                    groupSize.push_back(0);
+                    groupFirst.push_back(i);
+                }
+                lastGroup = it.value();
+                byAddress.insert(address, lastGroup);
             }
-            lastGroup = it.value();
             lastCategory = &c;
         }
         groupOf[i] = lastGroup;
@@ -351,143 +673,68 @@ ItemVector regroupGenericCategories(ItemVector items)
         return items;
     }
 
-    std::vector<size_t> offset(groupSize.size());
-    size_t at = 0;
-    for (size_t g = 0; g < groupSize.size(); ++g) {
-        offset[g] = at;
-        at += size_t(groupSize[g]);
-    }
-    ItemVector out(items.size());
+    // The items of each group in their order, group after group: the target
+    // of every item, then the moves along the cycles of that permutation, in
+    // place (no second list).
+    std::vector<size_t> next(groupSize.size());
+    for (size_t g = 1; g < groupSize.size(); ++g)
+        next[g] = next[g - 1] + size_t(groupSize[g - 1]);
+    constexpr size_t kDone = size_t(-1);
+    std::vector<size_t> source(items.size()); // position -> the item that goes there
+    for (size_t i = 0; i < items.size(); ++i)
+        source[next[size_t(groupOf[i])]++] = i;
     for (size_t i = 0; i < items.size(); ++i) {
-        const int g = groupOf[i];
-        ContentItem& dst = out[offset[size_t(g)]++];
-        dst = std::move(items[i]);
-        if (rename[size_t(g)])
-            dst.category = *rename[size_t(g)];
+        if (rename[size_t(groupOf[i])])
+            items[i].category = *rename[size_t(groupOf[i])];
     }
-    return out;
+    for (size_t start = 0; start < items.size(); ++start) {
+        if (source[start] == kDone || source[start] == start) {
+            source[start] = kDone;
+            continue;
+        }
+        ContentItem held = std::move(items[start]);
+        size_t at = start;
+        while (source[at] != start) {
+            const size_t from = source[at];
+            items[at] = std::move(items[from]);
+            source[at] = kDone;
+            at = from;
+        }
+        items[at] = std::move(held);
+        source[at] = kDone;
+    }
+    return items;
 }
 
 ItemVector parseM3u(QStringView text, std::optional<qint64> nowMs)
 {
-    ItemVector items;
-    // A rough guess of the entry count keeps reallocation off the hot path.
-    items.reserve(size_t(text.size() / 160) + 16);
+    const QByteArray utf8 = text.toUtf8();
+    return parseUtf8(Utf8View(utf8.constData(), size_t(utf8.size())), nowMs);
+}
 
-    QString nowText;
-    appendNumber(nowText, nowMs ? *nowMs : QDateTime::currentMSecsSinceEpoch());
-    static const QString kUnknown = QStringLiteral("Unknown");
-
-    std::optional<QString> currentGroup;
-    QHash<QString, GroupFacts> groups;
-    const GroupFacts* lastFacts = nullptr;
-    auto factsFor = [&](QStringView group) -> const GroupFacts& {
-        if (lastFacts && lastFacts->group == group)
-            return *lastFacts;
-        const QString key = group.toString();
-        auto it = groups.find(key);
-        if (it == groups.end()) {
-            GroupFacts f;
-            f.group = key;
-            f.usable = !m3u_naming::isUnusableGroup(group);
-            if (f.usable)
-                f.category = m3u_naming::categoryOfUsableGroup(group);
-            f.words = wordKindOf(group);
-            it = groups.insert(key, std::move(f));
-        }
-        lastFacts = &it.value();
-        return *lastFacts;
-    };
-
-    bool pending = false;
-    ExtinfFields entry;
-    qsizetype entryLine = 0;
-
-    qsizetype lineIndex = 0;
-    qsizetype pos = 0;
-    const qsizetype n = text.size();
-    while (pos <= n) {
-        qsizetype end = text.indexOf(u'\n', pos);
-        if (end < 0)
-            end = n;
-        const QStringView line = trimView(text.sliced(pos, end - pos));
-        const qsizetype i = lineIndex++;
-        pos = end + 1;
-        if (line.isEmpty())
-            continue;
-        if (line[0] == u'#') {
-            if (line.startsWith(u"#EXTINF:")) {
-                entry = readExtinf(line);
-                entryLine = i;
-                pending = true;
-            } else if (line.startsWith(u"#EXTGRP:")) {
-                currentGroup = trimView(line.sliced(8)).toString();
-            }
-            continue;
-        }
-        if (!pending)
-            continue;
-        pending = false;
-
-        // The address: the first line after #EXTINF: that is neither empty
-        // nor a directive.
-        std::optional<QStringView> group = entry.groupTitle;
-        if (!group && currentGroup)
-            group = QStringView(*currentGroup);
-        const GroupFacts* facts = group ? &factsFor(*group) : nullptr;
-
-        ContentItem item;
-        item.name = entry.title.isEmpty() ? kUnknown : entry.title.toString();
-
-        WordKind kind = urlKindOf(line);
-        if (kind == WordKind::none && facts)
-            kind = facts->words;
-        if (kind == WordKind::none)
-            kind = wordKindOf(entry.title);
-        item.type = kindString(kind);
-
-        if (facts && facts->usable) {
-            item.category = facts->category;
-            item.categoryId = facts->group;
-        } else {
-            item.category = m3u_naming::categoryOfUngroupedEntry(item.type, group, item.name);
-        }
-
-        const QStringView idHead = entry.tvgId ? *entry.tvgId : QStringView(nowText);
-        item.id.reserve(idHead.size() + 12);
-        item.id.append(idHead);
-        item.id.append(u'_');
-        appendNumber(item.id, entryLine);
-
-        item.streamUrl = line.toString();
-        if (entry.tvgLogo)
-            item.logoUrl = entry.tvgLogo->toString();
-        else if (entry.logo)
-            item.logoUrl = entry.logo->toString();
-        items.push_back(std::move(item));
-    }
-    return regroupGenericCategories(std::move(items));
+ItemVector parseM3uUtf8(QByteArrayView text, std::optional<qint64> nowMs)
+{
+    return parseUtf8(Utf8View(text.data(), size_t(text.size())), nowMs);
 }
 
 M3uParseResult buildM3uParseResult(QStringView text)
 {
-    M3uParseResult r;
-    r.items = parseM3u(text);
-    r.categories = categoriesOf(r.items);
-    for (const ContentItem& it : r.items) {
-        if (it.type == kindLive())
-            ++r.liveCount;
-        else if (it.type == kindMovie())
-            ++r.movieCount;
-        else if (it.type == kindSeries())
-            ++r.seriesCount;
-    }
-    return r;
+    return resultOf(parseM3u(text));
+}
+
+M3uParseResult buildM3uParseResult(QByteArrayView utf8)
+{
+    return resultOf(parseM3uUtf8(utf8));
 }
 
 QFuture<M3uParseResult> parseM3uInBackground(QString text)
 {
-    return QtConcurrent::run([t = std::move(text)] { return buildM3uParseResult(t); });
+    return QtConcurrent::run([t = std::move(text)] { return buildM3uParseResult(QStringView(t)); });
+}
+
+QFuture<M3uParseResult> parseM3uInBackground(QByteArray utf8)
+{
+    return QtConcurrent::run([t = std::move(utf8)] { return buildM3uParseResult(QByteArrayView(t)); });
 }
 
 } // namespace vexo

@@ -6,6 +6,8 @@
 
 #include "core/models/content_item.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QFuture>
 #include <QHash>
 #include <QString>
@@ -39,12 +41,18 @@ ItemVector regroupGenericCategories(ItemVector items);
 // nowMs is the time used for ids of entries without "tvg-id"; by default the
 // current time.
 ItemVector parseM3u(QStringView text, std::optional<qint64> nowMs = std::nullopt);
+// The same over UTF-8 bytes (the form the text is downloaded in; the parser
+// works on it in any case). Undecodable bytes read as QString::fromUtf8
+// reads them.
+ItemVector parseM3uUtf8(QByteArrayView text, std::optional<qint64> nowMs = std::nullopt);
 
 // parseM3u plus the categories and the counts per kind, computed on plain
 // data.
 M3uParseResult buildM3uParseResult(QStringView text);
+M3uParseResult buildM3uParseResult(QByteArrayView utf8);
 
 // buildM3uParseResult in a background worker.
 QFuture<M3uParseResult> parseM3uInBackground(QString text);
+QFuture<M3uParseResult> parseM3uInBackground(QByteArray utf8);
 
 } // namespace vexo

@@ -5,6 +5,7 @@
 #include "catalogue/xtream/account_fetch.h"
 #include "core/base/log.h"
 #include "core/base/redact.h"
+#include "core/models/text_arena.h"
 #include "core/storage/demo_playlist.h"
 #include "core/storage/storage_service.h"
 
@@ -87,6 +88,7 @@ QCoro::Task<ItemVector> ContentController::readChannelCache()
         co_return ItemVector {};
     if (live) {
         ItemVector rest = co_await readRestChannelCache();
+        reserveItems(*live, live->size() + rest.size());
         live->insert(live->end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
         co_return std::move(*live);
     }
@@ -215,6 +217,7 @@ QCoro::Task<void> ContentController::storedLoad(LoadStoredPlaylist event, LoadTi
             co_return;
         if (!rest.empty()) {
             ItemVector merged = std::move(*live);
+            reserveItems(merged, merged.size() + rest.size());
             merged.insert(
                 merged.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
             ItemList items = makeItemList(std::move(merged));

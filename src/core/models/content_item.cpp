@@ -83,6 +83,119 @@ std::string contentItemJsonText(const ContentItem& item)
     return dumpJson(contentItemToJson(item));
 }
 
+namespace {
+
+// A JSON string of the UTF-8 bytes, escaped as the JSON library's compact
+// dump escapes them (two-letter escapes, other control bytes as \u00xx,
+// everything else as it is).
+void appendEscaped(std::string& out, const char* p, size_t n)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    size_t run = 0; // bytes that need no escape, copied in one go
+    for (size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(p[i]);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(p + run, i - run);
+        run = i + 1;
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default: {
+            const char u[6] = { '\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15] };
+            out.append(u, 6);
+            break;
+        }
+        }
+    }
+    out.append(p + run, n - run);
+    out += '"';
+}
+
+void appendText(std::string& out, const QString& s)
+{
+    const char16_t* d = reinterpret_cast<const char16_t*>(s.constData());
+    const qsizetype n = s.size();
+    bool ascii = true, plain = true;
+    for (qsizetype i = 0; i < n && ascii; ++i) {
+        ascii = d[i] < 0x80;
+        plain = plain && d[i] >= 0x20 && d[i] != u'"' && d[i] != u'\\';
+    }
+    if (!ascii) {
+        const QByteArray utf8 = s.toUtf8();
+        appendEscaped(out, utf8.constData(), size_t(utf8.size()));
+        return;
+    }
+    // ASCII: the UTF-8 bytes are the code units.
+    std::string narrow;
+    std::string& target = plain ? out : narrow;
+    const size_t at = target.size();
+    target.resize(at + size_t(n) + (plain ? 2 : 0));
+    char* o = target.data() + at;
+    if (plain)
+        *o++ = '"';
+    for (qsizetype k = 0; k < n; ++k)
+        o[k] = char(d[k]);
+    if (plain)
+        o[n] = '"';
+    else
+        appendEscaped(out, narrow.data(), narrow.size());
+}
+
+void appendOptionalText(std::string& out, const std::optional<QString>& s)
+{
+    if (s)
+        appendText(out, *s);
+    else
+        out += "null";
+}
+
+} // namespace
+
+void appendContentItemJson(std::string& out, const ContentItem& item)
+{
+    out += "{\"id\":";
+    appendText(out, item.id);
+    out += ",\"name\":";
+    appendText(out, item.name);
+    out += ",\"stream_url\":";
+    appendText(out, item.streamUrl);
+    out += ",\"logo_url\":";
+    appendOptionalText(out, item.logoUrl);
+    out += ",\"category\":";
+    appendText(out, item.category);
+    out += ",\"category_id\":";
+    appendOptionalText(out, item.categoryId);
+    out += ",\"type\":";
+    appendText(out, item.type);
+    out += ",\"extra_data\":";
+    if (item.extraData)
+        out += dumpJson(*item.extraData);
+    else
+        out += "null";
+    out += '}';
+}
+
 QString contentItemJsonQString(const ContentItem& item)
 {
     return toQString(contentItemJsonText(item));
@@ -209,7 +322,13 @@ std::vector<ContentCategory> categoriesOfItems(const ItemVector& items)
 {
     std::vector<ContentCategory> result;
     QSet<QString> seen;
+    const QString* last = nullptr;
     for (const ContentItem& item : items) {
+        // Items come grouped and share their category text: the same text as
+        // the item before needs no lookup.
+        if (last && last->constData() == item.category.constData() && last->size() == item.category.size())
+            continue;
+        last = &item.category;
         if (seen.contains(item.category))
             continue;
         seen.insert(item.category);

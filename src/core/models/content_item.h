@@ -44,6 +44,9 @@ using ItemList = std::shared_ptr<const ItemVector>;
 OrderedJson contentItemToJson(const ContentItem& item);
 // The compact JSON text of contentItemToJson (the stored element form).
 std::string contentItemJsonText(const ContentItem& item);
+// Appends the same text as contentItemJsonText to out, written directly
+// (no JSON tree in between): the form the channel cache writes in bulk.
+void appendContentItemJson(std::string& out, const ContentItem& item);
 QString contentItemJsonQString(const ContentItem& item);
 
 // Reader with the fallbacks "url", "stream_icon", "cover", "category_name".

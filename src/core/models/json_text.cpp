@@ -17,11 +17,11 @@ QString dumpJsonText(const OrderedJson& value)
     return toQString(dumpJson(value));
 }
 
-std::optional<QString> jsonStructureError(std::string_view text)
+std::optional<QString> jsonStructureError(std::string_view text, int outerDepth)
 {
     const char* p = text.data();
     const char* const end = p + text.size();
-    int depth = 0;
+    int depth = outerDepth;
     while (p < end) {
         switch (*p++) {
         case '"':
@@ -47,7 +47,7 @@ std::optional<QString> jsonStructureError(std::string_view text)
             break;
         case ']':
         case '}':
-            if (--depth < 0)
+            if (--depth < outerDepth)
                 return QStringLiteral("a closing bracket with nothing open");
             break;
         case '\0':

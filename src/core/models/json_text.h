@@ -27,7 +27,10 @@ inline constexpr int kMaxJsonDepth = 256;
 // text and accept whatever follows). None when the text passes; it may still
 // be invalid JSON, which the parser then reports. Strings and their escapes
 // are skipped, so brackets and NULs inside them do not count.
-std::optional<QString> jsonStructureError(std::string_view text);
+// outerDepth: the text is a piece that lies that deep inside a larger
+// document (its brackets count from there; it may close none of the outer
+// ones).
+std::optional<QString> jsonStructureError(std::string_view text, int outerDepth = 0);
 
 // Parses a JSON text after jsonStructureError; none when it is refused or
 // not valid JSON (numbers beyond the range of a double included), with the

@@ -1,5 +1,6 @@
 #include "core/net/http_client.h"
 
+#include "core/base/prefault.h"
 #include "core/net/body_decoder.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,8 @@ namespace vexo::net {
 namespace {
 
 constexpr qsizetype kRefusedBodyCap = 64 * 1024;
+// The most room reserved ahead for a body of announced length.
+constexpr qint64 kMaxReservedBody = qint64(1) << 30;
 constexpr qint64 kReadBufferBytes = 1024 * 1024;
 // What the client announces; it decodes these itself (BodyDecoder).
 constexpr char kAcceptEncoding[] = "gzip, deflate";
@@ -374,6 +377,18 @@ private:
         const qint64 length = m_reply->rawHeader("Content-Length").toLongLong(&ok);
         if (ok && length >= 0 && m_decoder->coding() == BodyDecoder::Coding::Identity)
             m_total = length;
+        // A kept body of announced length gets its room at once, mapped in
+        // one step: no regrowth copies, no page fault per page while it
+        // arrives. The room is bounded, whatever the length claims.
+        if (m_total > 0 && m_accepted && !m_options.onData && m_request.method != "HEAD") {
+            qint64 room = std::min<qint64>(m_total, kMaxReservedBody);
+            if (sizeLimit() > 0)
+                room = std::min(room, sizeLimit());
+            if (m_options.maxBodyBytes > 0)
+                room = std::min(room, m_options.maxBodyBytes);
+            m_result.response.body.reserve(qsizetype(room));
+            prefaultMemory(m_result.response.body.data(), size_t(room));
+        }
         // (A caller that keeps only the start reads no further than that.)
         if (ok && sizeLimit() > 0 && length > sizeLimit() && m_request.method != "HEAD"
             && m_options.maxBodyBytes <= 0) {

@@ -2,13 +2,21 @@
 
 #include "core/base/durable_file.h"
 #include "core/models/json_text.h"
+#include "core/models/text_arena.h"
 #include "core/storage/storage_error.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
 #include <map>
 #include <simdjson.h>
 #include <string_view>
+#include <thread>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace vexo {
 
@@ -50,13 +58,7 @@ public:
     }
     QString write(const char* data, qint64 size) { return m_file.write(data, size); }
     QString flush() { return m_file.flush(); }
-    QString finish()
-    {
-        QString error = write("]}", 2);
-        if (error.isEmpty())
-            error = m_file.commit();
-        return error;
-    }
+    QString commit() { return m_file.commit(); }
     void abandon() { m_file.abandon(); }
 
 private:
@@ -194,8 +196,25 @@ StringView rawString(od::value value)
 {
     const char* p = od::raw_json_string(value.get_raw_json_string()).raw();
     const char* q = p;
+#ifdef __SSE2__
+    // Sixteen bytes at a time: the string is closed and the input padded
+    // (SIMDJSON_PADDING bytes after its end), so the reads stay inside.
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    for (;;) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const int mask
+            = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
+        if (mask) {
+            q += __builtin_ctz(unsigned(mask));
+            break;
+        }
+        q += 16;
+    }
+#else
     while (*q != '"' && *q != '\\')
         ++q;
+#endif
     return StringView { p, qsizetype(q - p), *q == '\\' };
 }
 
@@ -212,13 +231,15 @@ std::string_view fieldKey(od::field& field, std::string& storage)
     return storage;
 }
 
-QString readString(od::value value)
+// The input has passed simdjson's first stage, which checks that it is valid
+// UTF-8, so the texts go straight into the arena.
+QString readString(od::value value, TextArena& arena)
 {
     const StringView v = rawString(value);
     if (!v.escaped)
-        return QString::fromUtf8(v.data, v.size);
+        return arena.addUtf8(v.data, v.size);
     const std::string text = unescapeJsonString(v.data);
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return arena.addUtf8(text.data(), qsizetype(text.size()));
 }
 
 OrderedJson toOrderedJson(od::value value);
@@ -289,17 +310,29 @@ public:
     QString get(const char* data, qsizetype size)
     {
         const std::string_view key(data, size_t(size));
-        const auto it = m_map.find(key);
-        if (it != m_map.end())
-            return it->second;
-        QString text = sharedText(QString::fromUtf8(data, size));
-        m_map.emplace(std::string(key), text);
-        return text;
+        // Items come grouped: most texts equal one of the last few.
+        for (const Recent& r : m_recent)
+            if (r.text && r.key == key)
+                return *r.text;
+        auto it = m_map.find(key);
+        if (it == m_map.end())
+            it = m_map.emplace(std::string(key), sharedText(QString::fromUtf8(data, size))).first;
+        m_recent[m_next] = Recent { it->first, &it->second };
+        m_next = (m_next + 1) % kRecent;
+        return it->second;
     }
     QString get(const QString& text) { return sharedText(text); }
 
 private:
+    struct Recent {
+        std::string_view key; // into the map's own key
+        const QString* text = nullptr;
+    };
+    static constexpr int kRecent = 4;
+    // Node-based, so the keys and texts the recent entries point at stay put.
     std::map<std::string, QString, std::less<>> m_map;
+    Recent m_recent[kRecent];
+    int m_next = 0;
 };
 
 // One member's value as the item reader sees it.
@@ -308,7 +341,7 @@ struct Slot {
     QString text;
 };
 
-Slot textSlot(od::value value, TextCache* cache = nullptr)
+Slot textSlot(od::value value, TextArena& arena, TextCache* cache = nullptr)
 {
     Slot s;
     switch (value.type()) {
@@ -323,7 +356,7 @@ Slot textSlot(od::value value, TextCache* cache = nullptr)
                 s.text = cache->get(QString::fromUtf8(text.data(), qsizetype(text.size())));
             }
         } else {
-            s.text = readString(value);
+            s.text = readString(value, arena);
         }
         break;
     }
@@ -341,12 +374,12 @@ Slot textSlot(od::value value, TextCache* cache = nullptr)
 }
 
 // Any JSON value as text, as the id fields are read.
-Slot anyTextSlot(od::value value, TextCache* cache = nullptr)
+Slot anyTextSlot(od::value value, TextArena& arena, TextCache* cache = nullptr)
 {
     Slot s;
     switch (value.type()) {
     case od::json_type::string:
-        return textSlot(value, cache);
+        return textSlot(value, arena, cache);
     case od::json_type::null:
         if (!bool(value.is_null()))
             failDecode("bad null");
@@ -379,6 +412,8 @@ Slot anyTextSlot(od::value value, TextCache* cache = nullptr)
     default:
         s.state = Slot::Text;
         s.text = jsonValueText(toOrderedJson(value));
+        if (cache)
+            s.text = cache->get(s.text);
         break;
     }
     return s;
@@ -398,7 +433,18 @@ std::optional<QString> pick(std::initializer_list<const Slot*> candidates)
     return std::nullopt;
 }
 
-ContentItem readItem(od::value element, TextCache& cache)
+void readExtra(od::value v, ExtraData& extra)
+{
+    const od::json_type t = v.type();
+    if (t == od::json_type::object)
+        extra = std::make_shared<const OrderedJson>(toOrderedJson(v));
+    else if (t == od::json_type::null && bool(v.is_null()))
+        extra.reset();
+    else
+        failDecode("extra_data is not an object");
+}
+
+ContentItem readItem(od::value element, TextCache& cache, TextArena& arena)
 {
     if (element.type() != od::json_type::object)
         failDecode("an element is not an object");
@@ -409,36 +455,50 @@ ContentItem readItem(od::value element, TextCache& cache)
         od::field field = std::move(result);
         const std::string_view key = fieldKey(field, storage);
         od::value v = field.value();
-        if (key == "id")
-            id = anyTextSlot(v);
-        else if (key == "name")
-            name = textSlot(v);
-        else if (key == "stream_url")
-            streamUrl = textSlot(v);
-        else if (key == "url")
-            url = textSlot(v);
-        else if (key == "logo_url")
-            logoUrl = textSlot(v);
-        else if (key == "stream_icon")
-            streamIcon = textSlot(v);
-        else if (key == "cover")
-            cover = textSlot(v);
-        else if (key == "category")
-            category = textSlot(v, &cache);
-        else if (key == "category_name")
-            categoryName = textSlot(v, &cache);
-        else if (key == "category_id")
-            categoryId = anyTextSlot(v, &cache);
-        else if (key == "type")
-            type = textSlot(v, &cache);
-        else if (key == "extra_data") {
-            const od::json_type t = v.type();
-            if (t == od::json_type::object)
-                extra = std::make_shared<const OrderedJson>(toOrderedJson(v));
-            else if (t == od::json_type::null && bool(v.is_null()))
-                extra.reset();
-            else
-                failDecode("extra_data is not an object");
+        // By length first: one comparison per member instead of a chain.
+        switch (key.size()) {
+        case 2:
+            if (key == "id")
+                id = anyTextSlot(v, arena);
+            break;
+        case 3:
+            if (key == "url")
+                url = textSlot(v, arena);
+            break;
+        case 4:
+            if (key == "name")
+                name = textSlot(v, arena);
+            else if (key == "type")
+                type = textSlot(v, arena, &cache);
+            break;
+        case 5:
+            if (key == "cover")
+                cover = textSlot(v, arena);
+            break;
+        case 8:
+            if (key == "logo_url")
+                logoUrl = textSlot(v, arena);
+            else if (key == "category")
+                category = textSlot(v, arena, &cache);
+            break;
+        case 10:
+            if (key == "stream_url")
+                streamUrl = textSlot(v, arena);
+            else if (key == "extra_data")
+                readExtra(v, extra);
+            break;
+        case 11:
+            if (key == "stream_icon")
+                streamIcon = textSlot(v, arena);
+            else if (key == "category_id")
+                categoryId = anyTextSlot(v, arena, &cache);
+            break;
+        case 13:
+            if (key == "category_name")
+                categoryName = textSlot(v, arena, &cache);
+            break;
+        default:
+            break;
         }
     }
     ContentItem item;
@@ -446,12 +506,19 @@ ContentItem readItem(od::value element, TextCache& cache)
     item.name = pick({ &name }).value_or(QStringLiteral("Unknown"));
     item.streamUrl = pick({ &streamUrl, &url }).value_or(QString());
     item.logoUrl = pick({ &logoUrl, &streamIcon, &cover });
-    item.category = pick({ &category, &categoryName }).value_or(QStringLiteral("General"));
+    // The category, its id and the type come from the shared text table
+    // already (TextCache); only their defaults are looked up here. The rest
+    // is compactCopy.
+    static const QString kGeneral = sharedText(QStringLiteral("General"));
+    static const QString kLive = sharedText(QStringLiteral("live"));
+    const std::optional<QString> categoryText = pick({ &category, &categoryName });
+    item.category = categoryText ? *categoryText : kGeneral;
     if (categoryId.state == Slot::Text)
         item.categoryId = categoryId.text;
-    item.type = pick({ &type }).value_or(QStringLiteral("live"));
-    item.extraData = std::move(extra);
-    return compactCopy(std::move(item));
+    const std::optional<QString> typeText = pick({ &type });
+    item.type = typeText ? *typeText : kLive;
+    item.extraData = compactExtraData(extra, item.name, item.type);
+    return item;
 }
 
 // Items are written separated by "},{"; counting those gives a close upper
@@ -467,19 +534,186 @@ size_t estimateItemCount(std::string_view json)
 void readItems(od::array array, ItemVector& out)
 {
     TextCache cache;
+    TextArena arena;
     for (auto element : array)
-        out.push_back(readItem(element.value(), cache));
+        out.push_back(readItem(element.value(), cache, arena));
+}
+
+// ---- the writer's own form, in parallel -------------------------------------------
+// A file as writeChannelCacheFile writes it ({"ts":N,"items":[...]} with no
+// blanks, every item starting with {"id":) is read by several threads, each
+// over a part of the items, in windows of about a megabyte copied into a
+// small buffer of its own with "[" and "]" around them: the parser's working
+// memory stays small and warm instead of growing with the file. A split is
+// put before a "},{"id":" text; inside a string such a text is impossible (a
+// quote there is escaped), but nested extra data could hold one, so every
+// part checks that it decoded as many items as its splits promise. Anything
+// unexpected gives up (nullopt), and the caller reads the file as a whole,
+// which reports whatever is wrong with it.
+
+constexpr std::string_view kItemBoundary = "},{\"id\":";
+constexpr size_t kWindowBytes = size_t(1) << 20;
+constexpr size_t kParallelMinBytes = size_t(8) << 20;
+
+// Where the next boundary at or after from begins (its "}"), or npos.
+size_t nextBoundary(std::string_view text, size_t from, size_t end)
+{
+    if (from >= end)
+        return std::string_view::npos;
+    const size_t at = text.substr(0, end).find(kItemBoundary, from);
+    return at;
+}
+
+size_t countBoundaries(std::string_view text, size_t from, size_t end)
+{
+    size_t n = 0;
+    for (size_t at = nextBoundary(text, from, end); at != std::string_view::npos && at + 1 < end;
+         at = nextBoundary(text, at + kItemBoundary.size(), end))
+        ++n;
+    return n;
+}
+
+// The items array of the writer's head and tail: [begin, end) of the text
+// between "[" and "]"; false for any other form.
+bool writerItemsRange(std::string_view text, size_t& begin, size_t& end)
+{
+    constexpr std::string_view head = "{\"ts\":";
+    if (!text.starts_with(head) || !text.ends_with("]}"))
+        return false;
+    size_t p = head.size();
+    if (p < text.size() && text[p] == '-')
+        ++p;
+    const size_t digits = p;
+    while (p < text.size() && text[p] >= '0' && text[p] <= '9')
+        ++p;
+    if (p == digits || p - digits > 19)
+        return false;
+    constexpr std::string_view items = ",\"items\":[";
+    if (text.substr(p, items.size()) != items)
+        return false;
+    begin = p + items.size();
+    end = text.size() - 2;
+    return begin < end && text.substr(begin, 6) == "{\"id\":";
+}
+
+// Decodes the items of [from, to) (whole items, separated by ",") into
+// out[0, count); false when they are not exactly count items of the
+// expected form.
+bool decodePart(std::string_view text, size_t from, size_t to, ContentItem* out, size_t count)
+{
+    od::parser parser;
+    std::string buffer;
+    TextCache cache;
+    TextArena arena;
+    size_t done = 0;
+    size_t at = from;
+    while (at < to) {
+        // The window: whole items up to about kWindowBytes.
+        size_t windowEnd = to;
+        if (to - at > kWindowBytes) {
+            const size_t split = nextBoundary(text, at + kWindowBytes, to);
+            if (split != std::string_view::npos && split + 1 < to)
+                windowEnd = split + 1; // after the item's "}"
+        }
+        const std::string_view window = text.substr(at, windowEnd - at);
+        if (jsonStructureError(window, 1))
+            return false;
+        buffer.clear();
+        buffer.reserve(window.size() + 2 + simdjson::SIMDJSON_PADDING);
+        buffer += '[';
+        buffer.append(window);
+        buffer += ']';
+        const size_t size = buffer.size();
+        buffer.resize(size + simdjson::SIMDJSON_PADDING, ' ');
+        od::document doc = parser.iterate(simdjson::padded_string_view(buffer.data(), size, buffer.size()));
+        for (auto element : doc.get_array()) {
+            if (done == count)
+                return false;
+            out[done++] = readItem(element.value(), cache, arena);
+        }
+        const char* location = nullptr;
+        if (doc.current_location().get(location) != simdjson::OUT_OF_BOUNDS)
+            return false;
+        // The next window starts after the "," that follows.
+        at = windowEnd;
+        if (at < to) {
+            if (text[at] != ',')
+                return false;
+            ++at;
+        }
+    }
+    return done == count;
+}
+
+std::optional<ItemVector> decodeWriterFormatInParallel(std::string_view text)
+{
+    size_t begin = 0, end = 0;
+    if (text.size() < kParallelMinBytes || !writerItemsRange(text, begin, end))
+        return std::nullopt;
+    const int threads = std::clamp(QThread::idealThreadCount(), 1, 4);
+    if (threads < 2)
+        return std::nullopt;
+    // Parts of about equal size, each starting at an item.
+    std::vector<size_t> starts { begin };
+    for (int k = 1; k < threads; ++k) {
+        const size_t target = begin + (end - begin) * size_t(k) / size_t(threads);
+        const size_t split = nextBoundary(text, std::max(target, starts.back()), end);
+        if (split == std::string_view::npos || split + 2 >= end)
+            break;
+        if (split + 2 > starts.back())
+            starts.push_back(split + 2); // the "{" after "},"
+    }
+    const size_t parts = starts.size();
+    std::vector<size_t> ends(parts), counts(parts), offsets(parts + 1);
+    for (size_t k = 0; k < parts; ++k)
+        ends[k] = k + 1 < parts ? starts[k + 1] - 1 : end; // the "," or the "]"
+    // Items per part: one more than the boundaries inside it, counted in
+    // parallel.
+    {
+        std::vector<std::thread> counting;
+        for (size_t k = 0; k < parts; ++k)
+            counting.emplace_back([&, k] { counts[k] = countBoundaries(text, starts[k], ends[k]) + 1; });
+        for (std::thread& t : counting)
+            t.join();
+    }
+    for (size_t k = 0; k < parts; ++k)
+        offsets[k + 1] = offsets[k] + counts[k];
+
+    ItemVector items;
+    reserveItems(items, offsets[parts]);
+    items.resize(offsets[parts]);
+    std::atomic<bool> failed { false };
+    {
+        std::vector<std::thread> decoding;
+        for (size_t k = 0; k < parts; ++k)
+            decoding.emplace_back([&, k] {
+                try {
+                    if (!decodePart(text, starts[k], ends[k], items.data() + offsets[k], counts[k]))
+                        failed = true;
+                } catch (...) {
+                    failed = true;
+                }
+            });
+        for (std::thread& t : decoding)
+            t.join();
+    }
+    if (failed)
+        return std::nullopt;
+    return items;
 }
 
 ItemVector decodePadded(const simdjson::padded_string_view& json)
 {
+    if (std::optional<ItemVector> items
+        = decodeWriterFormatInParallel(std::string_view(json.data(), json.size())))
+        return std::move(*items);
     const std::string_view text(json.data(), json.size());
     if (const std::optional<QString> refused = jsonStructureError(text))
         throw StorageError(QStringLiteral("Channel cache does not decode: ") + *refused);
     od::parser parser;
     ItemVector items;
     if (json.size() > (1u << 20))
-        items.reserve(estimateItemCount(text));
+        reserveItems(items, estimateItemCount(text));
     try {
         od::document doc = parser.iterate(json);
         const od::json_type top = doc.type();
@@ -513,15 +747,17 @@ ItemVector decodePadded(const simdjson::padded_string_view& json)
 
 } // namespace
 
-QString writeChannelCacheFile(const QString& path, const ItemVector& items, CachePart part, qint64 ts)
+namespace {
+
+// Writes the items of part into the writer's temporary, chunk by chunk (the
+// file's head and tail included); the commit is the caller's.
+QString writeItems(TmpWriter& writer, const ItemVector& items, CachePart part, qint64 ts)
 {
-    TmpWriter writer(path);
     QString error = writer.open(ts);
-    if (!error.isEmpty()) {
-        writer.abandon();
+    if (!error.isEmpty())
         return error;
-    }
     std::string chunk;
+    chunk.reserve(size_t(channel_cache::kChunkItems) * 320);
     int inChunk = 0;
     bool first = true;
     auto flushChunk = [&]() -> QString {
@@ -540,21 +776,55 @@ QString writeChannelCacheFile(const QString& path, const ItemVector& items, Cach
         if (!first)
             chunk += ',';
         first = false;
-        chunk += contentItemJsonText(item);
+        appendContentItemJson(chunk, item);
         if (++inChunk == channel_cache::kChunkItems) {
             error = flushChunk();
-            if (!error.isEmpty()) {
-                writer.abandon();
+            if (!error.isEmpty())
                 return error;
-            }
         }
     }
     error = flushChunk();
+    if (!error.isEmpty())
+        return error;
+    return writer.write("]}", 2);
+}
+
+} // namespace
+
+QString writeChannelCacheFile(const QString& path, const ItemVector& items, CachePart part, qint64 ts)
+{
+    TmpWriter writer(path);
+    const QString error = writeItems(writer, items, part, ts);
     if (!error.isEmpty()) {
         writer.abandon();
         return error;
     }
-    return writer.finish();
+    return writer.commit();
+}
+
+QString writeChannelCacheFiles(
+    const QString& livePath, const QString& restPath, const ItemVector& items, qint64 ts)
+{
+    // Both temporaries are filled at the same time; they replace their files
+    // one after the other, the live file first, and the rest file only when
+    // the live one was replaced.
+    TmpWriter live(livePath);
+    TmpWriter rest(restPath);
+    QString restError;
+    std::thread restThread([&] { restError = writeItems(rest, items, CachePart::Rest, ts); });
+    QString error = writeItems(live, items, CachePart::Live, ts);
+    restThread.join();
+    if (error.isEmpty())
+        error = live.commit();
+    else
+        live.abandon();
+    if (error.isEmpty() && !restError.isEmpty())
+        error = restError;
+    if (!error.isEmpty()) {
+        rest.abandon();
+        return error;
+    }
+    return rest.commit();
 }
 
 QString writeChannelCacheFileFromTexts(const QString& path, const QList<QByteArray>& itemTexts, qint64 ts)
@@ -565,11 +835,13 @@ QString writeChannelCacheFileFromTexts(const QString& path, const QList<QByteArr
         const QByteArray joined = itemTexts.isEmpty() ? QByteArray() : itemTexts.join(',');
         error = writer.write(joined.constData(), joined.size());
     }
+    if (error.isEmpty())
+        error = writer.write("]}", 2);
     if (!error.isEmpty()) {
         writer.abandon();
         return error;
     }
-    return writer.finish();
+    return writer.commit();
 }
 
 ItemVector decodeChannelCacheBytes(const QByteArray& bytes)
@@ -584,6 +856,25 @@ ItemVector decodeChannelCacheFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         throw StorageError(QStringLiteral("Channel cache file missing: ") + QFileInfo(path).fileName());
     const qint64 size = file.size();
+    // A big file is read through a mapping of it: its pages come from the
+    // file cache instead of a fresh copy. The parser reads up to
+    // SIMDJSON_PADDING bytes past the end, which must lie in the mapping's
+    // last page (the system fills the rest of that page with zeros).
+    // Pages are 4 KiB or a multiple of it, so this is a lower bound of the
+    // room left in the last one.
+    constexpr qint64 page = 4096;
+    const qint64 slack = (page - size % page) % page;
+    if (size >= (qint64(1) << 20) && slack >= qint64(simdjson::SIMDJSON_PADDING)) {
+        if (uchar* mapped = file.map(0, size)) {
+            struct Unmap {
+                QFile& f;
+                uchar* p;
+                ~Unmap() { f.unmap(p); }
+            } unmap { file, mapped };
+            return decodePadded(simdjson::padded_string_view(
+                reinterpret_cast<const char*>(mapped), size_t(size), size_t(size + slack)));
+        }
+    }
     simdjson::padded_string padded { size_t(size) };
     qint64 done = 0;
     while (done < size) {

@@ -24,6 +24,12 @@ enum class CachePart { Live, Rest, All };
 // text, empty on success. On failure the old file at path is untouched and
 // the ".tmp" is removed. Safe to run in a worker thread.
 QString writeChannelCacheFile(const QString& path, const ItemVector& items, CachePart part, qint64 ts);
+// The live and the rest file of items at once: both are encoded and written
+// at the same time (two threads), then the live file replaces its file and,
+// only when that succeeded, the rest file its own. Returns the first error,
+// empty on success; a file not replaced keeps its old content.
+QString writeChannelCacheFiles(
+    const QString& livePath, const QString& restPath, const ItemVector& items, qint64 ts);
 // Writes already-encoded item texts the same way (the old-list migration).
 QString writeChannelCacheFileFromTexts(const QString& path, const QList<QByteArray>& itemTexts, qint64 ts);
 

@@ -236,12 +236,8 @@ QFuture<void> StorageService::queueChannelCacheSave(ItemList items, const QStrin
         const QString rest = channelCacheFile(QStringLiteral("rest"));
         const QString legacy = legacyChannelCacheFile();
         const qint64 ts = nowMs();
-        QFuture<QString> written = QtConcurrent::run([items, live, rest, ts]() {
-            QString error = writeChannelCacheFile(live, *items, CachePart::Live, ts);
-            if (error.isEmpty())
-                error = writeChannelCacheFile(rest, *items, CachePart::Rest, ts);
-            return error;
-        });
+        QFuture<QString> written = QtConcurrent::run(
+            [items, live, rest, ts]() { return writeChannelCacheFiles(live, rest, *items, ts); });
         m_runningWrite = QFuture<void>(written);
         return continueIn(this, written, [this, legacy, ownerKey](QFuture<QString> done) {
             const QString error = done.result();

@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""Raw M3U parse side by side: ours (bench_content --raw) and the two
+JavaScript parsers in bench/peers (installed at their fixed versions into a
+scratch folder with npm), on every file given and on generated lists.
+
+    bench/side_by_side.py [--build DIR] [--scratch DIR] [--sizes 10000,100000,600000]
+                          [--heavy 5000,100000] [--no-corpus] [FILE...]
+
+Each parser is timed at its best of several runs over the text in memory
+(ours from the UTF-8 bytes, the peers from the decoded string). Prints one
+table: entries, entries/s of each (by the entries each reports), and the
+ratio of the faster peer's time to ours.
+"""
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+
+
+def run_json_lines(cmd, env=None):
+    out = subprocess.run(cmd, check=True, stdout=subprocess.PIPE, env=env, text=True).stdout
+    return [json.loads(line) for line in out.splitlines() if line.startswith("{")]
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("files", nargs="*")
+    ap.add_argument("--build", default=os.path.join(ROOT, "build"))
+    ap.add_argument("--scratch", default=None, help="scratch folder (default: BUILD/bench-peers)")
+    ap.add_argument("--sizes", default="10000,100000,600000", help="panel-style generated lists")
+    ap.add_argument("--heavy", default="5000,100000", help="attribute-heavy generated lists")
+    ap.add_argument("--no-corpus", action="store_true", help="leave out ../shared/corpus/m3u")
+    args = ap.parse_args()
+
+    bench = os.path.join(args.build, "bench", "content", "bench_content")
+    if not os.path.exists(bench):
+        sys.exit(f"{bench} is missing: cmake --build {args.build} --target bench_content")
+    scratch = args.scratch or os.path.join(args.build, "bench-peers")
+    os.makedirs(scratch, exist_ok=True)
+
+    # The peers at the versions in bench/peers/package.json.
+    for name in ("package.json", "peer_parse.mjs"):
+        shutil.copy(os.path.join(HERE, "peers", name), os.path.join(scratch, name))
+    if not os.path.isdir(os.path.join(scratch, "node_modules", "@iptv", "playlist")) or not os.path.isdir(
+        os.path.join(scratch, "node_modules", "iptv-playlist-parser")
+    ):
+        subprocess.run(["npm", "install", "--no-audit", "--no-fund", "--no-package-lock"], cwd=scratch, check=True)
+
+    files = list(args.files)
+    if not args.no_corpus:
+        corpus = os.path.join(ROOT, "..", "shared", "corpus", "m3u")
+        if os.path.isdir(corpus):
+            files += sorted(os.path.join(corpus, f) for f in os.listdir(corpus) if f.endswith((".m3u", ".m3u8")))
+    lists = os.path.join(scratch, "lists")
+    os.makedirs(lists, exist_ok=True)
+    for kind, flag, sizes in (("panel", "--write", args.sizes), ("heavy", "--write-heavy", args.heavy)):
+        for n in [s for s in sizes.split(",") if s]:
+            path = os.path.join(lists, f"{kind}_{n}.m3u")
+            if not os.path.exists(path):
+                subprocess.run([bench, flag, n, path], check=True)
+            files.append(path)
+
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    ours = {r["file"]: r for r in run_json_lines([bench, "--raw"] + files, env)}
+    peers = {}
+    for r in run_json_lines(["node", "--max-old-space-size=8192", os.path.join(scratch, "peer_parse.mjs")] + files):
+        peers.setdefault(r["file"], {})[r["peer"]] = r
+
+    names = ["@iptv/playlist", "iptv-playlist-parser"]
+    head = f"{'file':<44} {'entries':>8} {'MB':>7} {'ours/s':>12} " + " ".join(f"{n + '/s':>24}" for n in names)
+    print(head + f" {'ratio':>7}")
+    print("-" * len(head + "        "))
+    worst = None
+    for f in files:
+        o = ours.get(f)
+        if not o:
+            continue
+        rate = o["entries"] / o["seconds"] if o["seconds"] > 0 else 0
+        prates = []
+        ptimes = []
+        for n in names:
+            p = peers.get(f, {}).get(n)
+            prates.append(p["entries"] / p["seconds"] if p and p["seconds"] > 0 else 0)
+            if p:
+                ptimes.append(p["seconds"])
+        # The same text: the ratio is the faster peer's time over ours (each
+        # parser's entries/s counts the entries that parser reports).
+        ratio = min(ptimes) / o["seconds"] if ptimes and o["seconds"] > 0 else float("inf")
+        worst = ratio if worst is None else min(worst, ratio)
+        cells = " ".join(f"{r:>24,.0f}" for r in prates)
+        print(f"{os.path.basename(f):<44} {o['entries']:>8} {o['bytes'] / 1048576:>7.1f} {rate:>12,.0f} {cells} {ratio:>6.1f}x")
+    if worst is not None:
+        print(f"\nlowest ratio to the faster peer: {worst:.1f}x")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,133 @@
+#include "core/models/text_arena.h"
+
+#include <cstdint>
+#include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace vexo {
+
+namespace {
+
+// Blocks grow from small (a short list wastes little) to this size.
+constexpr qsizetype kMaxBlockUnits = qsizetype(1) << 20; // 2 MiB of UTF-16
+
+} // namespace
+
+void reserveItems(ItemVector& items, size_t count)
+{
+    if (count <= items.capacity())
+        return;
+    items.reserve(count);
+    prefaultMemory(items.data() + items.size(), (items.capacity() - items.size()) * sizeof(ContentItem));
+}
+
+TextArena::~TextArena()
+{
+    if (m_block && !m_block->deref())
+        QTypedArrayData<char16_t>::deallocate(m_block);
+}
+
+void TextArena::newBlock(qsizetype minUnits)
+{
+    if (m_block && !m_block->deref())
+        QTypedArrayData<char16_t>::deallocate(m_block);
+    const qsizetype units = std::max(m_nextBlockUnits, minUnits);
+    m_nextBlockUnits = std::min(m_nextBlockUnits * 2, kMaxBlockUnits);
+    auto [header, data] = QTypedArrayData<char16_t>::allocate(units);
+    Q_CHECK_PTR(header);
+    m_block = header;
+    m_at = data;
+    m_end = data + header->allocatedCapacity();
+    prefaultMemory(m_at, size_t(m_end - m_at) * sizeof(char16_t));
+}
+
+char16_t* TextArena::begin(qsizetype maxUnits)
+{
+    // One more for the terminating NUL that QString keeps after its text.
+    if (!m_block || m_end - m_at < maxUnits + 1)
+        newBlock(maxUnits + 1);
+    return m_at;
+}
+
+QString TextArena::finish(qsizetype used)
+{
+    if (used == 0)
+        return QString();
+    char16_t* const text = m_at;
+    text[used] = 0;
+    m_at = text + used + 1;
+    m_block->ref();
+    return QString(QString::DataPointer(m_block, text, used));
+}
+
+QString TextArena::add(QStringView text)
+{
+    if (text.isEmpty())
+        return QString();
+    char16_t* out = begin(text.size());
+    std::memcpy(out, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+    return finish(text.size());
+}
+
+QString TextArena::addUtf8(const char* data, qsizetype size)
+{
+    if (size <= 0)
+        return QString();
+    char16_t* out = begin(size);
+    return finish(decodeUtf8(data, size, out) - out);
+}
+
+char16_t* TextArena::decodeUtf8(const char* data, qsizetype size, char16_t* out)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    const auto* const end = p + size;
+    while (p < end) {
+        // Runs of ASCII, sixteen or eight bytes at a time where they can.
+#ifdef __SSE2__
+        while (end - p >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            if (_mm_movemask_epi8(bytes) != 0)
+                break;
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+            out += 16;
+            p += 16;
+        }
+#endif
+        while (end - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ull)
+                break;
+            for (int k = 0; k < 8; ++k)
+                out[k] = char16_t(p[k]);
+            out += 8;
+            p += 8;
+        }
+        if (p >= end)
+            break;
+        const unsigned c = *p;
+        if (c < 0x80) {
+            *out++ = char16_t(c);
+            ++p;
+        } else if (c < 0xE0) {
+            *out++ = char16_t(((c & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else if (c < 0xF0) {
+            *out++ = char16_t(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            p += 3;
+        } else {
+            const char32_t cp
+                = ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+            *out++ = QChar::highSurrogate(cp);
+            *out++ = QChar::lowSurrogate(cp);
+            p += 4;
+        }
+    }
+    return out;
+}
+
+} // namespace vexo
