@@ -1,13 +1,13 @@
 #include "app/app_wiring.h"
 
 #include "core/shell/root_state.h"
-#include "home/start_page_state.h"
+#include "home/home_screen_state.h"
 
 namespace vexo {
 
 void wireApplication()
 {
-    RootState::instance()->setHomePage(StartPageState::pageUrl());
+    RootState::instance()->setHomePage(HomeScreenState::pageUrl());
 }
 
 } // namespace vexo
