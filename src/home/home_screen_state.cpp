@@ -40,6 +40,10 @@ HomeScreenDeps completed(HomeScreenDeps deps)
 {
     if (!deps.controller)
         deps.controller = &ContentController::instance();
+    if (!deps.submit) {
+        ContentController* controller = deps.controller;
+        deps.submit = [controller](ContentEvent event) { controller->add(std::move(event)); };
+    }
     if (!deps.storage)
         deps.storage = &StorageService::instance();
     if (!deps.runVote)
@@ -176,7 +180,7 @@ HomeBrowsing HomeScreenState::browsing() const
 
 void HomeScreenState::sendSearch(const QString& query)
 {
-    m_deps.controller->add(SearchQueryChanged { query });
+    m_deps.submit(SearchQueryChanged { query });
     emit searchSent(query);
 }
 
@@ -231,8 +235,15 @@ void HomeScreenState::updateView(const std::function<void()>& change)
         change();
     emit browsingChanged();
     rebuild();
-    afterNextFrame([this] {
-        if (isShown())
+    scheduleRestore();
+}
+
+void HomeScreenState::scheduleRestore()
+{
+    // One hand-over for a burst of changes: the one after the last.
+    const quint64 ticket = ++m_restoreTicket;
+    afterNextFrame([this, ticket] {
+        if (ticket == m_restoreTicket && isShown())
             restoreFocus();
     });
 }
@@ -345,7 +356,7 @@ void HomeScreenState::activateCategory(const QString& name)
 
 void HomeScreenState::retry()
 {
-    m_deps.controller->add(ReloadCurrentPlaylist {});
+    m_deps.submit(ReloadCurrentPlaylist {});
 }
 
 // ---- the adult gate ----------------------------------------------------------------------
@@ -464,12 +475,9 @@ void HomeScreenState::pageShown()
     // Without a splash in front, the home screen asks for the stored
     // playlist itself while the catalogue has not started.
     if (std::holds_alternative<ContentInitial>(m_deps.controller->state()))
-        m_deps.controller->add(LoadStoredPlaylist {});
+        m_deps.submit(LoadStoredPlaylist {});
     rebuild();
-    afterNextFrame([this] {
-        if (isShown())
-            restoreFocus();
-    });
+    scheduleRestore();
 }
 
 void HomeScreenState::pageActivated()
@@ -499,13 +507,30 @@ void HomeScreenState::rebuildAndCheckFocus()
     afterNextFrame([this] { restoreFocusIfLost(); });
 }
 
+FocusNode* HomeScreenState::focusedEntry() const
+{
+    // Focus resting on a scope or a region (an item without an entry of its
+    // own) counts as none.
+    QQuickItem* active = m_view && m_view->window() ? m_view->window()->activeFocusItem() : nullptr;
+    if (!active || !m_view->isAncestorOf(active))
+        return nullptr;
+    FocusNode* node = FocusManager::instance()->boundNode(active);
+    if (!node) {
+        // The editor inside a text field: its field's node.
+        node = FocusManager::instance()->nodeForItem(active);
+        if (node && (node->isScope() || !node->canRequestFocus()))
+            return nullptr;
+        return node;
+    }
+    return node->isScope() || !node->canRequestFocus() ? nullptr : node;
+}
+
 void HomeScreenState::restoreFocusIfLost()
 {
     if (!isShown())
         return;
-    FocusNode* primary = FocusManager::instance()->primaryFocus(m_view->window());
-    const bool lost = !primary || primary->isScope() || (m_unresolvedFocus && primary == m_unresolvedFocus)
-        || !m_view->hasActiveFocus();
+    FocusNode* primary = focusedEntry();
+    const bool lost = !primary || (m_unresolvedFocus && primary == m_unresolvedFocus);
     if (lost)
         restoreFocus();
 }
@@ -593,9 +618,9 @@ void HomeScreenState::checkFocusAfterNewContent()
 {
     if (!TvTextFieldState::editingFields().isEmpty())
         return;
-    FocusNode* primary = FocusManager::instance()->primaryFocus(m_view->window());
-    const bool inTopBar = primary && (primary == m_topBarRoot || m_topBarRoot->isAncestorOf(primary));
-    if (primary && !primary->isScope() && !inTopBar && m_view->hasActiveFocus())
+    FocusNode* primary = focusedEntry();
+    const bool inTopBar = primary && m_topBarRoot->isAncestorOf(primary);
+    if (primary && !inTopBar)
         return;
     restoreFocus();
 }
@@ -815,10 +840,12 @@ void HomeScreenState::buildBody()
                 m_searchList = makeItemList(std::move(out));
             }
         }
-        showItems(m_searchList);
         title = vexo::tr(u"search.results");
         subtitle = QString::number(m_searchList->size());
+        // The view that goes must not see the new list: resetting its rows
+        // would move focus (the top bar's field) into it.
         setBody(QStringLiteral("search"), QStringLiteral("search:") + kind);
+        showItems(m_searchList);
         finish();
     };
 
@@ -956,8 +983,8 @@ void HomeScreenState::buildLevels(const QString& kind, const QString& groupKey, 
         if (m_returnCountry)
             m_returnIndex = int(order.indexOf(*m_returnCountry));
         setCountries(std::move(tiles));
-        setBody(QStringLiteral("countries"), QStringLiteral("countries:") + viewLabel);
         emit viewDataChanged();
+        setBody(QStringLiteral("countries"), QStringLiteral("countries:") + viewLabel);
         return;
     }
     const QStringList names = groups.value(*m_openCountry);
@@ -972,8 +999,8 @@ void HomeScreenState::buildLevels(const QString& kind, const QString& groupKey, 
             m_returnIndex = int(names.indexOf(*m_returnCategory));
         m_subtitle = regionDisplayName(*m_openCountry);
         setCategories(std::move(rows));
-        setBody(QStringLiteral("categories"), QStringLiteral("categories:") + viewLabel + QLatin1Char(':') + *m_openCountry);
         emit viewDataChanged();
+        setBody(QStringLiteral("categories"), QStringLiteral("categories:") + viewLabel + QLatin1Char(':') + *m_openCountry);
         return;
     }
     const QString category = *m_openCategory;
@@ -983,11 +1010,11 @@ void HomeScreenState::buildLevels(const QString& kind, const QString& groupKey, 
             const auto* items = names.contains(category) ? categoryItems(map, category) : nullptr;
             return makeItemList(items ? *items : ItemVector());
         });
-    showItems(list);
     m_title = category;
     m_subtitle = QString::number(list->size());
     setBody(kind == QLatin1String("live") ? QStringLiteral("channels") : QStringLiteral("posters"),
         QStringLiteral("items:") + QString::number(section) + QLatin1Char(':') + category);
+    showItems(list);
     emit viewDataChanged();
 }
 

@@ -37,6 +37,8 @@ void memoDiagnostic(const QString& key, qint64 ms);
 // application's own.
 struct HomeScreenDeps {
     ContentController* controller = nullptr; // ContentController::instance()
+    // Hands an event to the controller; default: controller->add.
+    std::function<void(ContentEvent event)> submit;
     StorageService* storage = nullptr; // StorageService::instance()
     VoteExecutor runVote; // threadPoolVoteExecutor()
     // Opens the player on items[index]; false with the failure key in *error.
@@ -234,6 +236,7 @@ private:
     void updateView(const std::function<void()>& change);
     void sendSearch(const QString& query);
     void afterNextFrame(std::function<void()> fn);
+    void scheduleRestore();
     void refreshRtl();
     void onContentState();
     void startVotesAfterLoad(quint64 generation);
@@ -301,11 +304,13 @@ private:
     QPointer<FocusNode> m_restoredTopNode;
 
     bool isShown() const;
+    FocusNode* focusedEntry() const;
     std::function<void()> m_pendingAdult;
     // The adult category whose list was opened with the parental code: its
     // items open without asking again while it stays open.
     std::optional<QString> m_adultGrant;
     bool m_shown = false;
+    quint64 m_restoreTicket = 0;
 };
 
 template <typename T>
