@@ -110,10 +110,11 @@ const QStringList& kidsKeywords()
 {
     static const QStringList words = { QStringLiteral("kids"), QStringLiteral("children"),
         QStringLiteral("child"), QStringLiteral("cartoon"), QStringLiteral("cartoons"),
-        QStringLiteral("disney"), QStringLiteral("nickelodeon"), QStringLiteral("nick"), QStringLiteral("baby"),
-        QStringLiteral("junior"), QStringLiteral("minimax"), QStringLiteral("boomerang"), QStringLiteral("pbs"),
-        QStringLiteral("animated"), QStringLiteral("animation"), QStringLiteral("anime"),
-        QStringLiteral("dessin"), QStringLiteral("cocuk"), QStringLiteral("kinder"), QStringLiteral("enfant"),
+        QStringLiteral("disney"), QStringLiteral("nickelodeon"), QStringLiteral("nick"),
+        QStringLiteral("baby"), QStringLiteral("junior"), QStringLiteral("minimax"),
+        QStringLiteral("boomerang"), QStringLiteral("pbs"), QStringLiteral("animated"),
+        QStringLiteral("animation"), QStringLiteral("anime"), QStringLiteral("dessin"),
+        QStringLiteral("cocuk"), QStringLiteral("kinder"), QStringLiteral("enfant"),
         QStringLiteral("infantil"), QStringLiteral("أطفال"), QStringLiteral("اطفال"), QStringLiteral("كرتون"),
         QStringLiteral("رسوم"), QStringLiteral("متحركة") };
     return words;

@@ -25,7 +25,8 @@ namespace vexo {
 
 void memoDiagnostic(const QString& key, qint64 ms)
 {
-    debugLog(QStringLiteral("[HOME] memo ") + key + QLatin1Char(' ') + QString::number(ms) + QStringLiteral(" ms"));
+    debugLog(QStringLiteral("[HOME] memo ") + key + QLatin1Char(' ') + QString::number(ms)
+        + QStringLiteral(" ms"));
 }
 
 namespace {
@@ -136,7 +137,8 @@ HomeScreenState::HomeScreenState(HomeScreenDeps deps, QObject* parent)
     m_searchDebounce.setSingleShot(true);
     m_searchDebounce.setInterval(m_deps.timings.searchDebounceMs);
     connect(&m_searchDebounce, &QTimer::timeout, this, [this] { sendSearch(m_pendingSearch); });
-    connect(m_deps.controller, &ContentController::stateChanged, this, &HomeScreenState::rebuild);
+    connect(
+        m_deps.controller, &ContentController::stateChanged, this, &HomeScreenState::rebuildAndCheckFocus);
     connect(AppLanguage::instance(), &AppLanguage::codeChanged, this, &HomeScreenState::rebuildAndCheckFocus);
     connect(RootState::instance(), &RootState::languageCodeChanged, this, &HomeScreenState::refreshRtl);
     refreshRtl();
@@ -392,6 +394,7 @@ void HomeScreenState::withAdultConsent(std::function<void()> continuation, bool 
 void HomeScreenState::answerAdultConfirm(bool open)
 {
     std::function<void()> continuation = std::exchange(m_pendingAdult, {});
+    emit adultGateClosed();
     if (open && continuation)
         continuation();
 }
@@ -401,6 +404,7 @@ bool HomeScreenState::answerParentalPin(const QString& code)
     if (!m_deps.storage->checkParentalPin(code))
         return false;
     std::function<void()> continuation = std::exchange(m_pendingAdult, {});
+    emit adultGateClosed();
     if (continuation)
         continuation();
     return true;
@@ -408,7 +412,10 @@ bool HomeScreenState::answerParentalPin(const QString& code)
 
 void HomeScreenState::cancelParentalPin()
 {
+    if (!m_pendingAdult)
+        return;
     m_pendingAdult = {};
+    emit adultGateClosed();
 }
 
 // ---- opening items ---------------------------------------------------------------------
@@ -454,7 +461,8 @@ void HomeScreenState::doOpenItem(const ContentItem& item, const ItemList& list, 
             try {
                 storage->addRecentlyWatched(item);
             } catch (const std::exception& e) {
-                debugLog(QStringLiteral("[HOME] recently watched not stored: ") + QString::fromUtf8(e.what()));
+                debugLog(
+                    QStringLiteral("[HOME] recently watched not stored: ") + QString::fromUtf8(e.what()));
             }
         },
         Qt::QueuedConnection);
@@ -477,7 +485,12 @@ void HomeScreenState::pageShown()
     if (std::holds_alternative<ContentInitial>(m_deps.controller->state()))
         m_deps.submit(LoadStoredPlaylist {});
     rebuild();
-    scheduleRestore();
+    // The first hand-over is not superseded by later content states: until
+    // the page has an entry it remembers where focus was left.
+    afterNextFrame([this] {
+        if (isShown())
+            restoreFocus();
+    });
 }
 
 void HomeScreenState::pageActivated()
@@ -504,7 +517,12 @@ void HomeScreenState::afterNextFrame(std::function<void()> fn)
 void HomeScreenState::rebuildAndCheckFocus()
 {
     rebuild();
-    afterNextFrame([this] { restoreFocusIfLost(); });
+    // A view change after this one brings its own hand-over.
+    const quint64 ticket = ++m_restoreTicket;
+    afterNextFrame([this, ticket] {
+        if (ticket == m_restoreTicket)
+            restoreFocusIfLost();
+    });
 }
 
 FocusNode* HomeScreenState::focusedEntry() const
@@ -631,7 +649,8 @@ void HomeScreenState::startCountryVote(const QString& kind, const CategoryMap& c
         return;
     m_votesRunning.insert(kind);
     const quint64 generation = m_generation;
-    auto input = std::make_shared<const PlainVoteInput>(plainVoteInput(categories ? *categories : ItemsByCategory()));
+    auto input = std::make_shared<const PlainVoteInput>(
+        plainVoteInput(categories ? *categories : ItemsByCategory()));
     auto watch = std::make_shared<QElapsedTimer>();
     watch->start();
     QFuture<InferredCountryCodes> future;
@@ -671,9 +690,9 @@ void HomeScreenState::startCountryVote(const QString& kind, const CategoryMap& c
         }
         if (generation != m_generation)
             return; // an older catalogue's vote
-        debugLog(QStringLiteral("[HOME] inferred ") + kind + QStringLiteral(": ") + QString::number(result.size())
-            + QStringLiteral(" categories in ") + QString::number(watch->elapsed())
-            + QStringLiteral(" ms (background)"));
+        debugLog(QStringLiteral("[HOME] inferred ") + kind + QStringLiteral(": ")
+            + QString::number(result.size()) + QStringLiteral(" categories in ")
+            + QString::number(watch->elapsed()) + QStringLiteral(" ms (background)"));
         acceptVote(kind, generation, std::move(result));
     });
     watcher->setFuture(future);
@@ -805,7 +824,8 @@ void HomeScreenState::buildBody()
         emit viewDataChanged();
     };
 
-    if (s == int(HomeSection::favorites) || s == int(HomeSection::playlists) || s == int(HomeSection::settings)) {
+    if (s == int(HomeSection::favorites) || s == int(HomeSection::playlists)
+        || s == int(HomeSection::settings)) {
         static const char* const pages[] = { "favorites", "playlists", "settings" };
         static const char16_t* const titles[] = { u"nav.favorites", u"nav.playlists", u"nav.settings" };
         title = vexo::tr(titles[s - 6]);
@@ -867,8 +887,8 @@ void HomeScreenState::buildBody()
         const CategoryMap byCat = byCategory(kind);
         const QStringList hidden = m_deps.storage->hiddenCategories(kind);
         const QString groupKey = kind + QLatin1Char('.') + hidden.join(QLatin1Char('|'));
-        const CategoryMap visible = memoized<CategoryMap>(
-            QStringLiteral("vis.") + groupKey, [&byCat, &hidden] { return dropHiddenCategories(byCat, hidden); });
+        const CategoryMap visible = memoized<CategoryMap>(QStringLiteral("vis.") + groupKey,
+            [&byCat, &hidden] { return dropHiddenCategories(byCat, hidden); });
         startCountryVote(kind, byCat);
         const QString label = QString::fromLatin1(row.viewLabel);
         const CountryGroups* groups = countryGroups(groupKey, visible, kind);
@@ -895,8 +915,8 @@ void HomeScreenState::buildBody()
         const CategoryMap byCat = byCategory(QStringLiteral("live"));
         const QString groupKey = QString::fromLatin1(row.groupKey);
         const QStringList& words = s == int(HomeSection::sports) ? sportsKeywords() : kidsKeywords();
-        const CategoryMap filtered = memoized<CategoryMap>(
-            QStringLiteral("kw.") + groupKey, [&byCat, &words] { return filterCategoriesByKeywords(byCat, words); });
+        const CategoryMap filtered = memoized<CategoryMap>(QStringLiteral("kw.") + groupKey,
+            [&byCat, &words] { return filterCategoriesByKeywords(byCat, words); });
         const QString label = QString::fromLatin1(row.viewLabel);
         if (filtered->empty()) {
             noResultsMessage = vexo::tr(row.nothingKey);
@@ -934,8 +954,8 @@ void HomeScreenState::buildBody()
         } else {
             const CategoryMap byCat = byCategory(QStringLiteral("live"));
             const QStringList& words = card.section == 4 ? sportsKeywords() : kidsKeywords();
-            const CategoryMap filtered = memoized<CategoryMap>(
-                QStringLiteral("kw.") + (card.section == 4 ? QStringLiteral("sports") : QStringLiteral("kids")),
+            const CategoryMap filtered = memoized<CategoryMap>(QStringLiteral("kw.")
+                    + (card.section == 4 ? QStringLiteral("sports") : QStringLiteral("kids")),
                 [&byCat, &words] { return filterCategoriesByKeywords(byCat, words); });
             for (const auto& entry : *filtered)
                 count += int(entry.second.size());
@@ -953,8 +973,8 @@ void HomeScreenState::buildLevels(const QString& kind, const QString& groupKey, 
     const QString& viewLabel, const QString& titleKey, int section)
 {
     const CountryGroups& groups = *countryGroups(groupKey, categories, kind);
-    const QStringList& order
-        = memoized<QStringList>(QStringLiteral("cs.") + groupKey, [&groups] { return sortedCountryGroupKeys(groups); });
+    const QStringList& order = memoized<QStringList>(
+        QStringLiteral("cs.") + groupKey, [&groups] { return sortedCountryGroupKeys(groups); });
     const ItemsByCategory& map = *categories;
 
     m_title = vexo::tr(titleKey);
@@ -978,7 +998,8 @@ void HomeScreenState::buildLevels(const QString& kind, const QString& groupKey, 
                     vexo::trArgs(u"fmt.catItems",
                         { { QStringLiteral("c"), QString::number(names.size()) },
                             { QStringLiteral("n"), QString::number(count) } }) },
-                { QStringLiteral("adult"), code == kAdultGroupKey }, { QStringLiteral("accent"), accentOf(code) } };
+                { QStringLiteral("adult"), code == kAdultGroupKey },
+                { QStringLiteral("accent"), accentOf(code) } };
         }
         if (m_returnCountry)
             m_returnIndex = int(order.indexOf(*m_returnCountry));
@@ -993,14 +1014,16 @@ void HomeScreenState::buildLevels(const QString& kind, const QString& groupKey, 
         for (const QString& name : names) {
             rows << QVariantMap { { QStringLiteral("name"), name },
                 { QStringLiteral("count"), categoryItemCount(map, name) },
-                { QStringLiteral("adult"), isAdultCategory(name) }, { QStringLiteral("genre"), genreOf(name) } };
+                { QStringLiteral("adult"), isAdultCategory(name) },
+                { QStringLiteral("genre"), genreOf(name) } };
         }
         if (m_returnCategory)
             m_returnIndex = int(names.indexOf(*m_returnCategory));
         m_subtitle = regionDisplayName(*m_openCountry);
         setCategories(std::move(rows));
         emit viewDataChanged();
-        setBody(QStringLiteral("categories"), QStringLiteral("categories:") + viewLabel + QLatin1Char(':') + *m_openCountry);
+        setBody(QStringLiteral("categories"),
+            QStringLiteral("categories:") + viewLabel + QLatin1Char(':') + *m_openCountry);
         return;
     }
     const QString category = *m_openCategory;

@@ -22,8 +22,8 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <any>
-#include <map>
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace vexo {
@@ -137,7 +137,10 @@ public:
     QString body() const { return m_body; }
     QString viewKey() const { return m_body + QLatin1Char('|') + m_identity; }
     QString listIdentity() const { return m_identity; }
-    bool topBarShown() const { return m_body != QLatin1String("loading") && m_body != QLatin1String("error"); }
+    bool topBarShown() const
+    {
+        return m_body != QLatin1String("loading") && m_body != QLatin1String("error");
+    }
     QString title() const { return m_title; }
     QString subtitle() const { return m_subtitle; }
     QString errorText() const { return m_errorText; }
@@ -210,8 +213,7 @@ public:
     FocusNode* topBarFocusTarget() const { return firstVisibleFocusable(m_topBarRoot); }
 
     // ---- memo ------------------------------------------------------------------------
-    template <typename T>
-    const T& memoized(const QString& key, const std::function<T()>& builder);
+    template <typename T> const T& memoized(const QString& key, const std::function<T()>& builder);
 
 signals:
     void browsingChanged();
@@ -225,6 +227,8 @@ signals:
     // The QML dialogs.
     void adultConfirmRequested();
     void parentalPinRequested();
+    // The pending adult question was answered (by the dialog or otherwise).
+    void adultGateClosed();
     // openItem asked for the series page and nobody showed it.
     void seriesPageRequested(const QString& seriesId, const QString& name);
     // The player did not open (a translated text).
@@ -255,7 +259,8 @@ private:
     void showItems(const ItemList& list);
     ItemList itemsOfKind(const QString& kind);
     CategoryMap byCategory(const QString& kind);
-    const CountryGroups* countryGroups(const QString& groupKey, const CategoryMap& categories, const QString& kind);
+    const CountryGroups* countryGroups(
+        const QString& groupKey, const CategoryMap& categories, const QString& kind);
     void setBody(const QString& body, const QString& identity);
     void setCountries(QVariantList list);
     void setCategories(QVariantList list);

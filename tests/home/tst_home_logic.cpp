@@ -59,8 +59,11 @@ private slots:
         const QString none;
         QTest::newRow("favourites inner level") << 6 << "x" << none << none << 1 << int(HomeBack::notOurs);
         QTest::newRow("favourites root") << 6 << none << none << none << 0 << int(HomeBack::toDashboard);
-        QTest::newRow("search before category") << 3 << "x" << "FR" << "FR Movies" << 0 << int(HomeBack::clearSearch);
-        QTest::newRow("category") << 3 << none << "FR" << "FR Movies" << 0 << int(HomeBack::toCategories);
+        QTest::newRow("search before category") << 3 << "x"
+                                                << "FR"
+                                                << "FR Movies" << 0 << int(HomeBack::clearSearch);
+        QTest::newRow("category") << 3 << none << "FR"
+                                  << "FR Movies" << 0 << int(HomeBack::toCategories);
         QTest::newRow("country") << 3 << none << "FR" << none << 0 << int(HomeBack::toCountries);
         QTest::newRow("section root") << 3 << none << none << none << 0 << int(HomeBack::toDashboard);
         QTest::newRow("out of range") << 42 << none << none << none << 0 << int(HomeBack::toDashboard);
@@ -103,8 +106,10 @@ private slots:
         QTest::addColumn<bool>("right");
         QTest::addColumn<bool>("left");
         // Focused: (0,0)-(100,100).
-        QTest::newRow("below, centre on the edge") << QRectF(0, 100, 100, 100) << true << false << false << false;
-        QTest::newRow("centre 1 px short of the edge") << QRectF(0, 49, 100, 100) << false << false << false << false;
+        QTest::newRow("below, centre on the edge")
+            << QRectF(0, 100, 100, 100) << true << false << false << false;
+        QTest::newRow("centre 1 px short of the edge")
+            << QRectF(0, 49, 100, 100) << false << false << false << false;
         QTest::newRow("above") << QRectF(0, -100, 100, 100) << false << true << false << false;
         QTest::newRow("right") << QRectF(150, 0, 100, 100) << false << false << true << false;
         QTest::newRow("left") << QRectF(-100, 0, 100, 100) << false << false << false << true;
@@ -136,15 +141,19 @@ private slots:
             << QList<QRectF> { { 300, 100, 50, 50 }, { 10, 108, 50, 50 } } << false << 1;
         QTest::newRow("9 px lower is the next row")
             << QList<QRectF> { { 300, 100, 50, 50 }, { 10, 109, 50, 50 } } << false << 0;
-        QTest::newRow("higher row wins") << QList<QRectF> { { 10, 200, 50, 50 }, { 300, 100, 50, 50 } } << false << 1;
+        QTest::newRow("higher row wins")
+            << QList<QRectF> { { 10, 200, 50, 50 }, { 300, 100, 50, 50 } } << false << 1;
         QTest::newRow("right to left: largest right edge")
             << QList<QRectF> { { 10, 100, 50, 50 }, { 300, 104, 50, 50 } } << true << 1;
-        QTest::newRow("tie: the earlier") << QList<QRectF> { { 10, 100, 50, 50 }, { 10, 100, 50, 50 } } << false << 0;
-        QTest::newRow("empty skipped") << QList<QRectF> { { 0, 0, 0, 50 }, { 10, 100, 50, 50 } } << false << 1;
+        QTest::newRow("tie: the earlier")
+            << QList<QRectF> { { 10, 100, 50, 50 }, { 10, 100, 50, 50 } } << false << 0;
+        QTest::newRow("empty skipped")
+            << QList<QRectF> { { 0, 0, 0, 50 }, { 10, 100, 50, 50 } } << false << 1;
         QTest::newRow("all empty") << QList<QRectF> { { 0, 0, 0, 0 } } << false << -1;
         // The tolerance is measured against the best so far: 100, 106, 112.
         QTest::newRow("tolerance against the best")
-            << QList<QRectF> { { 300, 100, 50, 50 }, { 200, 106, 50, 50 }, { 10, 112, 50, 50 } } << false << 2;
+            << QList<QRectF> { { 300, 100, 50, 50 }, { 200, 106, 50, 50 }, { 10, 112, 50, 50 } } << false
+            << 2;
     }
     void readingOrder()
     {
@@ -174,7 +183,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, sports);
         QFETCH(bool, kids);
-        const CategoryMap map = mapOf({ { QStringLiteral("Before"), 1 }, { name, 3 }, { QStringLiteral("After"), 1 } });
+        const CategoryMap map
+            = mapOf({ { QStringLiteral("Before"), 1 }, { name, 3 }, { QStringLiteral("After"), 1 } });
         const CategoryMap s = filterCategoriesByKeywords(map, sportsKeywords());
         const CategoryMap k = filterCategoriesByKeywords(map, kidsKeywords());
         QCOMPARE(namesOf(s), sports ? QStringList { name } : QStringList {});
@@ -187,7 +197,8 @@ private slots:
 
     void hiddenCategories()
     {
-        const CategoryMap map = mapOf({ { QStringLiteral("A"), 1 }, { QStringLiteral("B"), 2 }, { QStringLiteral("C"), 1 } });
+        const CategoryMap map
+            = mapOf({ { QStringLiteral("A"), 1 }, { QStringLiteral("B"), 2 }, { QStringLiteral("C"), 1 } });
         // Nothing of the map hidden: the same map object.
         QCOMPARE(dropHiddenCategories(map, {}).get(), map.get());
         QCOMPARE(dropHiddenCategories(map, { QStringLiteral("Z") }).get(), map.get());
@@ -202,16 +213,20 @@ private slots:
         ItemsByCategory cats;
         std::vector<ContentItem> big;
         for (int i = 0; i < 5000; ++i) {
-            ContentItem it = item(QStringLiteral("Chan %1").arg(i), QStringLiteral("Misc"), QStringLiteral("movie"));
-            OrderedJson extra = { { "title", "Le titre" }, { "stream_display_name", 42 }, { "password", "secret" } };
+            ContentItem it
+                = item(QStringLiteral("Chan %1").arg(i), QStringLiteral("Misc"), QStringLiteral("movie"));
+            OrderedJson extra
+                = { { "title", "Le titre" }, { "stream_display_name", 42 }, { "password", "secret" } };
             if (i == 1)
                 extra = { { "password", "secret" } };
             it.extraData = std::make_shared<const OrderedJson>(extra);
             big.push_back(it);
         }
         cats.emplace_back(QStringLiteral("Misc"), big);
-        cats.emplace_back(QStringLiteral("XXX 18+"), std::vector<ContentItem> { item(QStringLiteral("a"), QStringLiteral("XXX 18+")) });
-        cats.emplace_back(QStringLiteral("FR: Sports"), std::vector<ContentItem> { item(QStringLiteral("b"), QStringLiteral("FR: Sports")) });
+        cats.emplace_back(QStringLiteral("XXX 18+"),
+            std::vector<ContentItem> { item(QStringLiteral("a"), QStringLiteral("XXX 18+")) });
+        cats.emplace_back(QStringLiteral("FR: Sports"),
+            std::vector<ContentItem> { item(QStringLiteral("b"), QStringLiteral("FR: Sports")) });
 
         const PlainVoteInput input = plainVoteInput(cats);
         // Adult and country-named categories need no vote.

@@ -147,8 +147,8 @@ class HomeScreenTest : public QObject {
     {
         for (QQuickItem* i = window()->activeFocusItem(); i; i = i->parentItem()) {
             const QString n = i->objectName();
-            if (n.contains(QLatin1Char(':')) || n == QLatin1String("topBarSearch") || n.startsWith(QLatin1String("error"))
-                || n == QLatin1String("clearSearch"))
+            if (n.contains(QLatin1Char(':')) || n == QLatin1String("topBarSearch")
+                || n.startsWith(QLatin1String("error")) || n == QLatin1String("clearSearch"))
                 return n;
         }
         return QString();
@@ -271,7 +271,9 @@ private slots:
         QCOMPARE(codes, (QStringList { "OTHER", "FR", "DE", "ADULT" }));
         const QVariantMap fr = st()->countries()[1].toMap();
         QCOMPARE(fr.value("text").toString(),
-            trArgs(u"fmt.catItems", { { QStringLiteral("c"), QStringLiteral("2") }, { QStringLiteral("n"), QStringLiteral("5") } }));
+            trArgs(u"fmt.catItems",
+                { { QStringLiteral("c"), QStringLiteral("2") },
+                    { QStringLiteral("n"), QStringLiteral("5") } }));
         if (m_language->code() == QLatin1String("en"))
             QCOMPARE(fr.value("text").toString(), QStringLiteral("2 categories • 5 items"));
         QTRY_COMPARE(focusKey(), QStringLiteral("country:OTHER"));
@@ -485,7 +487,8 @@ private slots:
         QVERIFY(st()->inferredCountries().contains(QStringLiteral("live")));
         const int builds = st()->memoBuilds();
         const quint64 generation = st()->contentGeneration();
-        m_controller->show(loadedOf(m_all, matching(m_all, QStringLiteral("alpha")), QStringLiteral("alpha")));
+        m_controller->show(
+            loadedOf(m_all, matching(m_all, QStringLiteral("alpha")), QStringLiteral("alpha")));
         QTRY_COMPARE(st()->body(), QStringLiteral("search"));
         QCOMPARE(st()->contentGeneration(), generation);
         QVERIFY(st()->inferredCountries().contains(QStringLiteral("live")));
@@ -594,7 +597,8 @@ private slots:
         m_controller->show(ContentError { QStringLiteral("err.http:503") });
         QTRY_COMPARE(st()->body(), QStringLiteral("error"));
         QVERIFY(!st()->topBarShown());
-        QCOMPARE(st()->errorText(), trArgs(u"err.http", { { QStringLiteral("code"), QStringLiteral("503") } }));
+        QCOMPARE(
+            st()->errorText(), trArgs(u"err.http", { { QStringLiteral("code"), QStringLiteral("503") } }));
         QTRY_COMPARE(focusKey(), QStringLiteral("errorRetry"));
         shot(QStringLiteral("home-error-") + m_language->code());
         key(Qt::Key_Return);
@@ -627,7 +631,8 @@ private slots:
         QQuickItem* other = window()->activeFocusItem();
         key(Qt::Key_Left);
         QTRY_COMPARE(focusKey(), QStringLiteral("country:FR"));
-        QVERIFY(window()->activeFocusItem()->mapToScene(QPointF(0, 0)).x() < other->mapToScene(QPointF(0, 0)).x());
+        QVERIFY(window()->activeFocusItem()->mapToScene(QPointF(0, 0)).x()
+            < other->mapToScene(QPointF(0, 0)).x());
         shot(QStringLiteral("home-countries-ar"));
         key(Qt::Key_Return);
         QTRY_COMPARE(focusKey(), QStringLiteral("category:FR: News"));
@@ -643,7 +648,8 @@ private slots:
         m_controller->show(loadedOf(m_all));
         m_controller->show(ContentError { QStringLiteral("err.http:503") });
         QTRY_COMPARE(st()->body(), QStringLiteral("error"));
-        QCOMPARE(st()->errorText(), trIn(u"ar", u"err.http").replace(QStringLiteral("{code}"), QStringLiteral("503")));
+        QCOMPARE(st()->errorText(),
+            trIn(u"ar", u"err.http").replace(QStringLiteral("{code}"), QStringLiteral("503")));
         shot(QStringLiteral("home-error-ar"));
         m_controller->show(loadedOf(m_all));
         QCoro::waitFor(m_language->setLanguage(QStringLiteral("en")));

@@ -20,6 +20,12 @@ FocusScope {
         view: page
         onAdultConfirmRequested: adultDialog.open()
         onParentalPinRequested: pinDialog.openDialog()
+        onAdultGateClosed: {
+            adultDialog.answeredOnce = true
+            adultDialog.close()
+            pinDialog.granted = true
+            pinDialog.close()
+        }
     }
 
     Component.onCompleted: Qt.callLater(st.pageShown)
