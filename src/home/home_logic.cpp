@@ -93,6 +93,67 @@ int firstInReadingOrder(const QList<QRectF>& rects, bool rightToLeft)
     return best;
 }
 
+bool hasCandidateInDirection(const QRectF& focused, const QList<QRectF>& candidates, HomeDirection direction)
+{
+    for (const QRectF& c : candidates) {
+        if (c.width() <= 0 || c.height() <= 0 || c.intersects(focused))
+            continue;
+        const QPointF centre = c.center();
+        switch (direction) {
+        case HomeDirection::down:
+            if (centre.y() >= focused.bottom())
+                return true;
+            break;
+        case HomeDirection::up:
+            if (centre.y() <= focused.top())
+                return true;
+            break;
+        case HomeDirection::right:
+            if (centre.x() >= focused.right())
+                return true;
+            break;
+        case HomeDirection::left:
+            if (centre.x() <= focused.left())
+                return true;
+            break;
+        }
+    }
+    return false;
+}
+
+int nearestCentreAcross(double x, const QList<double>& centres, bool towardsRight)
+{
+    int best = -1;
+    double bestDistance = 0;
+    for (int i = 0; i < centres.size(); ++i) {
+        const double d = towardsRight ? centres[i] - x : x - centres[i];
+        if (d <= 1.0)
+            continue;
+        if (best < 0 || d < bestDistance) {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+StartScreen parseStartScreen(const QString& value)
+{
+    StartScreen out;
+    if (value.isEmpty())
+        return out;
+    bool ok = false;
+    const int n = value.toInt(&ok);
+    if (ok) {
+        out.section = n;
+        return out;
+    }
+    if (value == QLatin1String("notifications") || value == QLatin1String("messages")
+        || value == QLatin1String("account"))
+        out.panel = value;
+    return out;
+}
+
 const QStringList& sportsKeywords()
 {
     static const QStringList words = { QStringLiteral("sport"), QStringLiteral("sports"),

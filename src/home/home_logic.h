@@ -61,6 +61,33 @@ bool hasFocusTargetHorizontally(const QRectF& focused, const QList<QRectF>& cand
 int firstInReadingOrder(const QList<QRectF>& rects, bool rightToLeft);
 inline constexpr double kReadingRowTolerance = 8.0;
 
+// The content key handler's candidate test: a candidate counts when it is
+// not empty, does not overlap the focused rectangle, and its centre lies at
+// or beyond the focused rectangle's edge in the direction (right/left by the
+// horizontal centre, down/up by the vertical centre).
+enum class HomeDirection { up, down, left, right };
+bool hasCandidateInDirection(const QRectF& focused, const QList<QRectF>& candidates, HomeDirection direction);
+
+// The region entry's pick: the same rule as firstInReadingOrder.
+inline int readingOrderFirst(const QList<QRectF>& rects, bool rightToLeft)
+{
+    return firstInReadingOrder(rects, rightToLeft);
+}
+
+// The top bar's left and right: of the candidates' horizontal centres, the
+// one nearest to x that lies more than 1 px to the right (or left); on equal
+// distance the earlier. -1 when none.
+int nearestCentreAcross(double x, const QList<double>& centres, bool towardsRight);
+
+// VEXO_START_SCREEN, compared exactly: a number selects that section before
+// the first build; "notifications", "messages" or "account" opens that panel
+// after the start delay; anything else does nothing.
+struct StartScreen {
+    std::optional<int> section;
+    QString panel;
+};
+StartScreen parseStartScreen(const QString& value);
+
 // ---- browsing sections ---------------------------------------------------------
 
 using CategoryMap = std::shared_ptr<const ItemsByCategory>;

@@ -14,6 +14,7 @@
 #include "core/shell/root_state.h"
 #include "core/storage/storage_service.h"
 #include "home/player_opener.h"
+#include "home/quit_app.h"
 
 #include <QCoreApplication>
 #include <QFutureWatcher>
@@ -55,7 +56,7 @@ HomeScreenDeps completed(HomeScreenDeps deps)
         };
     }
     if (!deps.quit)
-        deps.quit = [] { QCoreApplication::quit(); };
+        deps.quit = [] { quitApp(); };
     return deps;
 }
 
@@ -141,8 +142,70 @@ HomeScreenState::HomeScreenState(HomeScreenDeps deps, QObject* parent)
         m_deps.controller, &ContentController::stateChanged, this, &HomeScreenState::rebuildAndCheckFocus);
     connect(AppLanguage::instance(), &AppLanguage::codeChanged, this, &HomeScreenState::rebuildAndCheckFocus);
     connect(RootState::instance(), &RootState::languageCodeChanged, this, &HomeScreenState::refreshRtl);
+    m_contentColumn->setSkipTraversal(true);
+    m_pageRoot->setSkipTraversal(true);
+    m_topBarRoot->setSkipTraversal(true);
+    m_contentColumn->addKeyHandler(this, [this](FocusNode&, QKeyEvent& e) { return handleContentKey(e); });
+    m_topBarRoot->addKeyHandler(this, [this](FocusNode&, QKeyEvent& e) { return handleTopBarKey(e); });
     refreshRtl();
+    runStartSteps();
     rebuild();
+}
+
+void HomeScreenState::runStartSteps()
+{
+    // In this order, none waiting for another, all before the first build.
+    if (std::holds_alternative<ContentInitial>(m_deps.controller->state()))
+        m_deps.submit(LoadStoredPlaylist {});
+    m_parentalEnabled = m_deps.storage->parentalControlEnabled();
+    if (m_deps.refreshUpdateAndChangelog)
+        m_deps.refreshUpdateAndChangelog();
+    if (m_deps.sweepOldDownloads)
+        m_deps.sweepOldDownloads();
+    const QString value = m_deps.startScreen ? *m_deps.startScreen : qEnvironmentVariable("VEXO_START_SCREEN");
+    const StartScreen start = parseStartScreen(value);
+    if (start.section)
+        m_sectionIndex = *start.section;
+    if (!start.panel.isEmpty()) {
+        // The timer goes with the state: nothing opens after it is gone.
+        QTimer::singleShot(m_deps.timings.startScreenDelayMs, this, [this, panel = start.panel] { openPanel(panel); });
+    }
+    m_appVersion = QCoreApplication::applicationVersion();
+}
+
+void HomeScreenState::openPanel(const QString& panel)
+{
+    debugLog(QStringLiteral("[HOME] panel ") + panel);
+    if (m_deps.openPanel)
+        m_deps.openPanel(panel);
+    emit panelRequested(panel);
+}
+
+void HomeScreenState::setTopBarCounts(int notifications, int messages, bool updateAvailable)
+{
+    if (notifications == m_notificationCount && messages == m_messageCount && updateAvailable == m_updateAvailable)
+        return;
+    m_notificationCount = notifications;
+    m_messageCount = messages;
+    m_updateAvailable = updateAvailable;
+    emit countsChanged();
+}
+
+QString HomeScreenState::userName() const
+{
+    if (const auto* loaded = std::get_if<ContentLoaded>(&m_deps.controller->state())) {
+        if (loaded->playlist) {
+            const QString name = loaded->playlist->name.trimmed();
+            if (!name.isEmpty())
+                return name;
+        }
+    }
+    if (const std::optional<PlaylistEntry> active = m_deps.storage->activePlaylist()) {
+        const QString name = active->name.trimmed();
+        if (!name.isEmpty())
+            return name;
+    }
+    return vexo::tr(u"common.user");
 }
 
 HomeScreenState::~HomeScreenState()
@@ -480,10 +543,6 @@ void HomeScreenState::pageShown()
     if (m_shown)
         return;
     m_shown = true;
-    // Without a splash in front, the home screen asks for the stored
-    // playlist itself while the catalogue has not started.
-    if (std::holds_alternative<ContentInitial>(m_deps.controller->state()))
-        m_deps.submit(LoadStoredPlaylist {});
     rebuild();
     // The first hand-over is not superseded by later content states: until
     // the page has an entry it remembers where focus was left.
@@ -598,16 +657,15 @@ void HomeScreenState::restoreFocus()
     m_unresolvedFocus = m_view ? FocusManager::instance()->primaryFocus(m_view->window()) : nullptr;
 }
 
-FocusNode* HomeScreenState::firstVisibleFocusable(FocusNode* region) const
+void HomeScreenState::regionEntries(
+    FocusNode* region, const FocusNode* except, QList<FocusNode*>& kept, QList<QRectF>& rects) const
 {
     if (!region || !region->item())
-        return nullptr;
+        return;
     QList<FocusNode*> nodes;
     collectNodes(region->item(), nodes);
-    QList<FocusNode*> kept;
-    QList<QRectF> rects;
     for (FocusNode* n : nodes) {
-        if (n->isScope() || !n->isAttached() || !n->canFocusNow() || !n->isTraversable())
+        if (n == except || n->isScope() || !n->isAttached() || !n->canFocusNow() || !n->isTraversable())
             continue;
         const QRectF r = n->sceneRect();
         if (r.isEmpty())
@@ -615,8 +673,93 @@ FocusNode* HomeScreenState::firstVisibleFocusable(FocusNode* region) const
         kept << n;
         rects << r;
     }
-    const int best = firstInReadingOrder(rects, m_isRtl);
+}
+
+FocusNode* HomeScreenState::firstVisibleFocusable(FocusNode* region) const
+{
+    QList<FocusNode*> kept;
+    QList<QRectF> rects;
+    regionEntries(region, nullptr, kept, rects);
+    const int best = readingOrderFirst(rects, m_isRtl);
     return best < 0 ? nullptr : kept[best];
+}
+
+// ---- arrow keys ----------------------------------------------------------------------------
+
+KeyResult HomeScreenState::handleContentKey(QKeyEvent& e)
+{
+    if (e.type() != QEvent::KeyPress || !m_view || !m_view->window())
+        return KeyResult::Ignored;
+    const bool endSide = e.key() == (m_isRtl ? Qt::Key_Left : Qt::Key_Right);
+    const bool down = e.key() == Qt::Key_Down;
+    const bool up = e.key() == Qt::Key_Up;
+    if (!endSide && !down && !up)
+        return KeyResult::Ignored;
+    FocusNode* focused = FocusManager::instance()->primaryFocus(m_view->window());
+    if (!focused || !m_contentColumn->isAncestorOf(focused))
+        return KeyResult::Ignored;
+    if (focused != m_restoredTopNode)
+        m_restoredTopNode = nullptr;
+    if (!focused->isAttached())
+        return KeyResult::Ignored;
+    const bool inTopBar = m_topBarRoot->isAncestorOf(focused);
+    FocusNode* region = inTopBar ? m_topBarRoot : m_pageRoot;
+    const QRectF rect = focused->sceneRect();
+    QList<FocusNode*> nodes;
+    QList<QRectF> rects;
+    regionEntries(region, focused, nodes, rects);
+
+    if (endSide) {
+        const HomeDirection d = m_isRtl ? HomeDirection::left : HomeDirection::right;
+        return hasCandidateInDirection(rect, rects, d) ? KeyResult::Ignored : KeyResult::Handled;
+    }
+    if (inTopBar) {
+        if (down) {
+            if (FocusNode* target = regionEntryNode(m_pageRoot))
+                focusAndReveal(target);
+        }
+        return KeyResult::Handled;
+    }
+    if (down && focused == m_restoredTopNode) {
+        m_restoredTopNode = nullptr;
+        if (m_firstContent->isAttached() && focused != m_firstContent) {
+            focusAndReveal(m_firstContent);
+            return KeyResult::Handled;
+        }
+    }
+    if (hasCandidateInDirection(rect, rects, down ? HomeDirection::down : HomeDirection::up))
+        return KeyResult::Ignored;
+    if (up) {
+        if (FocusNode* target = regionEntryNode(m_topBarRoot))
+            focusAndReveal(target);
+    }
+    return KeyResult::Handled;
+}
+
+KeyResult HomeScreenState::handleTopBarKey(QKeyEvent& e)
+{
+    if (e.type() != QEvent::KeyPress || (e.key() != Qt::Key_Left && e.key() != Qt::Key_Right))
+        return KeyResult::Ignored;
+    if (!m_view || !m_view->window())
+        return KeyResult::Ignored;
+    FocusNode* focused = FocusManager::instance()->primaryFocus(m_view->window());
+    if (!focused || !focused->isAttached())
+        return KeyResult::Ignored;
+    // The text is being edited: the caret moves.
+    if (TvTextFieldState::editingFields().contains(focused))
+        return KeyResult::Ignored;
+    const double x = focused->sceneRect().center().x();
+    QList<FocusNode*> nodes;
+    QList<QRectF> rects;
+    regionEntries(m_topBarRoot, focused, nodes, rects);
+    QList<double> centres;
+    for (const QRectF& r : rects)
+        centres << r.center().x();
+    const int best = nearestCentreAcross(x, centres, e.key() == Qt::Key_Right);
+    if (best >= 0)
+        focusAndReveal(nodes[best]);
+    // Left and right never leave the top bar.
+    return KeyResult::Handled;
 }
 
 // ---- content generation and the vote -------------------------------------------------------

@@ -50,7 +50,17 @@ struct HomeScreenDeps {
     // Default: the home screen's own code dialog (parentalPinRequested).
     std::function<void(QObject* context, std::function<void(bool granted)> done)> askParentalPin;
     // Leaves the application (the back guard's leaveApp).
-    std::function<void()> quit; // QGuiApplication::quit
+    std::function<void()> quit; // quitApp
+    // The update check, then the changelog fetch, and the sweep of old
+    // downloads: started at creation, not awaited (the updates screens fill
+    // them; none by default).
+    std::function<void()> refreshUpdateAndChangelog;
+    std::function<void()> sweepOldDownloads;
+    // Opens the top bar's panels ("notifications", "messages", "account",
+    // "update"); default: panelRequested only.
+    std::function<void(const QString& panel)> openPanel;
+    // VEXO_START_SCREEN as read at creation; none: the environment's.
+    std::optional<QString> startScreen;
     HomeTimings timings;
 };
 
@@ -91,6 +101,14 @@ class HomeScreenState : public QObject {
     // Dashboard stand-in: counts of the kinds.
     Q_PROPERTY(QVariantList dashboardSections READ dashboardSections NOTIFY viewDataChanged)
 
+    Q_PROPERTY(bool parentalEnabled READ parentalEnabled NOTIFY startValuesChanged)
+    Q_PROPERTY(QString appVersion READ appVersion NOTIFY startValuesChanged)
+    // The side rail's user card: the loaded playlist's name, else the active
+    // playlist's, else "common.user".
+    Q_PROPERTY(QString userName READ userName NOTIFY viewDataChanged)
+    Q_PROPERTY(int notificationCount READ notificationCount NOTIFY countsChanged)
+    Q_PROPERTY(int messageCount READ messageCount NOTIFY countsChanged)
+    Q_PROPERTY(bool updateAvailable READ updateAvailable NOTIFY countsChanged)
     Q_PROPERTY(vexo::FocusNode* firstContentNode READ firstContentNode CONSTANT)
     Q_PROPERTY(vexo::FocusNode* returnEntryNode READ returnEntryNode CONSTANT)
     Q_PROPERTY(vexo::FocusNode* contentColumnNode READ contentColumnNode CONSTANT)
@@ -152,6 +170,27 @@ public:
     const ItemList& shownItems() const { return m_shownItems; }
     int returnIndex() const { return m_returnIndex; }
     QVariantList dashboardSections() const { return m_dashboardSections; }
+
+    bool parentalEnabled() const { return m_parentalEnabled; }
+    QString appVersion() const { return m_appVersion; }
+    QString userName() const;
+    int notificationCount() const { return m_notificationCount; }
+    int messageCount() const { return m_messageCount; }
+    bool updateAvailable() const { return m_updateAvailable; }
+    // The update and changelog screens report what the badges show.
+    void setTopBarCounts(int notifications, int messages, bool updateAvailable);
+
+    // The top bar's actions.
+    Q_INVOKABLE void openNotificationsPanel() { openPanel(QStringLiteral("notifications")); }
+    Q_INVOKABLE void openMessagesPanel() { openPanel(QStringLiteral("messages")); }
+    Q_INVOKABLE void openAccountPanel() { openPanel(QStringLiteral("account")); }
+    Q_INVOKABLE void openUpdateDialog() { openPanel(QStringLiteral("update")); }
+
+    // The arrow keys of the content column and of the top bar.
+    KeyResult handleContentKey(QKeyEvent& event);
+    KeyResult handleTopBarKey(QKeyEvent& event);
+    // The node a move into the region lands on (reading order).
+    FocusNode* regionEntryNode(FocusNode* region) const { return firstVisibleFocusable(region); }
 
     FocusNode* firstContentNode() const { return m_firstContent; }
     FocusNode* returnEntryNode() const { return m_returnEntry; }
@@ -233,6 +272,10 @@ signals:
     void seriesPageRequested(const QString& seriesId, const QString& name);
     // The player did not open (a translated text).
     void playerFailed(const QString& text);
+    void startValuesChanged();
+    void countsChanged();
+    // A top bar panel was asked for.
+    void panelRequested(const QString& panel);
     // A search was handed to the controller (tests, diagnostics).
     void searchSent(const QString& query);
 
@@ -309,12 +352,23 @@ private:
     QPointer<FocusNode> m_restoredTopNode;
 
     bool isShown() const;
+    void runStartSteps();
+    void openPanel(const QString& panel);
+    // The region's focusable, traversable, attached entries (scopes and
+    // empty ones left out) with their scene rectangles, in tree order.
+    void regionEntries(FocusNode* region, const FocusNode* except, QList<FocusNode*>& nodes,
+        QList<QRectF>& rects) const;
     FocusNode* focusedEntry() const;
     std::function<void()> m_pendingAdult;
     // The adult category whose list was opened with the parental code: its
     // items open without asking again while it stays open.
     std::optional<QString> m_adultGrant;
     bool m_shown = false;
+    bool m_parentalEnabled = false;
+    QString m_appVersion;
+    int m_notificationCount = 0;
+    int m_messageCount = 0;
+    bool m_updateAvailable = false;
     quint64 m_restoreTicket = 0;
 };
 

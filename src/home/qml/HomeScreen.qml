@@ -47,6 +47,7 @@ FocusScope {
         anchors.bottom: parent.bottom
         anchors.left: parent.left
         selected: st.sectionIndex
+        userName: st.userName
         onSelect: (index) => st.selectSection(index)
     }
 

@@ -42,6 +42,9 @@ Popup {
     }
     contentItem: FocusScope {
         Focus.label: "parentalCodeDialog"
+        // The overlay does not inherit the window's mirroring.
+        LayoutMirroring.enabled: Tr.rtl
+        LayoutMirroring.childrenInherit: true
         implicitHeight: col.implicitHeight
         focus: true
         Column {

@@ -1,5 +1,6 @@
 import QtQuick
 import Vexo.Focus
+import Vexo.Home
 import Vexo.I18n
 import Vexo.Shell
 
@@ -58,10 +59,10 @@ Item {
             font.weight: Font.Black
             color: "#F5C542"
         }
-        Item {
+        SidebarClock {
             id: clockSlot
             width: parent.width
-            height: childrenRect.height
+            compact: rail.compact
         }
         Rectangle {
             width: parent.width

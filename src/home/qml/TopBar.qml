@@ -128,6 +128,69 @@ Item {
                     }
                 }
             }
+            // The update control: the pill while an update is there.
+            FocusGlow {
+                id: updatePill
+                objectName: "updateNow"
+                visible: bar.homeState.updateAvailable
+                width: visible ? pillRow.implicitWidth + 32 : 0
+                height: 48
+                radius: 24
+                glowColor: "#10B981"
+                onActivate: bar.homeState.openUpdateDialog()
+                Rectangle {
+                    anchors.fill: parent
+                    z: -1
+                    radius: 24
+                    color: Qt.rgba(0.06, 0.73, 0.51, 0.12)
+                    border.color: "#10B981"
+                }
+                Row {
+                    id: pillRow
+                    anchors.centerIn: parent
+                    spacing: 8
+                    Text { text: "\u21E9"; textFormat: Text.PlainText; color: "#10B981"; font.pixelSize: 18 }
+                    Text {
+                        text: Tr.tr("topbar.updateNow")
+                        textFormat: Text.PlainText
+                        color: "white"
+                        font.pixelSize: 15
+                        font.bold: true
+                    }
+                }
+                Rectangle {
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    width: 10
+                    height: 10
+                    radius: 5
+                    color: "#EF4444"
+                }
+            }
+            RoundButton {
+                objectName: "updateButton"
+                visible: !bar.homeState.updateAvailable
+                glyph: "\u21E9"
+                onActivate: bar.homeState.openUpdateDialog()
+            }
+            RoundButton {
+                objectName: "notificationsButton"
+                glyph: "\u266A"
+                count: bar.homeState.notificationCount
+                onActivate: bar.homeState.openNotificationsPanel()
+            }
+            RoundButton {
+                objectName: "messagesButton"
+                glyph: "\u2709"
+                count: bar.homeState.messageCount
+                onActivate: bar.homeState.openMessagesPanel()
+            }
+            RoundButton {
+                objectName: "accountButton"
+                glyph: "\u263A"
+                accent: "#8B5CF6"
+                onActivate: bar.homeState.openAccountPanel()
+            }
         }
     }
 }
