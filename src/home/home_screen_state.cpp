@@ -162,13 +162,15 @@ void HomeScreenState::runStartSteps()
         m_deps.refreshUpdateAndChangelog();
     if (m_deps.sweepOldDownloads)
         m_deps.sweepOldDownloads();
-    const QString value = m_deps.startScreen ? *m_deps.startScreen : qEnvironmentVariable("VEXO_START_SCREEN");
+    const QString value
+        = m_deps.startScreen ? *m_deps.startScreen : qEnvironmentVariable("VEXO_START_SCREEN");
     const StartScreen start = parseStartScreen(value);
     if (start.section)
         m_sectionIndex = *start.section;
     if (!start.panel.isEmpty()) {
         // The timer goes with the state: nothing opens after it is gone.
-        QTimer::singleShot(m_deps.timings.startScreenDelayMs, this, [this, panel = start.panel] { openPanel(panel); });
+        QTimer::singleShot(
+            m_deps.timings.startScreenDelayMs, this, [this, panel = start.panel] { openPanel(panel); });
     }
     m_appVersion = QCoreApplication::applicationVersion();
 }
@@ -183,7 +185,8 @@ void HomeScreenState::openPanel(const QString& panel)
 
 void HomeScreenState::setTopBarCounts(int notifications, int messages, bool updateAvailable)
 {
-    if (notifications == m_notificationCount && messages == m_messageCount && updateAvailable == m_updateAvailable)
+    if (notifications == m_notificationCount && messages == m_messageCount
+        && updateAvailable == m_updateAvailable)
         return;
     m_notificationCount = notifications;
     m_messageCount = messages;

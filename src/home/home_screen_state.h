@@ -356,8 +356,8 @@ private:
     void openPanel(const QString& panel);
     // The region's focusable, traversable, attached entries (scopes and
     // empty ones left out) with their scene rectangles, in tree order.
-    void regionEntries(FocusNode* region, const FocusNode* except, QList<FocusNode*>& nodes,
-        QList<QRectF>& rects) const;
+    void regionEntries(
+        FocusNode* region, const FocusNode* except, QList<FocusNode*>& nodes, QList<QRectF>& rects) const;
     FocusNode* focusedEntry() const;
     std::function<void()> m_pendingAdult;
     // The adult category whose list was opened with the parental code: its

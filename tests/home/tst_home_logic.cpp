@@ -163,6 +163,65 @@ private slots:
         QCOMPARE(firstInReadingOrder(rects, rtl), expected);
     }
 
+    // The content key handler's test of piece two: overlapping candidates
+    // (a wrapping card) never count, unlike the shell's own test above.
+    void candidateInDirection_data()
+    {
+        QTest::addColumn<QRectF>("candidate");
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("below") << QRectF(0, 100, 100, 100) << int(HomeDirection::down) << true;
+        QTest::newRow("overlapping below") << QRectF(0, 90, 100, 200) << int(HomeDirection::down) << false;
+        QTest::newRow("above") << QRectF(0, -120, 100, 100) << int(HomeDirection::up) << true;
+        QTest::newRow("right, touching") << QRectF(100, 0, 100, 100) << int(HomeDirection::right) << true;
+        QTest::newRow("left") << QRectF(-150, 0, 100, 100) << int(HomeDirection::left) << true;
+        QTest::newRow("right asked, lies left")
+            << QRectF(-150, 0, 100, 100) << int(HomeDirection::right) << false;
+        QTest::newRow("empty") << QRectF(0, 300, 100, 0) << int(HomeDirection::down) << false;
+    }
+    void candidateInDirection()
+    {
+        QFETCH(QRectF, candidate);
+        QFETCH(int, direction);
+        QFETCH(bool, expected);
+        const QRectF focused(0, 0, 100, 100);
+        QCOMPARE(hasCandidateInDirection(focused, { candidate }, HomeDirection(direction)), expected);
+    }
+
+    void nearestCentre()
+    {
+        const QList<double> centres { 50, 151, 300, 151, 49.5 };
+        QCOMPARE(nearestCentreAcross(150, centres, true), 2); // 151 is only 1 px away: 300
+        QCOMPARE(nearestCentreAcross(100, centres, true), 1); // 151, the earlier of two
+        QCOMPARE(nearestCentreAcross(100, centres, false), 0); // 50 before 49.5
+        QCOMPARE(nearestCentreAcross(40, centres, false), -1);
+    }
+
+    void startScreen_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("section");
+        QTest::addColumn<QString>("panel");
+        QTest::newRow("unset") << QString() << -1 << QString();
+        QTest::newRow("3") << "3" << 3 << QString();
+        QTest::newRow("42") << "42" << 42 << QString();
+        QTest::newRow("messages") << "messages" << -1 << "messages";
+        QTest::newRow("notifications") << "notifications" << -1 << "notifications";
+        QTest::newRow("account") << "account" << -1 << "account";
+        QTest::newRow("Account") << "Account" << -1 << QString();
+        QTest::newRow(" account") << " account" << -1 << QString();
+        QTest::newRow("other") << "settings" << -1 << QString();
+    }
+    void startScreen()
+    {
+        QFETCH(QString, value);
+        QFETCH(int, section);
+        QFETCH(QString, panel);
+        const StartScreen s = parseStartScreen(value);
+        QCOMPARE(s.section.value_or(-1), section);
+        QCOMPARE(s.panel, panel);
+    }
+
     void keywordFilter_data()
     {
         QTest::addColumn<QString>("name");

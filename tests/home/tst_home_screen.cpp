@@ -148,7 +148,9 @@ class HomeScreenTest : public QObject {
         for (QQuickItem* i = window()->activeFocusItem(); i; i = i->parentItem()) {
             const QString n = i->objectName();
             if (n.contains(QLatin1Char(':')) || n == QLatin1String("topBarSearch")
-                || n.startsWith(QLatin1String("error")) || n == QLatin1String("clearSearch"))
+                || n.startsWith(QLatin1String("error")) || n == QLatin1String("clearSearch")
+                || n == QLatin1String("viewBack") || n.endsWith(QLatin1String("Button"))
+                || n == QLatin1String("updateNow"))
                 return n;
         }
         return QString();
@@ -614,6 +616,59 @@ private slots:
         QCOMPARE(st()->body(), QStringLiteral("playlists"));
         m_controller->show(loadedOf(m_all));
         st()->selectSection(0);
+    }
+
+    // Arrows between the page and the top bar: the page's last tile keeps
+    // right and down; the top bar moves across by centres and never leaves
+    // sideways; down from the top bar lands on the page's first control.
+    void arrowRouting()
+    {
+        home();
+        st()->selectSection(1);
+        QTRY_COMPARE(focusKey(), QStringLiteral("country:OTHER"));
+        for (const char* code : { "FR", "DE", "ADULT" }) {
+            key(Qt::Key_Right);
+            QTRY_COMPARE(focusKey(), QStringLiteral("country:") + QLatin1String(code));
+        }
+        key(Qt::Key_Right);
+        key(Qt::Key_Down);
+        test::drainEvents();
+        QCOMPARE(focusKey(), QStringLiteral("country:ADULT"));
+
+        // Up from the page's top control goes to the top bar's first control.
+        key(Qt::Key_Left);
+        key(Qt::Key_Left);
+        key(Qt::Key_Left);
+        QTRY_COMPARE(focusKey(), QStringLiteral("country:OTHER"));
+        key(Qt::Key_Up);
+        QTRY_COMPARE(focusKey(), QStringLiteral("viewBack"));
+        key(Qt::Key_Up);
+        QTRY_COMPARE(focusKey(), QStringLiteral("topBarSearch"));
+        for (const char* name :
+            { "updateButton", "notificationsButton", "messagesButton", "accountButton" }) {
+            key(Qt::Key_Right);
+            QTRY_COMPARE(focusKey(), QString::fromLatin1(name));
+        }
+        key(Qt::Key_Right);
+        test::drainEvents();
+        QCOMPARE(focusKey(), QStringLiteral("accountButton"));
+        key(Qt::Key_Up);
+        test::drainEvents();
+        QCOMPARE(focusKey(), QStringLiteral("accountButton"));
+        key(Qt::Key_Down);
+        QTRY_COMPARE(focusKey(), QStringLiteral("viewBack"));
+
+        // Badges: none at 0, a red 1 at 1; the pill while an update is there.
+        QQuickItem* notifications = find(QStringLiteral("notificationsButton"));
+        QVERIFY(!findItem(notifications, QStringLiteral("badge"))->isVisible());
+        st()->setTopBarCounts(1, 0, true);
+        QQuickItem* badge = findItem(notifications, QStringLiteral("badge"));
+        QTRY_VERIFY(badge->isVisible());
+        QVERIFY(!findItem(find(QStringLiteral("messagesButton")), QStringLiteral("badge"))->isVisible());
+        QTRY_VERIFY(find(QStringLiteral("updateNow"))->isVisible());
+        QVERIFY(!find(QStringLiteral("updateButton"))->isVisible());
+        shot(QStringLiteral("home-topbar-") + m_language->code());
+        st()->setTopBarCounts(0, 0, false);
     }
 
     // The same views in Arabic: mirrored, the rail on the right, the
