@@ -60,6 +60,8 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 text: name
                 textFormat: Text.PlainText
+                // Start-aligned in both directions (mirrored right to left).
+                horizontalAlignment: Text.AlignLeft
                 color: "white"
                 font.pixelSize: 20
                 elide: Text.ElideRight
