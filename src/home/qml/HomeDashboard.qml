@@ -21,6 +21,9 @@ Item {
             width: scroll.width
             spacing: 24
             Text {
+                // Columns do not mirror: full width, start-aligned.
+                width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 text: Tr.tr("dash.quickCategories")
                 textFormat: Text.PlainText
                 color: "white"
@@ -28,6 +31,7 @@ Item {
                 font.bold: true
             }
             Row {
+                anchors.left: parent.left
                 spacing: 20
                 Repeater {
                     model: view.homeState.dashboardSections

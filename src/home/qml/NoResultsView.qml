@@ -12,6 +12,8 @@ Item {
 
     Text {
         id: heading
+        width: parent.width
+        horizontalAlignment: Text.AlignLeft
         text: view.homeState.title
         textFormat: Text.PlainText
         color: "white"
@@ -36,12 +38,16 @@ Item {
             anchors.margins: 28
             spacing: 16
             Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 text: "\u2300"
                 textFormat: Text.PlainText
                 color: Qt.rgba(1, 1, 1, 0.4)
                 font.pixelSize: 48
             }
             Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 objectName: "noResultsMessage"
                 text: view.homeState.noResultsMessage
                 textFormat: Text.PlainText
@@ -50,6 +56,8 @@ Item {
                 font.bold: true
             }
             Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 visible: view.homeState.noResultsNames.length > 0
                 text: Tr.tr("browse.detected")
                 textFormat: Text.PlainText
@@ -66,6 +74,7 @@ Item {
             }
             HomeButton {
                 objectName: "toDashboard"
+                anchors.left: parent.left
                 focusNode: view.homeState.firstContentNode
                 glyph: "\u25A6"
                 text: Tr.tr("nav.dashboard")
