@@ -1,8 +1,8 @@
 #include "app/app_wiring.h"
 
 #include "core/shell/root_state.h"
+#include "home/home_screen_state.h"
 #include "home/player_opener.h"
-#include "home/start_page_state.h"
 #include "subtitles/player_subtitles.h"
 
 #include <memory>
@@ -11,7 +11,7 @@ namespace vexo {
 
 void wireApplication()
 {
-    RootState::instance()->setHomePage(StartPageState::pageUrl());
+    RootState::instance()->setHomePage(HomeScreenState::pageUrl());
 
     // The player's subtitle hooks act on the page of the current visit.
     static subs::PlayerSubtitles subtitles(subs::SubtitleStore::instance());

@@ -68,8 +68,8 @@ private slots:
         const MpvLoadResult mpv = loadMpvLibrary();
         QVERIFY2(mpv.api, qPrintable(mpv.error));
         m_language = test::installMemoryLanguage(this);
-        // A bare first page: the start page would load the catalogue as soon
-        // as it shows; tst_start_page covers that.
+        // A bare first page: the home screen would load the catalogue as soon
+        // as it shows; tst_home_app covers that.
         QVERIFY(m_pageDir.isValid());
         const QString page = m_pageDir.filePath(QStringLiteral("BarePage.qml"));
         QFile f(page);
