@@ -77,13 +77,18 @@ QCoro::Task<> ArtworkLoader::load(QString url, int width)
     ++m_fetches;
     QPointer<ArtworkLoader> self(this);
     const QString key = keyOf(url, width);
-    const net::HttpResult result = co_await m_http->get(QUrl(url));
+    // Named, not temporaries: g++ 12 can free a temporary awaited in a
+    // coroutine too early.
+    const QUrl address(url);
+    QCoro::Task<net::HttpResult> fetch = m_http->get(address);
+    const net::HttpResult result = co_await fetch;
     if (!self)
         co_return;
     QImage img;
     if (result.ok()) {
         const QByteArray body = result.response.body;
-        img = co_await QtConcurrent::run([body, width] { return decodeArtwork(body, width); });
+        QFuture<QImage> decoding = QtConcurrent::run([body, width] { return decodeArtwork(body, width); });
+        img = co_await decoding;
         if (!self)
             co_return;
     }
@@ -105,6 +110,16 @@ ArtworkImage::ArtworkImage(QQuickItem* parent)
     : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
+    connect(&ArtworkLoader::instance(), &ArtworkLoader::finished, this, &ArtworkImage::onLoaded);
+}
+
+void ArtworkImage::onLoaded(const QString& key, bool ok)
+{
+    if (m_status != Loading || key != m_key)
+        return;
+    m_image = ok ? ArtworkLoader::instance().cached(m_source, m_width) : QImage();
+    setStatus(m_image.isNull() ? Error : Ready);
+    update();
 }
 
 void ArtworkImage::setSource(const QString& s)
@@ -162,8 +177,8 @@ void ArtworkImage::setStatus(Status s)
 
 void ArtworkImage::reload()
 {
-    disconnect(m_wait);
     m_image = {};
+    m_key = ArtworkLoader::keyOf(m_source, m_width);
     update();
     if (m_source.isEmpty()) {
         setStatus(Null);
@@ -179,15 +194,6 @@ void ArtworkImage::reload()
         setStatus(Ready);
         return;
     }
-    const QString key = ArtworkLoader::keyOf(m_source, m_width);
-    m_wait = connect(&loader, &ArtworkLoader::finished, this, [this, key](const QString& done, bool ok) {
-        if (done != key)
-            return;
-        disconnect(m_wait);
-        m_image = ok ? ArtworkLoader::instance().cached(m_source, m_width) : QImage();
-        setStatus(m_image.isNull() ? Error : Ready);
-        update();
-    });
     setStatus(Loading);
     loader.request(m_source, m_width);
 }

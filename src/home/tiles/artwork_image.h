@@ -91,6 +91,7 @@ signals:
 
 private:
     void reload();
+    void onLoaded(const QString& key, bool ok);
     void setStatus(Status s);
     QString m_source;
     int m_width = 400;
@@ -99,7 +100,7 @@ private:
     bool m_contain = false;
     Status m_status = Null;
     QImage m_image;
-    QMetaObject::Connection m_wait;
+    QString m_key;
 };
 
 } // namespace vexo

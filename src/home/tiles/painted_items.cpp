@@ -43,7 +43,6 @@ void SectionBackdrop::paint(QPainter* p)
         p->setRenderHint(QPainter::Antialiasing);
         p->fillPath(path, QBrush(picture));
     }
-    emit painted();
 }
 
 void SectionBackdrop::setRadius(double r)

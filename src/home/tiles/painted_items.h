@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QPointer>
+#include <atomic>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
@@ -20,7 +21,8 @@ class SectionBackdrop : public QQuickPaintedItem {
     Q_PROPERTY(QColor accent READ accent WRITE setAccent NOTIFY changed)
     // Rounds the picture's corners (anti-aliased).
     Q_PROPERTY(double radius READ radius WRITE setRadius NOTIFY changed)
-    Q_PROPERTY(int paints READ paints NOTIFY painted)
+    // How often it was painted (painting may run on the render thread).
+    Q_PROPERTY(int paints READ paints)
 public:
     explicit SectionBackdrop(QQuickItem* parent = nullptr);
     void paint(QPainter* p) override;
@@ -35,14 +37,13 @@ public:
     int paints() const { return m_paints; }
 signals:
     void changed();
-    void painted();
 
 private:
     SectionBackdropPainter m_painter { CategoryBackgroundType::live, QColor::fromRgba(0xFF00D4FF) };
     QColor m_accent = QColor::fromRgba(0xFF00D4FF);
     bool m_accentSet = false;
     double m_radius = 0;
-    int m_paints = 0;
+    std::atomic<int> m_paints = 0;
 };
 
 // The picture of an item without artwork, by its name.

@@ -81,7 +81,7 @@ FocusGlow {
                 text: root.item && root.item.name ? root.item.name : ""
                 textFormat: Text.PlainText
                 color: "white"
-                font.pixelSize: 12.5
+                font.pointSize: 12.5 * 0.75 // 12.5 px at 96 dpi
                 font.weight: Font.DemiBold
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
@@ -93,7 +93,7 @@ FocusGlow {
                 text: root.item && root.item.category ? root.item.category : ""
                 textFormat: Text.PlainText
                 color: FocusLook.withAlpha("#6B7280", 0.8)
-                font.pixelSize: 10.5
+                font.pointSize: 10.5 * 0.75 // 10.5 px at 96 dpi
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
