@@ -134,7 +134,12 @@ HeroAssets* HeroAssets::create(QQmlEngine* engine, QJSEngine*)
 {
     if (engine && !engine->imageProvider(QStringLiteral("hero")))
         engine->addImageProvider(QStringLiteral("hero"), new HeroImageProvider);
-    return new HeroAssets;
+    return new HeroAssets(nullptr);
+}
+
+HeroAssets::HeroAssets(QObject* parent)
+    : QObject(parent)
+{
 }
 
 QString HeroAssets::earthFrame(int index) const

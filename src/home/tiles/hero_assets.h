@@ -70,7 +70,8 @@ class HeroAssets : public QObject {
     QML_ELEMENT
     QML_SINGLETON
 public:
-    using QObject::QObject;
+    // Made through create(), which installs the provider.
+    explicit HeroAssets(QObject* parent);
     static HeroAssets* create(QQmlEngine* engine, QJSEngine*);
     // "image://hero/<name>".
     Q_INVOKABLE QString url(const QString& name) const { return QStringLiteral("image://hero/") + name; }

@@ -72,6 +72,7 @@ int main(int argc, char** argv)
     }
     view.resize(1920, 1080);
     view.show();
+    view.requestActivate();
 
     if (auto* dash = view.rootObject()->property("dashboard").value<QQuickItem*>()) {
         auto* st = dash->property("dashboardState").value<DashboardState*>();
