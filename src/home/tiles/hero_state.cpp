@@ -163,6 +163,21 @@ void HologramHeroState::stopAll()
     emit starsChanged();
 }
 
+QVariantMap HologramHeroState::satelliteAt(
+    int k, bool front, double w, double h, double o1, double o2, double o3, double o4, bool pictures) const
+{
+    const auto layout = satelliteLayout({ o1, o2, o3, o4 }, QSizeF(w, h), front, pictures ? 4 : 0);
+    for (const SatelliteRecord& r : layout) {
+        if (r.orbit != k)
+            continue;
+        const double degrees = (pictures ? 0.25 * std::sin(r.heading) : r.heading) * 180.0 / M_PI;
+        return { { QStringLiteral("shown"), true }, { QStringLiteral("x"), r.position.x() },
+            { QStringLiteral("y"), r.position.y() }, { QStringLiteral("rotation"), degrees },
+            { QStringLiteral("scale"), r.scale }, { QStringLiteral("picture"), r.picture } };
+    }
+    return { { QStringLiteral("shown"), false } };
+}
+
 double HologramHeroState::telemetryOpacity() const
 {
     return std::clamp(0.26 + 0.14 * std::sin(panels() * 4 * M_PI), 0.0, 1.0);

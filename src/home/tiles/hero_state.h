@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
+#include <QVariantMap>
 #include <QVariantAnimation>
 #include <QtQml/qqmlregistration.h>
 #include <array>
@@ -86,6 +87,12 @@ public:
     Q_INVOKABLE bool clockRunning(int i) const;
     Q_INVOKABLE double clockValue(int i) const { return value(i); }
     Q_INVOKABLE int clockPeriod(int i) const;
+    // Satellite k (0..3) on a canvas of w x h in one layer, at the given
+    // orbit phases: {shown, x, y, rotation (degrees), scale, picture}. The
+    // rotation is the full heading for a drawn satellite and a quarter of
+    // its sine for a picture, as SatelliteOrbitPainter draws them.
+    Q_INVOKABLE QVariantMap satelliteAt(int k, bool front, double w, double h, double o1, double o2, double o3,
+        double o4, bool pictures) const;
     // The listener of the motion-change notifier.
     Q_INVOKABLE void onMotionChanged();
     // The pictures asked for ahead of use, in order.

@@ -503,26 +503,30 @@ void SatelliteOrbitPainter::paint(QPainter& p, QSizeF size) const
             const QImage& img = (*m_pictures)[r.picture];
             p.rotate(0.25 * std::sin(r.heading) * 180.0 / kPi);
             const double width = 92 * r.scale;
-            blurredDisc(p, QPointF(0, 0), 0.46 * width, 14, argb(0xFF000000, m_front ? 0.22 : 0.3));
+            paintPictureShadow(p, width, m_front);
             if (!img.isNull() && img.width() > 0) {
                 const double height = width * img.height() / img.width();
                 p.drawImage(QRectF(-width / 2, -height / 2, width, height), img);
             }
         } else {
             p.rotate(r.heading * 180.0 / kPi);
-            paintDrawn(p, r);
+            paintDrawnSatellite(p, r.orbit, r.scale);
         }
         p.restore();
     }
 }
 
-void SatelliteOrbitPainter::paintDrawn(QPainter& p, const SatelliteRecord& r) const
+void SatelliteOrbitPainter::paintPictureShadow(QPainter& p, double pictureWidth, bool front)
 {
-    const double s = r.scale;
+    blurredDisc(p, QPointF(0, 0), 0.46 * pictureWidth, 14, argb(0xFF000000, front ? 0.22 : 0.3));
+}
+
+void SatelliteOrbitPainter::paintDrawnSatellite(QPainter& p, int orbit, double s)
+{
     // The glow: a flattened soft disc 50 s by 10 s.
     p.save();
     p.scale(1, 10.0 / 50.0);
-    blurredDisc(p, QPointF(0, 0), 25 * s, 6 * 5.0 / 2, argb(kOrbits[r.orbit].colour, 0.16));
+    blurredDisc(p, QPointF(0, 0), 25 * s, 6 * 5.0 / 2, argb(kOrbits[std::clamp(orbit, 0, 3)].colour, 0.16));
     p.restore();
     p.setBrush(QColor::fromRgba(0xFF1C2530));
     p.setPen(pen(argb(0xFF607890, 0.75), 1));

@@ -104,8 +104,13 @@ public:
         return old.m_phases != m_phases || old.m_pictures != m_pictures || old.m_front != m_front;
     }
 
+    // The drawn satellite of an orbit around the origin, pointing up, at
+    // scale s (the canvas turned by the heading first).
+    static void paintDrawnSatellite(QPainter& p, int orbit, double s);
+    // The shadow disc under a satellite picture of this width.
+    static void paintPictureShadow(QPainter& p, double pictureWidth, bool front);
+
 private:
-    void paintDrawn(QPainter& p, const SatelliteRecord& r) const;
     std::array<double, 4> m_phases;
     SatellitePictures m_pictures;
     bool m_front;

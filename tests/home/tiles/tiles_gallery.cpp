@@ -93,6 +93,19 @@ int main(int argc, char** argv)
         }
     });
 
+    if (qEnvironmentVariableIsSet("GALLERY_HIDE")) {
+        const QByteArray hide = qgetenv("GALLERY_HIDE");
+        QTimer::singleShot(1000, [&view, hide] {
+            int n = 0;
+            for (QQuickItem* item : view.rootObject()->findChildren<QQuickItem*>()) {
+                if (hide.contains(item->metaObject()->className())) {
+                    item->setVisible(false);
+                    ++n;
+                }
+            }
+            std::printf("hidden %d\n", n);
+        });
+    }
     if (args.isSet("fps")) {
         const int seconds = args.value("fps").toInt();
         int frames = 0;

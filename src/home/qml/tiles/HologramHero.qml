@@ -20,6 +20,53 @@ Item {
 
     HologramHeroState { id: st }
 
+    // One layer of the four satellites (SatelliteOrbitPainter's layout):
+    // the pictures once all four are loaded, else the drawn satellites.
+    component SatelliteLayer: Item {
+        id: satLayer
+        property bool front: false
+        readonly property bool pictures: st.satellites !== null
+        anchors.fill: parent
+        Repeater {
+            model: 4
+            Item {
+                id: sat
+                required property int index
+                readonly property var rec: st.satelliteAt(index, satLayer.front, satLayer.width, satLayer.height,
+                                                          st.orbit1, st.orbit2, st.orbit3, st.orbit4, satLayer.pictures)
+                readonly property string asset: ["satellite_camera_transparent", "satellite_gold_transparent",
+                                                 "satellite_hubble_transparent", "satellite_panels_transparent"][index]
+                visible: rec.shown
+                x: rec.shown ? rec.x : 0
+                y: rec.shown ? rec.y : 0
+                rotation: rec.shown ? rec.rotation : 0
+                scale: rec.shown ? rec.scale : 1
+                SatelliteShadow {
+                    visible: satLayer.pictures
+                    x: -width / 2
+                    y: -height / 2
+                    front: satLayer.front
+                }
+                Image {
+                    visible: satLayer.pictures
+                    width: 92
+                    height: sourceSize.width > 0 ? 92 * sourceSize.height / sourceSize.width : 92
+                    x: -width / 2
+                    y: -height / 2
+                    smooth: true
+                    mipmap: true
+                    source: satLayer.pictures ? HeroAssets.url(sat.asset) : ""
+                }
+                DrawnSatellite {
+                    visible: !satLayer.pictures
+                    x: -width / 2
+                    y: -height / 2
+                    orbit: sat.index
+                }
+            }
+        }
+    }
+
     GlowBox {
         anchors.fill: parent
         anchors.margins: -180
@@ -33,21 +80,19 @@ Item {
         anchors.fill: parent
         radius: root.radius
     }
-    Starfield {
+    NebulaLayer {
+        anchors.fill: parent
+        clipRadius: root.radius
+    }
+    StarLayer {
         objectName: "heroStars"
         anchors.fill: parent
         clipRadius: root.radius
         phase: st.stars
     }
-    SatelliteOrbits {
+    SatelliteLayer {
         objectName: "heroBackOrbits"
-        anchors.fill: parent
         front: false
-        orbit1: st.orbit1
-        orbit2: st.orbit2
-        orbit3: st.orbit3
-        orbit4: st.orbit4
-        satellites: st.satellites
     }
     Item {
         id: earth
@@ -93,15 +138,9 @@ Item {
             asset: "moon"
         }
     }
-    SatelliteOrbits {
+    SatelliteLayer {
         objectName: "heroFrontOrbits"
-        anchors.fill: parent
         front: true
-        orbit1: st.orbit1
-        orbit2: st.orbit2
-        orbit3: st.orbit3
-        orbit4: st.orbit4
-        satellites: st.satellites
     }
     InfoRow {
         objectName: "telemetryLeft"
