@@ -76,10 +76,8 @@ void HologramHeroState::initialise()
 {
     if (m_initialised)
         return;
-    m_initialised = true;
     m_motionReduced = effectiveStill();
-    if (m_motionReduced)
-        emit motionReducedChanged();
+    m_initialised = true;
     HeroImageCache::instance().preload(preloadNames());
     if (!m_motionReduced) {
         for (QVariantAnimation* c : m_clocks)
@@ -127,8 +125,11 @@ void HologramHeroState::setMotionSetting(int v)
     const MotionSetting next = v == 1 ? MotionSetting::Full : (v == 2 ? MotionSetting::Still : MotionSetting::Auto);
     if (next == m_motion)
         return;
+    const bool before = motionReduced();
     m_motion = next;
     emit motionSettingChanged();
+    if (!m_initialised && before != motionReduced())
+        emit motionReducedChanged();
     onMotionChanged();
 }
 
@@ -136,8 +137,11 @@ void HologramHeroState::setAutoMotionStill(bool v)
 {
     if (v == m_autoStill)
         return;
+    const bool before = motionReduced();
     m_autoStill = v;
     emit motionSettingChanged();
+    if (!m_initialised && before != motionReduced())
+        emit motionReducedChanged();
     onMotionChanged();
 }
 
@@ -183,9 +187,9 @@ double HologramHeroState::telemetryOpacity() const
     return std::clamp(0.26 + 0.14 * std::sin(panels() * 4 * M_PI), 0.0, 1.0);
 }
 
-int HologramHeroState::earthFrameA() const { return m_motionReduced ? 0 : earthBlend(earth()).i; }
-int HologramHeroState::earthFrameB() const { return m_motionReduced ? 1 : earthBlend(earth()).j; }
-double HologramHeroState::earthFade() const { return m_motionReduced ? 0 : earthBlend(earth()).f; }
+int HologramHeroState::earthFrameA() const { return motionReduced() ? 0 : earthBlend(earth()).i; }
+int HologramHeroState::earthFrameB() const { return motionReduced() ? 1 : earthBlend(earth()).j; }
+double HologramHeroState::earthFade() const { return motionReduced() ? 0 : earthBlend(earth()).f; }
 
 QCoro::Task<> HologramHeroState::loadSatellites()
 {

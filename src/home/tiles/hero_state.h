@@ -72,7 +72,8 @@ public:
     double panels() const { return value(7); }
     double stars() const { return value(8); }
     bool running() const;
-    bool motionReduced() const { return m_motionReduced; }
+    // Before initialise(), what it would decide from the current setting.
+    bool motionReduced() const { return m_initialised ? m_motionReduced : effectiveStill(); }
     int motionSetting() const { return int(m_motion); }
     void setMotionSetting(int v);
     bool autoMotionStill() const { return m_autoStill; }

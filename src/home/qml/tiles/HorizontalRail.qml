@@ -124,11 +124,13 @@ AccentCard {
             clip: true
             // In right-to-left layouts the row starts at its right end.
             property bool placed: false
-            onContentWidthChanged: {
-                if (root.rtl && !placed && width > 0) {
+            function place() {
+                if (root.rtl && !placed)
                     contentX = root.maxOffset
-                }
             }
+            onContentWidthChanged: place()
+            onWidthChanged: place()
+            Component.onCompleted: place()
             onMovementStarted: placed = true
 
             Row {

@@ -95,6 +95,7 @@ AccentCard {
                     WatchNowTile {
                         required property int index
                         width: parent.width
+                        indexInList: index
                         item: root.shownList[index]
                         list: root.shownList
                         onTileActivated: (item, list, index) => root.itemActivated(item, list, index)

@@ -12,7 +12,7 @@ FocusCard {
 
     property var item: null
     property var list: null
-    property int index: -1
+    property int indexInList: -1
     property bool hovered: hover.hovered
     property real h: hovered ? 1 : 0
     Behavior on h { NumberAnimation { duration: 220 } }
@@ -22,7 +22,7 @@ FocusCard {
 
     height: 88
     cornerRadius: 18
-    onActivated: root.tileActivated(root.item, root.list, root.index)
+    onActivated: root.tileActivated(root.item, root.list, root.indexInList)
 
     HoverHandler { id: hover }
 
