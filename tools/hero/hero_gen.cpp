@@ -344,7 +344,8 @@ int main(int argc, char** argv)
     const double radius = 0.58 * size / 2;
     for (int i = 0; i < 16; ++i) {
         const double lon0 = -kPi + i * (2 * kPi / 16);
-        ok &= save(earthFrame(tex, size, radius, lon0), dir, QStringLiteral("earth_frame_%1").arg(i, 2, 10, QLatin1Char('0')));
+        ok &= save(earthFrame(tex, size, radius, lon0), dir,
+            QStringLiteral("earth_frame_%1").arg(i, 2, 10, QLatin1Char('0')));
     }
     ok &= save(moon(152), dir, QStringLiteral("moon"));
     const char* names[4] = { "satellite_camera_transparent", "satellite_gold_transparent",

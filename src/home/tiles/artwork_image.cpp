@@ -209,7 +209,8 @@ void ArtworkImage::paint(QPainter* p)
     const double scale = m_contain ? std::min(sx, sy) : std::max(sx, sy);
     const QSizeF drawn(m_image.width() * scale, m_image.height() * scale);
     if (m_contain) {
-        p->drawImage(QRectF(QPointF((box.width() - drawn.width()) / 2, (box.height() - drawn.height()) / 2), drawn),
+        p->drawImage(
+            QRectF(QPointF((box.width() - drawn.width()) / 2, (box.height() - drawn.height()) / 2), drawn),
             m_image);
         return;
     }

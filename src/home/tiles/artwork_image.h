@@ -29,7 +29,10 @@ public:
     explicit ArtworkLoader(QObject* parent = nullptr);
     ~ArtworkLoader() override;
 
-    static QString keyOf(const QString& url, int width) { return QString::number(width) + QLatin1Char(' ') + url; }
+    static QString keyOf(const QString& url, int width)
+    {
+        return QString::number(width) + QLatin1Char(' ') + url;
+    }
     // The cached picture, or null.
     QImage cached(const QString& url, int width) const;
     bool failed(const QString& url, int width) const { return m_failed.contains(keyOf(url, width)); }

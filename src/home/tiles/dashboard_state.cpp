@@ -37,14 +37,15 @@ int quickCount(const ItemVector& liveItems, const QStringList& words)
 
 const QStringList& sportsCountWords()
 {
-    static const QStringList words
-        = { QStringLiteral("sport"), QStringLiteral("sports"), QStringLiteral("football"), QStringLiteral("fussball") };
+    static const QStringList words = { QStringLiteral("sport"), QStringLiteral("sports"),
+        QStringLiteral("football"), QStringLiteral("fussball") };
     return words;
 }
 
 const QStringList& kidsCountWords()
 {
-    static const QStringList words = { QStringLiteral("kids"), QStringLiteral("children"), QStringLiteral("cartoon") };
+    static const QStringList words
+        = { QStringLiteral("kids"), QStringLiteral("children"), QStringLiteral("cartoon") };
     return words;
 }
 
@@ -111,7 +112,8 @@ void DashboardState::readApp()
 {
     ContentController& controller = ContentController::instance();
     if (!m_controllerWatch)
-        m_controllerWatch = connect(&controller, &ContentController::stateChanged, this, &DashboardState::rebuild);
+        m_controllerWatch
+            = connect(&controller, &ContentController::stateChanged, this, &DashboardState::rebuild);
     const auto* loaded = std::get_if<ContentLoaded>(&controller.state());
     m_all = loaded && loaded->allItems ? loaded->allItems : emptyList();
     StorageService& storage = StorageService::instance();
@@ -132,7 +134,10 @@ const ItemList& DashboardState::items(const QString& kind) const
     return emptyList();
 }
 
-ItemList DashboardState::watchNowItems() const { return !m_recent->empty() ? m_recent : m_live; }
+ItemList DashboardState::watchNowItems() const
+{
+    return !m_recent->empty() ? m_recent : m_live;
+}
 
 void DashboardState::build()
 {
@@ -150,16 +155,16 @@ void DashboardState::build()
     m_cards.clear();
     auto count = [](qsizetype n) { return QString::number(n) + QLatin1Char('+'); };
     if (!m_live->empty())
-        m_cards.push_back({ QStringLiteral("sec.liveTv"), count(m_live->size()), QStringLiteral("live_tv"), 0xFF00D4FF,
-            CategoryBackgroundType::live, 1 });
+        m_cards.push_back({ QStringLiteral("sec.liveTv"), count(m_live->size()), QStringLiteral("live_tv"),
+            0xFF00D4FF, CategoryBackgroundType::live, 1 });
     if (!m_movies->empty())
-        m_cards.push_back({ QStringLiteral("sec.movies"), count(m_movies->size()), QStringLiteral("movie"), 0xFFF59E0B,
-            CategoryBackgroundType::movies, 2 });
+        m_cards.push_back({ QStringLiteral("sec.movies"), count(m_movies->size()), QStringLiteral("movie"),
+            0xFFF59E0B, CategoryBackgroundType::movies, 2 });
     if (!m_series->empty())
-        m_cards.push_back({ QStringLiteral("sec.series"), count(m_series->size()), QStringLiteral("tv"), 0xFF8B5CF6,
-            CategoryBackgroundType::series, 3 });
-    m_cards.push_back({ QStringLiteral("sec.sports"), count(m_sports), QStringLiteral("sports_soccer"), 0xFF10B981,
-        CategoryBackgroundType::sports, 4 });
+        m_cards.push_back({ QStringLiteral("sec.series"), count(m_series->size()), QStringLiteral("tv"),
+            0xFF8B5CF6, CategoryBackgroundType::series, 3 });
+    m_cards.push_back({ QStringLiteral("sec.sports"), count(m_sports), QStringLiteral("sports_soccer"),
+        0xFF10B981, CategoryBackgroundType::sports, 4 });
     m_cards.push_back({ QStringLiteral("sec.kids"), count(m_kids), QStringLiteral("child_care"), 0xFFEC4899,
         CategoryBackgroundType::kids, 5 });
 
@@ -186,7 +191,10 @@ QVariantList DashboardState::quickCards() const
     return out;
 }
 
-void DashboardState::activateHero() { emit sectionRequested(1); }
+void DashboardState::activateHero()
+{
+    emit sectionRequested(1);
+}
 
 void DashboardState::activateQuickCard(int index)
 {

@@ -41,7 +41,10 @@ void HeroImageCache::setAssetRoot(const QString& root)
     m_images.clear();
 }
 
-QString HeroImageCache::pathOf(const QString& name) const { return assetRoot() + name + QStringLiteral(".png"); }
+QString HeroImageCache::pathOf(const QString& name) const
+{
+    return assetRoot() + name + QStringLiteral(".png");
+}
 
 QImage HeroImageCache::cached(const QString& name)
 {

@@ -118,11 +118,15 @@ bool HologramHeroState::clockRunning(int i) const
     return i >= 0 && i < kClocks && m_clocks[size_t(i)]->state() == QAbstractAnimation::Running;
 }
 
-int HologramHeroState::clockPeriod(int i) const { return i >= 0 && i < kClocks ? kPeriodsMs[size_t(i)] : 0; }
+int HologramHeroState::clockPeriod(int i) const
+{
+    return i >= 0 && i < kClocks ? kPeriodsMs[size_t(i)] : 0;
+}
 
 void HologramHeroState::setMotionSetting(int v)
 {
-    const MotionSetting next = v == 1 ? MotionSetting::Full : (v == 2 ? MotionSetting::Still : MotionSetting::Auto);
+    const MotionSetting next
+        = v == 1 ? MotionSetting::Full : (v == 2 ? MotionSetting::Still : MotionSetting::Auto);
     if (next == m_motion)
         return;
     const bool before = motionReduced();
@@ -187,9 +191,18 @@ double HologramHeroState::telemetryOpacity() const
     return std::clamp(0.26 + 0.14 * std::sin(panels() * 4 * M_PI), 0.0, 1.0);
 }
 
-int HologramHeroState::earthFrameA() const { return motionReduced() ? 0 : earthBlend(earth()).i; }
-int HologramHeroState::earthFrameB() const { return motionReduced() ? 1 : earthBlend(earth()).j; }
-double HologramHeroState::earthFade() const { return motionReduced() ? 0 : earthBlend(earth()).f; }
+int HologramHeroState::earthFrameA() const
+{
+    return motionReduced() ? 0 : earthBlend(earth()).i;
+}
+int HologramHeroState::earthFrameB() const
+{
+    return motionReduced() ? 1 : earthBlend(earth()).j;
+}
+double HologramHeroState::earthFade() const
+{
+    return motionReduced() ? 0 : earthBlend(earth()).f;
+}
 
 QCoro::Task<> HologramHeroState::loadSatellites()
 {

@@ -13,8 +13,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
-#include <QVariantMap>
 #include <QVariantAnimation>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <array>
 #include <qcoro/qcorotask.h>
@@ -50,7 +50,8 @@ public:
     static constexpr int kClocks = 9;
     // Periods in milliseconds, in clock order; clocks 6 and 7 (indexes 5 and
     // 6) run forward and back, each way taking the period.
-    static constexpr std::array<int, kClocks> kPeriodsMs = { 80000, 14000, 20000, 28000, 36000, 4000, 3000, 8000, 3000 };
+    static constexpr std::array<int, kClocks> kPeriodsMs
+        = { 80000, 14000, 20000, 28000, 36000, 4000, 3000, 8000, 3000 };
     static const QStringList& satelliteAssets();
 
     explicit HologramHeroState(QObject* parent = nullptr);
@@ -92,8 +93,8 @@ public:
     // orbit phases: {shown, x, y, rotation (degrees), scale, picture}. The
     // rotation is the full heading for a drawn satellite and a quarter of
     // its sine for a picture, as SatelliteOrbitPainter draws them.
-    Q_INVOKABLE QVariantMap satelliteAt(int k, bool front, double w, double h, double o1, double o2, double o3,
-        double o4, bool pictures) const;
+    Q_INVOKABLE QVariantMap satelliteAt(int k, bool front, double w, double h, double o1, double o2,
+        double o3, double o4, bool pictures) const;
     // The listener of the motion-change notifier.
     Q_INVOKABLE void onMotionChanged();
     // The pictures asked for ahead of use, in order.

@@ -3,16 +3,19 @@
 #include "home/tiles/hero_assets.h"
 
 #include <QFontMetricsF>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QLinearGradient>
 #include <QRadialGradient>
 #include <cmath>
 
 namespace vexo {
 
 namespace {
-QSizeF sizeOf(const QQuickItem* item) { return { item->width(), item->height() }; }
+QSizeF sizeOf(const QQuickItem* item)
+{
+    return { item->width(), item->height() };
+}
 } // namespace
 
 // ---- SectionBackdrop -----------------------------------------------------------
@@ -177,7 +180,10 @@ SatelliteOrbits::SatelliteOrbits(QQuickItem* parent)
     setAntialiasing(true);
 }
 
-void SatelliteOrbits::paint(QPainter* p) { m_painter.paint(*p, sizeOf(this)); }
+void SatelliteOrbits::paint(QPainter* p)
+{
+    m_painter.paint(*p, sizeOf(this));
+}
 
 void SatelliteOrbits::apply(const SatelliteOrbitPainter& next)
 {
@@ -215,7 +221,10 @@ CornerBracket::CornerBracket(QQuickItem* parent)
     setAntialiasing(true);
 }
 
-void CornerBracket::paint(QPainter* p) { CornerBracketPainter(m_color).paint(*p, sizeOf(this)); }
+void CornerBracket::paint(QPainter* p)
+{
+    CornerBracketPainter(m_color).paint(*p, sizeOf(this));
+}
 
 void CornerBracket::setColor(const QColor& c)
 {
@@ -310,8 +319,7 @@ void CircleImage::paint(QPainter* p)
     p->setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF box(0, 0, width(), height());
     // Cover fit: the image scaled to fill the box, centred.
-    const double scale
-        = std::max(box.width() / m_image.width(), box.height() / m_image.height());
+    const double scale = std::max(box.width() / m_image.width(), box.height() / m_image.height());
     const QSizeF drawn(m_image.width() * scale, m_image.height() * scale);
     QBrush brush(m_image);
     QTransform t;

@@ -6,9 +6,9 @@
 
 #include <QImage>
 #include <QPointer>
-#include <atomic>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
+#include <atomic>
 
 namespace vexo {
 

@@ -20,7 +20,10 @@ QColor withAlpha(QColor c, double alpha)
     return c;
 }
 
-QColor argb(QRgb v, double alpha) { return withAlpha(QColor::fromRgba(v), alpha); }
+QColor argb(QRgb v, double alpha)
+{
+    return withAlpha(QColor::fromRgba(v), alpha);
+}
 
 QPen pen(const QColor& c, double width)
 {
@@ -105,7 +108,10 @@ void blurredDisc(QPainter& p, QPointF c, double r, double sigma, const QColor& c
     p.drawEllipse(c, outer, outer);
 }
 
-QPointF alignment(double w, double h, double x, double y) { return { w / 2 + x * w / 2, h / 2 + y * h / 2 }; }
+QPointF alignment(double w, double h, double x, double y)
+{
+    return { w / 2 + x * w / 2, h / 2 + y * h / 2 };
+}
 
 void fillTriangle(QPainter& p, QPointF a, QPointF b, QPointF c, const QBrush& brush)
 {
@@ -154,7 +160,10 @@ QColor sectionAccent(CategoryBackgroundType type)
 
 // ---- SectionBackdropPainter --------------------------------------------------
 
-QColor SectionBackdropPainter::accent(double alpha) const { return withAlpha(m_accent, alpha); }
+QColor SectionBackdropPainter::accent(double alpha) const
+{
+    return withAlpha(m_accent, alpha);
+}
 
 void SectionBackdropPainter::paint(QPainter& p, QSizeF size) const
 {
@@ -294,7 +303,9 @@ void SectionBackdropPainter::paintMovies(QPainter& p, double w, double h) const
 void SectionBackdropPainter::paintSeries(QPainter& p, double w, double h) const
 {
     SeededRandom rand(13);
-    auto frame = [&](int r, int c) { return QRectF(0.08 * w + 0.28 * w * c, 0.06 * h + 0.21 * h * r, 0.28 * w, 0.18 * h); };
+    auto frame = [&](int r, int c) {
+        return QRectF(0.08 * w + 0.28 * w * c, 0.06 * h + 0.21 * h * r, 0.28 * w, 0.18 * h);
+    };
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 3; ++c) {
             const double fill = 0.06 + 0.1 * rand.next();
@@ -353,7 +364,8 @@ void SectionBackdropPainter::paintSports(QPainter& p, double w, double h) const
 
     for (int k = 0; k < 5; ++k) {
         const QPointF light(0.12 * w + 0.19 * w * k, 0.12 * h);
-        fillTriangle(p, light, QPointF(light.x() - 18, 0.55 * h), QPointF(light.x() + 18, 0.55 * h), accent(0.05));
+        fillTriangle(
+            p, light, QPointF(light.x() - 18, 0.55 * h), QPointF(light.x() + 18, 0.55 * h), accent(0.05));
         blurredDisc(p, light, 6, 10, accent(0.15));
         p.setPen(Qt::NoPen);
         p.setBrush(accent(0.55));
@@ -368,7 +380,8 @@ void SectionBackdropPainter::paintSports(QPainter& p, double w, double h) const
     for (int k = 0; k < 5; ++k) {
         const double a0 = (k * 72.0 - 90.0) * kPi / 180.0;
         const double a1 = ((k + 1) * 72.0 - 90.0) * kPi / 180.0;
-        p.drawLine(ball + QPointF(8 * std::cos(a0), 8 * std::sin(a0)), ball + QPointF(8 * std::cos(a1), 8 * std::sin(a1)));
+        p.drawLine(ball + QPointF(8 * std::cos(a0), 8 * std::sin(a0)),
+            ball + QPointF(8 * std::cos(a1), 8 * std::sin(a1)));
     }
 }
 
@@ -464,7 +477,10 @@ constexpr Orbit kOrbits[4] = {
     { 235, 35, 0.5, 0.82, 0xFF8B5CF6 },
     { 195, -30, 0.75, 0.86, 0xFF10B981 },
 };
-double fraction(double v) { return v - std::floor(v); }
+double fraction(double v)
+{
+    return v - std::floor(v);
+}
 } // namespace
 
 std::vector<SatelliteRecord> satelliteLayout(

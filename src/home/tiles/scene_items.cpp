@@ -34,7 +34,8 @@ QSGGeometry::ColoredPoint2D vertex(QPointF at, double alpha)
 
 // A soft white disc: full alpha out to `core`, fading to 0 at `edge`, as
 // triangles (2 per segment for the ring, 1 for the core).
-void appendDisc(std::vector<QSGGeometry::ColoredPoint2D>& out, QPointF c, double core, double edge, double alpha)
+void appendDisc(
+    std::vector<QSGGeometry::ColoredPoint2D>& out, QPointF c, double core, double edge, double alpha)
 {
     for (int k = 0; k < kSegments; ++k) {
         const double a0 = 2 * M_PI * k / kSegments, a1 = 2 * M_PI * (k + 1) / kSegments;

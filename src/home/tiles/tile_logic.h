@@ -20,8 +20,14 @@ quint32 stableNameHash(QStringView text);
 
 // The colour pair of ArtworkPlaceholder (4 pairs) and of
 // PlaceholderArtPainter (5 pairs) for a name: hash mod 4 and hash mod 5.
-inline int artworkPaletteIndex(QStringView name) { return int(stableNameHash(name) % 4u); }
-inline int placeholderArtPaletteIndex(QStringView name) { return int(stableNameHash(name) % 5u); }
+inline int artworkPaletteIndex(QStringView name)
+{
+    return int(stableNameHash(name) % 4u);
+}
+inline int placeholderArtPaletteIndex(QStringView name)
+{
+    return int(stableNameHash(name) % 5u);
+}
 
 // A deterministic generator (splitmix64) for the painters: created with a
 // seed on every paint, so the pictures never change between paints.
@@ -49,7 +55,10 @@ QString watchNowSubtitle(const QString& category);
 
 // How many tiles the watch-now strip shows of a list of n.
 inline constexpr int kWatchNowMaxTiles = 4;
-inline int watchNowShownCount(int n) { return n < 0 ? 0 : (n < kWatchNowMaxTiles ? n : kWatchNowMaxTiles); }
+inline int watchNowShownCount(int n)
+{
+    return n < 0 ? 0 : (n < kWatchNowMaxTiles ? n : kWatchNowMaxTiles);
+}
 
 // Artwork links come from the playlist: only http and https links with a
 // host are loaded; any other text (file:, qrc:, data:, a UNC path, a bare

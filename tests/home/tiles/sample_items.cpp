@@ -36,7 +36,8 @@ ItemVector sampleCatalogue(int films, int series, const QString& logoBase, int l
     const auto catJson = nlohmann::json::parse(cats.toStdString(), nullptr, false);
     if (catJson.is_array()) {
         for (const auto& c : catJson)
-            categories.insert(c.value("category_id", std::string()), QString::fromStdString(c.value("category_name", std::string())));
+            categories.insert(c.value("category_id", std::string()),
+                QString::fromStdString(c.value("category_name", std::string())));
     }
     const QByteArray channels = readCorpus(QStringLiteral("xtream/xtream-api_raw_channels.json"));
     const auto chJson = nlohmann::json::parse(channels.toStdString(), nullptr, false);
@@ -55,12 +56,13 @@ ItemVector sampleCatalogue(int films, int series, const QString& logoBase, int l
         ++n;
         out.push_back(item);
     }
-    const QStringList filmNames = { QStringLiteral("The Good, the Bad and the Ugly"), QStringLiteral("Movie Title"),
-        QStringLiteral("Original Movie Title") };
+    const QStringList filmNames = { QStringLiteral("The Good, the Bad and the Ugly"),
+        QStringLiteral("Movie Title"), QStringLiteral("Original Movie Title") };
     for (int i = 0; i < films; ++i) {
         const QString name = i < filmNames.size() ? filmNames[i] : QStringLiteral("Film %1").arg(i + 1);
         out.push_back(makeItem(name, QStringLiteral("Cinema"), QStringLiteral("movie"),
-            !logoBase.isEmpty() && i < logoCount ? logoBase + QStringLiteral("/poster%1.png").arg(i % 2) : QString()));
+            !logoBase.isEmpty() && i < logoCount ? logoBase + QStringLiteral("/poster%1.png").arg(i % 2)
+                                                 : QString()));
     }
     for (int i = 0; i < series; ++i)
         out.push_back(makeItem(i == 0 ? QStringLiteral("Small Town") : QStringLiteral("Series %1").arg(i + 1),

@@ -16,6 +16,7 @@ ItemVector sampleCatalogue(int films = 13, int series = 6, const QString& logoBa
 // An item as QML tiles take it (role names of ContentItemsModel).
 QVariantMap tileItem(const ContentItem& item);
 QVariantList tileItems(const ItemVector& items);
-ContentItem makeItem(const QString& name, const QString& category, const QString& type, const QString& logo = {});
+ContentItem makeItem(
+    const QString& name, const QString& category, const QString& type, const QString& logo = {});
 
 } // namespace vexo::test

@@ -54,7 +54,8 @@ int main(int argc, char** argv)
         return r;
     };
     server.route("/logo0.png", png(QStringLiteral(VEXO_SOURCE_DIR "/assets/hero/vexo_mark.png")));
-    server.route("/logo1.png", png(QStringLiteral(VEXO_SOURCE_DIR "/assets/hero/satellite_gold_transparent.png")));
+    server.route(
+        "/logo1.png", png(QStringLiteral(VEXO_SOURCE_DIR "/assets/hero/satellite_gold_transparent.png")));
     server.route("/poster0.png", png(QStringLiteral(VEXO_SOURCE_DIR "/assets/hero/earth_frame_08.png")));
     const QString base = server.url("/").toString().chopped(1);
     const ItemVector catalogue = test::sampleCatalogue(13, 6, base, 3);
@@ -81,8 +82,8 @@ int main(int argc, char** argv)
         const int recent = args.value("recent").toInt();
         ItemVector r;
         for (int i = 0; i < recent; ++i)
-            r.push_back(test::makeItem(QStringLiteral("Recent %1").arg(i + 1), QStringLiteral("Sports HD Premium Extra"),
-                QStringLiteral("live")));
+            r.push_back(test::makeItem(QStringLiteral("Recent %1").arg(i + 1),
+                QStringLiteral("Sports HD Premium Extra"), QStringLiteral("live")));
         st->setRecentlyWatched(r);
     }
     const QString focusName = args.isSet("focus") ? args.value("focus") : QStringLiteral("section1");

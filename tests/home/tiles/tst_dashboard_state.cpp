@@ -14,14 +14,16 @@ ItemVector live(const QString& category, int n, const QString& prefix = QStringL
 {
     ItemVector out;
     for (int i = 0; i < n; ++i)
-        out.push_back(makeItem(QStringLiteral("%1 %2 %3").arg(prefix, category).arg(i), category, QStringLiteral("live")));
+        out.push_back(makeItem(
+            QStringLiteral("%1 %2 %3").arg(prefix, category).arg(i), category, QStringLiteral("live")));
     return out;
 }
 ItemVector films(int n)
 {
     ItemVector out;
     for (int i = 0; i < n; ++i)
-        out.push_back(makeItem(QStringLiteral("Film %1").arg(i), QStringLiteral("Cinema"), QStringLiteral("movie")));
+        out.push_back(
+            makeItem(QStringLiteral("Film %1").arg(i), QStringLiteral("Cinema"), QStringLiteral("movie")));
     return out;
 }
 QStringList cardTitles(const DashboardState& d)
@@ -99,9 +101,9 @@ private slots:
         // 120 news channels, «Football Live» 5, «Sports HD» 3, «Soccer Max» 2
         // ("soccer" is a sports-section word but not a counting word), kids
         // 4 in «Cartoon Kids» (one category, counted once).
-        const ItemVector catalogue = join({ live(QStringLiteral("News"), 110), live(QStringLiteral("Football Live"), 5),
-            live(QStringLiteral("Sports HD"), 3), live(QStringLiteral("Soccer Max"), 2),
-            live(QStringLiteral("Cartoon Kids"), 4) });
+        const ItemVector catalogue = join({ live(QStringLiteral("News"), 110),
+            live(QStringLiteral("Football Live"), 5), live(QStringLiteral("Sports HD"), 3),
+            live(QStringLiteral("Soccer Max"), 2), live(QStringLiteral("Cartoon Kids"), 4) });
         DashboardState d;
         d.setFollowApp(false);
         d.setCatalogue(makeItemList(catalogue));
@@ -109,7 +111,8 @@ private slots:
         QTEST(d.kidsCount(), "kids");
         QFETCH(QString, liveCount);
         QCOMPARE(cardTitles(d).first(), QStringLiteral("sec.liveTv=") + liveCount);
-        QCOMPARE(quickCount(*itemsOfKind(catalogue, QStringLiteral("live")), { QStringLiteral("soccer") }), 2);
+        QCOMPARE(
+            quickCount(*itemsOfKind(catalogue, QStringLiteral("live")), { QStringLiteral("soccer") }), 2);
     }
 
     void hundredTwentyLive()

@@ -14,7 +14,10 @@ using namespace vexo;
 
 namespace {
 QStringList g_messages;
-void captureMessages(QtMsgType, const QMessageLogContext&, const QString& text) { g_messages.append(text); }
+void captureMessages(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    g_messages.append(text);
+}
 
 bool anyRunning(const HologramHeroState& s)
 {
@@ -77,8 +80,7 @@ private slots:
         QVERIFY(!anyRunning(s));
         QVERIFY(allZero(s));
         // Only the first earth frame is asked for, then the moon and logo.
-        QCOMPARE(s.preloadNames(),
-            (QStringList { "earth_frame_00", "moon", "vexo_logo_transparent_clean" }));
+        QCOMPARE(s.preloadNames(), (QStringList { "earth_frame_00", "moon", "vexo_logo_transparent_clean" }));
         HeroImageCache::instance().waitForPreloads();
         QCOMPARE(HeroImageCache::instance().requests(), s.preloadNames());
         // Turning motion on again does not restart the clocks.

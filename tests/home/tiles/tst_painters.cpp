@@ -56,10 +56,12 @@ private slots:
 
     void backdropRepaintsOnTypeOnly()
     {
-        const SectionBackdropPainter live(CategoryBackgroundType::live, sectionAccent(CategoryBackgroundType::live));
+        const SectionBackdropPainter live(
+            CategoryBackgroundType::live, sectionAccent(CategoryBackgroundType::live));
         QVERIFY(!SectionBackdropPainter(CategoryBackgroundType::live, QColor(Qt::red)).needsRepaint(live));
-        QVERIFY(SectionBackdropPainter(CategoryBackgroundType::kids, sectionAccent(CategoryBackgroundType::live))
-                    .needsRepaint(live));
+        QVERIFY(
+            SectionBackdropPainter(CategoryBackgroundType::kids, sectionAccent(CategoryBackgroundType::live))
+                .needsRepaint(live));
     }
 
     void liveDishLeavesItsGapOnTheLeft()
@@ -69,9 +71,12 @@ private slots:
         // lies in the gap and the right one on the stroke. A stroke is
         // brighter than the pixels 4 px beside it.
         const QImage img = render(
-            SectionBackdropPainter(CategoryBackgroundType::live, sectionAccent(CategoryBackgroundType::live)), kCard);
+            SectionBackdropPainter(CategoryBackgroundType::live, sectionAccent(CategoryBackgroundType::live)),
+            kCard);
         const int mx = int(std::lround(0.72 * kCard.width())), my = int(std::lround(0.28 * kCard.height()));
-        auto ridge = [&](int x, int y) { return brightness(img, x, y) - (brightness(img, x - 4, y) + brightness(img, x + 4, y)) / 2; };
+        auto ridge = [&](int x, int y) {
+            return brightness(img, x, y) - (brightness(img, x - 4, y) + brightness(img, x + 4, y)) / 2;
+        };
         QVERIFY2(ridge(mx + 35, my) > 12, "no dish stroke right of the mast");
         QVERIFY2(std::abs(ridge(mx - 35, my)) <= 3, "dish stroke in the gap left of the mast");
     }
@@ -79,15 +84,18 @@ private slots:
     void livePlateIsRedAndBaseFollowsTheType()
     {
         const QImage img = render(
-            SectionBackdropPainter(CategoryBackgroundType::live, sectionAccent(CategoryBackgroundType::live)), kCard);
+            SectionBackdropPainter(CategoryBackgroundType::live, sectionAccent(CategoryBackgroundType::live)),
+            kCard);
         const int px = int(0.08 * kCard.width()) + 19, py = int(0.08 * kCard.height()) + 8;
         const QRgb plate = img.pixel(px, py), beside = img.pixel(px, py - 14);
         QVERIFY(qRed(plate) > qRed(beside) + 40);
         QVERIFY(qRed(plate) > qGreen(plate));
         // The bottom-left corner is the base gradient's dark end of each type.
-        const QImage movies = render(
-            SectionBackdropPainter(CategoryBackgroundType::movies, sectionAccent(CategoryBackgroundType::movies)), kCard);
-        const QRgb liveCorner = img.pixel(1, kCard.height() - 2), moviesCorner = movies.pixel(1, kCard.height() - 2);
+        const QImage movies = render(SectionBackdropPainter(CategoryBackgroundType::movies,
+                                         sectionAccent(CategoryBackgroundType::movies)),
+            kCard);
+        const QRgb liveCorner = img.pixel(1, kCard.height() - 2),
+                   moviesCorner = movies.pixel(1, kCard.height() - 2);
         QVERIFY(qBlue(liveCorner) > qRed(liveCorner));
         QVERIFY(qRed(moviesCorner) > qBlue(moviesCorner));
     }
@@ -98,9 +106,12 @@ private slots:
         // the first signal ring keeps its 22 px radius.
         const QSize big(390, 450);
         const QImage img = render(
-            SectionBackdropPainter(CategoryBackgroundType::live, sectionAccent(CategoryBackgroundType::live)), big);
+            SectionBackdropPainter(CategoryBackgroundType::live, sectionAccent(CategoryBackgroundType::live)),
+            big);
         const QPointF top(0.72 * big.width(), 0.28 * big.height());
-        auto at = [&](double dx, double dy) { return brightness(img, int(std::lround(top.x() + dx)), int(std::lround(top.y() + dy))); };
+        auto at = [&](double dx, double dy) {
+            return brightness(img, int(std::lround(top.x() + dx)), int(std::lround(top.y() + dy)));
+        };
         auto ridgeY = [&](double dy) { return at(0, dy) - (at(0, dy - 4) + at(0, dy + 4)) / 2; };
         QVERIFY(ridgeY(-22) > 4); // ring 1 above the mast top
         QVERIFY(std::abs(ridgeY(-33)) <= 3); // nothing between ring 1 and ring 2
@@ -111,12 +122,15 @@ private slots:
         const QSize size(120, 90);
         QCOMPARE(render(PlaceholderArtPainter(QStringLiteral("News")), size),
             render(PlaceholderArtPainter(QStringLiteral("News")), size));
-        QCOMPARE(render(PlaceholderArtPainter(QString()), size), render(PlaceholderArtPainter(QString()), size));
+        QCOMPARE(
+            render(PlaceholderArtPainter(QString()), size), render(PlaceholderArtPainter(QString()), size));
         // "News" and "Sports HD" fall in different colour pairs (4 and 1).
         QVERIFY(render(PlaceholderArtPainter(QStringLiteral("News")), size)
             != render(PlaceholderArtPainter(QStringLiteral("Sports HD")), size));
-        QVERIFY(!PlaceholderArtPainter(QStringLiteral("a")).needsRepaint(PlaceholderArtPainter(QStringLiteral("a"))));
-        QVERIFY(PlaceholderArtPainter(QStringLiteral("a")).needsRepaint(PlaceholderArtPainter(QStringLiteral("b"))));
+        QVERIFY(!PlaceholderArtPainter(QStringLiteral("a"))
+                     .needsRepaint(PlaceholderArtPainter(QStringLiteral("a"))));
+        QVERIFY(PlaceholderArtPainter(QStringLiteral("a"))
+                    .needsRepaint(PlaceholderArtPainter(QStringLiteral("b"))));
     }
 
     void starfieldRepeatsWholePhases()
@@ -213,7 +227,8 @@ private slots:
 
     void orbitRepaintTest()
     {
-        auto pictures = std::make_shared<const QList<QImage>>(QList<QImage> { QImage(8, 8, QImage::Format_ARGB32) });
+        auto pictures
+            = std::make_shared<const QList<QImage>>(QList<QImage> { QImage(8, 8, QImage::Format_ARGB32) });
         auto samePictures = pictures;
         auto otherList = std::make_shared<const QList<QImage>>(*pictures);
         const SatelliteOrbitPainter old({ 0.1, 0.2, 0.3, 0.4 }, pictures, false);

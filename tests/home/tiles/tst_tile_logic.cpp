@@ -66,7 +66,8 @@ private slots:
     {
         QTest::addColumn<QString>("category");
         QTest::addColumn<QString>("subtitle");
-        QTest::newRow("four words") << QStringLiteral("Sports HD Premium Extra") << QStringLiteral("Sports HD Premium");
+        QTest::newRow("four words") << QStringLiteral("Sports HD Premium Extra")
+                                    << QStringLiteral("Sports HD Premium");
         QTest::newRow("one word") << QStringLiteral("News") << QStringLiteral("News");
         QTest::newRow("empty") << QString() << QStringLiteral("Live");
         QTest::newRow("double blank kept") << QStringLiteral("A  B C") << QStringLiteral("A  B");
@@ -146,8 +147,10 @@ private slots:
 
     void backgroundTypeNames()
     {
-        QCOMPARE(categoryBackgroundTypeName(CategoryBackgroundType::live), QStringLiteral("CategoryBackgroundType.live"));
-        QCOMPARE(categoryBackgroundTypeName(CategoryBackgroundType::kids), QStringLiteral("CategoryBackgroundType.kids"));
+        QCOMPARE(categoryBackgroundTypeName(CategoryBackgroundType::live),
+            QStringLiteral("CategoryBackgroundType.live"));
+        QCOMPARE(categoryBackgroundTypeName(CategoryBackgroundType::kids),
+            QStringLiteral("CategoryBackgroundType.kids"));
         QCOMPARE(int(CategoryBackgroundType::sports), 3);
     }
 };

@@ -54,7 +54,10 @@ class TilesQmlTest : public QObject {
         return m_view->rootObject();
     }
     QQuickItem* item(const QString& name) const { return test::findItem(m_view->rootObject(), name); }
-    QPoint centreOf(QQuickItem* i) const { return i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint(); }
+    QPoint centreOf(QQuickItem* i) const
+    {
+        return i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint();
+    }
 
 private slots:
     void initTestCase()
@@ -80,7 +83,8 @@ private slots:
     {
         QVariantList items;
         for (int i = 0; i < 7; ++i)
-            items.append(test::tileItem(test::makeItem(QStringLiteral("Channel %1").arg(i), QStringLiteral("News"), QStringLiteral("live"))));
+            items.append(test::tileItem(test::makeItem(
+                QStringLiteral("Channel %1").arg(i), QStringLiteral("News"), QStringLiteral("live"))));
         QQuickItem* root = show(R"(
 Item {
     id: scene
@@ -89,13 +93,15 @@ Item {
     property var got: null
     WatchNowStrip { objectName: "strip"; width: 420; height: 520; items: scene.items
         onItemActivated: (item, list, index) => scene.got = { name: item.name, count: list.length, index: index } }
-})", { { "items", items } });
+})",
+            { { "items", items } });
         QVERIFY(root);
         QQuickItem* tiles = item(QStringLiteral("watchNowTiles"));
         QVERIFY(tiles);
         QList<QQuickItem*> shown;
         for (QQuickItem* child : tiles->childItems())
-            if (child->property("tileActivated").isValid() || child->metaObject()->indexOfSignal("tileActivated(QVariant,QVariant,int)") >= 0)
+            if (child->property("tileActivated").isValid()
+                || child->metaObject()->indexOfSignal("tileActivated(QVariant,QVariant,int)") >= 0)
                 shown.append(child);
         QCOMPARE(shown.size(), 4);
         QVERIFY(!item(QStringLiteral("watchNowEmpty"))->isVisible());
@@ -107,7 +113,8 @@ Item {
 
         root->setProperty("items", QVariantList());
         QTRY_VERIFY(item(QStringLiteral("watchNowEmpty"))->isVisible());
-        QCOMPARE(item(QStringLiteral("watchNowNoChannels"))->property("text").toString(), QStringLiteral("No channels"));
+        QCOMPARE(item(QStringLiteral("watchNowNoChannels"))->property("text").toString(),
+            QStringLiteral("No channels"));
         QCOMPARE(item(QStringLiteral("watchNowAddToStart"))->property("text").toString(),
             QStringLiteral("Add a subscription to start"));
     }
@@ -117,9 +124,12 @@ Item {
         const QString good = m_server.url("/logo.png").toString();
         const QString missing = m_server.url("/missing.png").toString();
         const QVariantList items = {
-            test::tileItem(test::makeItem(QStringLiteral("A"), QStringLiteral("News"), QStringLiteral("live"), good)),
-            test::tileItem(test::makeItem(QStringLiteral("B"), QStringLiteral("News"), QStringLiteral("live"), missing)),
-            test::tileItem(test::makeItem(QStringLiteral("C"), QStringLiteral("News"), QStringLiteral("live"))),
+            test::tileItem(
+                test::makeItem(QStringLiteral("A"), QStringLiteral("News"), QStringLiteral("live"), good)),
+            test::tileItem(
+                test::makeItem(QStringLiteral("B"), QStringLiteral("News"), QStringLiteral("live"), missing)),
+            test::tileItem(
+                test::makeItem(QStringLiteral("C"), QStringLiteral("News"), QStringLiteral("live"))),
             test::tileItem(test::makeItem(QStringLiteral("D"), QStringLiteral("News"), QStringLiteral("live"),
                 QStringLiteral("file:///etc/hostname"))),
             test::tileItem(test::makeItem(QStringLiteral("E"), QStringLiteral("News"), QStringLiteral("live"),
@@ -133,7 +143,8 @@ Row {
     property var items: []
     Repeater { model: scene.items.length
         ChannelCard { required property int index; objectName: "card" + index; item: scene.items[index] } }
-})", { { "items", items } });
+})",
+            { { "items", items } });
         QVERIFY(root);
         QTRY_VERIFY(item(QStringLiteral("card0"))->property("showsLogo").toBool());
         QTRY_COMPARE(int(m_server.requests().size()), requestsBefore + 2);
@@ -141,10 +152,15 @@ Row {
             QQuickItem* card = item(QStringLiteral("card%1").arg(i));
             QVERIFY(!card->property("showsLogo").toBool());
             QVERIFY(test::findItem(card, QStringLiteral("channelFallback"))->isVisible());
-            QCOMPARE(test::findItem(card, QStringLiteral("channelQuality"))->childItems().first()->property("text").toString(),
+            QCOMPARE(test::findItem(card, QStringLiteral("channelQuality"))
+                         ->childItems()
+                         .first()
+                         ->property("text")
+                         .toString(),
                 QStringLiteral("HD"));
         }
-        QVERIFY(!test::findItem(item(QStringLiteral("card0")), QStringLiteral("channelFallback"))->isVisible());
+        QVERIFY(
+            !test::findItem(item(QStringLiteral("card0")), QStringLiteral("channelFallback"))->isVisible());
         // Only the two http links were fetched; the others never left the program.
         QCOMPARE(ArtworkLoader::instance().fetches() - before, 2);
         for (const auto& r : m_server.requests())
@@ -176,7 +192,12 @@ Item {
         clock.start();
         QTRY_COMPARE(card->property("frameColor").value<QColor>().alpha(), 0);
         QVERIFY(clock.elapsed() < 1000);
-        QCOMPARE(test::findItem(card, QStringLiteral("focusCardFrame"))->property("border").value<QObject*>()->property("width").toDouble(), 3.0);
+        QCOMPARE(test::findItem(card, QStringLiteral("focusCardFrame"))
+                     ->property("border")
+                     .value<QObject*>()
+                     ->property("width")
+                     .toDouble(),
+            3.0);
     }
 
     void tapRunsTheActionWithoutMovingFocus()
@@ -222,7 +243,8 @@ Item {
     LayoutMirroring.childrenInherit: true
     HorizontalRail { objectName: "rail"; width: 500; title: "Movies"; Rectangle { width: 564; height: 240 } }
     HorizontalRail { objectName: "empty"; y: 330; width: 500; title: "Series" }
-})", { { "rtl", rtl } });
+})",
+            { { "rtl", rtl } });
         QVERIFY(root);
         QQuickItem* rail = item(QStringLiteral("rail"));
         QCOMPARE(rail->property("maxOffset").toDouble(), 104.0);
@@ -257,9 +279,11 @@ Item { width: 900; height: 520; HologramHero { objectName: "hero"; anchors.fill:
         QTRY_VERIFY(st->satellitesSettled());
         QVERIFY(!st->satellites());
         HeroImageCache::instance().waitForPreloads();
-        const QStringList earth = HeroImageCache::instance().requests().filter(QStringLiteral("earth_frame_"));
+        const QStringList earth
+            = HeroImageCache::instance().requests().filter(QStringLiteral("earth_frame_"));
         QVERIFY(!earth.isEmpty());
-        QCOMPARE(QSet<QString>(earth.begin(), earth.end()), QSet<QString> { QStringLiteral("earth_frame_00") });
+        QCOMPARE(
+            QSet<QString>(earth.begin(), earth.end()), QSet<QString> { QStringLiteral("earth_frame_00") });
         QCOMPARE(item(QStringLiteral("telemetryLeft"))->opacity(), 0.26);
         QCOMPARE(item(QStringLiteral("moonGlow"))->opacity(), 0.12);
         QCOMPARE(item(QStringLiteral("logoGlowInner"))->opacity(), 0.18);
@@ -287,7 +311,8 @@ Item {
 
         ItemVector films;
         for (int i = 0; i < 13; ++i)
-            films.push_back(test::makeItem(QStringLiteral("Film %1").arg(i), QStringLiteral("Cinema"), QStringLiteral("movie")));
+            films.push_back(test::makeItem(
+                QStringLiteral("Film %1").arg(i), QStringLiteral("Cinema"), QStringLiteral("movie")));
         st->setCatalogue(makeItemList(films));
         QTRY_VERIFY(item(QStringLiteral("quickCategories"))->isVisible());
         QCOMPARE(hero->property("focusNode").value<QObject*>(), nullptr);

@@ -1,5 +1,6 @@
 import QtQuick
 import Vexo.Focus
+import Vexo.Home
 
 // The rounded card most panels sit on: a faint white fill, an accent border
 // and soft shadows (the accent one only while highlighted). The content
@@ -24,22 +25,16 @@ Item {
         anchors.fill: parent
         anchors.margins: root.margin
 
-        Loader {
+        ShadowFrame {
             anchors.fill: parent
-            anchors.margins: -44
-            active: root.highlighted
-            sourceComponent: GlowBox {
-                margin: 44
-                radius: root.radius
-                shadowColor: FocusLook.withAlpha(root.accent, 0.15)
-                shadowBlur: 20
-                shadowSpread: 2
-            }
+            visible: root.highlighted
+            radius: root.radius
+            shadowColor: FocusLook.withAlpha(root.accent, 0.15)
+            shadowBlur: 20
+            shadowSpread: 2
         }
-        GlowBox {
+        ShadowFrame {
             anchors.fill: parent
-            anchors.margins: -44
-            margin: 44
             radius: root.radius
             shadowColor: Qt.rgba(0, 0, 0, 0.4)
             shadowBlur: 20

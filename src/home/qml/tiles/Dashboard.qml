@@ -100,6 +100,7 @@ Flickable {
                     }
                 }
                 Flickable {
+                    id: quickFlick
                     objectName: "quickList"
                     width: parent.width
                     height: 240
@@ -110,6 +111,8 @@ Flickable {
                     clip: true
                     Row {
                         id: quickRow
+                        // Rows start at the start side in both directions.
+                        x: LayoutMirroring.enabled ? Math.max(0, quickFlick.width - width) : 0
                         height: 240
                         spacing: 14
                         leftPadding: 8

@@ -67,14 +67,14 @@ Item {
         }
     }
 
-    GlowBox {
+    // The outer glow; the opaque panel covers its inside.
+    ShadowFrame {
         anchors.fill: parent
-        anchors.margins: -180
-        margin: 180
         radius: root.radius
         shadowColor: Qt.rgba(0.231, 0.51, 0.965, 0.16)
         shadowBlur: 80
         shadowSpread: 10
+        fillInside: false
     }
     HeroBackdrop {
         anchors.fill: parent

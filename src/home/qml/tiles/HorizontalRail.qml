@@ -135,6 +135,8 @@ AccentCard {
 
             Row {
                 id: row
+                // A row narrower than the rail starts at the start side.
+                x: root.rtl ? Math.max(0, flick.width - width) : 0
                 height: 240
                 spacing: 14
                 leftPadding: 4
