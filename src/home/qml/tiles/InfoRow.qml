@@ -12,6 +12,8 @@ Column {
     Repeater {
         model: root.rows
         Row {
+            // A label and its value read left to right in both directions.
+            LayoutMirroring.enabled: false
             anchors.right: root.alignEnd ? parent.right : undefined
             anchors.left: root.alignEnd ? undefined : parent.left
             Text {
