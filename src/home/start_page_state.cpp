@@ -136,7 +136,11 @@ void StartPageState::shown()
     if (m_started)
         return;
     m_started = true;
-    sendLoad();
+    // After the splash the catalogue is loaded already: only a controller
+    // that has not been asked yet gets the stored load.
+    if (!m_content || !m_content->controller()
+        || std::holds_alternative<ContentInitial>(m_content->controller()->state()))
+        sendLoad();
     m_playNode->requestFocus();
 }
 

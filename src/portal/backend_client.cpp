@@ -87,11 +87,20 @@ QString BackendClient::portalBaseUrl() const
     return trimmedBackendBase(m_baseUrl) + QStringLiteral("/portal");
 }
 
+QString BackendClient::deviceId() const
+{
+    return storage().deviceId();
+}
+
+QString BackendClient::deviceKey() const
+{
+    return storage().deviceKey();
+}
+
 QString BackendClient::portalUrl() const
 {
-    StorageService& s = storage();
-    const QString id = QString::fromLatin1(QUrl::toPercentEncoding(s.deviceId()));
-    const QString key = QString::fromLatin1(QUrl::toPercentEncoding(s.deviceKey()));
+    const QString id = QString::fromLatin1(QUrl::toPercentEncoding(deviceId()));
+    const QString key = QString::fromLatin1(QUrl::toPercentEncoding(deviceKey()));
     return portalBaseUrl() + QStringLiteral("#id=") + id + QStringLiteral("&key=") + key;
 }
 

@@ -71,6 +71,9 @@ public:
     QString portalBaseUrl() const;
     // portalBaseUrl + "#id=" + id + "&key=" + key, both percent-encoded.
     QString portalUrl() const;
+    // The store's device identity (throws before the store is initialised).
+    QString deviceId() const;
+    QString deviceKey() const;
     // base + "/api/devices/" + the percent-encoded device id.
     QString deviceApiUrl() const;
 
