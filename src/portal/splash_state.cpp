@@ -2,6 +2,7 @@
 
 #include "catalogue/content/content_controller.h"
 #include "core/base/log.h"
+#include "core/i18n/app_language.h"
 #include "core/i18n/error_text.h"
 #include "core/i18n/translations.h"
 #include "core/models/playlist_entry.h"
@@ -23,6 +24,12 @@ QUrl& homePageUrl()
 {
     static QUrl url;
     return url;
+}
+
+SplashState::Options& defaultOptions()
+{
+    static SplashState::Options options;
+    return options;
 }
 
 // Registration and then the sync, started by start() once the waiter
@@ -139,8 +146,13 @@ QUrl SplashState::homePage()
     return homePageUrl();
 }
 
+void SplashState::setDefaultOptions(Options options)
+{
+    defaultOptions() = std::move(options);
+}
+
 SplashState::SplashState(QObject* parent)
-    : SplashState(Options {}, parent)
+    : SplashState(defaultOptions(), parent)
 {
 }
 
@@ -148,6 +160,23 @@ SplashState::SplashState(Options options, QObject* parent)
     : QObject(parent)
     , m_options(std::move(options))
 {
+    if (AppLanguage* language = AppLanguage::instance())
+        connect(language, &AppLanguage::codeChanged, this, &SplashState::changed);
+}
+
+QString SplashState::syncMessage() const
+{
+    return m_syncMessage ? vexo::tr(*m_syncMessage) : QString();
+}
+
+QString SplashState::bootError() const
+{
+    return m_bootError ? translateErrorText(*m_bootError) : QString();
+}
+
+QVariantMap SplashState::account() const
+{
+    return m_account ? accountCardData(accountCardView(*m_account, storage().now())) : QVariantMap();
 }
 
 SplashState::~SplashState() = default;
@@ -185,12 +214,10 @@ void SplashState::start()
 void SplashState::showBrokenLink(const QString& message)
 {
     m_loading = false;
-    m_bootError = translateErrorText(message);
+    m_bootError = message;
     const std::optional<PlaylistEntry> active = activePlaylist();
     m_playlistName = active ? active->name : QString();
-    m_account.clear();
-    if (const std::optional<XtreamAccountInfo> info = storage().readStoredXtreamAccount())
-        m_account = accountCardData(accountCardView(*info, storage().now()));
+    m_account = storage().readStoredXtreamAccount();
     emit changed();
 }
 
@@ -312,7 +339,7 @@ QCoro::Task<void> SplashState::runSync()
         co_return;
     }
     m_syncing = false;
-    m_syncMessage = result.success ? vexo::tr(u"splash.syncNone") : vexo::tr(u"dev.syncFailed");
+    m_syncMessage = result.success ? QStringLiteral("splash.syncNone") : QStringLiteral("dev.syncFailed");
     emit changed();
 }
 
@@ -329,7 +356,7 @@ QCoro::Task<void> SplashState::runRetry()
         debugLog(QStringLiteral("[BOOT] Could not clear the stored account: ") + QString::fromUtf8(e.what()));
     }
     m_bootError.reset();
-    m_account.clear();
+    m_account.reset();
     m_loading = true;
     m_syncing = false;
     emit changed();

@@ -8,6 +8,7 @@
 // Every continuation after a wait checks that the state still exists and
 // that its boot is still the newest; a late portal result after the limit
 // sends one LoadStoredPlaylist only while the splash is still shown.
+#include "core/models/xtream_account.h"
 #include "portal/portal_timings.h"
 
 #include <QObject>
@@ -55,6 +56,10 @@ public:
     explicit SplashState(Options options, QObject* parent = nullptr);
     ~SplashState() override;
 
+    // What a state made by QML (the default constructor) uses; the
+    // application leaves the defaults, a test of the page hands in its own.
+    static void setDefaultOptions(Options options);
+
     // The page that replaces the splash; set by the application.
     static void setHomePage(const QUrl& page);
     Q_INVOKABLE static QUrl homePage();
@@ -62,12 +67,13 @@ public:
 
     bool loading() const { return m_loading; }
     bool syncing() const { return m_syncing; }
-    QString syncMessage() const { return m_syncMessage.value_or(QString()); }
-    QString bootError() const { return m_bootError.value_or(QString()); }
+    // Translated when read, so a language change shows at once.
+    QString syncMessage() const;
+    QString bootError() const;
     bool hasBootError() const { return m_bootError.has_value(); }
     QString playlistName() const { return m_playlistName; }
-    QVariantMap account() const { return m_account; }
-    bool hasAccount() const { return !m_account.isEmpty(); }
+    QVariantMap account() const;
+    bool hasAccount() const { return m_account.has_value(); }
     // True once homeRequested was sent.
     bool left() const { return m_left; }
 
@@ -99,10 +105,10 @@ private:
     bool m_started = false;
     bool m_loading = true;
     bool m_syncing = false;
-    std::optional<QString> m_syncMessage;
-    std::optional<QString> m_bootError;
+    std::optional<QString> m_syncMessage; // a translation key
+    std::optional<QString> m_bootError; // the load's message
     QString m_playlistName;
-    QVariantMap m_account;
+    std::optional<XtreamAccountInfo> m_account;
     bool m_left = false;
     quint64 m_bootGeneration = 0;
 };

@@ -7,6 +7,7 @@
 #include "core/models/xtream_account.h"
 #include "core/storage/demo_playlist.h"
 #include "portal/portal_fixture.h"
+#include "portal/scripted_controller.h"
 #include "portal/splash_state.h"
 
 #include <QtTest>
@@ -21,39 +22,6 @@ QByteArray j(const char* text)
 {
     return QByteArray(text).replace('\'', '"');
 }
-
-// A controller whose stored load publishes ContentLoading and then the
-// answer set by the test (nothing more while none is set), as the stored
-// load does, and counts the stored loads.
-class ScriptedController : public ContentController {
-public:
-    explicit ScriptedController(StorageService* storage)
-        : ContentController(options(storage))
-    {
-    }
-    std::optional<ContentState> answer = ContentState(ContentLoaded {});
-    int storedLoads = 0;
-
-protected:
-    QCoro::Task<void> storedLoad(LoadStoredPlaylist, LoadTicket ticket) override
-    {
-        ++storedLoads;
-        publishFor(ticket, ContentLoading {});
-        if (answer)
-            publishFor(ticket, *answer);
-        co_return;
-    }
-
-private:
-    static Options options(StorageService* storage)
-    {
-        Options o;
-        o.storage = storage;
-        o.stageHook = [](const QString&) {};
-        o.videoModeActive = [] { return false; };
-        return o;
-    }
-};
 
 struct SplashFixture : PortalFixture {
     std::unique_ptr<ScriptedController> controller;

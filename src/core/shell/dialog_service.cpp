@@ -12,7 +12,7 @@ DialogService::DialogService(QObject* parent)
 
 DialogService* DialogService::instance()
 {
-    static DialogService* service = new DialogService();
+    static DialogService* service = new DialogService(nullptr);
     return service;
 }
 

@@ -24,7 +24,9 @@ class DialogService : public QObject {
     QML_ELEMENT
     QML_SINGLETON
 public:
-    explicit DialogService(QObject* parent = nullptr);
+    // Not default constructible, so QML takes the process instance through
+    // create().
+    explicit DialogService(QObject* parent);
     static DialogService* instance();
     static DialogService* create(QQmlEngine*, QJSEngine*);
 

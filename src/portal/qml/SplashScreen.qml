@@ -12,6 +12,8 @@ FocusScope {
     id: page
     objectName: "splashScreen"
     readonly property alias splashState: st
+    // Given by the page stack to every page it pushes; the splash has none.
+    property QtObject screenState: null
 
     SplashState {
         id: st
