@@ -1,5 +1,5 @@
 // The start page in the running program's wiring, over a temporary data
-// folder holding only the built-in demo playlist: it loads and shows the
+// folder holding only the built-in demo playlist: after the splash it shows the
 // demo catalogue, opens the language screen and the player, and comes back
 // from both by the back key with focus where it was.
 #include "app/app_wiring.h"
@@ -96,8 +96,8 @@ private slots:
     // shows the demo catalogue: its name and one live item in one category.
     void showsTheDemoCatalogue()
     {
-        QVERIFY(startPage());
-        QCOMPARE(currentPage(), startPage());
+        // The splash comes first and gives way once the catalogue is loaded.
+        QTRY_VERIFY(startPage() && currentPage() == startPage());
         StartPageState* st = pageState();
         QVERIFY(st);
         QTRY_COMPARE(st->content()->kind(), QStringLiteral("loaded"));

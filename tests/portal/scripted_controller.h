@@ -2,6 +2,7 @@
 // A ContentController whose stored load is scripted by the test.
 #include "catalogue/content/content_controller.h"
 
+#include <QStringList>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -18,11 +19,29 @@ public:
     }
     std::optional<ContentState> answer = ContentState(ContentLoaded {});
     int storedLoads = 0;
+    // Every load in arrival order; a stored load as the active playlist's id
+    // at the time it ran ("stored:<id>").
+    QStringList loads;
+    QList<ContentEvent> sourceEvents;
 
 protected:
+    QCoro::Task<void> m3uSourceWork(LoadM3uPlaylist e, SourceLoad&) override
+    {
+        loads << QStringLiteral("m3u:") + e.playlistId.value_or(QString());
+        sourceEvents << e;
+        co_return;
+    }
+    QCoro::Task<void> xtreamSourceWork(LoadXtreamPlaylist e, SourceLoad&) override
+    {
+        loads << QStringLiteral("xtream:") + e.playlistId.value_or(QString());
+        sourceEvents << e;
+        co_return;
+    }
     QCoro::Task<void> storedLoad(LoadStoredPlaylist, LoadTicket ticket) override
     {
         ++storedLoads;
+        const std::optional<PlaylistEntry> active = storage().activePlaylist();
+        loads << QStringLiteral("stored:") + (active ? active->id : QString());
         publishFor(ticket, ContentLoading {});
         if (answer)
             publishFor(ticket, *answer);
