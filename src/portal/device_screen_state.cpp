@@ -1,6 +1,7 @@
 #include "portal/device_screen_state.h"
 
 #include "catalogue/content/content_controller.h"
+#include "core/i18n/app_language.h"
 #include "core/i18n/translations.h"
 #include "portal/backend_client.h"
 
@@ -20,6 +21,13 @@ DeviceScreenState::DeviceScreenState(Options options, QObject* parent)
     , m_options(options)
 {
     connect(&backend(), &BackendClient::lockedPlaylistsChanged, this, &DeviceScreenState::changed);
+    if (AppLanguage* language = AppLanguage::instance())
+        connect(language, &AppLanguage::codeChanged, this, &DeviceScreenState::changed);
+}
+
+QString DeviceScreenState::message() const
+{
+    return m_message ? trArgs(m_message->first, m_message->second) : QString();
 }
 
 QUrl DeviceScreenState::pageUrl()
@@ -73,9 +81,11 @@ QCoro::Task<void> DeviceScreenState::runSync()
         co_return;
     m_syncing = false;
     m_lastOk = result.success;
-    m_message = result.success
-        ? trArgs(u"dev.syncOk", { { QStringLiteral("n"), QString::number(result.count) } })
-        : vexo::tr(u"dev.syncFailed");
+    if (result.success)
+        m_message
+            = { QStringLiteral("dev.syncOk"), { { QStringLiteral("n"), QString::number(result.count) } } };
+    else
+        m_message = { QStringLiteral("dev.syncFailed"), {} };
     emit changed();
     if (result.success && result.changed) {
         controller().submitContentEvent(LoadStoredPlaylist { false });
@@ -116,7 +126,10 @@ QCoro::Task<void> DeviceScreenState::runUnlock(qint64 id, QString pin)
         client.removeLockedPlaylist(id);
     m_syncing = false;
     m_lastOk = !error;
-    m_message = error ? vexo::tr(*error) : trArgs(u"dev.unlocked", { { QStringLiteral("name"), *name } });
+    if (error)
+        m_message = { *error, {} };
+    else
+        m_message = { QStringLiteral("dev.unlocked"), { { QStringLiteral("name"), *name } } };
     emit changed();
 }
 

@@ -3,12 +3,15 @@
 // the locked playlists with their unlock flow. The page asks for the PIN
 // when pinRequested comes and answers through submitPin; closeRequested
 // asks the page to close (after a sync that changed the active playlist).
+#include "core/i18n/translations.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include <utility>
 
 namespace vexo {
 
@@ -35,7 +38,8 @@ public:
     static QUrl pageUrl();
 
     bool syncing() const { return m_syncing; }
-    QString message() const { return m_message.value_or(QString()); }
+    // Translated when read, so a language change shows at once.
+    QString message() const;
     bool lastOk() const { return m_lastOk; }
     QVariantList locked() const;
 
@@ -62,7 +66,8 @@ private:
 
     Options m_options;
     bool m_syncing = false;
-    std::optional<QString> m_message;
+    // The last result: a translation key and its placeholder values.
+    std::optional<std::pair<QString, TrArgs>> m_message;
     bool m_lastOk = true;
 };
 

@@ -10,6 +10,7 @@
 #include "core/shell/dialog_service.h"
 #include "core/storage/storage_service.h"
 #include "portal/backend_client.h"
+#include "portal/device_screen_state.h"
 #include "portal/portal_panel_state.h"
 
 #include <QClipboard>
@@ -182,7 +183,7 @@ void PlaylistsPageState::selectPlaylist(const QString& id)
 
 void PlaylistsPageState::openDeviceScreen()
 {
-    emit deviceScreenRequested();
+    emit deviceScreenRequested(DeviceScreenState::pageUrl());
 }
 
 void PlaylistsPageState::refresh()

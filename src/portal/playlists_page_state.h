@@ -77,7 +77,8 @@ public:
 signals:
     void changed();
     void playlistChanged();
-    void deviceScreenRequested();
+    // Push the device screen (page) over this page.
+    void deviceScreenRequested(const QUrl& page);
 
 private:
     StorageService& storage() const;

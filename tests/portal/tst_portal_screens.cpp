@@ -4,6 +4,7 @@
 // button driven by keys, the broken-link card with the account card, the
 // loading view, and the notice and confirmation dialogs by keys.
 // With VEXO_SHOT_DIR set, each view is also saved there as a PNG.
+#include "core/base/memory_monitor.h"
 #include "core/i18n/app_language.h"
 #include "core/i18n/translations.h"
 #include "core/models/xtream_account.h"
@@ -14,6 +15,7 @@
 #include "core/storage/storage_service.h"
 #include "portal/backend_address.h"
 #include "portal/backend_client.h"
+#include "portal/playlists_page_state.h"
 #include "portal/scripted_controller.h"
 #include "portal/splash_state.h"
 #include "portal/zbar_decode.h"
@@ -80,6 +82,7 @@ private slots:
         QGuiApplication::setOrganizationName(QStringLiteral("VEXO"));
         QVERIFY(m_backend.listen());
         qputenv(kBackendUrlVariable, m_backend.baseUrl().toUtf8());
+        MemoryMonitor::createInstance();
         StorageService& storage = StorageService::instance();
         storage.init();
         storage.saveLanguage(QStringLiteral("en"));
@@ -215,6 +218,68 @@ private slots:
         pushSplash();
         QTRY_VERIFY(onPage("firstRunCard"));
         shot(QStringLiteral("splash-firstrun-ar"));
+        chooseLanguage(QStringLiteral("en"));
+    }
+
+    // The playlists page with several playlists (one with "user:pass@"),
+    // the device screen from its add card, the sync by keys with a locked
+    // playlist, and the PIN dialog; then both in Arabic.
+    void playlistsPageAndDeviceScreen()
+    {
+        m_backend.setPlaylists(
+            "[{\"id\": 1, \"name\": \"Living Room\", \"url\": "
+            "\"http://user:S3cretPw@tv.example:8080/list.m3u\"},"
+            " {\"id\": 2, \"name\": \"Panel\", \"url\": \"http://panel.example:80\", \"type\": \"xtream\","
+            " \"username\": \"u\", \"password\": \"p\"},"
+            " {\"id\": 3, \"name\": \"News\", \"url\": "
+            "\"http://news.example/get.php?username=a&password=b\"},"
+            " {\"id\": 7, \"name\": \"Kids\", \"url\": \"\"}]");
+        m_backend.reveal[QStringLiteral("1234")]
+            = FakeResponse::json("{\"url\": \"http://kids.example/kids.m3u\"}");
+        QVERIFY(QCoro::waitFor(BackendClient::instance().syncRemotePlaylists()).success);
+        QVERIFY(RootState::instance()->requestPush(PlaylistsPageState::pageUrl(), nullptr));
+        QTRY_COMPARE(currentPage()->objectName(), QStringLiteral("playlistsPage"));
+        QQuickItem* card = onPage("playlistCard_1");
+        QVERIFY(card);
+        const QString subtitle
+            = findItem(card, QStringLiteral("playlistSubtitle"))->property("text").toString();
+        QCOMPARE(subtitle, QStringLiteral("http://tv.example:8080/list.m3u"));
+        QCOMPARE(findItem(onPage("playlistCard_3"), QStringLiteral("playlistSubtitle"))
+                     ->property("text")
+                     .toString(),
+            QStringLiteral("http://news.example/get.php"));
+        shot(QStringLiteral("playlists-en"));
+
+        QQuickItem* add = onPage("addPlaylistCard");
+        QTest::mouseClick(window(), Qt::LeftButton, {},
+            add->mapToScene(QPointF(add->width() / 2, add->height() / 2)).toPoint());
+        QTRY_COMPARE(currentPage()->objectName(), QStringLiteral("deviceScreen"));
+        QTRY_VERIFY(onPage("deviceSync")->hasActiveFocus());
+        QTest::keyClick(window(), Qt::Key_Return);
+        QTRY_VERIFY(onPage("deviceMessage")->isVisible());
+        QVERIFY(onPage("lockedBox")->isVisible());
+        shot(QStringLiteral("device-en"));
+
+        QQuickItem* unlock = onPage("unlock_7");
+        QVERIFY(unlock);
+        QTest::mouseClick(window(), Qt::LeftButton, {},
+            unlock->mapToScene(QPointF(unlock->width() / 2, unlock->height() / 2)).toPoint());
+        QObject* pin = currentPage()->findChild<QObject*>(QStringLiteral("pinDialog"));
+        QVERIFY(pin);
+        QTRY_VERIFY(pin->property("opened").toBool());
+        for (const char c : { '1', '2', '3', '4' })
+            QTest::keyClick(window(), c);
+        shot(QStringLiteral("pin-dialog-en"));
+        QTest::keyClick(window(), Qt::Key_Return);
+        QTRY_VERIFY(!onPage("lockedBox")->isVisible());
+        QCOMPARE(StorageService::instance().activePlaylist()->id, QStringLiteral("7"));
+        shot(QStringLiteral("device-unlocked-en"));
+
+        chooseLanguage(QStringLiteral("ar"));
+        shot(QStringLiteral("device-ar"));
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QTRY_COMPARE(currentPage()->objectName(), QStringLiteral("playlistsPage"));
+        shot(QStringLiteral("playlists-ar"));
         chooseLanguage(QStringLiteral("en"));
     }
 };

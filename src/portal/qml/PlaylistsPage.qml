@@ -19,10 +19,10 @@ FocusScope {
 
     PlaylistsPageState {
         id: st
-        onDeviceScreenRequested: {
+        onDeviceScreenRequested: (devicePage) => {
             const stack = page.StackView.view
             if (stack)
-                stack.push(DeviceScreenState.pageUrl(), {}, StackView.Immediate)
+                stack.push(devicePage, {}, StackView.Immediate)
         }
     }
     PortalPanelState {
