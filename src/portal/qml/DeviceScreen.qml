@@ -265,5 +265,7 @@ FocusScope {
     PinDialog {
         id: pinDialog
         onAccepted: (id, pin) => st.submitPin(id, pin)
+        // Back on the page: the focus returns to the sync button.
+        onClosed: syncButton.forceActiveFocus()
     }
 }
