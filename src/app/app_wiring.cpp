@@ -3,6 +3,7 @@
 #include "core/shell/root_state.h"
 #include "home/home_screen_state.h"
 #include "home/player_opener.h"
+#include "portal/splash_state.h"
 #include "subtitles/player_subtitles.h"
 
 #include <memory>
@@ -11,7 +12,10 @@ namespace vexo {
 
 void wireApplication()
 {
-    RootState::instance()->setHomePage(HomeScreenState::pageUrl());
+    // The splash runs the boot sequence, then gives way to the home screen
+    // for good.
+    RootState::instance()->setHomePage(SplashState::pageUrl());
+    SplashState::setHomePage(HomeScreenState::pageUrl());
 
     // The player's subtitle hooks act on the page of the current visit.
     static subs::PlayerSubtitles subtitles(subs::SubtitleStore::instance());

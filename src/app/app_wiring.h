@@ -3,7 +3,8 @@
 
 namespace vexo {
 
-// The root's first page is the home screen. The screens reach the catalogue
+// The root's first page is the splash, which replaces itself with the home
+// screen once the catalogue is loaded. The screens reach the catalogue
 // (ContentController::instance()) and the player (PlayerOpener::instance())
 // themselves, each made on first use.
 void wireApplication();

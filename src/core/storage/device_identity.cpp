@@ -5,14 +5,30 @@
 #include <QStringList>
 #include <cstring>
 
+#ifndef VEXO_DEVICE_ID_LABEL
+#define VEXO_DEVICE_ID_LABEL "vexo-device-id-v1"
+#endif
+#ifndef VEXO_DEVICE_KEY_LABEL
+#define VEXO_DEVICE_KEY_LABEL "vexo-device-key-v1"
+#endif
+
 namespace vexo {
+
+QByteArray device_identity::idLabel()
+{
+    return QByteArrayLiteral(VEXO_DEVICE_ID_LABEL);
+}
+
+QByteArray device_identity::keyLabel()
+{
+    return QByteArrayLiteral(VEXO_DEVICE_KEY_LABEL);
+}
 
 namespace {
 
-QByteArray hmac(const char* label, const QString& hardwareId)
+QByteArray hmac(const QByteArray& label, const QString& hardwareId)
 {
-    return QMessageAuthenticationCode::hash(
-        hardwareId.toUtf8(), QByteArray(label), QCryptographicHash::Sha256);
+    return QMessageAuthenticationCode::hash(hardwareId.toUtf8(), label, QCryptographicHash::Sha256);
 }
 
 QString hexPairs(const unsigned char* bytes)
@@ -27,7 +43,7 @@ QString hexPairs(const unsigned char* bytes)
 
 QString deriveDeviceId(const QString& hardwareId)
 {
-    const QByteArray digest = hmac(device_identity::kIdLabel, hardwareId);
+    const QByteArray digest = hmac(device_identity::idLabel(), hardwareId);
     unsigned char bytes[6];
     std::memcpy(bytes, digest.constData(), 6);
     bytes[0] = (bytes[0] & 0xFC) | 0x02;
@@ -36,7 +52,7 @@ QString deriveDeviceId(const QString& hardwareId)
 
 QString deriveDeviceKey(const QString& hardwareId)
 {
-    const QByteArray digest = hmac(device_identity::kKeyLabel, hardwareId);
+    const QByteArray digest = hmac(device_identity::keyLabel(), hardwareId);
     const auto* d = reinterpret_cast<const unsigned char*>(digest.constData());
     const quint32 n = (quint32(d[0]) << 24) | (quint32(d[1]) << 16) | (quint32(d[2]) << 8) | quint32(d[3]);
     return QStringLiteral("%1").arg(n % 1000000u, 6, 10, QLatin1Char('0'));

@@ -1,15 +1,18 @@
 #pragma once
 // Device id and device key derived from the machine's hardware id, and the
 // random values used when no hardware id is known.
+#include <QByteArray>
 #include <QString>
 
 namespace vexo {
 
-// HMAC keys of the derivation. They must never change once devices have
+// HMAC keys of the derivation: the build settings VEXO_DEVICE_ID_LABEL and
+// VEXO_DEVICE_KEY_LABEL (defaults "vexo-device-id-v1" and
+// "vexo-device-key-v1"). They must never change once devices have
 // registered: every derived id and key depends on them. Never logged.
 namespace device_identity {
-inline constexpr char kIdLabel[] = "vexo-device-id-v1"; // 17 characters
-inline constexpr char kKeyLabel[] = "vexo-device-key-v1"; // 18 characters
+QByteArray idLabel();
+QByteArray keyLabel();
 // Characters of a generated key: digits 2-9 and upper-case letters without
 // I, L, O and U.
 inline constexpr char kKeyAlphabet[] = "23456789ABCDEFGHJKMNPQRSTVWXYZ";

@@ -73,5 +73,10 @@ ApplicationWindow {
                 }
             }
         }
+
+        // The shared notice and confirmation dialogs (DialogService).
+        DialogHost {
+            id: dialogHost
+        }
     }
 }
