@@ -3,7 +3,8 @@
 
 namespace vexo {
 
-// The root's first page is the start page. The screens reach the catalogue
+// The root's first page is the start page; the adult gate (ParentalGate)
+// asks through the parental dialogs. The screens reach the catalogue
 // (ContentController::instance()) and the player (PlayerOpener::instance())
 // themselves, each made on first use.
 void wireApplication();

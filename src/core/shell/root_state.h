@@ -72,6 +72,11 @@ public:
     // Asks for the page showing screenState to go, back to the page below;
     // nothing when that page is not the current one.
     void requestPop(QObject* screenState);
+    // Dialogs. A modal dialog (a QML component's URL) goes over every page,
+    // with its state as its `screenState`; the dialog closes itself when its
+    // state says so or goes away. False when no window shows dialogs. The
+    // state stays the caller's.
+    bool requestDialog(const QUrl& view, QObject* dialogState);
 
 signals:
     void languageCodeChanged();
@@ -80,6 +85,8 @@ signals:
     // Carried out by the root view's page stack.
     void pushRequested(const QUrl& page, QObject* screenState);
     void popRequested(QObject* screenState);
+    // Carried out by the root view's dialog layer.
+    void dialogRequested(const QUrl& view, QObject* dialogState);
 
 private:
     void applyToApplication();

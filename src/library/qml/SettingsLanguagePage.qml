@@ -1,0 +1,16 @@
+import QtQuick
+import Vexo.I18n
+import Vexo.Shell
+
+// The language screen as a page of the settings; back pops it.
+FocusScope {
+    id: page
+    objectName: "settingsLanguagePage"
+    property QtObject screenState: null
+
+    LanguageScreen {
+        anchors.fill: parent
+        focus: true
+        onBackRequested: RootState.requestPop(page.screenState)
+    }
+}
