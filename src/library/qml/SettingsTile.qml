@@ -14,7 +14,8 @@ FocusTile {
     Rectangle {
         anchors.fill: parent
         radius: tile.radius
-        color: Qt.rgba(tile.accent.r, tile.accent.g, tile.accent.b, 0.08)
+        // Opaque, so the focus glow around the tile does not show through.
+        color: Qt.tint("#0B0B14", Qt.rgba(tile.accent.r, tile.accent.g, tile.accent.b, 0.08))
         border.width: 1
         border.color: Qt.rgba(tile.accent.r, tile.accent.g, tile.accent.b, 0.35)
     }
