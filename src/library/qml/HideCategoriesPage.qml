@@ -228,6 +228,9 @@ FocusScope {
                     border.width: 1
                     border.color: Qt.rgba(groupButton.tint.r, groupButton.tint.g, groupButton.tint.b, 0.5)
                 }
+                Item {
+                    width: groupButton.width
+                    height: groupButton.height
                 Row {
                     id: groupButtonRow
                     anchors.centerIn: parent
@@ -245,6 +248,7 @@ FocusScope {
                         font.pixelSize: 16
                         font.bold: true
                     }
+                }
                 }
             }
         }

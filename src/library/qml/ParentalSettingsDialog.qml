@@ -54,27 +54,32 @@ ModalDialog {
         autofocus: true
         value: dialog.st ? dialog.st.enabled : false
         onChanged: (v) => dialog.st.enabled = v
-        Rectangle {
-            anchors.fill: parent
-            radius: 12
-            color: Qt.rgba(dialog.accent.r, dialog.accent.g, dialog.accent.b, 0.1)
-        }
-        Text {
-            anchors.left: parent.left
-            anchors.leftMargin: 16
-            anchors.verticalCenter: parent.verticalCenter
-            text: dialog.st ? dialog.st.toggleText : ""
-            textFormat: Text.PlainText
-            color: dialog.accent
-            font.pixelSize: 19
-            font.bold: true
-        }
-        SwitchMark {
-            anchors.right: parent.right
-            anchors.rightMargin: 16
-            anchors.verticalCenter: parent.verticalCenter
-            checked: toggleRow.value
-            onToggled: (v) => dialog.st.enabled = v
+        // One child of explicit size: the row's size never depends on it.
+        Item {
+            width: toggleRow.width
+            height: toggleRow.height
+            Rectangle {
+                anchors.fill: parent
+                radius: 12
+                color: Qt.rgba(dialog.accent.r, dialog.accent.g, dialog.accent.b, 0.1)
+            }
+            Text {
+                anchors.left: parent.left
+                anchors.leftMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                text: dialog.st ? dialog.st.toggleText : ""
+                textFormat: Text.PlainText
+                color: dialog.accent
+                font.pixelSize: 19
+                font.bold: true
+            }
+            SwitchMark {
+                anchors.right: parent.right
+                anchors.rightMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                checked: toggleRow.value
+                onToggled: (v) => dialog.st.enabled = v
+            }
         }
     }
 

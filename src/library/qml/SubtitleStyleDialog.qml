@@ -110,42 +110,46 @@ ModalDialog {
         id: boxRow
         objectName: "subtitleDarkBox"
         width: parent.width
-        height: boxText.implicitHeight + 24
+        height: 96
         radius: 12
         value: dialog.st ? dialog.st.darkBox : false
         onChanged: (v) => dialog.st.darkBox = v
-        Column {
-            id: boxText
-            anchors.left: parent.left
-            anchors.leftMargin: 12
-            anchors.right: boxSwitch.left
-            anchors.rightMargin: 12
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 4
-            Text {
-                width: parent.width
-                text: Tr.tr("sub.darkBg")
-                textFormat: Text.PlainText
-                color: "white"
-                font.pixelSize: 17
-                wrapMode: Text.Wrap
+        Item {
+            width: boxRow.width
+            height: boxRow.height
+            Column {
+                id: boxText
+                anchors.left: parent.left
+                anchors.leftMargin: 12
+                anchors.right: boxSwitch.left
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 4
+                Text {
+                    width: parent.width
+                    text: Tr.tr("sub.darkBg")
+                    textFormat: Text.PlainText
+                    color: "white"
+                    font.pixelSize: 17
+                    wrapMode: Text.Wrap
+                }
+                Text {
+                    width: parent.width
+                    text: Tr.tr("sub.darkBgHint")
+                    textFormat: Text.PlainText
+                    color: "#9CA3AF"
+                    font.pixelSize: 14
+                    wrapMode: Text.Wrap
+                }
             }
-            Text {
-                width: parent.width
-                text: Tr.tr("sub.darkBgHint")
-                textFormat: Text.PlainText
-                color: "#9CA3AF"
-                font.pixelSize: 14
-                wrapMode: Text.Wrap
+            SwitchMark {
+                id: boxSwitch
+                anchors.right: parent.right
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                checked: boxRow.value
+                onToggled: (v) => dialog.st.darkBox = v
             }
-        }
-        SwitchMark {
-            id: boxSwitch
-            anchors.right: parent.right
-            anchors.rightMargin: 12
-            anchors.verticalCenter: parent.verticalCenter
-            checked: boxRow.value
-            onToggled: (v) => dialog.st.darkBox = v
         }
     }
 
