@@ -166,6 +166,9 @@ FocusScope {
                 anchors.right: groupButton.left
                 anchors.rightMargin: 12
                 height: parent.height
+                // Sized by its anchors, not by what it holds.
+                implicitWidth: 0
+                implicitHeight: 0
                 radius: 14
                 onTap: page.st.toggleExpanded(group.parent.rowKey)
                 Rectangle {

@@ -26,8 +26,10 @@ FocusScope {
     GridView {
         id: grid
         objectName: "settingsGrid"
-        readonly property int columns: page.st.columns(width)
-        readonly property real tileWidth: (width - (columns - 1) * 16) / columns
+        // The view is one spacing wider than the tiles' area (every cell
+        // holds a tile and the spacing after it).
+        readonly property int columns: page.st.columns(width - 16)
+        readonly property real tileWidth: Math.floor(width / columns) - 16
         anchors.top: header.bottom
         anchors.topMargin: 20
         anchors.left: parent.left
@@ -35,7 +37,7 @@ FocusScope {
         anchors.right: parent.right
         anchors.rightMargin: page.padding - 16
         anchors.bottom: parent.bottom
-        cellWidth: tileWidth + 16
+        cellWidth: Math.floor(width / columns)
         cellHeight: tileWidth / 1.25 + 16
         clip: true
         focus: true
