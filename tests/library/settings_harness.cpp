@@ -1,7 +1,7 @@
 // The settings screens in the program's own root window, without the home
 // screen: the settings page over a small catalogue, and optionally one of
 // its dialogs or pages opened at start, for looking at them.
-//   vexo_settings_harness [--show parental|code|adult|subtitles|motion|
+//   vexo_settings_harness [--show parental|parental-unlocked|code|adult|subtitles|motion|
 //       hide-live|hide-movie|about|clear|theme] [--parental on:<code>|on|off]
 #include "core/i18n/app_language.h"
 #include "core/i18n/translations.h"
@@ -78,6 +78,12 @@ int main(int argc, char* argv[])
     QTimer::singleShot(800, &settings, [&settings, &prompts, show] {
         if (show == QLatin1String("parental"))
             settings.openParentalControlDialog();
+        else if (show == QLatin1String("parental-unlocked"))
+            [](StorageService& store) -> QCoro::Task<> {
+                ParentalSettingsDialog dialog(
+                    store, *ParentalGate::instance(), store.parentalControlEnabled(), store.hasParentalPin());
+                co_await dialog.exec();
+            }(StorageService::instance());
         else if (show == QLatin1String("code"))
             prompts.askParentalPin();
         else if (show == QLatin1String("adult"))

@@ -8,6 +8,7 @@ ModalDialog {
     title: screenState ? screenState.title : ""
 
     Text {
+        horizontalAlignment: Text.AlignLeft
         objectName: "confirmBody"
         visible: text !== ""
         width: parent.width

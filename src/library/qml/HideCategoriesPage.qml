@@ -174,7 +174,7 @@ FocusScope {
                 Rectangle {
                     anchors.fill: parent
                     radius: 14
-                    color: "#0FFFFFFF"
+                    color: "#16161E"
                     border.width: 1
                     border.color: "#22FFFFFF"
                 }
@@ -185,6 +185,7 @@ FocusScope {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 2
                     Text {
+                        horizontalAlignment: Text.AlignLeft
                         width: parent.width
                         text: group.parent.rowTitle
                         textFormat: Text.PlainText
@@ -194,6 +195,7 @@ FocusScope {
                         elide: Text.ElideRight
                     }
                     Text {
+                        horizontalAlignment: Text.AlignLeft
                         width: parent.width
                         text: group.parent.rowSubtitle
                         textFormat: Text.PlainText
@@ -273,7 +275,7 @@ FocusScope {
                 anchors.fill: parent
                 anchors.leftMargin: 24
                 radius: 14
-                color: "#0DFFFFFF"
+                color: "#131319"
                 border.width: 1
                 border.color: Qt.rgba(row.accent.r, row.accent.g, row.accent.b, 0.3)
             }
@@ -293,6 +295,7 @@ FocusScope {
                 anchors.rightMargin: 14
                 anchors.verticalCenter: parent.verticalCenter
                 Text {
+                    horizontalAlignment: Text.AlignLeft
                     width: parent.width
                     text: row.parent ? row.parent.rowTitle : ""
                     textFormat: Text.PlainText
@@ -304,6 +307,7 @@ FocusScope {
                     elide: Text.ElideRight
                 }
                 Text {
+                    horizontalAlignment: Text.AlignLeft
                     width: parent.width
                     text: row.parent ? row.parent.rowSubtitle : ""
                     textFormat: Text.PlainText

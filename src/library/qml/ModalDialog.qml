@@ -86,6 +86,7 @@ FocusScope {
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Text {
+                        horizontalAlignment: Text.AlignLeft
                         objectName: "dialogTitle"
                         width: parent.width - 40
                         text: dialog.title

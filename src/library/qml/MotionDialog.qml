@@ -56,6 +56,7 @@ ModalDialog {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 4
                 Text {
+                    horizontalAlignment: Text.AlignLeft
                     width: parent.width
                     text: modelData.title
                     textFormat: Text.PlainText
@@ -64,6 +65,7 @@ ModalDialog {
                     font.bold: true
                 }
                 Text {
+                    horizontalAlignment: Text.AlignLeft
                     width: parent.width
                     text: modelData.hint
                     textFormat: Text.PlainText

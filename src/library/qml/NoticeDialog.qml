@@ -8,6 +8,7 @@ ModalDialog {
     title: screenState ? screenState.title : ""
 
     Text {
+        horizontalAlignment: Text.AlignLeft
         objectName: "noticeBody"
         width: parent.width
         text: dialog.screenState ? dialog.screenState.body : ""

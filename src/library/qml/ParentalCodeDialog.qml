@@ -13,6 +13,7 @@ ModalDialog {
     panelWidth: 520
 
     Text {
+        horizontalAlignment: Text.AlignLeft
         width: parent.width
         text: Tr.tr("dlg.locked")
         textFormat: Text.PlainText
@@ -34,6 +35,7 @@ ModalDialog {
         onSubmitted: (text) => dialog.screenState.check(text)
     }
     Text {
+        horizontalAlignment: Text.AlignLeft
         objectName: "parentalCodeError"
         visible: text !== ""
         width: parent.width

@@ -28,6 +28,8 @@ ModalDialog {
         width: parent.width
         spacing: 4
         Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignLeft
             text: Tr.tr("dlg.code")
             textFormat: Text.PlainText
             color: "#9CA3AF"
@@ -84,6 +86,7 @@ ModalDialog {
     }
 
     Text {
+        horizontalAlignment: Text.AlignLeft
         objectName: "parentalHint"
         visible: text !== ""
         width: parent.width
@@ -138,6 +141,7 @@ ModalDialog {
     }
 
     Text {
+        horizontalAlignment: Text.AlignLeft
         objectName: "parentalNote"
         visible: text !== ""
         width: parent.width
@@ -148,6 +152,7 @@ ModalDialog {
         wrapMode: Text.Wrap
     }
     Text {
+        horizontalAlignment: Text.AlignLeft
         visible: text !== ""
         width: parent.width
         text: dialog.st ? dialog.st.errorText : ""

@@ -15,6 +15,8 @@ ModalDialog {
 
     Text {
         objectName: "subtitleSizeText"
+        width: parent.width
+        horizontalAlignment: Text.AlignLeft
         text: dialog.st ? dialog.st.sizeText : ""
         textFormat: Text.PlainText
         color: "white"
@@ -46,8 +48,10 @@ ModalDialog {
                 height: 6
                 radius: 3
                 color: "#33334A"
+                // The filled part runs from the start side (the right, right to left).
                 Rectangle {
-                    width: slider.visualPosition * parent.width
+                    x: slider.mirrored ? slider.visualPosition * parent.width : 0
+                    width: (slider.mirrored ? 1 - slider.visualPosition : slider.visualPosition) * parent.width
                     height: parent.height
                     radius: 3
                     color: "#00D4FF"
@@ -65,6 +69,7 @@ ModalDialog {
             }
         }
         Text {
+            horizontalAlignment: Text.AlignLeft
             id: sizeValue
             width: 40
             anchors.verticalCenter: parent.verticalCenter
@@ -75,6 +80,8 @@ ModalDialog {
     }
 
     Text {
+        width: parent.width
+        horizontalAlignment: Text.AlignLeft
         text: Tr.tr("sub.color")
         textFormat: Text.PlainText
         color: "white"
@@ -126,6 +133,7 @@ ModalDialog {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 4
                 Text {
+                    horizontalAlignment: Text.AlignLeft
                     width: parent.width
                     text: Tr.tr("sub.darkBg")
                     textFormat: Text.PlainText
@@ -134,6 +142,7 @@ ModalDialog {
                     wrapMode: Text.Wrap
                 }
                 Text {
+                    horizontalAlignment: Text.AlignLeft
                     width: parent.width
                     text: Tr.tr("sub.darkBgHint")
                     textFormat: Text.PlainText
@@ -165,6 +174,7 @@ ModalDialog {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 4
             Text {
+                horizontalAlignment: Text.AlignLeft
                 width: parent.width
                 text: Tr.tr("sub.position")
                 textFormat: Text.PlainText
@@ -172,6 +182,7 @@ ModalDialog {
                 font.pixelSize: 17
             }
             Text {
+                horizontalAlignment: Text.AlignLeft
                 width: parent.width
                 text: Tr.tr("sub.positionHint")
                 textFormat: Text.PlainText
