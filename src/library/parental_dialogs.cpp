@@ -49,6 +49,14 @@ ParentalSettingsDialog::ParentalSettingsDialog(
     , m_codeStored(hadCode)
     , m_codeNode(new FocusNode(QStringLiteral("parentalCode"), this))
 {
+    followEnabled();
+}
+
+// The code field takes part in focus travel only while protection is on.
+void ParentalSettingsDialog::followEnabled()
+{
+    m_codeNode->setSkipTraversal(!m_enabled);
+    m_codeNode->setCanRequestFocus(m_enabled);
 }
 
 QUrl ParentalSettingsDialog::view() const
@@ -61,6 +69,7 @@ void ParentalSettingsDialog::setEnabled(bool on)
     if (on == m_enabled)
         return;
     m_enabled = on;
+    followEnabled();
     emit changed();
 }
 

@@ -93,6 +93,8 @@ signals:
     void changed();
 
 private:
+    void followEnabled();
+
     StorageService& m_storage;
     QPointer<ParentalGate> m_gate;
     bool m_enabled;

@@ -298,4 +298,9 @@ void SettingsPageState::openLanguageScreen()
     root()->requestPush(QUrl(QStringLiteral("qrc:/qt/qml/Vexo/Library/qml/SettingsLanguagePage.qml")), this);
 }
 
+void SettingsPageState::closeLanguageScreen()
+{
+    root()->requestPop(this);
+}
+
 } // namespace vexo

@@ -92,6 +92,8 @@ public:
     QCoro::Task<void> openSubtitleStyleDialog();
     QCoro::Task<void> openParentalControlDialog();
     Q_INVOKABLE void openLanguageScreen();
+    // The language screen's back: its page goes.
+    Q_INVOKABLE void closeLanguageScreen();
 
 signals:
     void entriesChanged();

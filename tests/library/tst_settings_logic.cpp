@@ -477,12 +477,53 @@ private slots:
         QCOMPARE(gate.parentalEnabled(), save ? turnOn : storedOn);
     }
 
+    // Every setting is read back by a new service over the same file.
+    void settingsSurviveARestart()
+    {
+        StorageFixture fx;
+        {
+            auto store = fx.make();
+            ParentalGate gate(store.get());
+            DialogRecorder rec;
+            ParentalSettingsDialog parental(*store, gate, false, false, &rec.root);
+            parental.exec();
+            parental.setEnabled(true);
+            parental.setCode(QStringLiteral("9z"));
+            parental.save();
+            SubtitleStyleDialogState subtitles(*store, &rec.root);
+            subtitles.exec();
+            subtitles.setSize(50);
+            subtitles.setColourIndex(3);
+            subtitles.setDarkBox(true);
+            subtitles.raiseLift();
+            subtitles.save();
+            MotionState motion;
+            motion.apply(MotionSetting::Still, *store);
+            HideCategoriesPageState hide(QStringLiteral("movie"), QStringLiteral("Movies"), std::nullopt,
+                [] { return test::loadedState(test::libraryCatalogue()); }, store.get());
+            hide.toggleCategory(QStringLiteral("Action Films"), true);
+        }
+        auto again = fx.make();
+        QVERIFY(again->parentalControlEnabled());
+        QVERIFY(again->checkParentalPin(QStringLiteral("9z")));
+        QCOMPARE(again->subtitleSize(), 50.0);
+        QCOMPARE(again->subtitleColorIndex(), 3);
+        QVERIFY(again->subtitleDarkBox());
+        QCOMPARE(again->subtitleLift(), 1);
+        QCOMPARE(motionSettingFromStored(again->motionEffects()), MotionSetting::Still);
+        QCOMPARE(again->hiddenCategories(QStringLiteral("movie")), QStringList { "Action Films" });
+        ParentalGate gate(again.get());
+        QVERIFY(gate.loadFlag());
+        QVERIFY(gate.parentalEnabled());
+    }
+
     void settingsDialogTexts()
     {
         StorageFixture fx;
         auto store = fx.make();
         ParentalGate gate(store.get());
-        ParentalSettingsDialog dialog(*store, gate, true, false);
+        DialogRecorder rec;
+        ParentalSettingsDialog dialog(*store, gate, true, false, &rec.root);
         QCOMPARE(dialog.hintText(), vexo::tr(u"parental.code"));
         QCOMPARE(dialog.noteText(), vexo::tr(u"sub.emptyNote"));
         QCOMPARE(dialog.toggleText(), vexo::tr(u"parental.disable"));
@@ -497,6 +538,10 @@ private slots:
         QVERIFY(dialog.noteText().isEmpty());
         QCOMPARE(dialog.toggleText(), vexo::tr(u"parental.enable"));
         QCOMPARE(dialog.accent(), QColor::fromRgba(0xFFEF4444));
+        // The code field leaves focus travel while protection is off.
+        QVERIFY(dialog.codeNode()->skipTraversal());
+        dialog.setEnabled(true);
+        QVERIFY(!dialog.codeNode()->skipTraversal());
     }
 
     // ---- the subtitle style ------------------------------------------------------------------

@@ -203,6 +203,15 @@ private slots:
         QCOMPARE(m_store->subtitleColorIndex(), 0);
     }
 
+    void languageTileOpensTheLanguageScreen()
+    {
+        m_settings->activate(8);
+        QTRY_VERIFY(item(QStringLiteral("settingsLanguagePage")));
+        QTRY_VERIFY2(focusWithin(QStringLiteral("languageScreen")), qPrintable(focusPath()));
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!item(QStringLiteral("settingsLanguagePage")));
+    }
+
     void hideCategoriesPageByKeys()
     {
         m_settings->activate(2);

@@ -114,7 +114,6 @@ ModalDialog {
         text: dialog.st ? dialog.st.code : ""
         onChanged: (t) => dialog.st.code = t
         onSubmitted: dialog.st.save()
-        Focus.skipTraversal: !enabled
     }
 
     FocusTile {

@@ -1,6 +1,5 @@
 import QtQuick
 import Vexo.I18n
-import Vexo.Shell
 
 // The language screen as a page of the settings; back pops it.
 FocusScope {
@@ -11,6 +10,6 @@ FocusScope {
     LanguageScreen {
         anchors.fill: parent
         focus: true
-        onBackRequested: RootState.requestPop(page.screenState)
+        onBackRequested: if (page.screenState) page.screenState.closeLanguageScreen()
     }
 }
