@@ -19,8 +19,8 @@ QString count(int n)
 } // namespace
 
 HideCategoriesPageState::HideCategoriesPageState(QString section, QString sectionTitle,
-    std::optional<InferredCountryCodes> inferred, ContentSource content, StorageService* storage, RootState* root,
-    QObject* parent)
+    std::optional<InferredCountryCodes> inferred, ContentSource content, StorageService* storage,
+    RootState* root, QObject* parent)
     : QAbstractListModel(parent)
     , m_section(std::move(section))
     , m_sectionTitle(std::move(sectionTitle))
@@ -177,7 +177,8 @@ void HideCategoriesPageState::applyRows(std::vector<Row> rows)
     const int oldCount = int(m_rows.size());
     const int newCount = int(rows.size());
     int prefix = 0;
-    while (prefix < oldCount && prefix < newCount && m_rows[std::size_t(prefix)].sameKey(rows[std::size_t(prefix)]))
+    while (prefix < oldCount && prefix < newCount
+        && m_rows[std::size_t(prefix)].sameKey(rows[std::size_t(prefix)]))
         ++prefix;
     int suffix = 0;
     while (suffix < oldCount - prefix && suffix < newCount - prefix
@@ -261,8 +262,8 @@ QCoro::Task<bool> HideCategoriesPageState::confirmHideAll(QStringList names)
         co_return false;
     QPointer<HideCategoriesPageState> self = this;
     auto dialog = makeDialog<ConfirmDialogState>(vexo::tr(u"hide.hideAll"),
-        trArgs(u"hide.catCount", { { QStringLiteral("n"), count(int(names.size())) } }), vexo::tr(u"common.ok"),
-        true, m_root.data());
+        trArgs(u"hide.catCount", { { QStringLiteral("n"), count(int(names.size())) } }),
+        vexo::tr(u"common.ok"), true, m_root.data());
     const bool yes = co_await dialog->exec();
     if (!yes || !self)
         co_return false;

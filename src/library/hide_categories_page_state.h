@@ -45,9 +45,9 @@ public:
 
     // content: the catalogue's state; empty: ContentController::instance().
     // storage and root: nullptr for the process instances.
-    HideCategoriesPageState(QString section, QString sectionTitle, std::optional<InferredCountryCodes> inferred,
-        ContentSource content = {}, StorageService* storage = nullptr, RootState* root = nullptr,
-        QObject* parent = nullptr);
+    HideCategoriesPageState(QString section, QString sectionTitle,
+        std::optional<InferredCountryCodes> inferred, ContentSource content = {},
+        StorageService* storage = nullptr, RootState* root = nullptr, QObject* parent = nullptr);
 
     static QUrl pageUrl();
 

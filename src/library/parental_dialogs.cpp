@@ -156,7 +156,8 @@ void ParentalSettingsDialog::save()
 
 // ---- the prompts ---------------------------------------------------------------------
 
-ParentalDialogs::ParentalDialogs(StorageService* storage, ParentalGate* gate, RootState* root, QObject* parent)
+ParentalDialogs::ParentalDialogs(
+    StorageService* storage, ParentalGate* gate, RootState* root, QObject* parent)
     : ParentalPrompts(parent)
     , m_storage(storage)
     , m_gate(gate)

@@ -77,7 +77,7 @@ QUrl ConfirmDialogState::view() const
 void showNotice(const QString& title, const QString& body, RootState* root)
 {
     [](DialogPtr<NoticeDialogState> dialog) -> QCoro::Task<> { co_await dialog->exec(); }(
-        makeDialog<NoticeDialogState>(title, body, root));
+                                                makeDialog<NoticeDialogState>(title, body, root));
 }
 
 QCoro::Task<bool> confirmAction(QString title, RootState* root)

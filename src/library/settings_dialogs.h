@@ -96,7 +96,8 @@ class ConfirmDialogState : public DialogState {
     Q_PROPERTY(QString okText READ okText CONSTANT)
     Q_PROPERTY(bool destructive READ destructive CONSTANT)
 public:
-    ConfirmDialogState(QString title, QString body, QString okText, bool destructive, RootState* root = nullptr);
+    ConfirmDialogState(
+        QString title, QString body, QString okText, bool destructive, RootState* root = nullptr);
     QUrl view() const override;
     QString title() const { return m_title; }
     QString body() const { return m_body; }

@@ -8,7 +8,8 @@
 namespace vexo {
 
 namespace {
-constexpr std::array<MotionSetting, 3> kRows { MotionSetting::Auto, MotionSetting::Full, MotionSetting::Still };
+constexpr std::array<MotionSetting, 3> kRows { MotionSetting::Auto, MotionSetting::Full,
+    MotionSetting::Still };
 } // namespace
 
 MotionChoiceDialogState::MotionChoiceDialogState(MotionSetting current, bool autoMotionStill, RootState* root)

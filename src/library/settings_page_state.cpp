@@ -142,19 +142,27 @@ std::vector<SettingsEntry> SettingsPageState::entries() const
     std::vector<SettingsEntry> list;
     list.push_back({ vexo::tr(u"settings.playlists"), QStringLiteral("playlists"), kViolet,
         run([](SettingsPageState& s) { emit s.sectionRequested(kPlaylistsSection); }) });
-    list.push_back({ vexo::tr(u"settings.parental"), parentalOn ? QStringLiteral("lockClosed") : QStringLiteral("lockOpen"),
-        parentalOn ? kGreen : kRed, run([](SettingsPageState& s) { s.openParentalControlDialog(); }) });
-    list.push_back({ vexo::tr(u"settings.hideLive"), QStringLiteral("hide"), kOrange,
-        run([](SettingsPageState& s) { s.openHideCategoriesPage(QStringLiteral("live"), vexo::tr(u"nav.live")); }) });
-    list.push_back({ vexo::tr(u"settings.hideVod"), QStringLiteral("hide"), kOrange,
-        run([](SettingsPageState& s) { s.openHideCategoriesPage(QStringLiteral("movie"), vexo::tr(u"nav.movies")); }) });
-    list.push_back({ vexo::tr(u"settings.hideSeries"), QStringLiteral("hide"), kOrange,
-        run([](SettingsPageState& s) { s.openHideCategoriesPage(QStringLiteral("series"), vexo::tr(u"nav.series")); }) });
+    list.push_back({ vexo::tr(u"settings.parental"),
+        parentalOn ? QStringLiteral("lockClosed") : QStringLiteral("lockOpen"), parentalOn ? kGreen : kRed,
+        run([](SettingsPageState& s) { s.openParentalControlDialog(); }) });
+    list.push_back(
+        { vexo::tr(u"settings.hideLive"), QStringLiteral("hide"), kOrange, run([](SettingsPageState& s) {
+             s.openHideCategoriesPage(QStringLiteral("live"), vexo::tr(u"nav.live"));
+         }) });
+    list.push_back(
+        { vexo::tr(u"settings.hideVod"), QStringLiteral("hide"), kOrange, run([](SettingsPageState& s) {
+             s.openHideCategoriesPage(QStringLiteral("movie"), vexo::tr(u"nav.movies"));
+         }) });
+    list.push_back(
+        { vexo::tr(u"settings.hideSeries"), QStringLiteral("hide"), kOrange, run([](SettingsPageState& s) {
+             s.openHideCategoriesPage(QStringLiteral("series"), vexo::tr(u"nav.series"));
+         }) });
     list.push_back({ vexo::tr(u"settings.account"), QStringLiteral("account"), kBlue,
         run([](SettingsPageState& s) { emit s.accountPanelRequested(); }) });
-    list.push_back({ vexo::tr(u"settings.theme"), QStringLiteral("theme"), kPink, run([](SettingsPageState& s) {
-                        showNotice(vexo::tr(u"settings.theme"), vexo::tr(u"theme.comingSoon"), s.root());
-                    }) });
+    list.push_back(
+        { vexo::tr(u"settings.theme"), QStringLiteral("theme"), kPink, run([](SettingsPageState& s) {
+             showNotice(vexo::tr(u"settings.theme"), vexo::tr(u"theme.comingSoon"), s.root());
+         }) });
     list.push_back({ vexo::tr(u"settings.motion"), QStringLiteral("motion"), kCyan,
         run([](SettingsPageState& s) { s.chooseMotionSetting(); }) });
     list.push_back({ vexo::tr(u"settings.language"), QStringLiteral("language"), kAmber,
@@ -169,9 +177,10 @@ std::vector<SettingsEntry> SettingsPageState::entries() const
         run([](SettingsPageState& s) { s.openSubtitleStyleDialog(); }) });
     list.push_back({ vexo::tr(u"upd.title"), QStringLiteral("update"), m_updateAvailable ? kGreen : kCyan,
         run([](SettingsPageState& s) { emit s.updateDialogRequested(); }), m_updateAvailable });
-    list.push_back({ vexo::tr(u"settings.about"), QStringLiteral("about"), kGrey, run([](SettingsPageState& s) {
-                        showNotice(vexo::tr(u"settings.about"), s.aboutText(), s.root());
-                    }) });
+    list.push_back(
+        { vexo::tr(u"settings.about"), QStringLiteral("about"), kGrey, run([](SettingsPageState& s) {
+             showNotice(vexo::tr(u"settings.about"), s.aboutText(), s.root());
+         }) });
     return list;
 }
 
@@ -180,7 +189,8 @@ QVariantList SettingsPageState::entryList() const
     QVariantList out;
     for (const SettingsEntry& e : entries()) {
         out << QVariantMap { { QStringLiteral("title"), e.title }, { QStringLiteral("icon"), e.icon },
-            { QStringLiteral("accent"), QColor::fromRgba(e.accent) }, { QStringLiteral("showBadge"), e.showBadge } };
+            { QStringLiteral("accent"), QColor::fromRgba(e.accent) },
+            { QStringLiteral("showBadge"), e.showBadge } };
     }
     return out;
 }
@@ -198,8 +208,9 @@ QString SettingsPageState::aboutText() const
     QString text = QStringLiteral("VEXO Player Pro\nA world of entertainment in your hands\n\n");
     if (!m_appVersion.isEmpty())
         text += QStringLiteral("v") + m_appVersion + QStringLiteral("\n\n");
-    text += QStringLiteral("This app uses FFmpeg, licensed under the GNU LGPL version 2.1 or later. Source code, "
-                           "build scripts and licence text of the FFmpeg audio decoder in the Android app: ")
+    text += QStringLiteral(
+                "This app uses FFmpeg, licensed under the GNU LGPL version 2.1 or later. Source code, "
+                "build scripts and licence text of the FFmpeg audio decoder in the Android app: ")
         + QStringLiteral(VEXO_WEB_DOMAIN) + QStringLiteral("/dl/ffmpeg-audio-lgpl-source.tar");
     return text;
 }
@@ -208,7 +219,8 @@ QCoro::Task<void> SettingsPageState::clearWatchProgress(QString kind)
 {
     QPointer<SettingsPageState> self = this;
     const bool movie = kind == QLatin1String("movie");
-    const QString heading = vexo::tr(movie ? u"settings.clearMovieProgress" : u"settings.clearSeriesProgress");
+    const QString heading
+        = vexo::tr(movie ? u"settings.clearMovieProgress" : u"settings.clearSeriesProgress");
     const bool yes = co_await confirmAction(heading, root());
     if (!yes || !self || !self->storeReady())
         co_return;

@@ -31,7 +31,8 @@ int main(int argc, char* argv[])
 
     QCommandLineParser args;
     args.addOption({ QStringLiteral("show"), QStringLiteral("what to open"), QStringLiteral("what") });
-    args.addOption({ QStringLiteral("parental"), QStringLiteral("stored protection"), QStringLiteral("state") });
+    args.addOption(
+        { QStringLiteral("parental"), QStringLiteral("stored protection"), QStringLiteral("state") });
     args.process(app);
 
     StorageService& storage = StorageService::instance();
@@ -59,7 +60,8 @@ int main(int argc, char* argv[])
     services.content = [catalogue] { return test::loadedState(catalogue); };
     SettingsPageState settings(services);
 
-    root->setHomePage(QUrl::fromLocalFile(QStringLiteral(VEXO_SOURCE_DIR "/tests/library/SettingsHarness.qml")));
+    root->setHomePage(
+        QUrl::fromLocalFile(QStringLiteral(VEXO_SOURCE_DIR "/tests/library/SettingsHarness.qml")));
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.rootContext()->setContextProperty(QStringLiteral("harnessSettings"), &settings);

@@ -122,10 +122,11 @@ private slots:
 
         const auto entries = page.entries();
         QCOMPARE(int(entries.size()), 15);
-        const QStringList keys { "settings.playlists", "settings.parental", "settings.hideLive", "settings.hideVod",
-            "settings.hideSeries", "settings.account", "settings.theme", "settings.motion", "settings.language",
-            "settings.clearMovieProgress", "settings.clearSeriesProgress", "settings.clearRecent",
-            "settings.subtitles", "upd.title", "settings.about" };
+        const QStringList keys { "settings.playlists", "settings.parental", "settings.hideLive",
+            "settings.hideVod", "settings.hideSeries", "settings.account", "settings.theme",
+            "settings.motion", "settings.language", "settings.clearMovieProgress",
+            "settings.clearSeriesProgress", "settings.clearRecent", "settings.subtitles", "upd.title",
+            "settings.about" };
         for (int i = 0; i < 15; ++i)
             QCOMPARE(entries[std::size_t(i)].title, vexo::tr(keys[i]));
         QCOMPARE(entries[1].icon, parentalOn ? QStringLiteral("lockClosed") : QStringLiteral("lockOpen"));
@@ -190,8 +191,10 @@ private slots:
         QFETCH(bool, confirm);
         StorageFixture fx;
         auto store = fx.make();
-        store->saveWatchProgress(QStringLiteral("movie"), QStringLiteral("m1"), 60, 600, QStringLiteral("Film"), {});
-        store->saveWatchProgress(QStringLiteral("series"), QStringLiteral("s1"), 60, 600, QStringLiteral("S"), {});
+        store->saveWatchProgress(
+            QStringLiteral("movie"), QStringLiteral("m1"), 60, 600, QStringLiteral("Film"), {});
+        store->saveWatchProgress(
+            QStringLiteral("series"), QStringLiteral("s1"), 60, 600, QStringLiteral("S"), {});
         ParentalGate gate(store.get());
         DialogRecorder rec;
         SettingsPageState page({ store.get(), &gate, nullptr, &rec.root });
@@ -220,7 +223,8 @@ private slots:
     {
         StorageFixture fx;
         auto store = fx.make();
-        store->addRecentlyWatched(test::libraryItem(QStringLiteral("l1"), QStringLiteral("UK | News"), "live"));
+        store->addRecentlyWatched(
+            test::libraryItem(QStringLiteral("l1"), QStringLiteral("UK | News"), "live"));
         ParentalGate gate(store.get());
         DialogRecorder rec;
         SettingsPageState page({ store.get(), &gate, nullptr, &rec.root });
@@ -238,7 +242,8 @@ private slots:
     void noDialogLayerMeansNo()
     {
         RootState lonely(nullptr);
-        auto dialog = makeDialog<ConfirmDialogState>(QStringLiteral("t"), QString(), QStringLiteral("ok"), true, &lonely);
+        auto dialog = makeDialog<ConfirmDialogState>(
+            QStringLiteral("t"), QString(), QStringLiteral("ok"), true, &lonely);
         bool answered = false;
         bool answer = true;
         [](ConfirmDialogState* d, bool& done, bool& out) -> QCoro::Task<> {
@@ -499,7 +504,8 @@ private slots:
             subtitles.save();
             MotionState motion;
             motion.apply(MotionSetting::Still, *store);
-            HideCategoriesPageState hide(QStringLiteral("movie"), QStringLiteral("Movies"), std::nullopt,
+            HideCategoriesPageState hide(
+                QStringLiteral("movie"), QStringLiteral("Movies"), std::nullopt,
                 [] { return test::loadedState(test::libraryCatalogue()); }, store.get());
             hide.toggleCategory(QStringLiteral("Action Films"), true);
         }
@@ -696,14 +702,15 @@ private slots:
         // Plain code-unit order: upper case before lower case, "Uncategorized"
         // for the empty name.
         QCOMPARE(live.sortedCategories,
-            QStringList({ "DE | Filme", "FR | Cinema", "My Channels", "UK | News", "UK | Sports", "Uncategorized",
-                "XXX Adult" }));
+            QStringList({ "DE | Filme", "FR | Cinema", "My Channels", "UK | News", "UK | Sports",
+                "Uncategorized", "XXX Adult" }));
         QCOMPARE(live.itemsIn(QStringLiteral("UK | News")), 2);
         QCOMPARE(live.itemsIn(QStringLiteral("Gone")), 0);
         QCOMPARE(live.sortedGroups.first(), kOtherGroupKey);
         QCOMPARE(live.sortedGroups.last(), kAdultGroupKey);
         QCOMPARE(live.categoriesByGroup.value(kAdultGroupKey), QStringList { "XXX Adult" });
-        QCOMPARE(live.categoriesByGroup.value(QStringLiteral("UK")), QStringList({ "UK | News", "UK | Sports" }));
+        QCOMPARE(
+            live.categoriesByGroup.value(QStringLiteral("UK")), QStringList({ "UK | News", "UK | Sports" }));
 
         const HideCategoriesModel series = buildHideCategoriesModel(*all, QStringLiteral("series"), nullptr);
         QCOMPARE(series.itemCount, 2);
@@ -718,7 +725,8 @@ private slots:
         StorageFixture fx;
         auto store = fx.make();
         const ItemList all = test::libraryCatalogue();
-        HideCategoriesPageState page(QStringLiteral("live"), QStringLiteral("Live TV"), std::nullopt,
+        HideCategoriesPageState page(
+            QStringLiteral("live"), QStringLiteral("Live TV"), std::nullopt,
             [all] { return test::loadedState(all); }, store.get());
         QCOMPARE(page.title(), trArgs(u"hide.title", { { "section", "Live TV" } }));
         // Collapsed: one header per group.
@@ -728,11 +736,13 @@ private slots:
         page.setQuery(QStringLiteral(" "));
         QStringList names;
         for (int i = 0; i < page.rowCount(); ++i) {
-            QCOMPARE(page.data(page.index(i), HideCategoriesPageState::KindRole).toString(), QStringLiteral("category"));
+            QCOMPARE(page.data(page.index(i), HideCategoriesPageState::KindRole).toString(),
+                QStringLiteral("category"));
             names << page.data(page.index(i), HideCategoriesPageState::KeyRole).toString();
         }
         QCOMPARE(names,
-            QStringList({ "DE | Filme", "FR | Cinema", "My Channels", "UK | News", "UK | Sports", "XXX Adult" }));
+            QStringList(
+                { "DE | Filme", "FR | Cinema", "My Channels", "UK | News", "UK | Sports", "XXX Adult" }));
         page.setQuery(QStringLiteral("nothing like this"));
         QCOMPARE(page.rowCount(), 0);
         page.setQuery(QString());
@@ -748,7 +758,8 @@ private slots:
         // Show All, which shows them again without a question.
         const auto ukHeader = [&page] {
             for (int i = 0; i < page.rowCount(); ++i) {
-                if (page.data(page.index(i), HideCategoriesPageState::KeyRole).toString() == QLatin1String("UK"))
+                if (page.data(page.index(i), HideCategoriesPageState::KeyRole).toString()
+                    == QLatin1String("UK"))
                     return page.index(i);
             }
             return QModelIndex();
@@ -760,7 +771,8 @@ private slots:
                     .endsWith(trArgs(u"hide.hiddenN", { { "n", "1" } })));
         page.toggleCategory(QStringLiteral("UK | Sports"), true);
         QVERIFY(page.data(ukHeader(), HideCategoriesPageState::HiddenRole).toBool());
-        QCOMPARE(store->hiddenCategories(QStringLiteral("live")), QStringList({ "UK | News", "UK | Sports" }));
+        QCOMPARE(
+            store->hiddenCategories(QStringLiteral("live")), QStringList({ "UK | News", "UK | Sports" }));
         page.toggleGroupHidden(QStringLiteral("UK"));
         QVERIFY(store->hiddenCategories(QStringLiteral("live")).isEmpty());
     }
@@ -773,10 +785,12 @@ private slots:
         auto store = fx.make();
         ItemVector items;
         for (int i = 0; i < 42; ++i)
-            items.push_back(test::libraryItem(QString::number(i), QStringLiteral("Cat %1").arg(i, 2, 10, QChar('0')), "live"));
+            items.push_back(test::libraryItem(
+                QString::number(i), QStringLiteral("Cat %1").arg(i, 2, 10, QChar('0')), "live"));
         const ItemList all = std::make_shared<const ItemVector>(std::move(items));
         DialogRecorder rec;
-        HideCategoriesPageState page(QStringLiteral("live"), QStringLiteral("Live TV"), std::nullopt,
+        HideCategoriesPageState page(
+            QStringLiteral("live"), QStringLiteral("Live TV"), std::nullopt,
             [all] { return test::loadedState(all); }, store.get(), &rec.root);
         QCOMPARE(page.hiddenCount(), 1);
 
@@ -806,7 +820,8 @@ private slots:
     {
         StorageFixture fx;
         auto store = fx.make();
-        HideCategoriesPageState page(QStringLiteral("movie"), QStringLiteral("Movies"), std::nullopt,
+        HideCategoriesPageState page(
+            QStringLiteral("movie"), QStringLiteral("Movies"), std::nullopt,
             [] { return ContentState { ContentLoading {} }; }, store.get());
         QVERIFY(!page.hasContent());
         QVERIFY(!page.hasCategories());

@@ -78,7 +78,8 @@ private slots:
         services.content = [catalogue] { return test::loadedState(catalogue); };
         m_settings = std::make_unique<SettingsPageState>(services);
 
-        rootState->setHomePage(QUrl::fromLocalFile(QStringLiteral(VEXO_SOURCE_DIR "/tests/library/GateHarness.qml")));
+        rootState->setHomePage(
+            QUrl::fromLocalFile(QStringLiteral(VEXO_SOURCE_DIR "/tests/library/GateHarness.qml")));
         m_engine = std::make_unique<QQmlApplicationEngine>();
         m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         m_engine->rootContext()->setContextProperty(QStringLiteral("harnessSettings"), m_settings.get());
@@ -109,7 +110,8 @@ private slots:
         QVERIFY(!item(QStringLiteral("parentalDelete"))->isVisible());
 
         // Right turns protection on; down to the code field; type and submit.
-        key(m_window->contentItem()->property("LayoutMirroring.enabled").toBool() ? Qt::Key_Left : Qt::Key_Right);
+        key(m_window->contentItem()->property("LayoutMirroring.enabled").toBool() ? Qt::Key_Left
+                                                                                  : Qt::Key_Right);
         auto* dialogState = qobject_cast<ParentalSettingsDialog*>(
             item(QStringLiteral("parentalSettingsDialog"))->property("screenState").value<QObject*>());
         QVERIFY(dialogState);
@@ -189,14 +191,16 @@ private slots:
         key(Qt::Key_Right);
         auto* st = item(QStringLiteral("subtitleStyleDialog"))->property("screenState").value<QObject*>();
         QTRY_COMPARE(st->property("size").toDouble(), 40.0);
-        QCOMPARE(item(QStringLiteral("subtitleSizeText"))->property("text").toString(), QStringLiteral("Font size: 40"));
+        QCOMPARE(item(QStringLiteral("subtitleSizeText"))->property("text").toString(),
+            QStringLiteral("Font size: 40"));
         key(Qt::Key_Down); // to the ringed colour
         QTRY_VERIFY2(focusWithin(QStringLiteral("subColour0")), qPrintable(focusPath()));
         key(Qt::Key_Right);
         QTRY_VERIFY2(focusWithin(QStringLiteral("subColour1")), qPrintable(focusPath()));
         key(Qt::Key_Return);
         QTRY_COMPARE(st->property("colourIndex").toInt(), 1);
-        QCOMPARE(item(QStringLiteral("subtitlePreviewText"))->property("color").value<QColor>(), QColor(0xFFFFEB3B));
+        QCOMPARE(item(QStringLiteral("subtitlePreviewText"))->property("color").value<QColor>(),
+            QColor(0xFFFFEB3B));
         key(Qt::Key_Escape); // cancel: nothing stored
         QTRY_VERIFY(!item(QStringLiteral("subtitleStyleDialog")));
         QCOMPARE(m_store->subtitleSize(), 36.0);
