@@ -261,68 +261,76 @@ FocusScope {
 
     Component {
         id: categoryRow
-        FocusTile {
-            id: row
-            readonly property bool isHidden: parent ? parent.rowHidden : false
-            readonly property string name: parent ? parent.rowKey : ""
-            readonly property color accent: isHidden ? "#EF4444" : "#00D4FF"
-            objectName: "hideCategory_" + name
-            width: parent ? parent.width : 0
+        // The row sits indented under its group header, and so does its focus frame.
+        Item {
+            id: catWrap
+            readonly property Item loader: parent
+            width: loader ? loader.width : 0
             height: 64
-            radius: 14
-            onTap: page.st.toggleCategory(row.name, !row.isHidden)
-            Rectangle {
+            FocusTile {
+                id: row
+                readonly property bool isHidden: catWrap.loader ? catWrap.loader.rowHidden : false
+                readonly property string name: catWrap.loader ? catWrap.loader.rowKey : ""
+                readonly property color accent: isHidden ? "#EF4444" : "#00D4FF"
+                objectName: "hideCategory_" + name
                 anchors.fill: parent
                 anchors.leftMargin: 24
+                implicitWidth: 0
+                implicitHeight: 0
                 radius: 14
-                color: "#131319"
-                border.width: 1
-                border.color: Qt.rgba(row.accent.r, row.accent.g, row.accent.b, 0.3)
-            }
-            SettingsIcon {
-                id: eye
-                anchors.left: parent.left
-                anchors.leftMargin: 40
-                anchors.verticalCenter: parent.verticalCenter
-                name: row.isHidden ? "eyeOff" : "eye"
-                color: row.isHidden ? "#EF4444" : "#10B981"
-                size: 20
-            }
-            Column {
-                anchors.left: eye.right
-                anchors.leftMargin: 14
-                anchors.right: rowSwitch.left
-                anchors.rightMargin: 14
-                anchors.verticalCenter: parent.verticalCenter
-                Text {
-                    horizontalAlignment: Text.AlignLeft
-                    width: parent.width
-                    text: row.parent ? row.parent.rowTitle : ""
-                    textFormat: Text.PlainText
-                    color: row.isHidden ? "#6B7280" : "white"
-                    font.pixelSize: 17
-                    font.strikeout: row.isHidden
-                    maximumLineCount: 2
-                    wrapMode: Text.Wrap
-                    elide: Text.ElideRight
+                onTap: page.st.toggleCategory(row.name, !row.isHidden)
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 14
+                    color: "#131319"
+                    border.width: 1
+                    border.color: Qt.rgba(row.accent.r, row.accent.g, row.accent.b, 0.3)
                 }
-                Text {
-                    horizontalAlignment: Text.AlignLeft
-                    width: parent.width
-                    text: row.parent ? row.parent.rowSubtitle : ""
-                    textFormat: Text.PlainText
-                    color: "#9CA3AF"
-                    font.pixelSize: 13
+                SettingsIcon {
+                    id: eye
+                    anchors.left: parent.left
+                    anchors.leftMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: row.isHidden ? "eyeOff" : "eye"
+                    color: row.isHidden ? "#EF4444" : "#10B981"
+                    size: 20
                 }
-            }
-            SwitchMark {
-                id: rowSwitch
-                anchors.right: parent.right
-                anchors.rightMargin: 16
-                anchors.verticalCenter: parent.verticalCenter
-                checked: row.isHidden
-                onColor: "#EF4444"
-                onToggled: (v) => page.st.toggleCategory(row.name, v)
+                Column {
+                    anchors.left: eye.right
+                    anchors.leftMargin: 14
+                    anchors.right: rowSwitch.left
+                    anchors.rightMargin: 14
+                    anchors.verticalCenter: parent.verticalCenter
+                    Text {
+                        width: parent.width
+                        horizontalAlignment: Text.AlignLeft
+                        text: catWrap.loader ? catWrap.loader.rowTitle : ""
+                        textFormat: Text.PlainText
+                        color: row.isHidden ? "#6B7280" : "white"
+                        font.pixelSize: 17
+                        font.strikeout: row.isHidden
+                        maximumLineCount: 2
+                        wrapMode: Text.Wrap
+                        elide: Text.ElideRight
+                    }
+                    Text {
+                        width: parent.width
+                        horizontalAlignment: Text.AlignLeft
+                        text: catWrap.loader ? catWrap.loader.rowSubtitle : ""
+                        textFormat: Text.PlainText
+                        color: "#9CA3AF"
+                        font.pixelSize: 13
+                    }
+                }
+                SwitchMark {
+                    id: rowSwitch
+                    anchors.right: parent.right
+                    anchors.rightMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    checked: row.isHidden
+                    onColor: "#EF4444"
+                    onToggled: (v) => page.st.toggleCategory(row.name, v)
+                }
             }
         }
     }
