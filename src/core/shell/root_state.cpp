@@ -128,6 +128,11 @@ void RootState::requestPop(QObject* screenState)
     emit popRequested(screenState);
 }
 
+void RootState::setScreenUrl(const QString& name, const QUrl& view)
+{
+    m_screenUrls.insert(name, view);
+}
+
 bool RootState::requestDialog(const QUrl& view, QObject* dialogState)
 {
     if (!isSignalConnected(QMetaMethod::fromSignal(&RootState::dialogRequested))) {
