@@ -1,8 +1,11 @@
 #include "app/app_wiring.h"
 
+#include "core/shell/parental_gate.h"
 #include "core/shell/root_state.h"
 #include "home/home_screen_state.h"
 #include "home/player_opener.h"
+#include "library/parental_dialogs.h"
+#include "library/settings_page_state.h"
 #include "portal/splash_state.h"
 #include "subtitles/player_subtitles.h"
 
@@ -16,6 +19,11 @@ void wireApplication()
     // for good.
     RootState::instance()->setHomePage(SplashState::pageUrl());
     SplashState::setHomePage(HomeScreenState::pageUrl());
+    // The home's settings section shows this page (RootState.screenUrl("settings")).
+    RootState::instance()->setScreenUrl(QStringLiteral("settings"), SettingsPageState::pageUrl());
+    // The adult gate asks its questions through the parental dialogs.
+    static ParentalDialogs* parentalDialogs = new ParentalDialogs;
+    ParentalGate::instance()->setPrompts(parentalDialogs);
 
     // The player's subtitle hooks act on the page of the current visit.
     static subs::PlayerSubtitles subtitles(subs::SubtitleStore::instance());

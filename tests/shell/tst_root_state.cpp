@@ -68,6 +68,30 @@ private slots:
         QCOMPARE(pushed.size(), 1);
     }
 
+    // Dialogs go to the dialog layer the same way; screens of higher areas
+    // are found by the name the application registered.
+    void dialogRequestsAndScreenNames()
+    {
+        RootState state(nullptr);
+        QObject dialog;
+        const QUrl view(QStringLiteral("qrc:/somewhere/Dialog.qml"));
+        QVERIFY(!state.requestDialog(view, &dialog));
+        QList<QPair<QUrl, QObject*>> shown;
+        QObject layer;
+        connect(&state, &RootState::dialogRequested, &layer, [&](const QUrl& url, QObject* s) {
+            shown.append({ url, s });
+        });
+        QVERIFY(state.requestDialog(view, &dialog));
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].first, view);
+        QCOMPARE(shown[0].second, &dialog);
+        QCOMPARE(QJSEngine::objectOwnership(&dialog), QJSEngine::CppOwnership);
+
+        QVERIFY(state.screenUrl(QStringLiteral("settings")).isEmpty());
+        state.setScreenUrl(QStringLiteral("settings"), view);
+        QCOMPARE(state.screenUrl(QStringLiteral("settings")), view);
+    }
+
     void resumeRunsImmersiveThenResync()
     {
         QStringList calls;

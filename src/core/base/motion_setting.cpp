@@ -26,4 +26,22 @@ QString motionSettingName(MotionSetting setting)
     return QStringLiteral("MotionSetting.auto");
 }
 
+QString motionSettingStoredName(MotionSetting setting)
+{
+    switch (setting) {
+    case MotionSetting::Full:
+        return QStringLiteral("full");
+    case MotionSetting::Still:
+        return QStringLiteral("still");
+    case MotionSetting::Auto:
+        break;
+    }
+    return QStringLiteral("auto");
+}
+
+bool motionIsStill(MotionSetting setting, bool autoMotionStill)
+{
+    return setting == MotionSetting::Still || (setting == MotionSetting::Auto && autoMotionStill);
+}
+
 } // namespace vexo

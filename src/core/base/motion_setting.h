@@ -13,5 +13,10 @@ MotionSetting motionSettingFromStored(const std::optional<QString>& stored);
 
 // "MotionSetting.auto" and so on, for diagnostics.
 QString motionSettingName(MotionSetting setting);
+// "auto", "full" or "still": the stored form.
+QString motionSettingStoredName(MotionSetting setting);
+// Whether decorative motion stands still: still, or auto while auto means
+// still on this device.
+bool motionIsStill(MotionSetting setting, bool autoMotionStill);
 
 } // namespace vexo

@@ -128,4 +128,21 @@ void RootState::requestPop(QObject* screenState)
     emit popRequested(screenState);
 }
 
+void RootState::setScreenUrl(const QString& name, const QUrl& view)
+{
+    m_screenUrls.insert(name, view);
+}
+
+bool RootState::requestDialog(const QUrl& view, QObject* dialogState)
+{
+    if (!isSignalConnected(QMetaMethod::fromSignal(&RootState::dialogRequested))) {
+        debugLog(QStringLiteral("[ROOT] no dialog layer for ") + view.toString());
+        return false;
+    }
+    if (dialogState)
+        QJSEngine::setObjectOwnership(dialogState, QJSEngine::CppOwnership);
+    emit dialogRequested(view, dialogState);
+    return true;
+}
+
 } // namespace vexo

@@ -3,6 +3,7 @@
 // application title, the first page, the focus traversal group's hooks, and
 // the navigation requests of the screens, which the root view's page stack
 // carries out. QML sees the process instance as the singleton `RootState`.
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -72,6 +73,17 @@ public:
     // Asks for the page showing screenState to go, back to the page below;
     // nothing when that page is not the current one.
     void requestPop(QObject* screenState);
+    // Dialogs. A modal dialog (a QML component's URL) goes over every page,
+    // with its state as its `screenState`; the dialog closes itself when its
+    // state says so or goes away. False when no window shows dialogs. The
+    // state stays the caller's.
+    bool requestDialog(const QUrl& view, QObject* dialogState);
+
+    // Screens of higher areas that a lower one shows by name (the settings
+    // page in the home's settings section): the application registers their
+    // QML component; an unknown name gives an empty URL.
+    void setScreenUrl(const QString& name, const QUrl& view);
+    Q_INVOKABLE QUrl screenUrl(const QString& name) const { return m_screenUrls.value(name); }
 
 signals:
     void languageCodeChanged();
@@ -80,6 +92,8 @@ signals:
     // Carried out by the root view's page stack.
     void pushRequested(const QUrl& page, QObject* screenState);
     void popRequested(QObject* screenState);
+    // Carried out by the root view's dialog layer.
+    void dialogRequested(const QUrl& view, QObject* dialogState);
 
 private:
     void applyToApplication();
@@ -87,6 +101,7 @@ private:
     bool m_isProcessInstance = false;
     QString m_languageCode = QStringLiteral("en");
     QUrl m_homePage;
+    QHash<QString, QUrl> m_screenUrls;
     PolicyFactory m_policyFactory;
     TraversalGroupHook m_groupHook;
     QPointer<QObject> m_traversalPolicy;

@@ -2,12 +2,11 @@
 
 #include "core/base/hardware_id.h"
 #include "core/base/log.h"
+#include "core/shell/motion_state.h"
 #include "core/storage/storage_service.h"
 
 namespace vexo {
 namespace {
-MotionSetting g_motionSetting = MotionSetting::Auto;
-
 template <typename Fn> StepFailure storeStep(Fn&& fn)
 {
     try {
@@ -38,18 +37,18 @@ MotionSetting loadMotionSetting(const StorageService& storage)
 StepFailure motionSettingStep(const StorageService& storage)
 {
     setCurrentMotionSetting(loadMotionSetting(storage));
-    debugLog(QStringLiteral("[STARTUP] motion setting ") + motionSettingName(g_motionSetting));
+    debugLog(QStringLiteral("[STARTUP] motion setting ") + motionSettingName(currentMotionSetting()));
     return std::nullopt;
 }
 
 MotionSetting currentMotionSetting()
 {
-    return g_motionSetting;
+    return MotionState::instance()->setting();
 }
 
 void setCurrentMotionSetting(MotionSetting setting)
 {
-    g_motionSetting = setting;
+    MotionState::instance()->setInitial(setting);
 }
 
 } // namespace vexo

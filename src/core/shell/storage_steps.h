@@ -22,7 +22,8 @@ StepFailure deviceIdentityStep(StorageService& storage, HardwareIdSource& source
 MotionSetting loadMotionSetting(const StorageService& storage);
 StepFailure motionSettingStep(const StorageService& storage);
 
-// The motion setting for the run: set by step 11 (auto until then).
+// The motion setting for the run: set by step 11 (auto until then), then
+// by the user's choices (MotionState, which holds it).
 MotionSetting currentMotionSetting();
 void setCurrentMotionSetting(MotionSetting setting);
 

@@ -42,6 +42,9 @@ ApplicationWindow {
             if (top && navigator.depth > 1 && top.screenState === screenState)
                 navigator.pop(undefined, StackView.Immediate)
         }
+        function onDialogRequested(view, dialogState) {
+            dialogLayer.open(view, dialogState)
+        }
     }
 
     Item {
@@ -70,6 +73,41 @@ ApplicationWindow {
                     anchors.fill: parent
                     focus: true
                     initialItem: RootState.homePage.toString()
+                }
+
+                // Modal dialogs over every page, the newest on top. A dialog
+                // takes the focus while it shows and emits finished() when
+                // its state has closed; the focus then goes back to where it
+                // was. A dialog that does not load dismisses its state.
+                Item {
+                    id: dialogLayer
+                    objectName: "dialogLayer"
+                    anchors.fill: parent
+                    z: 100
+
+                    function open(view, dialogState) {
+                        const component = Qt.createComponent(view)
+                        if (component.status !== Component.Ready) {
+                            console.warn("[ROOT] dialog did not load: " + component.errorString())
+                            if (dialogState && dialogState.dismiss)
+                                dialogState.dismiss()
+                            return
+                        }
+                        const previous = window.activeFocusItem
+                        const dialog = component.createObject(dialogLayer, { "screenState": dialogState })
+                        if (!dialog) {
+                            if (dialogState && dialogState.dismiss)
+                                dialogState.dismiss()
+                            return
+                        }
+                        dialog.finished.connect(function() {
+                            dialog.visible = false
+                            dialog.destroy()
+                            if (previous && previous.visible)
+                                previous.forceActiveFocus()
+                        })
+                        dialog.forceActiveFocus()
+                    }
                 }
             }
         }

@@ -1,0 +1,31 @@
+#include "library/hide_categories_model.h"
+
+#include <algorithm>
+
+namespace vexo {
+
+HideCategoriesModel buildHideCategoriesModel(
+    const ItemVector& all, const QString& section, const InferredCountryCodes* inferred)
+{
+    HideCategoriesModel model;
+    ItemVector items;
+    for (const ContentItem& item : all) {
+        if (item.type == section)
+            items.push_back(item);
+    }
+    model.itemCount = int(items.size());
+    if (items.empty())
+        return model;
+    model.itemsByCategory = groupItemsByCategory(items);
+    model.categoriesByGroup = groupCategoriesByCountry(model.itemsByCategory, inferred);
+    model.sortedGroups = sortedCountryGroupKeys(model.categoriesByGroup);
+    for (const auto& [name, list] : model.itemsByCategory) {
+        model.sortedCategories << name;
+        model.itemsPerCategory.insert(name, int(list.size()));
+    }
+    std::sort(model.sortedCategories.begin(), model.sortedCategories.end(),
+        [](const QString& a, const QString& b) { return a < b; });
+    return model;
+}
+
+} // namespace vexo
