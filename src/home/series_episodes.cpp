@@ -151,7 +151,10 @@ std::optional<SeriesCredentials> credentialsFromLink(const QString& link, bool* 
     const QString scheme = url.scheme().toLower();
     if ((scheme != u"http" && scheme != u"https") || url.host().isEmpty())
         return std::nullopt;
-    QStringList segments = url.path(QUrl::FullyDecoded).split(QLatin1Char('/'));
+    // Split before decoding: an encoded "/" belongs to its segment.
+    QStringList segments = url.path(QUrl::FullyEncoded).split(QLatin1Char('/'));
+    for (QString& segment : segments)
+        segment = QUrl::fromPercentEncoding(segment.toUtf8());
     if (!segments.isEmpty() && segments.first().isEmpty())
         segments.removeFirst();
     if (segments.size() < 4)
