@@ -303,7 +303,7 @@ double SeriesDetailPageState::placeGrid(double gridWidth)
 {
     if (!m_gridOffset) {
         m_gridOffset = episodeGridOffset(focusIndex(), gridWidth);
-        emit changed();
+        emit gridPlacedChanged();
     }
     return *m_gridOffset;
 }

@@ -69,7 +69,7 @@ class SeriesDetailPageState : public QObject {
     Q_PROPERTY(int episodeCount READ episodeCount NOTIFY changed)
     // The tile that carries episodeNode (the current episode of the season).
     Q_PROPERTY(int focusIndex READ focusIndex NOTIFY changed)
-    Q_PROPERTY(bool gridPlaced READ gridPlaced NOTIFY changed)
+    Q_PROPERTY(bool gridPlaced READ gridPlaced NOTIFY gridPlacedChanged)
     // The one-button message over the page; empty when none shows.
     Q_PROPERTY(QString message READ message NOTIFY changed)
     Q_PROPERTY(QString loadingText READ loadingText NOTIFY changed)
@@ -136,6 +136,7 @@ public:
 
 signals:
     void changed();
+    void gridPlacedChanged();
     void pageGone();
 
 private:

@@ -182,7 +182,8 @@ std::optional<FoundCredentials> seriesCredentials(const ContentItem& item, const
                         CredentialSource linkSource, bool* stop) -> std::optional<FoundCredentials> {
         if (std::optional<SeriesCredentials> c = credentialsFromExtras(candidate)) {
             if (diagnostic)
-                *diagnostic = QStringLiteral("[SERIES_DETAIL] Credentials from extraData: server=") + c->server;
+                *diagnostic
+                    = QStringLiteral("[SERIES_DETAIL] Credentials from extraData: server=") + c->server;
             return FoundCredentials { *c, extrasSource };
         }
         bool invalid = false;
@@ -191,7 +192,8 @@ std::optional<FoundCredentials> seriesCredentials(const ContentItem& item, const
         if (invalid) {
             *stop = true;
             if (diagnostic)
-                *diagnostic = QStringLiteral("[SERIES_DETAIL] Credential extract error: the link is not a URL");
+                *diagnostic
+                    = QStringLiteral("[SERIES_DETAIL] Credential extract error: the link is not a URL");
         }
         return std::nullopt;
     };
@@ -202,7 +204,8 @@ std::optional<FoundCredentials> seriesCredentials(const ContentItem& item, const
     if (stop)
         return std::nullopt;
     for (const ContentItem& sibling : siblings) {
-        if (auto found = fromItem(sibling, CredentialSource::siblingExtras, CredentialSource::siblingLink, &stop))
+        if (auto found
+            = fromItem(sibling, CredentialSource::siblingExtras, CredentialSource::siblingLink, &stop))
             return found;
         if (stop)
             return std::nullopt;
@@ -239,7 +242,8 @@ std::optional<QString> episodeExtension(const OrderedJson* containerExtension)
         return std::nullopt;
     for (QChar c : extension) {
         const bool ok = (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+            || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
         if (!ok)
             return std::nullopt;
     }
@@ -278,7 +282,8 @@ std::optional<SeasonList> parseEpisodes(
                 list.push_back(makeEpisode(element, key, position, credentials, series, tmdb));
         }
         if (!list.empty())
-            seasons.push_back({ QStringLiteral("Season ") + key, std::make_shared<const ItemVector>(std::move(list)) });
+            seasons.push_back(
+                { QStringLiteral("Season ") + key, std::make_shared<const ItemVector>(std::move(list)) });
     }
     return seasons;
 }
@@ -296,8 +301,9 @@ SeasonList singleSeasonFallback(const ContentItem& item, const ItemList& sibling
         same.push_back(item);
     // All siblings in the category: the list itself, so the player gets the
     // catalogue's own list.
-    ItemList list = siblings && same.size() == siblings->size() ? siblings
-                                                                 : std::make_shared<const ItemVector>(std::move(same));
+    ItemList list = siblings && same.size() == siblings->size()
+        ? siblings
+        : std::make_shared<const ItemVector>(std::move(same));
     return { Season { QStringLiteral("Season 1"), std::move(list) } };
 }
 

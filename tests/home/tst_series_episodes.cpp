@@ -80,34 +80,81 @@ private slots:
         QTest::addColumn<QString>("password");
 
         QTest::newRow("extras first") << R"({"_server":"http://a:1/","_username":"x","_password":"y"})"
-                                      << "http://b/series/u/p/1.mkv" << "" << "" << true << "http://a:1"
-                                      << "x" << "y";
+                                      << "http://b/series/u/p/1.mkv"
+                                      << ""
+                                      << "" << true << "http://a:1"
+                                      << "x"
+                                      << "y";
         QTest::newRow("an empty extra does not count")
-            << R"({"_server":"http://a:1","_username":"","_password":"y"})" << "http://b/series/u/p/1.mkv"
-            << "" << "" << false << "http://b" << "u" << "p";
-        QTest::newRow("http on port 80 drops the port")
-            << "" << "http://host:80/series/u/p/1.mkv" << "" << "" << false << "http://host" << "u" << "p";
-        QTest::newRow("https on 8443 keeps it")
-            << "" << "https://host:8443/series/u/p/1.mkv" << "" << "" << false << "https://host:8443" << "u"
+            << R"({"_server":"http://a:1","_username":"","_password":"y"})"
+            << "http://b/series/u/p/1.mkv"
+            << ""
+            << "" << false << "http://b"
+            << "u"
             << "p";
-        QTest::newRow("https on 443 drops it")
-            << "" << "https://host:443/series/u/p/1.mkv" << "" << "" << false << "https://host" << "u" << "p";
-        QTest::newRow("http on 443 keeps it")
-            << "" << "http://host:443/series/u/p/1.mkv" << "" << "" << false << "http://host:443" << "u" << "p";
-        QTest::newRow("encoded segments are decoded")
-            << "" << "http://host/series/a%2Fb/p%26q/1.mkv" << "" << "" << false << "http://host" << "a/b"
-            << "p&q";
+        QTest::newRow("http on port 80 drops the port") << ""
+                                                        << "http://host:80/series/u/p/1.mkv"
+                                                        << ""
+                                                        << "" << false << "http://host"
+                                                        << "u"
+                                                        << "p";
+        QTest::newRow("https on 8443 keeps it") << ""
+                                                << "https://host:8443/series/u/p/1.mkv"
+                                                << ""
+                                                << "" << false << "https://host:8443"
+                                                << "u"
+                                                << "p";
+        QTest::newRow("https on 443 drops it") << ""
+                                               << "https://host:443/series/u/p/1.mkv"
+                                               << ""
+                                               << "" << false << "https://host"
+                                               << "u"
+                                               << "p";
+        QTest::newRow("http on 443 keeps it") << ""
+                                              << "http://host:443/series/u/p/1.mkv"
+                                              << ""
+                                              << "" << false << "http://host:443"
+                                              << "u"
+                                              << "p";
+        QTest::newRow("encoded segments are decoded") << ""
+                                                      << "http://host/series/a%2Fb/p%26q/1.mkv"
+                                                      << ""
+                                                      << "" << false << "http://host"
+                                                      << "a/b"
+                                                      << "p&q";
         QTest::newRow("three segments are not a play link, the sibling's extras are")
-            << "" << "http://host/u/p/1" << R"({"_server":"http://s","_username":"su","_password":"sp"})"
-            << "" << false << "http://s" << "su" << "sp";
-        QTest::newRow("a sibling's link") << "" << "" << "" << "http://sib:8000/movie/su/sp/9.mp4" << false
-                                          << "http://sib:8000" << "su" << "sp";
+            << ""
+            << "http://host/u/p/1"
+            << R"({"_server":"http://s","_username":"su","_password":"sp"})"
+            << "" << false << "http://s"
+            << "su"
+            << "sp";
+        QTest::newRow("a sibling's link") << ""
+                                          << ""
+                                          << ""
+                                          << "http://sib:8000/movie/su/sp/9.mp4" << false << "http://sib:8000"
+                                          << "su"
+                                          << "sp";
         QTest::newRow("the stored Xtream playlist last, without its trailing slashes")
-            << "" << "" << "" << "" << true << "http://stored:8080" << "su" << "sp";
-        QTest::newRow("nothing") << "" << "" << "" << "" << false << "" << "" << "";
+            << ""
+            << ""
+            << ""
+            << "" << true << "http://stored:8080"
+            << "su"
+            << "sp";
+        QTest::newRow("nothing") << ""
+                                 << ""
+                                 << ""
+                                 << "" << false << ""
+                                 << ""
+                                 << "";
         QTest::newRow("a link that is not a URL ends the search")
-            << "" << "http://ho st/series/u/p/1.mkv" << R"({"_server":"http://s","_username":"su","_password":"sp"})"
-            << "" << true << "" << "" << "";
+            << ""
+            << "http://ho st/series/u/p/1.mkv"
+            << R"({"_server":"http://s","_username":"su","_password":"sp"})"
+            << "" << true << ""
+            << ""
+            << "";
     }
 
     void credentials()
@@ -126,8 +173,9 @@ private slots:
         sibling.streamUrl = siblingLink;
         std::optional<PlaylistEntry> stored;
         if (storedXtream) {
-            stored = PlaylistEntry(QStringLiteral("1"), QStringLiteral("P"), QStringLiteral("http://stored:8080//"),
-                QStringLiteral("xtream"), QStringLiteral("su"), QStringLiteral("sp"));
+            stored = PlaylistEntry(QStringLiteral("1"), QStringLiteral("P"),
+                QStringLiteral("http://stored:8080//"), QStringLiteral("xtream"), QStringLiteral("su"),
+                QStringLiteral("sp"));
         }
         const std::optional<FoundCredentials> found = seriesCredentials(item, { sibling }, stored);
         QCOMPARE(found.has_value(), !server.isEmpty());
@@ -156,15 +204,33 @@ private slots:
         QTest::addColumn<QString>("info");
         QTest::addColumn<QString>("expected"); // "" = none
 
-        QTest::newRow("blanks trimmed") << R"({"tmdb":" 123 "})" << "{}" << "123";
-        QTest::newRow("only zeros: info's") << R"({"tmdb":"000"})" << R"({"tmdb_id":1396})" << "1396";
-        QTest::newRow("13 digits refused") << R"({"tmdb":"1234567890123"})" << "{}" << "";
-        QTest::newRow("12 digits") << R"({"tmdb":123456789012})" << "{}" << "123456789012";
-        QTest::newRow("tmdb before tmdb_id") << R"({"tmdb":"7","tmdb_id":"8"})" << "{}" << "7";
-        QTest::newRow("null tmdb counts as absent") << R"({"tmdb":null,"tmdb_id":"8"})" << "{}" << "8";
-        QTest::newRow("not digits") << R"({"tmdb":"12a"})" << R"({"tmdb":"-5"})" << "";
-        QTest::newRow("other scripts' digits refused") << R"({"tmdb":"١٢٣"})" << "[]" << "";
-        QTest::newRow("info not a map") << "{}" << "[]" << "";
+        QTest::newRow("blanks trimmed") << R"({"tmdb":" 123 "})"
+                                        << "{}"
+                                        << "123";
+        QTest::newRow("only zeros: info's") << R"({"tmdb":"000"})"
+                                            << R"({"tmdb_id":1396})"
+                                            << "1396";
+        QTest::newRow("13 digits refused") << R"({"tmdb":"1234567890123"})"
+                                           << "{}"
+                                           << "";
+        QTest::newRow("12 digits") << R"({"tmdb":123456789012})"
+                                   << "{}"
+                                   << "123456789012";
+        QTest::newRow("tmdb before tmdb_id") << R"({"tmdb":"7","tmdb_id":"8"})"
+                                             << "{}"
+                                             << "7";
+        QTest::newRow("null tmdb counts as absent") << R"({"tmdb":null,"tmdb_id":"8"})"
+                                                    << "{}"
+                                                    << "8";
+        QTest::newRow("not digits") << R"({"tmdb":"12a"})"
+                                    << R"({"tmdb":"-5"})"
+                                    << "";
+        QTest::newRow("other scripts' digits refused") << R"({"tmdb":"١٢٣"})"
+                                                       << "[]"
+                                                       << "";
+        QTest::newRow("info not a map") << "{}"
+                                        << "[]"
+                                        << "";
     }
 
     void tmdbId()
@@ -260,23 +326,66 @@ private slots:
         QTest::addColumn<QString>("extensionJson");
         QTest::addColumn<QString>("link"); // "" = no link
 
-        QTest::newRow("plain") << "http://h:8080" << "u" << "1001" << R"("mkv")"
+        QTest::newRow("plain") << "http://h:8080"
+                               << "u"
+                               << "1001"
+                               << R"("mkv")"
                                << "http://h:8080/series/u/p/1001.mkv";
-        QTest::newRow("a trailing slash on the server") << "http://h:8080//" << "u" << "1" << R"("mp4")"
+        QTest::newRow("a trailing slash on the server") << "http://h:8080//"
+                                                        << "u"
+                                                        << "1"
+                                                        << R"("mp4")"
                                                         << "http://h:8080/series/u/p/1.mp4";
-        QTest::newRow("an id with a slash") << "http://h" << "u" << "../x" << R"("mp4")"
+        QTest::newRow("an id with a slash") << "http://h"
+                                            << "u"
+                                            << "../x"
+                                            << R"("mp4")"
                                             << "http://h/series/u/p/..%2Fx.mp4";
-        QTest::newRow("an id with a query and fragment") << "http://h" << "u" << "1?a=b#c" << R"("ts")"
+        QTest::newRow("an id with a query and fragment") << "http://h"
+                                                         << "u"
+                                                         << "1?a=b#c"
+                                                         << R"("ts")"
                                                          << "http://h/series/u/p/1%3Fa%3Db%23c.ts";
-        QTest::newRow("a dot-dot user name") << "http://h" << ".." << "1" << R"("ts")"
+        QTest::newRow("a dot-dot user name") << "http://h"
+                                             << ".."
+                                             << "1"
+                                             << R"("ts")"
                                              << "http://h/series/%2E%2E/p/1.ts";
-        QTest::newRow("an extension with a query") << "http://h" << "u" << "1" << R"("mp4?y")" << "";
-        QTest::newRow("an extension with a slash") << "http://h" << "u" << "1" << R"("a/b")" << "";
-        QTest::newRow("six characters") << "http://h" << "u" << "1" << R"("mpeg44")" << "";
-        QTest::newRow("empty") << "http://h" << "u" << "1" << R"("")" << "";
-        QTest::newRow("blanks around") << "http://h" << "u" << "1" << R"(" mkv ")" << "http://h/series/u/p/1.mkv";
-        QTest::newRow("null is absent") << "http://h" << "u" << "1" << "null" << "http://h/series/u/p/1.mp4";
-        QTest::newRow("a number") << "http://h" << "u" << "1" << "264" << "http://h/series/u/p/1.264";
+        QTest::newRow("an extension with a query") << "http://h"
+                                                   << "u"
+                                                   << "1"
+                                                   << R"("mp4?y")"
+                                                   << "";
+        QTest::newRow("an extension with a slash") << "http://h"
+                                                   << "u"
+                                                   << "1"
+                                                   << R"("a/b")"
+                                                   << "";
+        QTest::newRow("six characters") << "http://h"
+                                        << "u"
+                                        << "1"
+                                        << R"("mpeg44")"
+                                        << "";
+        QTest::newRow("empty") << "http://h"
+                               << "u"
+                               << "1"
+                               << R"("")"
+                               << "";
+        QTest::newRow("blanks around") << "http://h"
+                                       << "u"
+                                       << "1"
+                                       << R"(" mkv ")"
+                                       << "http://h/series/u/p/1.mkv";
+        QTest::newRow("null is absent") << "http://h"
+                                        << "u"
+                                        << "1"
+                                        << "null"
+                                        << "http://h/series/u/p/1.mp4";
+        QTest::newRow("a number") << "http://h"
+                                  << "u"
+                                  << "1"
+                                  << "264"
+                                  << "http://h/series/u/p/1.264";
     }
 
     void episodeLinksStayInTheirPath()
@@ -303,7 +412,8 @@ private slots:
         const QByteArray bytes = test::readCorpus(QStringLiteral("xtream/xtream-api_raw_show.json"));
         if (bytes.isEmpty())
             QSKIP("the shared corpus is not here");
-        const std::optional<OrderedJson> answer = parseJson(std::string_view(bytes.constData(), size_t(bytes.size())));
+        const std::optional<OrderedJson> answer
+            = parseJson(std::string_view(bytes.constData(), size_t(bytes.size())));
         QVERIFY(answer);
         const std::optional<SeasonList> seasons = parseEpisodes(*answer, kPanel, seriesItem());
         QVERIFY(seasons && !seasons->empty());
@@ -351,10 +461,18 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("link");
         QTest::addColumn<int>("index");
-        QTest::newRow("the same link") << "x" << "x" << "http://cdn/show/2.mp4" << 2;
-        QTest::newRow("the same id and name") << "3" << "S01E04" << "" << 3;
-        QTest::newRow("the same id, another name") << "3" << "Other" << "" << 0;
-        QTest::newRow("empty link and id match nothing") << "" << "" << "" << 0;
+        QTest::newRow("the same link") << "x"
+                                       << "x"
+                                       << "http://cdn/show/2.mp4" << 2;
+        QTest::newRow("the same id and name") << "3"
+                                              << "S01E04"
+                                              << "" << 3;
+        QTest::newRow("the same id, another name") << "3"
+                                                   << "Other"
+                                                   << "" << 0;
+        QTest::newRow("empty link and id match nothing") << ""
+                                                         << ""
+                                                         << "" << 0;
     }
 
     void currentEpisode()

@@ -22,6 +22,9 @@ FocusScope {
     LayoutMirroring.childrenInherit: true
 
     Component.onDestruction: if (page.st) page.st.pageClosed()
+    // Shown (pushed, or back from the player): the page takes the focus, and
+    // its scopes hand it to the control that had it.
+    StackView.onActivated: if (!page.activeFocus) page.forceActiveFocus()
 
     Keys.onPressed: (event) => {
         if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back) {
@@ -325,9 +328,7 @@ FocusScope {
                     id: retryButton
                     objectName: "seriesRetry"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    visible: parent.visible
                     focusNode: page.st.retryNode
-                    autofocus: parent.visible
                     radius: 12
                     width: Math.max(180, retryRow.implicitWidth + 48)
                     height: 52
@@ -408,14 +409,18 @@ FocusScope {
                     contentWidth: width
                     contentHeight: grid.height + 24
                     boundsBehavior: Flickable.StopAtBounds
-                    // The first layout places the grid at the current episode.
+                    // The first layout with the tiles places the grid at the
+                    // current episode.
                     function place() {
-                        if (page.st.gridPlaced || !episodesView.visible || width <= 0)
+                        if (page.st.gridPlaced || !episodesView.visible || width <= 0 || height <= 0
+                                || tiles.count === 0 || tiles.count !== page.st.episodeCount
+                                || grid.height < Math.ceil(tiles.count / 4) * grid.tileHeight)
                             return
                         contentY = Math.max(0, Math.min(page.st.placeGrid(width),
                                                         contentHeight - height))
                     }
                     onWidthChanged: place()
+                    onHeightChanged: place()
                     onContentHeightChanged: place()
                     Connections {
                         target: episodesView
