@@ -16,6 +16,7 @@ FocusScope {
     readonly property SeriesDetailPageState st: screenState
     readonly property color accent: "#00D4FF"
     readonly property color muted: "#9CA3AF"
+    readonly property color background: "#05050C"
     readonly property alias gridFlickable: flick
 
     LayoutMirroring.enabled: Tr.rtl
@@ -38,7 +39,7 @@ FocusScope {
 
     Rectangle {
         anchors.fill: parent
-        color: "#05050C"
+        color: page.background
     }
 
     // The page's controls; the message layer takes focus from them while it
@@ -98,8 +99,9 @@ FocusScope {
                 Item {
                     id: poster
                     objectName: "seriesPoster"
-                    width: 180
-                    height: 270
+                    anchors.left: parent.left
+                    width: 220
+                    height: 330
                     readonly property bool showImage: image.status === Image.Ready
                     Rectangle {
                         anchors.fill: parent
@@ -136,6 +138,17 @@ FocusScope {
                         cache: true
                         visible: poster.showImage
                     }
+                    // Rounds the picture's corners: a ring in the page's
+                    // colour over them.
+                    Rectangle {
+                        visible: poster.showImage
+                        anchors.fill: parent
+                        anchors.margins: -6
+                        radius: 14 + 6
+                        color: "transparent"
+                        border.width: 6
+                        border.color: page.background
+                    }
                 }
 
                 Text {
@@ -154,6 +167,7 @@ FocusScope {
 
                 Rectangle {
                     objectName: "seriesCategoryTag"
+                    anchors.left: parent.left
                     visible: page.st.categoryName !== ""
                     width: Math.min(parent.width, tagText.implicitWidth + 20)
                     height: 26
