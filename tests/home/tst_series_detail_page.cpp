@@ -220,8 +220,9 @@ private slots:
         QCOMPARE(findItem(item("episodeTile_1"), QStringLiteral("episodeName"))->property("text").toString(),
             QStringLiteral("E3 - Reunion"));
 
-        // Right to the second tile, then Return: the player gets the
-        // season's own list and the tile's index.
+        // Right to the second tile (once the grid is laid out), then
+        // Return: the player gets the season's own list and the tile's index.
+        QTRY_VERIFY(state->gridPlaced());
         key(Qt::Key_Right);
         QTRY_VERIFY(item("episodeTile_1")->hasActiveFocus());
         key(Qt::Key_Return);
@@ -407,6 +408,7 @@ private slots:
         QVERIFY(leftColumn->mapToItem(page, QPointF()).x() > page->width() / 2);
         QVERIFY(rightColumn->mapToItem(page, QPointF()).x() < leftColumn->mapToItem(page, QPointF()).x());
         // The first tile is at the reading start, the right.
+        QTRY_VERIFY(state->gridPlaced());
         QVERIFY(item("episodeTile_0")->mapToItem(page, QPointF()).x()
             > item("episodeTile_1")->mapToItem(page, QPointF()).x());
         chooseLanguage(QStringLiteral("en"));
