@@ -81,6 +81,19 @@ const QByteArray kListOfListsShow = R"J({"seasons":[],"info":[],"episodes":[
  [{"id":"9001","episode_num":1,"container_extension":"mkv","title":"Pilot"},
   {"id":"9002","episode_num":"2","container_extension":"","title":"No file"}]]})J";
 
+// Seasons out of order (the panel's order counts), a number among the
+// episodes, an entry with neither id nor extension nor title, and one whose
+// id and extension try to leave the play link's path.
+const QByteArray kTwoSeasonShow = R"J({"seasons":[{"season_number":1},{"season_number":2}],
+ "info":{"name":"Small Town Again","tmdb":" 4321 ","cover":""},
+ "episodes":{
+  "2":[{"id":"7921","episode_num":1,"title":"Back Home","container_extension":"mkv","season":2},
+       7,
+       {"id":"7923","episode_num":"3","title":"Reunion","container_extension":"mkv","season":2,"episode_number":null}],
+  "1":[{"id":"7911","episode_num":"1","title":"Arrival","container_extension":"mp4","season":"1"},
+       {"episode_num":"2"},
+       {"id":"../x","episode_num":"3","title":"Odd","container_extension":"mp4?y=1"}]}})J";
+
 } // namespace
 
 QString decodedQueryValue(const RecordedRequest& request, const QByteArray& key)
@@ -111,6 +124,7 @@ FakePanel::FakePanel(QObject* parent)
     series = kSeries;
     seriesInfo.insert(QStringLiteral("77"), corpusOr("xtream/xtream-api_raw_show.json", kFallbackShow));
     seriesInfo.insert(QStringLiteral("78"), kListOfListsShow);
+    seriesInfo.insert(QStringLiteral("79"), kTwoSeasonShow);
 
     setAccount(QStringLiteral("Active"), QDateTime::currentSecsSinceEpoch() + 365 * 24 * 3600);
 
@@ -223,6 +237,12 @@ FakeResponse FakePanel::answer(const RecordedRequest& request)
         r.body = "[]";
     else if (r.status == 200)
         r.body = seeded(action, request);
+    if (k.truncated)
+        r.body.truncate(r.body.size() / 2);
+    if (k.trickleMs > 0) {
+        r.chunkBytes = 1;
+        r.chunkIntervalMs = k.trickleMs;
+    }
     return r;
 }
 

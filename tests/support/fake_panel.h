@@ -12,7 +12,10 @@
 // corpus's category list, live streams, film and series records and account
 // (when present), plus the quirks real panels send: numbers as text and text
 // as numbers, "[]" where an object belongs, "episodes" as a list of lists,
-// the stream types "created_live" and "radio_streams". Wrong credentials get
+// the stream types "created_live" and "radio_streams"; series 79 has two
+// seasons sent "2" before "1", with a number among the episodes, entries
+// without an id or an extension and an entry whose id and extension would
+// change a play link's path and query. Wrong credentials get
 // {"user_info":{"auth":0}} on every action, as many panels answer. "/get.php"
 // answers HTTP 884 with an empty body, as panels do when their M3U output is
 // turned off.
@@ -35,6 +38,10 @@ struct PanelKnob {
     bool emptyList = false; // "[]"
     std::optional<QByteArray> body; // replaces the seeded answer
     bool stall = false; // headers, then nothing
+    bool truncated = false; // only the first half of the answer's bytes
+    // A slow body: one byte every trickleMs (0 = all at once), so the
+    // connection is never idle for long while the answer takes ages.
+    int trickleMs = 0;
 };
 
 class FakePanel : public QObject {
