@@ -3,6 +3,7 @@
 #include "core/shell/root_state.h"
 #include "home/player_opener.h"
 #include "home/start_page_state.h"
+#include "library/favorite_toggle.h"
 #include "subtitles/player_subtitles.h"
 
 #include <memory>
@@ -12,6 +13,10 @@ namespace vexo {
 void wireApplication()
 {
     RootState::instance()->setHomePage(StartPageState::pageUrl());
+
+    // The player's favourite button is the favourites toggle.
+    static LibraryPlayerHost playerHost;
+    PlayerOpener::instance().setHost(&playerHost);
 
     // The player's subtitle hooks act on the page of the current visit.
     static subs::PlayerSubtitles subtitles(subs::SubtitleStore::instance());

@@ -6,7 +6,8 @@
 
 namespace vexo {
 
-FavoriteItem favoriteFromItem(const ContentItem& item, const QString& folderId, const QString& section, qint64 nowMs)
+FavoriteItem favoriteFromItem(
+    const ContentItem& item, const QString& folderId, const QString& section, qint64 nowMs)
 {
     FavoriteItem f;
     f.id = item.id + QLatin1Char('_') + QString::number(nowMs);
@@ -35,8 +36,8 @@ AddToFavoritesDialogState::AddToFavoritesDialogState(ContentItem item, Options o
     try {
         for (const FavoriteFolder& f : storage().foldersOfSection(m_section)) {
             const qsizetype count = qsizetype(storage().itemsOfFolder(f.id).size());
-            m_folders.append(QVariantMap {
-                { "id", f.id }, { "name", f.name }, { "subtitle", QString::number(count) + QStringLiteral(" items") } });
+            m_folders.append(QVariantMap { { "id", f.id }, { "name", f.name },
+                { "subtitle", QString::number(count) + QStringLiteral(" items") } });
         }
     } catch (const std::exception& e) {
         fail("the folders could not be read", e);
@@ -56,7 +57,8 @@ qint64 AddToFavoritesDialogState::nowMs() const
 void AddToFavoritesDialogState::fail(const char* what, const std::exception& e)
 {
     // The text never holds the item or its extra data.
-    debugLog(QStringLiteral("[FAVORITES] ") + QLatin1String(what) + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    debugLog(QStringLiteral("[FAVORITES] ") + QLatin1String(what) + QStringLiteral(": ")
+        + QString::fromUtf8(e.what()));
     m_failure = QStringLiteral("The favourites could not be saved. Close this dialog and try again.");
     emit changed();
 }

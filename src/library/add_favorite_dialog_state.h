@@ -17,7 +17,8 @@
 namespace vexo {
 
 // The favourite the dialog files: the item's fields and its full extra data.
-FavoriteItem favoriteFromItem(const ContentItem& item, const QString& folderId, const QString& section, qint64 nowMs);
+FavoriteItem favoriteFromItem(
+    const ContentItem& item, const QString& folderId, const QString& section, qint64 nowMs);
 
 struct AddToFavoritesDialogOptions {
     StorageService* storage = nullptr; // null: StorageService::instance()

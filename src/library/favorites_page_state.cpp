@@ -41,7 +41,8 @@ ContentItem favoriteContentItem(const FavoriteItem& f, bool asSeries)
     return item;
 }
 
-FavoriteOpenTarget favoriteOpenTarget(const FavoriteItem& favourite, const std::vector<FavoriteItem>& folderItems)
+FavoriteOpenTarget favoriteOpenTarget(
+    const FavoriteItem& favourite, const std::vector<FavoriteItem>& folderItems)
 {
     FavoriteOpenTarget target;
     target.item = favoriteContentItem(favourite);
@@ -142,12 +143,14 @@ void FavoritesPageState::reload()
             sections.append(QVariantMap { { "key", key }, { "title", QString::fromLatin1(c.title) },
                 { "icon", QString::fromLatin1(c.icon) }, { "color", QString::fromLatin1(c.color) },
                 { "folders", folders }, { "items", items },
-                { "subtitle", QString::number(folders) + QStringLiteral(" folders • ") + QString::number(items)
+                { "subtitle",
+                    QString::number(folders) + QStringLiteral(" folders • ") + QString::number(items)
                         + QStringLiteral(" items") } });
         }
         m_sections = sections;
 
-        m_sectionFolders = m_openSection ? storage().foldersOfSection(*m_openSection) : std::vector<FavoriteFolder> {};
+        m_sectionFolders
+            = m_openSection ? storage().foldersOfSection(*m_openSection) : std::vector<FavoriteFolder> {};
         QVariantList folders;
         for (const FavoriteFolder& f : m_sectionFolders) {
             const qsizetype count = qsizetype(storage().itemsOfFolder(f.id).size());
@@ -156,7 +159,8 @@ void FavoritesPageState::reload()
         }
         m_folders = folders;
 
-        m_favourites = m_openFolderId ? storage().itemsOfFolder(*m_openFolderId) : std::vector<FavoriteItem> {};
+        m_favourites
+            = m_openFolderId ? storage().itemsOfFolder(*m_openFolderId) : std::vector<FavoriteItem> {};
         m_folderName = m_openFolderId ? folderNameOf(*m_openFolderId) : QString();
         QVariantList items;
         for (const FavoriteItem& f : m_favourites) {

@@ -36,7 +36,8 @@ ContentItem favoriteContentItem(const FavoriteItem& favourite, bool asSeries = f
 // The table of opening: "series"/"episode" without a stream URL open the
 // series page with the folder's series and episode favourites as siblings;
 // everything else plays [item].
-FavoriteOpenTarget favoriteOpenTarget(const FavoriteItem& favourite, const std::vector<FavoriteItem>& folderItems);
+FavoriteOpenTarget favoriteOpenTarget(
+    const FavoriteItem& favourite, const std::vector<FavoriteItem>& folderItems);
 
 struct FavoritesPageOptions {
     StorageService* storage = nullptr; // null: StorageService::instance()
