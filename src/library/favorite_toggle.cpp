@@ -19,7 +19,7 @@ FavoriteToggle::FavoriteToggle(Options options, QObject* parent)
 
 FavoriteToggle* FavoriteToggle::instance()
 {
-    static FavoriteToggle* toggle = new FavoriteToggle();
+    static FavoriteToggle* toggle = new FavoriteToggle(FavoriteToggleOptions {});
     return toggle;
 }
 

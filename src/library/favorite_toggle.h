@@ -39,7 +39,8 @@ class FavoriteToggle : public QObject {
 public:
     using Options = FavoriteToggleOptions;
 
-    explicit FavoriteToggle(Options options = {}, QObject* parent = nullptr);
+    // Not default constructible, so QML takes the process instance through create().
+    explicit FavoriteToggle(Options options, QObject* parent = nullptr);
     static FavoriteToggle* instance();
     static FavoriteToggle* create(QQmlEngine*, QJSEngine*);
 

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Controls.Basic
 import Vexo.Focus
 import Vexo.Library
@@ -58,6 +59,9 @@ Popup {
     }
 
     contentItem: FocusScope {
+        // Popups live in the window's overlay, outside the mirrored root.
+        LayoutMirroring.enabled: RootState.rightToLeft
+        LayoutMirroring.childrenInherit: true
         implicitHeight: body.implicitHeight
         Column {
             id: body
@@ -70,6 +74,7 @@ Popup {
                 height: 64
                 Rectangle {
                     id: heart
+                    anchors.left: parent.left
                     width: 56; height: 56; radius: 14
                     anchors.verticalCenter: parent.verticalCenter
                     color: Qt.alpha(Theme.error, 0.15)
@@ -80,8 +85,9 @@ Popup {
                     anchors.leftMargin: 18
                     anchors.right: closeButton.left
                     anchors.verticalCenter: parent.verticalCenter
-                    Text { text: "Add to Favorites"; textFormat: Text.PlainText; color: "white"; font.pixelSize: 28; font.bold: true }
+                    Text { width: parent.width; text: "Add to Favorites"; textFormat: Text.PlainText; color: "white"; font.pixelSize: 28; font.bold: true }
                     Text {
+                        width: parent.width
                         text: dialog.dialogState ? dialog.dialogState.sectionTitle : ""
                         textFormat: Text.PlainText
                         color: Theme.primary
@@ -129,8 +135,14 @@ Popup {
                 ListView {
                     id: folderList
                     objectName: "favDialogFolders"
-                    width: parent.width
-                    height: Math.min(contentHeight, 280)
+                    // The margins leave room for the focus glow inside the clip.
+                    x: -16
+                    width: parent.width + 32
+                    height: Math.min(contentHeight + 32, 300)
+                    topMargin: 16
+                    bottomMargin: 16
+                    leftMargin: 16
+                    rightMargin: 16
                     visible: count > 0
                     clip: true
                     spacing: 10
@@ -138,20 +150,20 @@ Popup {
                     delegate: FocusTile {
                         id: folderRow
                         objectName: "favDialogFolder_" + index
-                        width: folderList.width
+                        width: folderList.width - 32
                         height: 76
                         radius: 12
                         focusNode: index === 0 ? dialog.dialogState.firstNode : null
                         onTap: dialog.dialogState.addToFolder(modelData.id)
                         Rectangle { anchors.fill: parent; radius: 12; color: Theme.surface }
-                        Rectangle { x: 20; anchors.verticalCenter: parent.verticalCenter; width: 34; height: 26; radius: 4; color: "#F59E0B" }
+                        Rectangle { anchors.left: parent.left; anchors.leftMargin: 20; anchors.verticalCenter: parent.verticalCenter; width: 34; height: 26; radius: 4; color: "#F59E0B" }
                         Column {
                             anchors.left: parent.left
                             anchors.leftMargin: 72
                             anchors.right: mark.left
                             anchors.verticalCenter: parent.verticalCenter
                             Text { width: parent.width; text: modelData.name; textFormat: Text.PlainText; color: "white"; font.pixelSize: 21; font.bold: true; elide: Text.ElideRight }
-                            Text { text: modelData.subtitle; textFormat: Text.PlainText; color: Qt.rgba(1, 1, 1, 0.6); font.pixelSize: 16 }
+                            Text { width: parent.width; text: modelData.subtitle; textFormat: Text.PlainText; color: Qt.rgba(1, 1, 1, 0.6); font.pixelSize: 16 }
                         }
                         Item {
                             id: mark
@@ -191,7 +203,7 @@ Popup {
                 width: parent.width
                 spacing: 14
                 visible: dialog.dialogState && dialog.dialogState.creating
-                Text { text: "Create New Folder"; textFormat: Text.PlainText; color: "white"; font.pixelSize: 22; font.bold: true }
+                Text { width: parent.width; text: "Create New Folder"; textFormat: Text.PlainText; color: "white"; font.pixelSize: 22; font.bold: true }
                 TvTextField {
                     id: nameField
                     objectName: "favDialogName"

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Controls.Basic
 import Vexo.Focus
 import Vexo.Library
@@ -44,13 +45,15 @@ Item {
         onClosed: FavoriteToggle.answerRemoval(false)
         background: Rectangle { radius: 20; color: "#1E293B"; border.width: 1; border.color: Qt.rgba(1, 1, 1, 0.1) }
         contentItem: FocusScope {
+            LayoutMirroring.enabled: RootState.rightToLeft
+            LayoutMirroring.childrenInherit: true
             implicitHeight: col.implicitHeight
             Column {
                 id: col
                 width: parent.width
                 spacing: 18
                 Text { text: "\u2661"; color: Theme.error; font.pixelSize: 44; textFormat: Text.PlainText }
-                Text { text: "Remove from Favorites?"; textFormat: Text.PlainText; color: "white"; font.pixelSize: 28; font.bold: true }
+                Text { width: parent.width; text: "Remove from Favorites?"; textFormat: Text.PlainText; color: "white"; font.pixelSize: 28; font.bold: true }
                 Text {
                     width: parent.width
                     text: FavoriteToggle.removalName

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Controls.Basic
 import Vexo.Focus
 import Vexo.Library
@@ -98,6 +99,7 @@ FocusScope {
         sourceComponent: Column {
             spacing: 16
             Text {
+                width: parent.width
                 text: "Favorites"
                 textFormat: Text.PlainText
                 color: "white"
@@ -105,6 +107,7 @@ FocusScope {
                 font.bold: true
             }
             Text {
+                width: parent.width
                 text: "Organize your favorite content into folders"
                 textFormat: Text.PlainText
                 color: Qt.rgba(1, 1, 1, 0.65)
@@ -116,7 +119,7 @@ FocusScope {
                 FocusTile {
                     id: card
                     objectName: "favSectionCard_" + modelData.key
-                    width: Math.min(sectionsLevel.width, 1000)
+                    width: sectionsLevel.width
                     height: 112
                     radius: 16
                     focusNode: index === 0 ? st.sectionNode
@@ -147,6 +150,7 @@ FocusScope {
                             width: card.width - 64 - 48 - 24 * 2 - 40
                             spacing: 6
                             Text {
+                                width: parent.width
                                 text: modelData.title
                                 textFormat: Text.PlainText
                                 color: "white"
@@ -154,6 +158,7 @@ FocusScope {
                                 font.bold: true
                             }
                             Text {
+                                width: parent.width
                                 objectName: "favSectionCounts_" + modelData.key
                                 text: modelData.subtitle
                                 textFormat: Text.PlainText
@@ -211,10 +216,16 @@ FocusScope {
             ListView {
                 id: folderList
                 objectName: "favFolderList"
+                // The margins leave room for the focus glow inside the clip.
+                x: -20
                 anchors.top: foldersHeader.bottom
-                anchors.topMargin: 28
+                anchors.topMargin: 8
                 anchors.bottom: parent.bottom
-                width: Math.min(parent.width, 1000)
+                width: parent.width + 40
+                topMargin: 20
+                bottomMargin: 20
+                leftMargin: 20
+                rightMargin: 20
                 clip: true
                 spacing: 12
                 model: st.folders
@@ -222,7 +233,7 @@ FocusScope {
                 visible: count > 0
                 delegate: KeyNavTile {
                     id: nav
-                    width: folderList.width
+                    width: folderList.width - 40
                     height: 96
                     endArrowEntersAction: true
                     onMenuKey: folderSheet.openFor(modelData)
@@ -262,6 +273,7 @@ FocusScope {
                                 elide: Text.ElideRight
                             }
                             Text {
+                                width: parent.width
                                 text: modelData.subtitle
                                 textFormat: Text.PlainText
                                 color: Qt.rgba(1, 1, 1, 0.6)
@@ -344,14 +356,19 @@ FocusScope {
             GridView {
                 id: grid
                 objectName: "favItemGrid"
+                x: -20
                 anchors.top: itemsHeader.bottom
-                anchors.topMargin: 28
+                anchors.topMargin: 8
                 anchors.bottom: parent.bottom
-                width: parent.width
+                width: parent.width + 40
+                topMargin: 20
+                bottomMargin: 20
+                leftMargin: 20
+                rightMargin: 20
                 clip: true
                 visible: count > 0
                 model: st.items
-                cellWidth: width / 4
+                cellWidth: (width - 40) / 4
                 cellHeight: (cellWidth - 14) / 1.4 + 14
                 delegate: KeyNavTile {
                     id: cardNav
@@ -363,6 +380,8 @@ FocusScope {
                         id: card
                         objectName: "favItemCard_" + index
                         anchors.fill: parent
+                        implicitWidth: 1
+                        implicitHeight: 1
                         radius: 14
                         focusNode: index === 0 ? st.itemNode : null
                         onTap: st.openItem(index)
@@ -370,7 +389,9 @@ FocusScope {
                         Rectangle { anchors.fill: parent; radius: card.radius; color: Theme.surface }
                         Item {
                             id: logoBox
-                            x: 18; y: 18
+                            anchors.left: parent.left
+                            anchors.top: parent.top
+                            anchors.margins: 18
                             width: 32; height: 32
                             Image {
                                 id: logo
@@ -465,6 +486,9 @@ FocusScope {
         onClosed: if (st) st.clearFailure()
         background: Rectangle { radius: 20; color: "#1E293B"; border.width: 1; border.color: Qt.rgba(1, 1, 1, 0.1) }
         contentItem: FocusScope {
+            // Popups live in the window's overlay, outside the mirrored root.
+            LayoutMirroring.enabled: RootState.rightToLeft
+            LayoutMirroring.childrenInherit: true
             implicitHeight: column.implicitHeight
             Column {
                 id: column
@@ -505,15 +529,19 @@ FocusScope {
         x: (parent.width - width) / 2
         y: parent.height - height
         width: Math.min(parent.width, 900)
+        height: sheetColumn.implicitHeight + 2 * padding
         padding: 28
         background: Rectangle { radius: 20; color: "#1E293B" }
         contentItem: FocusScope {
+            LayoutMirroring.enabled: RootState.rightToLeft
+            LayoutMirroring.childrenInherit: true
             implicitHeight: sheetColumn.implicitHeight
             Column {
                 id: sheetColumn
                 width: parent.width
                 spacing: 14
                 Text {
+                    width: parent.width
                     text: folderSheet.folder.name || ""
                     textFormat: Text.PlainText
                     color: "white"
