@@ -36,6 +36,30 @@ Popup {
         border.color: Qt.rgba(1, 1, 1, 0.1)
     }
 
+    // A row of dialog buttons. The dialog's popup item takes the arrow keys
+    // before the window's traversal sees them, so the row moves the focus
+    // between its buttons itself (in reading order, mirrored right to left).
+    component ButtonRow: Row {
+        id: buttonRow
+        spacing: 16
+        Keys.onPressed: (event) => {
+            if (event.key !== Qt.Key_Left && event.key !== Qt.Key_Right)
+                return
+            const tiles = []
+            for (let i = 0; i < buttonRow.children.length; ++i)
+                if (buttonRow.children[i].visible && buttonRow.children[i].node)
+                    tiles.push(buttonRow.children[i])
+            const at = tiles.findIndex((t) => t.activeFocus)
+            if (at < 0)
+                return
+            const forward = (event.key === Qt.Key_Right) !== buttonRow.LayoutMirroring.enabled
+            const next = at + (forward ? 1 : -1)
+            if (next >= 0 && next < tiles.length)
+                tiles[next].node.requestFocus()
+            event.accepted = true
+        }
+    }
+
     component DialogButton: FocusTile {
         id: b
         property string text
@@ -58,7 +82,7 @@ Popup {
         BusyIndicator { anchors.centerIn: parent; visible: b.spinning; running: visible; width: 32; height: 32 }
     }
 
-    contentItem: FocusScope {
+    contentItem: FocusTraversalGroup {
         // Popups live in the window's overlay, outside the mirrored root.
         LayoutMirroring.enabled: RootState.rightToLeft
         LayoutMirroring.childrenInherit: true
@@ -191,8 +215,7 @@ Popup {
                         onTap: dialog.dialogState.setCreating(true)
                     }
                 }
-                Row {
-                    spacing: 14
+                ButtonRow {
                     DialogButton { objectName: "favDialogNewFolder"; text: "Create New Folder"; onTap: dialog.dialogState.setCreating(true) }
                     DialogButton { objectName: "favDialogCancel"; text: "Cancel"; onTap: dialog.close() }
                 }
@@ -214,8 +237,7 @@ Popup {
                     fillColor: Qt.rgba(1, 1, 1, 0.05)
                     onSubmitted: (t) => dialog.dialogState.createFolderAndAdd(t)
                 }
-                Row {
-                    spacing: 14
+                ButtonRow {
                     DialogButton {
                         objectName: "favDialogCreateAdd"
                         text: "Create & Add"

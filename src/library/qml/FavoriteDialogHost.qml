@@ -13,6 +13,30 @@ Item {
     objectName: "favoriteDialogHost"
     anchors.fill: parent
 
+    // A row of dialog buttons. The dialog's popup item takes the arrow keys
+    // before the window's traversal sees them, so the row moves the focus
+    // between its buttons itself (in reading order, mirrored right to left).
+    component ButtonRow: Row {
+        id: buttonRow
+        spacing: 16
+        Keys.onPressed: (event) => {
+            if (event.key !== Qt.Key_Left && event.key !== Qt.Key_Right)
+                return
+            const tiles = []
+            for (let i = 0; i < buttonRow.children.length; ++i)
+                if (buttonRow.children[i].visible && buttonRow.children[i].node)
+                    tiles.push(buttonRow.children[i])
+            const at = tiles.findIndex((t) => t.activeFocus)
+            if (at < 0)
+                return
+            const forward = (event.key === Qt.Key_Right) !== buttonRow.LayoutMirroring.enabled
+            const next = at + (forward ? 1 : -1)
+            if (next >= 0 && next < tiles.length)
+                tiles[next].node.requestFocus()
+            event.accepted = true
+        }
+    }
+
     Connections {
         target: FavoriteToggle
         function onAddDialogRequested(state) {
@@ -43,8 +67,9 @@ Item {
         width: 560
         padding: 30
         onClosed: FavoriteToggle.answerRemoval(false)
+        onOpened: Qt.callLater(() => { if (removal.opened) removalCancel.node.requestFocus() })
         background: Rectangle { radius: 20; color: "#1E293B"; border.width: 1; border.color: Qt.rgba(1, 1, 1, 0.1) }
-        contentItem: FocusScope {
+        contentItem: FocusTraversalGroup {
             LayoutMirroring.enabled: RootState.rightToLeft
             LayoutMirroring.childrenInherit: true
             implicitHeight: col.implicitHeight
@@ -62,8 +87,7 @@ Item {
                     font.pixelSize: 20
                     wrapMode: Text.Wrap
                 }
-                Row {
-                    spacing: 16
+                ButtonRow {
                     FocusTile {
                         objectName: "favRemovalOk"
                         width: 150; height: 52; radius: 10
@@ -72,9 +96,9 @@ Item {
                         Text { anchors.centerIn: parent; text: "Remove"; textFormat: Text.PlainText; color: "white"; font.pixelSize: 19; font.bold: true }
                     }
                     FocusTile {
+                        id: removalCancel
                         objectName: "favRemovalCancel"
                         width: 150; height: 52; radius: 10
-                        autofocus: true
                         onTap: removal.close()
                         Rectangle { anchors.fill: parent; radius: 10; color: Theme.surface }
                         Text { anchors.centerIn: parent; text: "Cancel"; textFormat: Text.PlainText; color: "white"; font.pixelSize: 19; font.bold: true }

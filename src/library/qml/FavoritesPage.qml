@@ -32,6 +32,30 @@ FocusScope {
     Rectangle { anchors.fill: parent; color: Theme.background }
 
     // ---- pieces ---------------------------------------------------------
+    // A row of dialog buttons. The dialog's popup item takes the arrow keys
+    // before the window's traversal sees them, so the row moves the focus
+    // between its buttons itself (in reading order, mirrored right to left).
+    component ButtonRow: Row {
+        id: buttonRow
+        spacing: 16
+        Keys.onPressed: (event) => {
+            if (event.key !== Qt.Key_Left && event.key !== Qt.Key_Right)
+                return
+            const tiles = []
+            for (let i = 0; i < buttonRow.children.length; ++i)
+                if (buttonRow.children[i].visible && buttonRow.children[i].node)
+                    tiles.push(buttonRow.children[i])
+            const at = tiles.findIndex((t) => t.activeFocus)
+            if (at < 0)
+                return
+            const forward = (event.key === Qt.Key_Right) !== buttonRow.LayoutMirroring.enabled
+            const next = at + (forward ? 1 : -1)
+            if (next >= 0 && next < tiles.length)
+                tiles[next].node.requestFocus()
+            event.accepted = true
+        }
+    }
+
     component Glyph: Text {
         property string name
         textFormat: Text.PlainText
@@ -477,15 +501,22 @@ FocusScope {
         id: frame
         default property alias body: column.data
         property string title
+        // The control focused when the dialog opens (a tile or a text field).
+        property Item initialFocus
         modal: true
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        onOpened: Qt.callLater(() => {
+            const n = initialFocus ? (initialFocus.node || initialFocus.navNode) : null
+            if (frame.opened && n)
+                n.requestFocus()
+        })
         anchors.centerIn: Overlay.overlay
         width: 620
         padding: 32
         onClosed: if (st) st.clearFailure()
         background: Rectangle { radius: 20; color: "#1E293B"; border.width: 1; border.color: Qt.rgba(1, 1, 1, 0.1) }
-        contentItem: FocusScope {
+        contentItem: FocusTraversalGroup {
             // Popups live in the window's overlay, outside the mirrored root.
             LayoutMirroring.enabled: RootState.rightToLeft
             LayoutMirroring.childrenInherit: true
@@ -525,6 +556,7 @@ FocusScope {
         function openFor(f) { folder = f; open() }
         modal: true
         focus: true
+        onOpened: Qt.callLater(() => { if (folderSheet.opened) sheetRename.node.requestFocus() })
         parent: Overlay.overlay
         x: (parent.width - width) / 2
         y: parent.height - height
@@ -532,7 +564,7 @@ FocusScope {
         height: sheetColumn.implicitHeight + 2 * padding
         padding: 28
         background: Rectangle { radius: 20; color: "#1E293B" }
-        contentItem: FocusScope {
+        contentItem: FocusTraversalGroup {
             LayoutMirroring.enabled: RootState.rightToLeft
             LayoutMirroring.childrenInherit: true
             implicitHeight: sheetColumn.implicitHeight
@@ -549,10 +581,10 @@ FocusScope {
                     font.bold: true
                 }
                 TextButton {
+                    id: sheetRename
                     objectName: "favSheetRename"
                     width: parent.width
                     text: "Rename Folder"
-                    autofocus: true
                     onTap: { const f = folderSheet.folder; folderSheet.close(); renameDialog.openFor(f) }
                 }
                 TextButton {
@@ -573,6 +605,7 @@ FocusScope {
         function openFor(f) { folder = f; renameField.text = f.name; open() }
         function submit() { if (st.renameFolder(folder.id, renameField.text)) close() }
         title: "Rename Folder"
+        initialFocus: renameField
         TvTextField {
             id: renameField
             objectName: "favRenameField"
@@ -583,8 +616,7 @@ FocusScope {
             onSubmitted: renameDialog.submit()
         }
         FailureLine {}
-        Row {
-            spacing: 16
+        ButtonRow {
             TextButton { objectName: "favRenameOk"; text: "Rename"; fill: Qt.alpha(Theme.primary, 0.25); onTap: renameDialog.submit() }
             TextButton { text: "Cancel"; onTap: renameDialog.close() }
         }
@@ -596,6 +628,7 @@ FocusScope {
         function openFor() { createField.text = ""; open() }
         function submit() { if (st.createFolder(createField.text)) close() }
         title: "Create New Folder"
+        initialFocus: createField
         TvTextField {
             id: createField
             objectName: "favCreateField"
@@ -606,8 +639,7 @@ FocusScope {
             onSubmitted: createDialog.submit()
         }
         FailureLine {}
-        Row {
-            spacing: 16
+        ButtonRow {
             TextButton { objectName: "favCreateOk"; text: "Create"; fill: Qt.alpha(Theme.primary, 0.25); onTap: createDialog.submit() }
             TextButton { text: "Cancel"; onTap: createDialog.close() }
         }
@@ -619,6 +651,7 @@ FocusScope {
         property var folder: ({})
         function openFor(f) { folder = f; open() }
         title: "Delete \"" + (folder.name || "") + "\"?"
+        initialFocus: deleteCancel
         Glyph { name: "warning"; color: "#F59E0B"; font.pixelSize: 44 }
         Text {
             width: parent.width
@@ -629,8 +662,7 @@ FocusScope {
             wrapMode: Text.Wrap
         }
         FailureLine {}
-        Row {
-            spacing: 16
+        ButtonRow {
             TextButton {
                 objectName: "favDeleteOk"
                 text: "Delete"
@@ -638,7 +670,7 @@ FocusScope {
                 fill: Theme.error
                 onTap: if (st.deleteFolder(deleteDialog.folder.id)) deleteDialog.close()
             }
-            TextButton { objectName: "favDeleteCancel"; text: "Cancel"; autofocus: true; onTap: deleteDialog.close() }
+            TextButton { id: deleteCancel; objectName: "favDeleteCancel"; text: "Cancel"; onTap: deleteDialog.close() }
         }
     }
 
@@ -649,6 +681,7 @@ FocusScope {
         property string itemTitle
         function openFor(i, t) { index = i; itemTitle = t; open() }
         title: "Remove from Favorites?"
+        initialFocus: removeCancel
         Glyph { name: "heartOutline"; color: Theme.error; font.pixelSize: 44 }
         Text {
             width: parent.width
@@ -658,15 +691,14 @@ FocusScope {
             font.pixelSize: 20
             wrapMode: Text.Wrap
         }
-        Row {
-            spacing: 16
+        ButtonRow {
             TextButton {
                 objectName: "favRemoveOk"
                 text: "Remove"
                 fill: Theme.error
                 onTap: { const i = removeDialog.index; removeDialog.close(); st.removeItem(i) }
             }
-            TextButton { objectName: "favRemoveCancel"; text: "Cancel"; autofocus: true; onTap: removeDialog.close() }
+            TextButton { id: removeCancel; objectName: "favRemoveCancel"; text: "Cancel"; onTap: removeDialog.close() }
         }
     }
 
