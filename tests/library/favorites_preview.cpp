@@ -119,17 +119,6 @@ int main(int argc, char* argv[])
                 QMetaObject::invokeMethod(sheet, "openFor", Q_ARG(QVariant, st->folders().first()));
         });
     }
-    QTimer::singleShot(1500, [&] {
-        const auto popups = root.window()->findChildren<QObject*>(QStringLiteral("addToFavoritesDialog"));
-        qInfo("[PREVIEW] same toggle: %d",
-            root.engine()->singletonInstance<FavoriteToggle*>(
-                qmlTypeId("Vexo.Library", 1, 0, "FavoriteToggle"))
-                == FavoriteToggle::instance());
-        qInfo(
-            "[PREVIEW] dialogs: %d, host children: %d", int(popups.size()), int(hostItem->children().size()));
-        for (QObject* p : popups)
-            qInfo("[PREVIEW] visible %d", p->property("visible").toBool());
-    });
     QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
     return app.exec();
 }
