@@ -4,6 +4,7 @@
 #include "core/shell/root_state.h"
 #include "home/home_screen_state.h"
 #include "home/player_opener.h"
+#include "library/favorite_toggle.h"
 #include "library/parental_dialogs.h"
 #include "library/settings_page_state.h"
 #include "portal/splash_state.h"
@@ -24,6 +25,10 @@ void wireApplication()
     // The adult gate asks its questions through the parental dialogs.
     static ParentalDialogs* parentalDialogs = new ParentalDialogs;
     ParentalGate::instance()->setPrompts(parentalDialogs);
+
+    // The player's favourite button is the favourites toggle.
+    static LibraryPlayerHost playerHost;
+    PlayerOpener::instance().setHost(&playerHost);
 
     // The player's subtitle hooks act on the page of the current visit.
     static subs::PlayerSubtitles subtitles(subs::SubtitleStore::instance());

@@ -222,12 +222,81 @@ void StorageService::saveFavoriteFolders(const std::vector<FavoriteFolder>& fold
 void StorageService::addFavoriteItem(const FavoriteItem& item)
 {
     auto items = favoriteItems();
-    items.erase(std::remove_if(items.begin(), items.end(),
-                    [&](const FavoriteItem& f) {
-                        return f.itemId == item.itemId && f.sectionType == item.sectionType;
-                    }),
-        items.end());
+    std::erase_if(
+        items, [&](const FavoriteItem& f) { return sameFavorite(f, item.itemId, item.sectionType); });
     items.push_back(item);
+    saveFavoriteItems(items);
+}
+
+std::vector<FavoriteItem> StorageService::favoriteItemsOfSection(const QString& section) const
+{
+    std::vector<FavoriteItem> out;
+    for (FavoriteItem& f : favoriteItems()) {
+        if (f.sectionType == section)
+            out.push_back(std::move(f));
+    }
+    return out;
+}
+
+std::vector<FavoriteFolder> StorageService::foldersOfSection(const QString& section) const
+{
+    std::vector<FavoriteFolder> out;
+    for (FavoriteFolder& f : favoriteFolders()) {
+        if (f.sectionType == section)
+            out.push_back(std::move(f));
+    }
+    return out;
+}
+
+std::vector<FavoriteItem> StorageService::itemsOfFolder(const QString& folderId) const
+{
+    std::vector<FavoriteItem> out;
+    for (FavoriteItem& f : favoriteItems()) {
+        if (f.folderId == folderId)
+            out.push_back(std::move(f));
+    }
+    return out;
+}
+
+bool StorageService::isFavorite(const QString& itemId, const QString& section) const
+{
+    const auto items = favoriteItems();
+    return std::any_of(
+        items.begin(), items.end(), [&](const FavoriteItem& f) { return sameFavorite(f, itemId, section); });
+}
+
+void StorageService::addFavoriteFolder(const FavoriteFolder& folder)
+{
+    auto folders = favoriteFolders();
+    folders.push_back(folder);
+    saveFavoriteFolders(folders);
+}
+
+void StorageService::renameFavoriteFolder(const QString& folderId, const QString& newName)
+{
+    auto folders = favoriteFolders();
+    const auto it = std::find_if(
+        folders.begin(), folders.end(), [&](const FavoriteFolder& f) { return f.id == folderId; });
+    if (it == folders.end())
+        return;
+    *it = it->copyWithName(newName);
+    saveFavoriteFolders(folders);
+}
+
+void StorageService::deleteFavoriteFolder(const QString& folderId)
+{
+    auto folders = favoriteFolders();
+    std::erase_if(folders, [&](const FavoriteFolder& f) { return f.id == folderId; });
+    saveFavoriteFolders(folders);
+    auto items = favoriteItems();
+    std::erase_if(items, [&](const FavoriteItem& f) { return f.folderId == folderId; });
+    saveFavoriteItems(items);
+}
+
+void StorageService::removeFavorite(const QString& itemId, const QString& section)
+{
+    auto items = favoriteItems();
+    std::erase_if(items, [&](const FavoriteItem& f) { return sameFavorite(f, itemId, section); });
     saveFavoriteItems(items);
 }
 

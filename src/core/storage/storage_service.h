@@ -11,9 +11,9 @@
 //
 // Use from the UI thread only; decodeChannelCacheFile may run anywhere.
 #include "core/models/content_item.h"
+#include "core/models/favorites.h"
 #include "core/models/playlist_entry.h"
 #include "core/models/xtream_account.h"
-#include "core/storage/favorites.h"
 #include "core/storage/parental_pin.h"
 #include "core/storage/storage_error.h"
 
@@ -169,6 +169,23 @@ public:
     void saveFavoriteItems(const std::vector<FavoriteItem>& items);
     void saveFavoriteFolders(const std::vector<FavoriteFolder>& folders);
     void addFavoriteItem(const FavoriteItem& item);
+    // Queries (stored order kept).
+    std::vector<FavoriteItem> favoriteItemsOfSection(const QString& section) const;
+    std::vector<FavoriteFolder> foldersOfSection(const QString& section) const;
+    // Whatever their section.
+    std::vector<FavoriteItem> itemsOfFolder(const QString& folderId) const;
+    bool isFavorite(const QString& itemId, const QString& section) const;
+    // Changes: read the whole list, change it, write it back (elements that
+    // do not read stay as they are).
+    void addFavoriteFolder(const FavoriteFolder& folder);
+    // The first folder with the id gets the name, in place; no write when
+    // none has it.
+    void renameFavoriteFolder(const QString& folderId, const QString& newName);
+    // The folders with the id, then every favourite filed in them (whatever
+    // its section); both lists are written even when nothing matched.
+    void deleteFavoriteFolder(const QString& folderId);
+    // Every favourite of the item in the section, in any folder.
+    void removeFavorite(const QString& itemId, const QString& section);
     // The old single list "favorites" into folders (a step of init).
     void migrateFavorites();
 

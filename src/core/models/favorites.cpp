@@ -1,4 +1,4 @@
-#include "core/storage/favorites.h"
+#include "core/models/favorites.h"
 
 namespace vexo {
 
@@ -122,6 +122,36 @@ std::optional<FavoriteItem> decodeFavoriteItem(const QString& text, qint64 nowMs
 {
     const auto parsed = parseJson(text);
     return parsed ? favoriteItemFromJson(*parsed, nowMs) : std::nullopt;
+}
+
+const QStringList& favoriteSections()
+{
+    static const QStringList sections { QStringLiteral("live"), QStringLiteral("movie"),
+        QStringLiteral("series") };
+    return sections;
+}
+
+QString favoriteKindOf(const QString& kind)
+{
+    if (kind == QLatin1String("movie"))
+        return QStringLiteral("movie");
+    if (kind == QLatin1String("series") || kind == QLatin1String("series_episode"))
+        return QStringLiteral("series");
+    return QStringLiteral("live");
+}
+
+QString favoriteSectionTitle(const QString& section)
+{
+    if (section == QLatin1String("movie"))
+        return QStringLiteral("Movies Favorites");
+    if (section == QLatin1String("series"))
+        return QStringLiteral("Series Favorites");
+    return QStringLiteral("Live TV Favorites");
+}
+
+bool sameFavorite(const FavoriteItem& entry, const QString& itemId, const QString& section)
+{
+    return entry.itemId == itemId && entry.sectionType == section;
 }
 
 } // namespace vexo
