@@ -71,8 +71,8 @@ void PlayerChannelPanelState::handleRowTap(int index, FocusNode* rowNode)
         return std::chrono::microseconds(now - *at);
     };
     const int current = m_hooks.currentIndex ? m_hooks.currentIndex() : -1;
-    const DrawerRowAction decision
-        = decideRowTap(current, m_lastActivatedIndex, index, since(m_lastIndexChangeUs), since(m_lastActivationUs), m_window);
+    const DrawerRowAction decision = decideRowTap(current, m_lastActivatedIndex, index,
+        since(m_lastIndexChangeUs), since(m_lastActivationUs), m_window);
     emit action(decision, index);
     switch (decision) {
     case DrawerRowAction::ignore:

@@ -50,7 +50,8 @@ public:
         std::function<void(std::function<void()>)> afterNextFrame;
     };
 
-    PlayerChannelPanelState(int anchorIndex, std::chrono::milliseconds window, Hooks hooks, QObject* parent = nullptr);
+    PlayerChannelPanelState(
+        int anchorIndex, std::chrono::milliseconds window, Hooks hooks, QObject* parent = nullptr);
     ~PlayerChannelPanelState() override;
     void dispose();
 

@@ -12,8 +12,8 @@
 #include "player/player_profile.h"
 
 #include <QClipboard>
-#include <QUrl>
 #include <QGuiApplication>
+#include <QUrl>
 #include <algorithm>
 #include <qcoro/qcorotimer.h>
 
@@ -790,7 +790,8 @@ void PlayerScreenState::toggleChannelPanel()
             if (self)
                 self->m_host->afterNextFrame(std::move(fn));
         };
-        m_panel = new PlayerChannelPanelState(m_currentIndex, m_deps.timings.doubleActivation, std::move(hooks), this);
+        m_panel = new PlayerChannelPanelState(
+            m_currentIndex, m_deps.timings.doubleActivation, std::move(hooks), this);
         m_channelPanelOpen = true;
         emit channelPanelChanged();
         emit stateChanged();
@@ -825,7 +826,8 @@ QString PlayerScreenState::logoOf(int index) const
         return {};
     const QString logo = (*m_items)[std::size_t(index)].logoUrl.value_or(QString()).trimmed();
     const QString scheme = QUrl(logo).scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("file"))
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")
+        || scheme == QLatin1String("file"))
         return logo;
     return {};
 }

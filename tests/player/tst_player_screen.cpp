@@ -80,7 +80,10 @@ public:
         calls.append(QStringLiteral("adjustKey %1").arg(e.key()));
         return adjustHandles;
     }
-    void closePositionAdjust(bool reopen) override { calls.append(reopen ? "closeAdjust reopen" : "closeAdjust"); }
+    void closePositionAdjust(bool reopen) override
+    {
+        calls.append(reopen ? "closeAdjust reopen" : "closeAdjust");
+    }
     bool syncPromptVisible() const override { return prompt; }
     void answerSyncPromptLater() override { calls.append("later"); }
     void adjustSubtitleDelay(double d) override { calls.append(QStringLiteral("delay %1").arg(d)); }
@@ -1246,22 +1249,24 @@ private slots:
     void keyBindings_data()
     {
         QTest::addColumn<QString>("kind"); // "movie" or "live"
-        QTest::addColumn<QString>("setup"); // "", "error", "panel", "inside", "first", "at20", "adjust", "prompt"
+        QTest::addColumn<QString>(
+            "setup"); // "", "error", "panel", "inside", "first", "at20", "adjust", "prompt"
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<QString>("event"); // "down", "repeat", "up"
         QTest::addColumn<bool>("handled");
         QTest::addColumn<QString>("effect"); // a command, "index N", "debug", "full", "calls ..." or ""
         const int none = Qt::NoModifier, shift = Qt::ShiftModifier;
-        auto row = [&](const char* name, const char* kind, const char* setup, int key, int mods, const char* ev,
-                       bool handled, const char* effect) {
+        auto row = [&](const char* name, const char* kind, const char* setup, int key, int mods,
+                       const char* ev, bool handled, const char* effect) {
             QTest::newRow(name) << kind << setup << key << mods << ev << handled << effect;
         };
         row("Right seeks 10", "movie", "", Qt::Key_Right, none, "down", true, "seek 70.000");
         row("Right held: repeats ignored", "movie", "", Qt::Key_Right, none, "repeat", false, "");
         row("Right up ignored", "movie", "", Qt::Key_Right, none, "up", false, "");
         row("Shift+Right seeks 30", "movie", "", Qt::Key_Right, shift, "down", true, "seek 90.000");
-        row("Shift+Left at 20 s seeks to 0", "movie", "at20", Qt::Key_Left, shift, "down", true, "seek 0.000");
+        row("Shift+Left at 20 s seeks to 0", "movie", "at20", Qt::Key_Left, shift, "down", true,
+            "seek 0.000");
         row("Left seeks back 10", "movie", "", Qt::Key_Left, none, "down", true, "seek 50.000");
         row("Fast forward", "movie", "", Qt::Key_AudioForward, none, "down", true, "seek 90.000");
         row("Rewind", "movie", "", Qt::Key_AudioRewind, none, "down", true, "seek 30.000");
@@ -1273,10 +1278,11 @@ private slots:
             "cycle pause");
         row("Right under the error", "movie", "error", Qt::Key_Right, none, "down", false, "");
         row("F under the error", "movie", "error", Qt::Key_F, none, "down", false, "");
-        for (int k : { int(Qt::Key_G), int(Qt::Key_H), int(Qt::Key_S), int(Qt::Key_Y), int(Qt::Key_F), int(Qt::Key_R),
-                 int(Qt::Key_Left), int(Qt::Key_Up) })
+        for (int k : { int(Qt::Key_G), int(Qt::Key_H), int(Qt::Key_S), int(Qt::Key_Y), int(Qt::Key_F),
+                 int(Qt::Key_R), int(Qt::Key_Left), int(Qt::Key_Up) })
             QTest::newRow(qPrintable(QStringLiteral("panel open: key %1").arg(k)))
-                << "movie" << "panel" << k << none << "down" << false << "";
+                << "movie"
+                << "panel" << k << none << "down" << false << "";
         row("D alone", "movie", "", Qt::Key_D, none, "down", false, "");
         row("Shift+D", "movie", "", Qt::Key_D, shift, "down", true, "debug");
         row("Escape repeat swallowed", "movie", "", Qt::Key_Escape, none, "repeat", true, "");
@@ -1296,7 +1302,8 @@ private slots:
         row("adjust mode takes every key", "movie", "adjust", Qt::Key_Right, none, "repeat", true,
             "calls adjustKey 16777236");
         row("prompt: arrows handled", "movie", "prompt", Qt::Key_Up, none, "down", true, "");
-        row("prompt: Escape answers later", "movie", "prompt", Qt::Key_Escape, none, "down", true, "calls later");
+        row("prompt: Escape answers later", "movie", "prompt", Qt::Key_Escape, none, "down", true,
+            "calls later");
         row("prompt: Enter handled", "movie", "prompt", Qt::Key_Return, none, "down", true, "");
     }
     void keyBindings()
@@ -1333,8 +1340,8 @@ private slots:
         const bool wasDebug = f.state->debugPanelShown();
         const bool wasFull = f.state->fullScreen();
         QSignalSpy leave(f.state.get(), &PlayerScreenState::leaveRequested);
-        QKeyEvent e(event == "up" ? QEvent::KeyRelease : QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers),
-            QString(), event == "repeat");
+        QKeyEvent e(event == "up" ? QEvent::KeyRelease : QEvent::KeyPress, key,
+            Qt::KeyboardModifiers(modifiers), QString(), event == "repeat");
         QCOMPARE(f.state->handlePlayerKey(e) == KeyResult::Handled, handled);
         test::drainEvents();
         QStringList commands = f.engine->commands.filter(QRegularExpression("^(seek|cycle)"));

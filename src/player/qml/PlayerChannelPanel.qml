@@ -190,11 +190,19 @@ FocusScope {
         }
     }
 
-    // Opening: jump to the playing row, then focus it, one frame each.
-    Component.onCompleted: Qt.callLater(function() {
-        if (!panel.ps)
-            return
-        list.contentY = panel.ps.openingOffset(Math.max(0, list.contentHeight - list.height))
-        Qt.callLater(function() { if (panel.ps) panel.ps.focusCurrentRow() })
-    })
+    // Opening: jump to the playing row, then focus it, a turn each (the
+    // timers go with the panel).
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: {
+            list.contentY = panel.ps.openingOffset(Math.max(0, list.contentHeight - list.height))
+            focusTimer.start()
+        }
+    }
+    Timer {
+        id: focusTimer
+        interval: 0
+        onTriggered: panel.ps.focusCurrentRow()
+    }
 }
