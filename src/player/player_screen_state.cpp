@@ -13,6 +13,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QUrl>
 #include <algorithm>
 #include <qcoro/qcorotimer.h>
 
@@ -718,6 +719,7 @@ void PlayerScreenState::releaseFocusNodes()
             node->deleteLater();
     }
     m_subtitleFocus.clear();
+    releasePanel();
     if (m_controls) {
         m_controls->dispose();
         m_controls->deleteLater();
@@ -767,14 +769,72 @@ bool PlayerScreenState::seekBy(int seconds)
 
 void PlayerScreenState::toggleChannelPanel()
 {
+    if (m_disposed)
+        return;
     if (!m_channelPanelOpen) {
         m_subtitles->deferSyncPrompt();
         m_returnPoint.reset();
+        releasePanel();
+        PlayerChannelPanelState::Hooks hooks;
+        QPointer<PlayerScreenState> self(this);
+        hooks.currentIndex = [self]() { return self ? self->m_currentIndex : -1; };
+        hooks.select = [self](int index) {
+            if (self)
+                self->selectItem(index);
+        };
+        hooks.close = [self]() {
+            if (self)
+                self->closeChannelPanel();
+        };
+        hooks.afterNextFrame = [self](std::function<void()> fn) {
+            if (self)
+                self->m_host->afterNextFrame(std::move(fn));
+        };
+        m_panel = new PlayerChannelPanelState(
+            m_currentIndex, m_deps.timings.doubleActivation, std::move(hooks), this);
         m_channelPanelOpen = true;
+        emit channelPanelChanged();
         emit stateChanged();
     } else {
         closeChannelPanel();
     }
+}
+
+void PlayerScreenState::releasePanel()
+{
+    if (!m_panel)
+        return;
+    m_panel->dispose();
+    m_panel->deleteLater();
+    m_panel = nullptr;
+    emit channelPanelChanged();
+}
+
+QString PlayerScreenState::nameOf(int index) const
+{
+    return index >= 0 && index < int(m_items->size()) ? (*m_items)[std::size_t(index)].name : QString();
+}
+
+QString PlayerScreenState::categoryOf(int index) const
+{
+    return index >= 0 && index < int(m_items->size()) ? (*m_items)[std::size_t(index)].category : QString();
+}
+
+QString PlayerScreenState::logoOf(int index) const
+{
+    if (index < 0 || index >= int(m_items->size()))
+        return {};
+    const QString logo = (*m_items)[std::size_t(index)].logoUrl.value_or(QString()).trimmed();
+    const QString scheme = QUrl(logo).scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")
+        || scheme == QLatin1String("file"))
+        return logo;
+    return {};
+}
+
+bool PlayerScreenState::isRightToLeft() const
+{
+    return AppLanguage::instance() && AppLanguage::instance()->isRtl();
 }
 
 void PlayerScreenState::closeChannelPanel()
@@ -783,6 +843,7 @@ void PlayerScreenState::closeChannelPanel()
         return;
     m_returnPoint.reset();
     m_channelPanelOpen = false;
+    releasePanel();
     emit stateChanged();
     if (!m_errorMessage.isEmpty()) {
         QPointer<PlayerScreenState> self(this);
@@ -913,6 +974,8 @@ void PlayerScreenState::selectItem(int index)
         m_resumePhase, m_returnPoint, m_currentIndex, m_positionUs / 1000000, m_resumePosition);
     saveProgressNow();
     changeIndex(index);
+    if (m_panel)
+        m_panel->noteIndexChanged();
     startItem();
 }
 
@@ -1000,7 +1063,17 @@ QCoro::Task<> PlayerScreenState::offerResume()
         m_resumeAnswer.reset();
     m_resumeDialogShown = false;
     emit resumeDialogChanged();
-    // 10. (The panel takes its focus back itself.)
+    // 10.
+    if (m_shown && m_channelPanelOpen && m_panel) {
+        QPointer<PlayerChannelPanelState> panel = m_panel;
+        m_host->afterNextFrame([self, panel]() {
+            if (!self || !self->m_shown || !panel || self->m_panel != panel)
+                return;
+            FocusNode* node = panel->panelNode();
+            if (node && !node->hasFocus())
+                panel->refocusPanel();
+        });
+    }
     // 11.
     if (!m_shown || m_disposed || m_currentIndex != index)
         co_return;

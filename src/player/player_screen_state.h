@@ -9,6 +9,7 @@
 #include "core/storage/storage_service.h"
 #include "player/completion_gate.h"
 #include "player/engine_types.h"
+#include "player/player_channel_panel.h"
 #include "player/player_controls_state.h"
 #include "player/player_engine.h"
 #include "player/player_helpers.h"
@@ -109,6 +110,8 @@ class PlayerScreenState : public QObject {
     Q_PROPERTY(QString category READ category NOTIFY stateChanged)
     Q_PROPERTY(int itemCount READ itemCount CONSTANT)
     Q_PROPERTY(vexo::PlayerControlsOverlayState* controls READ controls NOTIFY focusNodesChanged)
+    Q_PROPERTY(vexo::PlayerChannelPanelState* channelPanel READ channelPanel NOTIFY channelPanelChanged)
+    Q_PROPERTY(bool rightToLeft READ isRightToLeft NOTIFY stateChanged)
     Q_PROPERTY(bool favorite READ isPlayingItemFavorite NOTIFY favoriteChanged)
     // The resume question.
     Q_PROPERTY(bool resumeDialogShown READ resumeDialogShown NOTIFY resumeDialogChanged)
@@ -202,6 +205,14 @@ public:
     int itemCount() const { return int(m_items->size()); }
     // The controls overlay's state; null before the start and after the end.
     PlayerControlsOverlayState* controls() const { return m_controls; }
+    // The open channel panel's state; null while it is closed.
+    PlayerChannelPanelState* channelPanel() const { return m_panel; }
+    bool isRightToLeft() const;
+    // Row texts of the channel panel (the list is shared, not copied).
+    Q_INVOKABLE QString nameOf(int index) const;
+    Q_INVOKABLE QString categoryOf(int index) const;
+    // The logo link when it is an http(s) or file link; empty otherwise.
+    Q_INVOKABLE QString logoOf(int index) const;
     // Shows the controls when hidden and restarts their auto-hide.
     Q_INVOKABLE void wakeControls();
     Q_INVOKABLE void openSubtitleSheet() { m_subtitles->openSubtitleSheet(); }
@@ -310,6 +321,7 @@ signals:
     void focusNodesChanged();
     void debugRowsChanged();
     void resumeDialogChanged();
+    void channelPanelChanged();
     // The page is to be removed from navigation (the opener does it).
     void leaveRequested();
 
@@ -432,6 +444,8 @@ private:
     std::shared_ptr<PendingReply> m_resumeAnswer;
     QPointer<FocusNode> m_resumeContinueFocus;
     QPointer<PlayerControlsOverlayState> m_controls;
+    QPointer<PlayerChannelPanelState> m_panel;
+    void releasePanel();
     void updateControlsInputs();
     void moveSyncPromptFocus(int key);
     void showDelayToast();

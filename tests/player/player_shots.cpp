@@ -115,7 +115,7 @@ int main(int argc, char** argv)
             emit engine->positionChanged(754 * 1000000LL);
             emit engine->playingChanged(true);
             if (shot == QLatin1String("panel"))
-                state->toggleChannelPanel();
+                state->toggleChannelPanel(), key(Qt::Key_MediaPause);
             else if (shot == QLatin1String("resume"))
                 key(Qt::Key_MediaPause); // key navigation on: the focused button glows
             else

@@ -368,6 +368,91 @@ private slots:
         QTRY_VERIFY(!shows("overlayQuality"));
         m_window->resize(1280, 720);
     }
+
+    // -------------------------------------------------------- channel panel
+
+    void buildChannels(int count, int index)
+    {
+        ItemVector items;
+        for (int i = 0; i < count; ++i) {
+            ContentItem c = film(i, QStringLiteral("http://h/live/u/p/%1.ts").arg(i));
+            c.type = QStringLiteral("live");
+            c.name = QStringLiteral("Channel %1").arg(i);
+            items.push_back(c);
+        }
+        PlayerTimings t = fastPlayerTimings();
+        t.controlsHide = std::chrono::milliseconds(60000);
+        t.watchdog = std::chrono::milliseconds(60000);
+        t.doubleActivation = std::chrono::milliseconds(300);
+        build(std::make_shared<const ItemVector>(items), index, t);
+        QTRY_VERIFY(m_engine && m_engine->commands.filter("loadfile").size() == 1);
+    }
+
+    // A thousand channels open at index 900: the list is scrolled there and
+    // the playing row has focus.
+    void panelOpensAtThePlayingRow()
+    {
+        buildChannels(1000, 900);
+        m_state->toggleChannelPanel();
+        QTRY_VERIFY(shows("playerChannelPanel"));
+        QTRY_VERIFY(m_state->channelPanel()->currentRowNode()->hasFocus());
+        auto* list = qobject_cast<QQuickItem*>(item("drawerList"));
+        QVERIFY(list);
+        // The row is built and inside the list's viewport.
+        QQuickItem* row = item("drawerRow900");
+        QVERIFY(row);
+        const QPointF top = row->mapToItem(list, QPointF(0, 0));
+        QVERIFY2(
+            top.y() >= 0 && top.y() + row->height() <= list->height(), qPrintable(QString::number(top.y())));
+        // Down moves to the next row, revealed.
+        QTest::keyClick(m_window.get(), Qt::Key_Down);
+        QTRY_VERIFY(item("drawerRow901") && item("drawerRow901")->hasActiveFocus());
+    }
+
+    // Another row plays and the panel stays; the same row again soon does
+    // nothing, later it closes the panel; a held OK selects once.
+    void panelActivations()
+    {
+        buildChannels(20, 10);
+        m_state->toggleChannelPanel();
+        QTRY_VERIFY(m_state->channelPanel() && m_state->channelPanel()->currentRowNode()->hasFocus());
+        QTest::keyClick(m_window.get(), Qt::Key_Down); // row 11
+        QTRY_VERIFY(item("drawerRow11")->hasActiveFocus());
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QCOMPARE(m_state->currentIndex(), 11);
+        QVERIFY(m_state->channelPanelOpen());
+        QTest::keyClick(m_window.get(), Qt::Key_Return); // again at once: ignored
+        QVERIFY(m_state->channelPanelOpen());
+        QCOMPARE(m_state->currentIndex(), 11);
+        // Held OK on another row: the repeats are consumed.
+        QTest::keyClick(m_window.get(), Qt::Key_Down); // row 12
+        QTRY_VERIFY(item("drawerRow12")->hasActiveFocus());
+        QTest::keyPress(m_window.get(), Qt::Key_Return);
+        QCOMPARE(m_state->currentIndex(), 12);
+        QTest::qWait(350);
+        for (int i = 0; i < 5; ++i) {
+            QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+            QGuiApplication::sendEvent(m_window.get(), &repeat);
+        }
+        QTest::keyRelease(m_window.get(), Qt::Key_Return);
+        QVERIFY(m_state->channelPanelOpen());
+        QCOMPARE(m_state->currentIndex(), 12);
+        // Later, the playing row closes the panel.
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QVERIFY(!m_state->channelPanelOpen());
+        QTRY_VERIFY(!shows("playerChannelPanel"));
+    }
+
+    // One item: one highlighted row, and activating it closes the panel.
+    void panelWithOneItem()
+    {
+        buildChannels(1, 0);
+        m_state->toggleChannelPanel();
+        QTRY_VERIFY(m_state->channelPanel() && m_state->channelPanel()->currentRowNode()->hasFocus());
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QVERIFY(!m_state->channelPanelOpen());
+        QCOMPARE(m_engine->commands.filter("loadfile").size(), 1);
+    }
 };
 
 QTEST_MAIN(PlayerLayersTest)

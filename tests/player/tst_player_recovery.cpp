@@ -3,6 +3,7 @@
 // digest, the resolution label, the picture modes and the back chain.
 
 #include "core/base/redact.h"
+#include "player/player_channel_panel.h"
 #include "player/player_layers.h"
 #include "player/player_recovery.h"
 
@@ -281,6 +282,50 @@ private slots:
         QFETCH(int, height);
         QFETCH(QString, label);
         QCOMPARE(qualityLabel(height), label);
+    }
+
+    void rowTaps_data()
+    {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("last"); // -1: none
+        QTest::addColumn<int>("tapped");
+        QTest::addColumn<int>("sinceChangeMs"); // -1: none
+        QTest::addColumn<int>("sinceLastMs"); // -1: none
+        QTest::addColumn<int>("action");
+        const int select = int(DrawerRowAction::select), close = int(DrawerRowAction::close),
+                  ignore = int(DrawerRowAction::ignore);
+        QTest::newRow("another row") << 3 << -1 << 5 << -1 << -1 << select;
+        QTest::newRow("same row again soon") << 5 << 5 << 5 << 100 << 599 << ignore;
+        QTest::newRow("same row again later") << 5 << 5 << 5 << 700 << 600 << close;
+        QTest::newRow("current row right after a change") << 5 << 4 << 5 << 599 << 2000 << ignore;
+        QTest::newRow("current row right after opening") << 5 << -1 << 5 << -1 << -1 << close;
+        QTest::newRow("double tap on another row") << 3 << 5 << 5 << -1 << 10 << ignore;
+    }
+    void rowTaps()
+    {
+        QFETCH(int, current);
+        QFETCH(int, last);
+        QFETCH(int, tapped);
+        QFETCH(int, sinceChangeMs);
+        QFETCH(int, sinceLastMs);
+        QFETCH(int, action);
+        auto ms = [](int v) -> std::optional<std::chrono::microseconds> {
+            if (v < 0)
+                return std::nullopt;
+            return std::chrono::microseconds(std::chrono::milliseconds(v));
+        };
+        QCOMPARE(int(decideRowTap(current, last < 0 ? std::nullopt : std::optional<int>(last), tapped,
+                     ms(sinceChangeMs), ms(sinceLastMs))),
+            action);
+    }
+
+    void openingOffsets()
+    {
+        QCOMPARE(channelPanelOpeningOffset(0, 5000), 0.0);
+        QCOMPARE(channelPanelOpeningOffset(1, 5000), 0.0);
+        QCOMPARE(channelPanelOpeningOffset(10, 5000), 660.0);
+        QCOMPARE(channelPanelOpeningOffset(900, 5000), 5000.0);
+        QCOMPARE(channelPanelOpeningOffset(10, -20), 0.0);
     }
 
     void backChain_data()

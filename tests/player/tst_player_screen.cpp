@@ -71,6 +71,24 @@ public:
     void updateSyncPrompt(qint64 us) override { ticks.append(us); }
     void deferSyncPrompt() override { calls.append("defer"); }
     void hideSyncPrompt() override { calls.append("hide"); }
+    bool adjustMode = false;
+    bool adjustHandles = true;
+    bool prompt = false;
+    bool positionAdjustMode() const override { return adjustMode; }
+    bool handlePositionAdjustKey(QKeyEvent& e) override
+    {
+        calls.append(QStringLiteral("adjustKey %1").arg(e.key()));
+        return adjustHandles;
+    }
+    void closePositionAdjust(bool reopen) override
+    {
+        calls.append(reopen ? "closeAdjust reopen" : "closeAdjust");
+    }
+    bool syncPromptVisible() const override { return prompt; }
+    void answerSyncPromptLater() override { calls.append("later"); }
+    void adjustSubtitleDelay(double d) override { calls.append(QStringLiteral("delay %1").arg(d)); }
+    void syncNow() override { calls.append("syncNow"); }
+    void rateSyncPoint() override { calls.append("rate"); }
 };
 
 ContentItem item(const QString& id, const QString& type, const QString& url = QString())
@@ -929,7 +947,12 @@ private slots:
         }
         QCOMPARE(f.state->errorMessageKey(), key);
         const QList<RecordedRequest> probes = server.requestsTo("/live/u/p/1.ts");
-        QCOMPARE(probes.size(), 1);
+        // One probe; Qt's network access may send a GET again when the
+        // target of its redirect refuses the connection.
+        if (route == "dead")
+            QVERIFY(probes.size() == 1 || probes.size() == 2);
+        else
+            QCOMPARE(probes.size(), 1);
         QCOMPARE(probes.first().header("Range"), QByteArray("bytes=0-1"));
         QCOMPARE(probes.first().header("User-Agent"), QByteArray("VLC/3.0.18 LibVLC/3.0.18"));
     }
@@ -1216,6 +1239,157 @@ private slots:
             test::drainEvents();
             QVERIFY(f.engine->commands.filter("loadfile").isEmpty()); // one item, no panel: it leaves
         }
+    }
+
+    // ------------------------------------------------------------- key bindings
+
+    // (state, key, event) -> (handled, what happened). The page plays a film
+    // at 1:00 of 10:00 (or a live channel), with the error overlay, the panel
+    // or the controls' focus as the row asks.
+    void keyBindings_data()
+    {
+        QTest::addColumn<QString>("kind"); // "movie" or "live"
+        QTest::addColumn<QString>(
+            "setup"); // "", "error", "panel", "inside", "first", "at20", "adjust", "prompt"
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("event"); // "down", "repeat", "up"
+        QTest::addColumn<bool>("handled");
+        QTest::addColumn<QString>("effect"); // a command, "index N", "debug", "full", "calls ..." or ""
+        const int none = Qt::NoModifier, shift = Qt::ShiftModifier;
+        auto row = [&](const char* name, const char* kind, const char* setup, int key, int mods,
+                       const char* ev, bool handled, const char* effect) {
+            QTest::newRow(name) << kind << setup << key << mods << ev << handled << effect;
+        };
+        row("Right seeks 10", "movie", "", Qt::Key_Right, none, "down", true, "seek 70.000");
+        row("Right held: repeats ignored", "movie", "", Qt::Key_Right, none, "repeat", false, "");
+        row("Right up ignored", "movie", "", Qt::Key_Right, none, "up", false, "");
+        row("Shift+Right seeks 30", "movie", "", Qt::Key_Right, shift, "down", true, "seek 90.000");
+        row("Shift+Left at 20 s seeks to 0", "movie", "at20", Qt::Key_Left, shift, "down", true,
+            "seek 0.000");
+        row("Left seeks back 10", "movie", "", Qt::Key_Left, none, "down", true, "seek 50.000");
+        row("Fast forward", "movie", "", Qt::Key_AudioForward, none, "down", true, "seek 90.000");
+        row("Rewind", "movie", "", Qt::Key_AudioRewind, none, "down", true, "seek 30.000");
+        row("Track next on a film", "movie", "", Qt::Key_MediaNext, none, "down", true, "seek 90.000");
+        row("Right on live: next channel", "live", "", Qt::Key_Right, none, "down", true, "index 2");
+        row("Left on the first channel", "live", "first", Qt::Key_Left, none, "down", true, "index 0");
+        row("Track previous on live", "live", "", Qt::Key_MediaPrevious, none, "down", true, "index 0");
+        row("Play/Pause under the error", "movie", "error", Qt::Key_MediaTogglePlayPause, none, "down", true,
+            "cycle pause");
+        row("Right under the error", "movie", "error", Qt::Key_Right, none, "down", false, "");
+        row("F under the error", "movie", "error", Qt::Key_F, none, "down", false, "");
+        for (int k : { int(Qt::Key_G), int(Qt::Key_H), int(Qt::Key_S), int(Qt::Key_Y), int(Qt::Key_F),
+                 int(Qt::Key_R), int(Qt::Key_Left), int(Qt::Key_Up) })
+            QTest::newRow(qPrintable(QStringLiteral("panel open: key %1").arg(k)))
+                << "movie"
+                << "panel" << k << none << "down" << false << "";
+        row("D alone", "movie", "", Qt::Key_D, none, "down", false, "");
+        row("Shift+D", "movie", "", Qt::Key_D, shift, "down", true, "debug");
+        row("Escape repeat swallowed", "movie", "", Qt::Key_Escape, none, "repeat", true, "");
+        row("Escape up swallowed", "movie", "", Qt::Key_Escape, none, "up", true, "");
+        row("Backspace leaves", "movie", "", Qt::Key_Backspace, none, "down", true, "leave");
+        row("F", "movie", "", Qt::Key_F, none, "down", true, "full");
+        row("R opens afresh", "movie", "", Qt::Key_R, none, "down", true, "loadfile 2");
+        row("G", "movie", "", Qt::Key_G, none, "down", true, "calls delay -0.25");
+        row("H with Shift", "movie", "", Qt::Key_H, shift, "down", true, "calls delay 0.25");
+        row("S", "movie", "", Qt::Key_S, none, "down", true, "calls syncNow");
+        row("Y", "movie", "", Qt::Key_Y, none, "down", true, "calls rate");
+        row("Space", "movie", "", Qt::Key_Space, none, "down", true, "cycle pause");
+        row("Play while playing", "movie", "", Qt::Key_MediaPlay, none, "down", true, "");
+        row("Pause while playing", "movie", "", Qt::Key_MediaPause, none, "down", true, "cycle pause");
+        row("X", "movie", "", Qt::Key_X, none, "down", false, "");
+        row("Right with focus in the controls", "movie", "inside", Qt::Key_Right, none, "down", false, "");
+        row("adjust mode takes every key", "movie", "adjust", Qt::Key_Right, none, "repeat", true,
+            "calls adjustKey 16777236");
+        row("prompt: arrows handled", "movie", "prompt", Qt::Key_Up, none, "down", true, "");
+        row("prompt: Escape answers later", "movie", "prompt", Qt::Key_Escape, none, "down", true,
+            "calls later");
+        row("prompt: Enter handled", "movie", "prompt", Qt::Key_Return, none, "down", true, "");
+    }
+    void keyBindings()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, setup);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, event);
+        QFETCH(bool, handled);
+        QFETCH(QString, effect);
+        Fixture f;
+        f.timings.watchdog = std::chrono::milliseconds(5000);
+        f.subtitles.adjustMode = setup == "adjust";
+        f.subtitles.prompt = setup == "prompt";
+        const int start = setup == "first" ? 0 : 1;
+        f.open(listOf({ item("1", kind), item("2", kind), item("3", kind) }), start);
+        QVERIFY(f.waitForLoad());
+        emit f.engine->durationChanged(600 * 1000000LL);
+        if (setup != "error") { // any sign of playback would make failures only recorded
+            emit f.engine->positionChanged((setup == "at20" ? 20 : 60) * 1000000LL);
+            emit f.engine->playingChanged(true);
+        }
+        if (setup == "error") {
+            f.state->reportPlaybackFailure("Unsupported codec");
+            QVERIFY(waitUntil([&] { return !f.state->errorMessage().isEmpty(); }, 5000));
+        }
+        if (setup == "panel")
+            f.state->toggleChannelPanel();
+        if (setup == "inside")
+            f.state->setFocusInsideControls(true);
+        f.engine->commands.clear();
+        f.subtitles.calls.clear();
+        const bool wasDebug = f.state->debugPanelShown();
+        const bool wasFull = f.state->fullScreen();
+        QSignalSpy leave(f.state.get(), &PlayerScreenState::leaveRequested);
+        QKeyEvent e(event == "up" ? QEvent::KeyRelease : QEvent::KeyPress, key,
+            Qt::KeyboardModifiers(modifiers), QString(), event == "repeat");
+        QCOMPARE(f.state->handlePlayerKey(e) == KeyResult::Handled, handled);
+        test::drainEvents();
+        QStringList commands = f.engine->commands.filter(QRegularExpression("^(seek|cycle)"));
+        if (effect.startsWith("seek") || effect.startsWith("cycle")) {
+            QCOMPARE(commands, QStringList { effect });
+        } else {
+            QCOMPARE(commands, QStringList());
+        }
+        if (effect.startsWith("index "))
+            QCOMPARE(f.state->currentIndex(), effect.mid(6).toInt());
+        else
+            QCOMPARE(f.state->currentIndex(), start);
+        QCOMPARE(f.state->debugPanelShown() != wasDebug, effect == "debug");
+        QCOMPARE(f.state->fullScreen() != wasFull, effect == "full");
+        QCOMPARE(leave.count(), effect == "leave" ? 1 : 0);
+        if (effect == "loadfile 2")
+            QVERIFY(waitUntil([&] { return f.engine->commands.filter("loadfile").size() == 1; }, 2000));
+        const QStringList relevant = f.subtitles.calls.filter(
+            QRegularExpression("^(delay|syncNow|rate|adjustKey|later|closeAdjust)"));
+        QCOMPARE(relevant, effect.startsWith("calls ") ? QStringList { effect.mid(6) } : QStringList());
+        if (effect.startsWith("calls delay"))
+            QVERIFY(f.state->floatingMessage().startsWith(QStringLiteral("Subtitle timing:  ")));
+    }
+
+    // The back chain over the page's layers: the panel closes first, then
+    // the controls holding focus hide, then the page leaves.
+    void backSequence()
+    {
+        Fixture f;
+        f.open(listOf({ item("1", "live"), item("2", "live") }), 0);
+        QVERIFY(f.waitForLoad());
+        emit f.engine->playingChanged(true);
+        f.state->toggleChannelPanel();
+        f.state->setFocusInsideControls(true);
+        QSignalSpy leave(f.state.get(), &PlayerScreenState::leaveRequested);
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        f.state->handlePlayerKey(esc);
+        QVERIFY(!f.state->channelPanelOpen());
+        QVERIFY(!f.state->channelPanel());
+        QCOMPARE(leave.count(), 0);
+        f.state->setFocusInsideControls(true);
+        QVERIFY(f.state->controls()->isVisible());
+        f.state->handlePlayerKey(esc);
+        QVERIFY(!f.state->controls()->isVisible());
+        QCOMPARE(leave.count(), 0);
+        f.state->setFocusInsideControls(false);
+        f.state->handlePlayerKey(esc);
+        QCOMPARE(leave.count(), 1);
     }
 };
 

@@ -329,6 +329,35 @@ Item {
         sourceComponent: PlayerControlsOverlay { st: root.st }
     }
 
+    // 10. The channel panel over a scrim that closes it.
+    Item {
+        objectName: "playerPanelLayer"
+        anchors.fill: parent
+        visible: root.st.channelPanelOpen && root.st.channelPanel !== null
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: panelLoader.left
+            height: parent.height
+            color: Qt.rgba(0, 0, 0, 0.5)
+            MouseArea {
+                anchors.fill: parent
+                onClicked: root.st.closeChannelPanel()
+            }
+        }
+        Loader {
+            id: panelLoader
+            anchors.right: parent.right
+            width: 320
+            height: parent.height
+            active: root.st.channelPanel !== null
+            sourceComponent: PlayerChannelPanel {
+                st: root.st
+                ps: root.st.channelPanel
+                height: panelLoader.height
+            }
+        }
+    }
+
     // The resume question.
     Loader {
         objectName: "playerResumeLoader"
