@@ -20,6 +20,8 @@ namespace {
 constexpr qsizetype kRefusedBodyCap = 64 * 1024;
 // The most room reserved ahead for a body of announced length.
 constexpr qint64 kMaxReservedBody = qint64(1) << 30;
+// How far ahead of the received bytes the body's pages are mapped.
+constexpr qsizetype kMapStep = qsizetype(8) << 20;
 constexpr qint64 kReadBufferBytes = 1024 * 1024;
 // What the client announces; it decodes these itself (BodyDecoder).
 constexpr char kAcceptEncoding[] = "gzip, deflate";
@@ -342,7 +344,7 @@ private:
                 return;
             }
         } else if (!m_options.onData || m_result.response.body.size() < kRefusedBodyCap) {
-            m_result.response.body.append(chunk);
+            appendBody(chunk);
         }
         if (m_options.onProgress && m_streamingOrAccepted()) {
             m_options.onProgress(m_result.response.bodyBytes, m_total);
@@ -351,6 +353,21 @@ private:
             m_result.response.truncated = true;
             abortWith(AbortCause::BodyLimit);
         }
+    }
+
+    // Appends to the kept body; inside reserved room, the pages are mapped
+    // in steps of kMapStep ahead of the bytes (one system call per step
+    // instead of a page fault per page).
+    void appendBody(const QByteArray& chunk)
+    {
+        QByteArray& body = m_result.response.body;
+        const qsizetype end = body.size() + chunk.size();
+        if (end <= body.capacity() && end > m_mappedTo) {
+            const qsizetype to = std::min(body.capacity(), end + kMapStep);
+            prefaultMemory(body.data() + m_mappedTo, size_t(to - m_mappedTo));
+            m_mappedTo = to;
+        }
+        body.append(chunk);
     }
 
     // The response head, once, before the first body bytes: status, content
@@ -377,9 +394,10 @@ private:
         const qint64 length = m_reply->rawHeader("Content-Length").toLongLong(&ok);
         if (ok && length >= 0 && m_decoder->coding() == BodyDecoder::Coding::Identity)
             m_total = length;
-        // A kept body of announced length gets its room at once, mapped in
-        // one step: no regrowth copies, no page fault per page while it
-        // arrives. The room is bounded, whatever the length claims.
+        // A kept body of announced length gets its room at once (bounded,
+        // whatever the length claims): no regrowth copies. Its pages are
+        // mapped a step ahead of the bytes that came (appendBody), so a
+        // length that lies costs no memory.
         if (m_total > 0 && m_accepted && !m_options.onData && m_request.method != "HEAD") {
             qint64 room = std::min<qint64>(m_total, kMaxReservedBody);
             if (sizeLimit() > 0)
@@ -387,7 +405,7 @@ private:
             if (m_options.maxBodyBytes > 0)
                 room = std::min(room, m_options.maxBodyBytes);
             m_result.response.body.reserve(qsizetype(room));
-            prefaultMemory(m_result.response.body.data(), size_t(room));
+            m_mappedTo = 0;
         }
         // (A caller that keeps only the start reads no further than that.)
         if (ok && sizeLimit() > 0 && length > sizeLimit() && m_request.method != "HEAD"
@@ -694,6 +712,7 @@ private:
     bool m_accepted = false; // the status passes the rule
     bool m_streaming = false;
     qint64 m_total = -1;
+    qsizetype m_mappedTo = 0; // the kept body's room mapped so far
     bool m_done = false;
     HttpResult m_result;
     std::coroutine_handle<> m_waiter;
