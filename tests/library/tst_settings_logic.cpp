@@ -480,7 +480,9 @@ private slots:
                 QVERIFY(!store->checkParentalPin(typed));
         }
         // The stored value is a hash, never the code.
-        QVERIFY(!fx.iniBytes().contains("7x"));
+        const QString storedPin
+            = QSettings(fx.iniPath(), QSettings::IniFormat).value(QStringLiteral("parental_pin")).toString();
+        QVERIFY(codeAfter.isEmpty() ? storedPin.isEmpty() : isParentalPinHash(storedPin));
         QCOMPARE(gate.parentalEnabled(), save ? turnOn : storedOn);
     }
 
