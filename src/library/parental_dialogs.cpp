@@ -178,14 +178,18 @@ ParentalGate& ParentalDialogs::gate() const
 QCoro::Task<bool> ParentalDialogs::askParentalPin()
 {
     auto question = makeDialog<ParentalCodeQuestion>(storage(), m_root.data());
-    co_return co_await question->exec();
+    QCoro::Task<bool> shown = question->exec();
+    const bool answer = co_await shown;
+    co_return answer;
 }
 
 QCoro::Task<bool> ParentalDialogs::confirmAdult()
 {
     auto dialog = makeDialog<ConfirmDialogState>(
         vexo::tr(u"dlg.adultTitle"), vexo::tr(u"dlg.adultBody"), vexo::tr(u"dlg.open"), false, m_root.data());
-    co_return co_await dialog->exec();
+    QCoro::Task<bool> shown = dialog->exec();
+    const bool answer = co_await shown;
+    co_return answer;
 }
 
 QCoro::Task<bool> ParentalDialogs::openParentalControlDialog()
@@ -208,7 +212,9 @@ QCoro::Task<bool> ParentalDialogs::openParentalControlDialog()
             co_return false;
     }
     auto dialog = makeDialog<ParentalSettingsDialog>(store, gate(), enabled, hadCode, m_root.data());
-    co_return co_await dialog->exec();
+    QCoro::Task<bool> shown = dialog->exec();
+    const bool answer = co_await shown;
+    co_return answer;
 }
 
 } // namespace vexo

@@ -3,7 +3,9 @@
 #include "core/i18n/translations.h"
 #include "core/shell/root_state.h"
 
-#include <qcoro/qcorosignal.h>
+#include <QCoreApplication>
+#include <QTimer>
+#include <utility>
 
 namespace vexo {
 
@@ -13,7 +15,14 @@ DialogState::DialogState(RootState* root, QObject* parent)
 {
 }
 
-DialogState::~DialogState() = default;
+DialogState::~DialogState()
+{
+    // Gone while it shows: the waiting caller hears no.
+    if (m_open) {
+        m_open = false;
+        resumeWaiter(false);
+    }
+}
 
 QCoro::Task<bool> DialogState::exec()
 {
@@ -28,8 +37,26 @@ QCoro::Task<bool> DialogState::exec()
     }
     if (!m_open)
         co_return m_result;
-    const bool answer = co_await qCoro(this, &DialogState::finished);
+    struct Awaiter {
+        DialogState* dialog;
+        std::shared_ptr<bool> answer;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) noexcept { dialog->m_waiter = { handle, answer }; }
+        bool await_resume() const noexcept { return *answer; }
+    };
+    // Named before it is awaited: g++ 12 frees a temporary awaited in co_return too early.
+    Awaiter awaiter { this, std::make_shared<bool>(false) };
+    const bool answer = co_await awaiter;
     co_return answer;
+}
+
+void DialogState::resumeWaiter(bool result)
+{
+    Waiter waiter = std::exchange(m_waiter, {});
+    if (!waiter.handle)
+        return;
+    *waiter.answer = result;
+    QTimer::singleShot(0, QCoreApplication::instance(), [handle = waiter.handle] { handle.resume(); });
 }
 
 void DialogState::dismiss()
@@ -45,6 +72,7 @@ void DialogState::finish(bool result)
     m_result = result;
     emit openChanged();
     emit finished(result);
+    resumeWaiter(result);
 }
 
 NoticeDialogState::NoticeDialogState(QString title, QString body, RootState* root)
@@ -83,7 +111,9 @@ void showNotice(const QString& title, const QString& body, RootState* root)
 QCoro::Task<bool> confirmAction(QString title, RootState* root)
 {
     auto dialog = makeDialog<ConfirmDialogState>(title, QString(), tr(u"common.ok"), true, root);
-    co_return co_await dialog->exec();
+    QCoro::Task<bool> shown = dialog->exec();
+    const bool answer = co_await shown;
+    co_return answer;
 }
 
 } // namespace vexo

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
+#include <coroutine>
 #include <memory>
 #include <qcoro/qcorotask.h>
 
@@ -32,7 +33,9 @@ public:
     bool result() const { return m_result; }
 
     // Shows the dialog and waits for its end; the answer (false when nothing
-    // could show it).
+    // could show it, or when the state goes while it shows). The waiting
+    // coroutine resumes on a later event-loop turn, never inside the state's
+    // own call, and does not need the state to live on.
     QCoro::Task<bool> exec();
     // Cancel, a tap outside, the back key: the dialog ends with no.
     Q_INVOKABLE virtual void dismiss();
@@ -46,10 +49,17 @@ protected:
     void finish(bool result);
 
 private:
+    struct Waiter {
+        std::coroutine_handle<> handle;
+        std::shared_ptr<bool> answer;
+    };
+    void resumeWaiter(bool result);
+
     QPointer<RootState> m_root;
     bool m_open = false;
     bool m_shown = false;
     bool m_result = false;
+    Waiter m_waiter;
 };
 
 // Deletes a dialog state on a later event-loop turn, after its view.

@@ -82,6 +82,8 @@ class SettingsLogicTest : public QObject {
 
 private slots:
     void initTestCase() { test::installMemoryLanguage(this); }
+    // Every dialog's waiting caller resumes before the program ends.
+    void cleanupTestCase() { test::drainEvents(); }
 
     // ---- the page ------------------------------------------------------------------
     void columns_data()
@@ -342,8 +344,8 @@ private slots:
         auto* question = rec.last<ParentalCodeQuestion>();
         QVERIFY(question);
         question->check(typed);
-        test::drainEvents(3);
         QCOMPARE(question->isOpen(), !accepted);
+        test::drainEvents(3); // a finished question is deleted here
         QCOMPARE(opened, accepted ? 1 : 0);
         if (!accepted) {
             QCOMPARE(question->errorText(), vexo::tr(u"dlg.wrongCode"));
@@ -478,7 +480,9 @@ private slots:
                 QVERIFY(!store->checkParentalPin(typed));
         }
         // The stored value is a hash, never the code.
-        QVERIFY(!fx.iniBytes().contains("7x"));
+        const QString storedPin
+            = QSettings(fx.iniPath(), QSettings::IniFormat).value(QStringLiteral("parental_pin")).toString();
+        QVERIFY(codeAfter.isEmpty() ? storedPin.isEmpty() : isParentalPinHash(storedPin));
         QCOMPARE(gate.parentalEnabled(), save ? turnOn : storedOn);
     }
 

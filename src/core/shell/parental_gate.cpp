@@ -75,9 +75,16 @@ QCoro::Task<bool> ParentalGate::mayOpenAdult()
         co_return false;
     }
     const AdultGateStep step = adultGateStep(m_enabled, storage().hasParentalPin());
-    if (step == AdultGateStep::AskCode)
-        co_return co_await prompts->askParentalPin();
-    co_return co_await prompts->confirmAdult();
+    // Each task is named before it is awaited (g++ 12 frees a temporary
+    // awaited in co_return too early).
+    if (step == AdultGateStep::AskCode) {
+        QCoro::Task<bool> asked = prompts->askParentalPin();
+        const bool yes = co_await asked;
+        co_return yes;
+    }
+    QCoro::Task<bool> confirmed = prompts->confirmAdult();
+    const bool yes = co_await confirmed;
+    co_return yes;
 }
 
 void ParentalGate::checkParentalPinForAdult(QObject* context, std::function<void()> onOpen)

@@ -27,6 +27,8 @@ FocusScope {
         target: dialog.screenState
         function onFinished() { dialog.finished() }
     }
+    // The state went while the dialog showed: the dialog goes too.
+    onScreenStateChanged: if (!screenState) dialog.finished()
 
     Keys.onPressed: (event) => {
         if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back) {
