@@ -151,7 +151,12 @@ public:
         // Qt follows redirects itself (refusing https -> http); the redirected
         // handler below also refuses any scheme but http and https. (Qt 6.4's
         // user-verified policy resends requests on kept-alive connections.)
-        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        // A client that keeps its redirects on the origin lets Qt refuse the
+        // hop itself: aborting in the redirected handler comes too late, as
+        // Qt has already queued the request to the new address by then.
+        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+            m_config.sameOriginRedirects ? QNetworkRequest::SameOriginRedirectPolicy
+                                         : QNetworkRequest::NoLessSafeRedirectPolicy);
         req.setMaximumRedirectsAllowed(m_options.maxRedirects.value_or(m_config.maxRedirects));
         req.setTransferTimeout(0);
         HttpHeaders headers = m_config.headers;
