@@ -385,11 +385,10 @@ private slots:
                            .arg(video->framesRendered())
                            .arg(state->errorMessage())));
         QCOMPARE(state->videoSize(), QSize(640, 360));
-        // The controls show over the picture when it opens; the corners are
-        // read with them gone.
+        // The controls' shading would darken the picture's edges.
         state->hideControls();
-        QVERIFY(waitUntil([&] { return !state->controls() || !state->controls()->isVisible(); }, 3000));
-        QTest::qWait(600);
+        QVERIFY(waitUntil([&] { return !state->controls()->isVisible(); }, 2000));
+        QTest::qWait(400); // the 300 ms fade
 
         // The middle of each corner box of the picture, inside the item's
         // area of the window.
