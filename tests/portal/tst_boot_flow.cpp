@@ -1,7 +1,7 @@
 // The program's boot as main wires it, end to end: the fake backend
 // (127.0.0.2) lists an Xtream playlist of the fake panel; the splash
 // registers, syncs, loads that playlist through the one content controller
-// and replaces itself with the start page, with no way back.
+// and replaces itself with the home screen, with no way back.
 #include "app/app_wiring.h"
 #include "catalogue/content/content_controller.h"
 #include "core/base/memory_monitor.h"
@@ -62,7 +62,7 @@ private slots:
         QVERIFY(navigator);
         const auto current = [&] { return navigator->property("currentItem").value<QQuickItem*>(); };
 
-        QTRY_VERIFY_WITH_TIMEOUT(current() && current()->objectName() == QStringLiteral("startPage"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(current() && current()->objectName() == QStringLiteral("homeScreen"), 20000);
         QCOMPARE(navigator->property("depth").toInt(), 1);
         QCOMPARE(m_backend.registerCount(), 1);
         QCOMPARE(m_backend.listCount(), 1);
@@ -71,12 +71,12 @@ private slots:
         QVERIFY(loaded);
         QVERIFY(loaded->playlist);
         QCOMPARE(loaded->playlist->id, QStringLiteral("11"));
-        // One load only: the start page does not ask again.
+        // One load only: the home screen does not ask again.
         QCOMPARE(m_panel.count(QStringLiteral("get_live_streams")), 1);
         // The back key does not bring the splash back.
         QTest::keyClick(view.window(), Qt::Key_Escape);
         QTest::qWait(100);
-        QCOMPARE(current()->objectName(), QStringLiteral("startPage"));
+        QCOMPARE(current()->objectName(), QStringLiteral("homeScreen"));
         QCOMPARE(log.formsFound(QStringLiteral("Pw9secretZ")), QStringList());
         QCOMPARE(log.formsFound(m_backend.deviceKey), QStringList());
     }
