@@ -139,7 +139,8 @@ QCoro::Task<std::optional<QString>> UpdateService::installUpdate(
     }
     m_installing = true;
     QPointer<UpdateService> self(this);
-    std::optional<QString> result = co_await downloadAndInstall(std::move(info), std::move(onProgress));
+    QCoro::Task<std::optional<QString>> run = downloadAndInstall(std::move(info), std::move(onProgress));
+    std::optional<QString> result = co_await std::move(run);
     if (self)
         m_installing = false;
     co_return result;

@@ -4,6 +4,7 @@
 // installation at a time, progress, and the sweep of old packages.
 #include "portal/update_service.h"
 #include "support/fake_http_server.h"
+#include "support/recording_launcher.h"
 #include "support/test_timings.h"
 
 #include <QCryptographicHash>
@@ -15,52 +16,10 @@
 using namespace vexo;
 using vexo::test::FakeHttpServer;
 using vexo::test::FakeResponse;
+using vexo::test::RecordingLauncher;
 using vexo::test::TestTimings;
 
 namespace {
-
-// Holds the file as the system's launcher does and records what it would
-// start instead of starting it.
-class RecordingLauncher : public InstallerLauncher {
-public:
-    struct Log {
-        QStringList startedPaths;
-        QList<QStringList> startedArguments;
-        bool fail = false;
-    };
-    explicit RecordingLauncher(std::shared_ptr<Log> log)
-        : m_log(std::move(log))
-    {
-    }
-    bool hold(const QString& path, QString* error) override
-    {
-        m_file = std::make_unique<QFile>(path);
-        if (!m_file->open(QIODevice::ReadOnly)) {
-            *error = m_file->errorString();
-            m_file.reset();
-            return false;
-        }
-        return true;
-    }
-    QIODevice* heldFile() override { return m_file.get(); }
-    void release() override { m_file.reset(); }
-    bool startDetached(const QStringList& arguments, QString* error) override
-    {
-        if (m_log->fail) {
-            *error = QStringLiteral("refused");
-            release();
-            return false;
-        }
-        m_log->startedPaths.append(m_file->fileName());
-        m_log->startedArguments.append(arguments);
-        release();
-        return true;
-    }
-
-private:
-    std::shared_ptr<Log> m_log;
-    std::unique_ptr<QFile> m_file;
-};
 
 const QByteArray kInstaller = QByteArray("MZ fake installer ") + QByteArray(200000, 'x') + "end";
 
