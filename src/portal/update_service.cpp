@@ -3,13 +3,13 @@
 #include "core/base/log.h"
 #include "core/models/json_text.h"
 #include "core/net/http_client.h"
+#include "portal/backend_address.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
@@ -30,30 +30,11 @@ net::HttpClientConfig updateClientConfig(const UpdateTimings& timings)
     return config;
 }
 
-QString trimmedBase(QString base)
-{
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    return base;
-}
-
 } // namespace
 
 bool isSafeUpdateBase(const QString& baseUrl)
 {
-    const QUrl url(baseUrl.trimmed());
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == u"https")
-        return true;
-    if (scheme != u"http")
-        return false;
-    const QString host = url.host().toLower();
-    if (host == u"localhost")
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
+    return !backendBaseUrlProblem(baseUrl.trimmed()).has_value();
 }
 
 UpdateService::UpdateService(UpdateServiceOptions options, QObject* parent)
@@ -87,7 +68,7 @@ QStringList UpdateService::installerArguments()
 
 QCoro::Task<std::optional<UpdateInfo>> UpdateService::checkForUpdate()
 {
-    const QString base = trimmedBase(m_options.baseUrl.trimmed());
+    const QString base = trimmedBackendBase(m_options.baseUrl.trimmed());
     if (!isSafeUpdateBase(base)) {
         debugLog(QStringLiteral("[UPDATE] check failed: the backend address is neither https nor local"));
         co_return std::nullopt;
