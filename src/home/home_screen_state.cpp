@@ -427,6 +427,15 @@ void HomeScreenState::retry()
     m_deps.submit(ReloadCurrentPlaylist {});
 }
 
+void HomeScreenState::attachDashboard(DashboardState* dashboard)
+{
+    if (!dashboard)
+        return;
+    dashboard->follow(m_deps.controller, m_deps.storage);
+    connect(dashboard, &DashboardState::openItemRequested, this, &HomeScreenState::openItem,
+        Qt::UniqueConnection);
+}
+
 // ---- the adult gate ----------------------------------------------------------------------
 
 bool HomeScreenState::parentalCodeRequired() const
@@ -957,7 +966,6 @@ void HomeScreenState::buildBody()
     QString title, subtitle, errorText, noResultsMessage;
     QStringList noResultsNames;
     int returnIndex = -1;
-    QVariantList dashboard;
     const int s = m_sectionIndex;
     auto finish = [&] {
         m_title = title;
@@ -966,7 +974,6 @@ void HomeScreenState::buildBody()
         m_noResultsMessage = noResultsMessage;
         m_noResultsNames = noResultsNames;
         m_returnIndex = returnIndex;
-        m_dashboardSections = dashboard;
         emit viewDataChanged();
     };
 
@@ -1084,32 +1091,8 @@ void HomeScreenState::buildBody()
         return;
     }
 
-    // The dashboard (section 0 and any index outside 1 to 8).
-    const struct {
-        int section;
-        const char* kind;
-        const char16_t* titleKey;
-    } cards[] = { { 1, "live", u"sec.liveTv" }, { 2, "movie", u"sec.movies" }, { 3, "series", u"sec.series" },
-        { 4, nullptr, u"sec.sports" }, { 5, nullptr, u"sec.kids" } };
-    for (const auto& card : cards) {
-        int count = 0;
-        if (card.kind) {
-            count = int(itemsOfKind(QString::fromLatin1(card.kind))->size());
-            if (count == 0)
-                continue;
-        } else {
-            const CategoryMap byCat = byCategory(QStringLiteral("live"));
-            const QStringList& words = card.section == 4 ? sportsKeywords() : kidsKeywords();
-            const CategoryMap filtered = memoized<CategoryMap>(QStringLiteral("kw.")
-                    + (card.section == 4 ? QStringLiteral("sports") : QStringLiteral("kids")),
-                [&byCat, &words] { return filterCategoriesByKeywords(byCat, words); });
-            for (const auto& entry : *filtered)
-                count += int(entry.second.size());
-        }
-        dashboard << QVariantMap { { QStringLiteral("section"), card.section },
-            { QStringLiteral("title"), vexo::tr(card.titleKey) },
-            { QStringLiteral("count"), QString::number(count) + QLatin1Char('+') } };
-    }
+    // The dashboard (section 0 and any index outside 1 to 8): its own state
+    // builds what it shows.
     title = vexo::tr(u"nav.dashboard");
     setBody(QStringLiteral("dashboard"), QStringLiteral("dashboard"));
     finish();
@@ -1128,7 +1111,6 @@ void HomeScreenState::buildLevels(const QString& kind, const QString& groupKey, 
     m_errorText.clear();
     m_noResultsMessage.clear();
     m_noResultsNames.clear();
-    m_dashboardSections.clear();
     m_returnIndex = -1;
 
     if (!m_openCountry) {

@@ -10,6 +10,7 @@
 #include "home/country_vote.h"
 #include "home/home_logic.h"
 #include "home/home_timings.h"
+#include "home/tiles/dashboard_state.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -98,8 +99,6 @@ class HomeScreenState : public QObject {
     Q_PROPERTY(vexo::ContentItemsModel* items READ items CONSTANT)
     // Index of the entry that holds "returnEntry" (-1: none).
     Q_PROPERTY(int returnIndex READ returnIndex NOTIFY viewDataChanged)
-    // Dashboard stand-in: counts of the kinds.
-    Q_PROPERTY(QVariantList dashboardSections READ dashboardSections NOTIFY viewDataChanged)
 
     Q_PROPERTY(bool parentalEnabled READ parentalEnabled NOTIFY startValuesChanged)
     Q_PROPERTY(QString appVersion READ appVersion NOTIFY startValuesChanged)
@@ -169,7 +168,6 @@ public:
     ContentItemsModel* items() { return &m_items; }
     const ItemList& shownItems() const { return m_shownItems; }
     int returnIndex() const { return m_returnIndex; }
-    QVariantList dashboardSections() const { return m_dashboardSections; }
 
     bool parentalEnabled() const { return m_parentalEnabled; }
     QString appVersion() const { return m_appVersion; }
@@ -228,6 +226,9 @@ public:
     // or the player (with list and index) and the recently-watched entry.
     void openItem(const ContentItem& item, const ItemList& list, int index);
     Q_INVOKABLE void retry();
+    // The dashboard of section 0 follows this state's controller and store,
+    // and opens its items through openItem.
+    Q_INVOKABLE void attachDashboard(vexo::DashboardState* dashboard);
 
     // The adult confirmation and the parental code (QML dialogs).
     Q_INVOKABLE void answerAdultConfirm(bool open);
@@ -335,7 +336,7 @@ private:
     QString m_identity;
     QString m_title, m_subtitle, m_errorText, m_noResultsMessage;
     QStringList m_noResultsNames;
-    QVariantList m_countries, m_categories, m_dashboardSections;
+    QVariantList m_countries, m_categories;
     ContentItemsModel m_items;
     ItemList m_shownItems;
     ItemList m_searchSource;

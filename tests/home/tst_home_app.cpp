@@ -95,9 +95,14 @@ private slots:
         QCOMPARE(currentPage(), homePage());
         QTRY_VERIFY(std::holds_alternative<ContentLoaded>(ContentController::instance().state()));
         QTRY_COMPARE(st()->body(), QStringLiteral("dashboard"));
-        const QVariantList cards = st()->dashboardSections();
+        QQuickItem* dashboard = onPage(QStringLiteral("dashboardScroll"));
+        QVERIFY(dashboard);
+        auto* dash = dashboard->property("dashboardState").value<DashboardState*>();
+        QVERIFY(dash);
+        const QVariantList cards = dash->quickCards();
         QVERIFY(!cards.isEmpty());
-        QCOMPARE(cards[0].toMap().value("count").toString(), QStringLiteral("1+"));
+        QCOMPARE(cards[0].toMap().value("section").toInt(), 1);
+        QCOMPARE(cards[0].toMap().value("countText").toString(), QStringLiteral("1+"));
         QTRY_COMPARE(focusName(), QStringLiteral("quick:1"));
     }
 
