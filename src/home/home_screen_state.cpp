@@ -15,6 +15,7 @@
 #include "core/storage/storage_service.h"
 #include "home/player_opener.h"
 #include "home/quit_app.h"
+#include "home/series_detail_page.h"
 
 #include <QCoreApplication>
 #include <QFutureWatcher>
@@ -53,6 +54,11 @@ HomeScreenDeps completed(HomeScreenDeps deps)
     if (!deps.openPlayer) {
         deps.openPlayer = [](ItemList items, int index, QString* error) {
             return PlayerOpener::instance().open(std::move(items), index, error) != nullptr;
+        };
+    }
+    if (!deps.openSeries) {
+        deps.openSeries = [](const ContentItem& series, ItemList list) {
+            return SeriesDetailPage(series, std::move(list)).push() != nullptr;
         };
     }
     if (!deps.quit)

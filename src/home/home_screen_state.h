@@ -45,7 +45,7 @@ struct HomeScreenDeps {
     // Opens the player on items[index]; false with the failure key in *error.
     std::function<bool(ItemList items, int index, QString* error)> openPlayer; // PlayerOpener
     // Shows the series page of the item, chosen from list; false when no
-    // page opened (the default until the series page exists).
+    // page opened. Default: SeriesDetailPage(series, list).push().
     std::function<bool(const ContentItem& series, ItemList list)> openSeries;
     // Asks for the parental code and answers whether it was given right.
     // Default: the home screen's own code dialog (parentalPinRequested).
@@ -269,7 +269,8 @@ signals:
     void parentalPinRequested();
     // The pending adult question was answered (by the dialog or otherwise).
     void adultGateClosed();
-    // openItem asked for the series page and nobody showed it.
+    // openItem asked for the series page and none could be shown (no page
+    // stack follows the root).
     void seriesPageRequested(const QString& seriesId, const QString& name);
     // The player did not open (a translated text).
     void playerFailed(const QString& text);

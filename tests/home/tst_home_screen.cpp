@@ -13,6 +13,7 @@
 #include "core/shell/root_view.h"
 #include "core/storage/storage_service.h"
 #include "home/home_screen_state.h"
+#include "home/series_detail_page.h"
 #include "support/drain_events.h"
 #include "support/find_item.h"
 #include "support/memory_language.h"
@@ -453,6 +454,31 @@ private slots:
         QTRY_COMPARE(depth(), 1);
         st()->clearSearch();
         m_controller->show(loadedOf(m_all));
+    }
+
+    // A series opens its page over the home screen with the list it was
+    // chosen from, not the player; nothing is recorded as watched. Back
+    // comes home again.
+    void openSeries()
+    {
+        home();
+        const int watched = int(m_storage->recentlyWatched().size());
+        const ItemList shows = matching(m_all, QStringLiteral("Show"));
+        QCOMPARE(int(shows->size()), 2);
+        QSignalSpy pushes(RootState::instance(), &RootState::pushRequested);
+        QSignalSpy unshown(st(), &HomeScreenState::seriesPageRequested);
+        st()->openItem(shows->at(1), shows, 1);
+        QCOMPARE(pushes.size(), 1);
+        QCOMPARE(pushes[0][0].toUrl(), SeriesDetailPage::pageUrl());
+        auto* page = qobject_cast<SeriesDetailPageState*>(pushes[0][1].value<QObject*>());
+        QVERIFY(page);
+        QCOMPARE(page->seriesName(), shows->at(1).name);
+        QCOMPARE(unshown.size(), 0);
+        QTRY_COMPARE(depth(), 2);
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QTRY_COMPARE(depth(), 1);
+        QTRY_COMPARE(st()->body(), QStringLiteral("dashboard"));
+        QCOMPARE(int(m_storage->recentlyWatched().size()), watched);
     }
 
     // A new all-items list while the player shows: on return the view's
