@@ -11,6 +11,7 @@
 #include "core/i18n/app_language.h"
 #include "core/i18n/error_text.h"
 #include "core/i18n/translations.h"
+#include "core/shell/parental_gate.h"
 #include "core/shell/root_state.h"
 #include "core/storage/storage_service.h"
 #include "home/player_opener.h"
@@ -61,6 +62,8 @@ HomeScreenDeps completed(HomeScreenDeps deps)
             return SeriesDetailPage(series, std::move(list)).push() != nullptr;
         };
     }
+    if (!deps.gate)
+        deps.gate = ParentalGate::instance();
     if (!deps.quit)
         deps.quit = [] { quitApp(); };
     return deps;
@@ -446,57 +449,22 @@ void HomeScreenState::attachDashboard(DashboardState* dashboard)
 
 bool HomeScreenState::parentalCodeRequired() const
 {
-    return m_deps.storage->parentalControlEnabled() && m_deps.storage->hasParentalPin();
+    ParentalGate* gate = m_deps.gate;
+    // The decision never runs on the flag's start value.
+    if (!gate->flagLoaded() && !gate->loadFlag())
+        return true;
+    return gate->parentalEnabled() && gate->storage().hasParentalPin();
 }
 
 void HomeScreenState::withAdultConsent(std::function<void()> continuation, bool confirmWhenFree)
 {
-    if (parentalCodeRequired()) {
-        if (m_deps.askParentalPin) {
-            QPointer<HomeScreenState> self(this);
-            m_deps.askParentalPin(this, [self, continuation](bool granted) {
-                if (self && granted)
-                    continuation();
-            });
-            return;
-        }
-        m_pendingAdult = std::move(continuation);
-        emit parentalPinRequested();
-        return;
-    }
-    if (!confirmWhenFree) {
+    // Without a code to ask, only the adult group and adult categories
+    // confirm; their items open at once.
+    if (!confirmWhenFree && !parentalCodeRequired()) {
         continuation();
         return;
     }
-    m_pendingAdult = std::move(continuation);
-    emit adultConfirmRequested();
-}
-
-void HomeScreenState::answerAdultConfirm(bool open)
-{
-    std::function<void()> continuation = std::exchange(m_pendingAdult, {});
-    emit adultGateClosed();
-    if (open && continuation)
-        continuation();
-}
-
-bool HomeScreenState::answerParentalPin(const QString& code)
-{
-    if (!m_deps.storage->checkParentalPin(code))
-        return false;
-    std::function<void()> continuation = std::exchange(m_pendingAdult, {});
-    emit adultGateClosed();
-    if (continuation)
-        continuation();
-    return true;
-}
-
-void HomeScreenState::cancelParentalPin()
-{
-    if (!m_pendingAdult)
-        return;
-    m_pendingAdult = {};
-    emit adultGateClosed();
+    m_deps.gate->checkParentalPinForAdult(this, std::move(continuation));
 }
 
 // ---- opening items ---------------------------------------------------------------------

@@ -29,6 +29,7 @@
 
 namespace vexo {
 
+class ParentalGate;
 class StorageService;
 
 // The memo's diagnostic line for a value that took 10 ms or more to build.
@@ -47,9 +48,8 @@ struct HomeScreenDeps {
     // Shows the series page of the item, chosen from list; false when no
     // page opened. Default: SeriesDetailPage(series, list).push().
     std::function<bool(const ContentItem& series, ItemList list)> openSeries;
-    // Asks for the parental code and answers whether it was given right.
-    // Default: the home screen's own code dialog (parentalPinRequested).
-    std::function<void(QObject* context, std::function<void(bool granted)> done)> askParentalPin;
+    // The adult gate: its flag and stored code decide, its prompts ask.
+    ParentalGate* gate = nullptr; // ParentalGate::instance()
     // Leaves the application (the back guard's leaveApp).
     std::function<void()> quit; // quitApp
     // The update check, then the changelog fetch, and the sweep of old
@@ -230,12 +230,6 @@ public:
     // and opens its items through openItem.
     Q_INVOKABLE void attachDashboard(vexo::DashboardState* dashboard);
 
-    // The adult confirmation and the parental code (QML dialogs).
-    Q_INVOKABLE void answerAdultConfirm(bool open);
-    // False when the code is wrong (the dialog stays).
-    Q_INVOKABLE bool answerParentalPin(const QString& code);
-    Q_INVOKABLE void cancelParentalPin();
-
     // The page became the current one again (a pushed page was popped).
     Q_INVOKABLE void pageActivated();
     // The page was first shown.
@@ -264,11 +258,6 @@ signals:
     void viewDataChanged();
     void countriesChanged();
     void categoriesChanged();
-    // The QML dialogs.
-    void adultConfirmRequested();
-    void parentalPinRequested();
-    // The pending adult question was answered (by the dialog or otherwise).
-    void adultGateClosed();
     // openItem asked for the series page and none could be shown (no page
     // stack follows the root).
     void seriesPageRequested(const QString& seriesId, const QString& name);
@@ -361,7 +350,6 @@ private:
     void regionEntries(
         FocusNode* region, const FocusNode* except, QList<FocusNode*>& nodes, QList<QRectF>& rects) const;
     FocusNode* focusedEntry() const;
-    std::function<void()> m_pendingAdult;
     // The adult category whose list was opened with the parental code: its
     // items open without asking again while it stays open.
     std::optional<QString> m_adultGrant;

@@ -18,14 +18,6 @@ FocusScope {
     HomeScreenState {
         id: st
         view: page
-        onAdultConfirmRequested: adultDialog.open()
-        onParentalPinRequested: pinDialog.openDialog()
-        onAdultGateClosed: {
-            adultDialog.answeredOnce = true
-            adultDialog.close()
-            pinDialog.granted = true
-            pinDialog.close()
-        }
     }
 
     Component.onCompleted: Qt.callLater(st.pageShown)
@@ -157,13 +149,4 @@ FocusScope {
     }
     // Sections 6 to 8: the library's pages take these places.
     Component { id: libraryPageView; LibraryPagePlaceholder { homeState: st; stack: page.StackView.view } }
-
-    AdultConfirmDialog {
-        id: adultDialog
-        onAnswered: (open) => st.answerAdultConfirm(open)
-    }
-    ParentalCodeDialog {
-        id: pinDialog
-        homeState: st
-    }
 }
