@@ -1,6 +1,7 @@
 import QtQuick
 import Vexo.Focus
 import Vexo.Home
+import Vexo.Shell
 
 // The dashboard's animated space scene, drawn from the nine clocks of its
 // state: background, stars, the back satellites, the earth cross-fading
@@ -18,7 +19,12 @@ Item {
     LayoutMirroring.enabled: false
     LayoutMirroring.childrenInherit: true
 
-    HologramHeroState { id: st }
+    // The run's motion setting: the scene follows every change.
+    HologramHeroState {
+        id: st
+        motionSetting: Motion.setting === "full" ? 1 : (Motion.setting === "still" ? 2 : 0)
+        autoMotionStill: Motion.autoMotionStill
+    }
 
     // One layer of the four satellites (SatelliteOrbitPainter's layout):
     // the pictures once all four are loaded, else the drawn satellites.
