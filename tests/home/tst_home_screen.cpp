@@ -171,9 +171,9 @@ class HomeScreenTest : public QObject {
         for (QQuickItem* i = window()->activeFocusItem(); i; i = i->parentItem()) {
             const QString n = i->objectName();
             if (n.contains(QLatin1Char(':')) || n == QLatin1String("topBarSearch")
-                || n.startsWith(QLatin1String("error")) || n == QLatin1String("clearSearch")
-                || n == QLatin1String("viewBack") || n.endsWith(QLatin1String("Button"))
-                || n == QLatin1String("updateNow"))
+                || n == QLatin1String("heroTile") || n.startsWith(QLatin1String("error"))
+                || n == QLatin1String("clearSearch") || n == QLatin1String("viewBack")
+                || n.endsWith(QLatin1String("Button")) || n == QLatin1String("updateNow"))
                 return n;
         }
         return QString();
@@ -199,7 +199,7 @@ class HomeScreenTest : public QObject {
         // Back to the dashboard root with an empty search.
         st()->selectSection(0);
         QTRY_COMPARE(st()->body(), QStringLiteral("dashboard"));
-        QTRY_COMPARE(focusKey(), QStringLiteral("quick:1"));
+        QTRY_COMPARE(focusKey(), QStringLiteral("heroTile"));
     }
 
 private slots:
@@ -276,7 +276,7 @@ private slots:
         window()->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(window()));
         QTRY_VERIFY(homePage());
-        QTRY_COMPARE(focusKey(), QStringLiteral("quick:1"));
+        QTRY_COMPARE(focusKey(), QStringLiteral("heroTile"));
     }
 
     void cleanupTestCase()
@@ -346,7 +346,7 @@ private slots:
         QTRY_COMPARE(focusKey(), QStringLiteral("country:FR"));
         key(Qt::Key_Escape);
         QTRY_COMPARE(st()->sectionIndex(), 0);
-        QTRY_COMPARE(focusKey(), QStringLiteral("quick:1"));
+        QTRY_COMPARE(focusKey(), QStringLiteral("heroTile"));
         const int quits = m_quits;
         key(Qt::Key_Escape);
         QCOMPARE(m_quits, quits + 1);

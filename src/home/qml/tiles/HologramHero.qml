@@ -19,11 +19,15 @@ Item {
     LayoutMirroring.enabled: false
     LayoutMirroring.childrenInherit: true
 
-    // The run's motion setting: the scene follows every change.
-    HologramHeroState {
-        id: st
-        motionSetting: Motion.setting === "full" ? 1 : (Motion.setting === "still" ? 2 : 0)
-        autoMotionStill: Motion.autoMotionStill
+    // The state reads the run's motion setting when it is made and follows
+    // every later change of it.
+    HologramHeroState { id: st }
+    Connections {
+        target: Motion
+        function onSettingChanged() {
+            st.autoMotionStill = Motion.autoMotionStill
+            st.motionSetting = Motion.setting === "full" ? 1 : (Motion.setting === "still" ? 2 : 0)
+        }
     }
 
     // One layer of the four satellites (SatelliteOrbitPainter's layout):
