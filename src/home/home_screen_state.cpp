@@ -11,10 +11,12 @@
 #include "core/i18n/app_language.h"
 #include "core/i18n/error_text.h"
 #include "core/i18n/translations.h"
+#include "core/shell/parental_gate.h"
 #include "core/shell/root_state.h"
 #include "core/storage/storage_service.h"
 #include "home/player_opener.h"
 #include "home/quit_app.h"
+#include "home/series_detail_page.h"
 
 #include <QCoreApplication>
 #include <QFutureWatcher>
@@ -55,6 +57,13 @@ HomeScreenDeps completed(HomeScreenDeps deps)
             return PlayerOpener::instance().open(std::move(items), index, error) != nullptr;
         };
     }
+    if (!deps.openSeries) {
+        deps.openSeries = [](const ContentItem& series, ItemList list) {
+            return SeriesDetailPage(series, std::move(list)).push() != nullptr;
+        };
+    }
+    if (!deps.gate)
+        deps.gate = ParentalGate::instance();
     if (!deps.quit)
         deps.quit = [] { quitApp(); };
     return deps;
@@ -427,61 +436,35 @@ void HomeScreenState::retry()
     m_deps.submit(ReloadCurrentPlaylist {});
 }
 
+void HomeScreenState::attachDashboard(DashboardState* dashboard)
+{
+    if (!dashboard)
+        return;
+    dashboard->follow(m_deps.controller, m_deps.storage);
+    connect(dashboard, &DashboardState::openItemRequested, this, &HomeScreenState::openItem,
+        Qt::UniqueConnection);
+}
+
 // ---- the adult gate ----------------------------------------------------------------------
 
 bool HomeScreenState::parentalCodeRequired() const
 {
-    return m_deps.storage->parentalControlEnabled() && m_deps.storage->hasParentalPin();
+    ParentalGate* gate = m_deps.gate;
+    // The decision never runs on the flag's start value.
+    if (!gate->flagLoaded() && !gate->loadFlag())
+        return true;
+    return gate->parentalEnabled() && gate->storage().hasParentalPin();
 }
 
 void HomeScreenState::withAdultConsent(std::function<void()> continuation, bool confirmWhenFree)
 {
-    if (parentalCodeRequired()) {
-        if (m_deps.askParentalPin) {
-            QPointer<HomeScreenState> self(this);
-            m_deps.askParentalPin(this, [self, continuation](bool granted) {
-                if (self && granted)
-                    continuation();
-            });
-            return;
-        }
-        m_pendingAdult = std::move(continuation);
-        emit parentalPinRequested();
-        return;
-    }
-    if (!confirmWhenFree) {
+    // Without a code to ask, only the adult group and adult categories
+    // confirm; their items open at once.
+    if (!confirmWhenFree && !parentalCodeRequired()) {
         continuation();
         return;
     }
-    m_pendingAdult = std::move(continuation);
-    emit adultConfirmRequested();
-}
-
-void HomeScreenState::answerAdultConfirm(bool open)
-{
-    std::function<void()> continuation = std::exchange(m_pendingAdult, {});
-    emit adultGateClosed();
-    if (open && continuation)
-        continuation();
-}
-
-bool HomeScreenState::answerParentalPin(const QString& code)
-{
-    if (!m_deps.storage->checkParentalPin(code))
-        return false;
-    std::function<void()> continuation = std::exchange(m_pendingAdult, {});
-    emit adultGateClosed();
-    if (continuation)
-        continuation();
-    return true;
-}
-
-void HomeScreenState::cancelParentalPin()
-{
-    if (!m_pendingAdult)
-        return;
-    m_pendingAdult = {};
-    emit adultGateClosed();
+    m_deps.gate->checkParentalPinForAdult(this, std::move(continuation));
 }
 
 // ---- opening items ---------------------------------------------------------------------
@@ -957,7 +940,6 @@ void HomeScreenState::buildBody()
     QString title, subtitle, errorText, noResultsMessage;
     QStringList noResultsNames;
     int returnIndex = -1;
-    QVariantList dashboard;
     const int s = m_sectionIndex;
     auto finish = [&] {
         m_title = title;
@@ -966,7 +948,6 @@ void HomeScreenState::buildBody()
         m_noResultsMessage = noResultsMessage;
         m_noResultsNames = noResultsNames;
         m_returnIndex = returnIndex;
-        m_dashboardSections = dashboard;
         emit viewDataChanged();
     };
 
@@ -1084,32 +1065,8 @@ void HomeScreenState::buildBody()
         return;
     }
 
-    // The dashboard (section 0 and any index outside 1 to 8).
-    const struct {
-        int section;
-        const char* kind;
-        const char16_t* titleKey;
-    } cards[] = { { 1, "live", u"sec.liveTv" }, { 2, "movie", u"sec.movies" }, { 3, "series", u"sec.series" },
-        { 4, nullptr, u"sec.sports" }, { 5, nullptr, u"sec.kids" } };
-    for (const auto& card : cards) {
-        int count = 0;
-        if (card.kind) {
-            count = int(itemsOfKind(QString::fromLatin1(card.kind))->size());
-            if (count == 0)
-                continue;
-        } else {
-            const CategoryMap byCat = byCategory(QStringLiteral("live"));
-            const QStringList& words = card.section == 4 ? sportsKeywords() : kidsKeywords();
-            const CategoryMap filtered = memoized<CategoryMap>(QStringLiteral("kw.")
-                    + (card.section == 4 ? QStringLiteral("sports") : QStringLiteral("kids")),
-                [&byCat, &words] { return filterCategoriesByKeywords(byCat, words); });
-            for (const auto& entry : *filtered)
-                count += int(entry.second.size());
-        }
-        dashboard << QVariantMap { { QStringLiteral("section"), card.section },
-            { QStringLiteral("title"), vexo::tr(card.titleKey) },
-            { QStringLiteral("count"), QString::number(count) + QLatin1Char('+') } };
-    }
+    // The dashboard (section 0 and any index outside 1 to 8): its own state
+    // builds what it shows.
     title = vexo::tr(u"nav.dashboard");
     setBody(QStringLiteral("dashboard"), QStringLiteral("dashboard"));
     finish();
@@ -1128,7 +1085,6 @@ void HomeScreenState::buildLevels(const QString& kind, const QString& groupKey, 
     m_errorText.clear();
     m_noResultsMessage.clear();
     m_noResultsNames.clear();
-    m_dashboardSections.clear();
     m_returnIndex = -1;
 
     if (!m_openCountry) {

@@ -10,6 +10,7 @@
 #include "home/country_vote.h"
 #include "home/home_logic.h"
 #include "home/home_timings.h"
+#include "home/tiles/dashboard_state.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -28,6 +29,7 @@
 
 namespace vexo {
 
+class ParentalGate;
 class StorageService;
 
 // The memo's diagnostic line for a value that took 10 ms or more to build.
@@ -44,11 +46,10 @@ struct HomeScreenDeps {
     // Opens the player on items[index]; false with the failure key in *error.
     std::function<bool(ItemList items, int index, QString* error)> openPlayer; // PlayerOpener
     // Shows the series page of the item, chosen from list; false when no
-    // page opened (the default until the series page exists).
+    // page opened. Default: SeriesDetailPage(series, list).push().
     std::function<bool(const ContentItem& series, ItemList list)> openSeries;
-    // Asks for the parental code and answers whether it was given right.
-    // Default: the home screen's own code dialog (parentalPinRequested).
-    std::function<void(QObject* context, std::function<void(bool granted)> done)> askParentalPin;
+    // The adult gate: its flag and stored code decide, its prompts ask.
+    ParentalGate* gate = nullptr; // ParentalGate::instance()
     // Leaves the application (the back guard's leaveApp).
     std::function<void()> quit; // quitApp
     // The update check, then the changelog fetch, and the sweep of old
@@ -98,8 +99,6 @@ class HomeScreenState : public QObject {
     Q_PROPERTY(vexo::ContentItemsModel* items READ items CONSTANT)
     // Index of the entry that holds "returnEntry" (-1: none).
     Q_PROPERTY(int returnIndex READ returnIndex NOTIFY viewDataChanged)
-    // Dashboard stand-in: counts of the kinds.
-    Q_PROPERTY(QVariantList dashboardSections READ dashboardSections NOTIFY viewDataChanged)
 
     Q_PROPERTY(bool parentalEnabled READ parentalEnabled NOTIFY startValuesChanged)
     Q_PROPERTY(QString appVersion READ appVersion NOTIFY startValuesChanged)
@@ -169,7 +168,6 @@ public:
     ContentItemsModel* items() { return &m_items; }
     const ItemList& shownItems() const { return m_shownItems; }
     int returnIndex() const { return m_returnIndex; }
-    QVariantList dashboardSections() const { return m_dashboardSections; }
 
     bool parentalEnabled() const { return m_parentalEnabled; }
     QString appVersion() const { return m_appVersion; }
@@ -228,12 +226,9 @@ public:
     // or the player (with list and index) and the recently-watched entry.
     void openItem(const ContentItem& item, const ItemList& list, int index);
     Q_INVOKABLE void retry();
-
-    // The adult confirmation and the parental code (QML dialogs).
-    Q_INVOKABLE void answerAdultConfirm(bool open);
-    // False when the code is wrong (the dialog stays).
-    Q_INVOKABLE bool answerParentalPin(const QString& code);
-    Q_INVOKABLE void cancelParentalPin();
+    // The dashboard of section 0 follows this state's controller and store,
+    // and opens its items through openItem.
+    Q_INVOKABLE void attachDashboard(vexo::DashboardState* dashboard);
 
     // The page became the current one again (a pushed page was popped).
     Q_INVOKABLE void pageActivated();
@@ -263,12 +258,8 @@ signals:
     void viewDataChanged();
     void countriesChanged();
     void categoriesChanged();
-    // The QML dialogs.
-    void adultConfirmRequested();
-    void parentalPinRequested();
-    // The pending adult question was answered (by the dialog or otherwise).
-    void adultGateClosed();
-    // openItem asked for the series page and nobody showed it.
+    // openItem asked for the series page and none could be shown (no page
+    // stack follows the root).
     void seriesPageRequested(const QString& seriesId, const QString& name);
     // The player did not open (a translated text).
     void playerFailed(const QString& text);
@@ -335,7 +326,7 @@ private:
     QString m_identity;
     QString m_title, m_subtitle, m_errorText, m_noResultsMessage;
     QStringList m_noResultsNames;
-    QVariantList m_countries, m_categories, m_dashboardSections;
+    QVariantList m_countries, m_categories;
     ContentItemsModel m_items;
     ItemList m_shownItems;
     ItemList m_searchSource;
@@ -359,7 +350,6 @@ private:
     void regionEntries(
         FocusNode* region, const FocusNode* except, QList<FocusNode*>& nodes, QList<QRectF>& rects) const;
     FocusNode* focusedEntry() const;
-    std::function<void()> m_pendingAdult;
     // The adult category whose list was opened with the parental code: its
     // items open without asking again while it stays open.
     std::optional<QString> m_adultGrant;

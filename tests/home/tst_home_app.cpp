@@ -49,7 +49,7 @@ class HomeAppTest : public QObject {
     QString focusName()
     {
         for (QQuickItem* i = window()->activeFocusItem(); i; i = i->parentItem())
-            if (i->objectName().contains(QLatin1Char(':'))
+            if (i->objectName().contains(QLatin1Char(':')) || i->objectName() == QLatin1String("heroTile")
                 || i->objectName().startsWith(QLatin1String("error"))
                 || i->objectName() == QLatin1String("openLanguage"))
                 return i->objectName();
@@ -95,10 +95,15 @@ private slots:
         QCOMPARE(currentPage(), homePage());
         QTRY_VERIFY(std::holds_alternative<ContentLoaded>(ContentController::instance().state()));
         QTRY_COMPARE(st()->body(), QStringLiteral("dashboard"));
-        const QVariantList cards = st()->dashboardSections();
+        QQuickItem* dashboard = onPage(QStringLiteral("dashboardScroll"));
+        QVERIFY(dashboard);
+        auto* dash = dashboard->property("dashboardState").value<DashboardState*>();
+        QVERIFY(dash);
+        const QVariantList cards = dash->quickCards();
         QVERIFY(!cards.isEmpty());
-        QCOMPARE(cards[0].toMap().value("count").toString(), QStringLiteral("1+"));
-        QTRY_COMPARE(focusName(), QStringLiteral("quick:1"));
+        QCOMPARE(cards[0].toMap().value("section").toInt(), 1);
+        QCOMPARE(cards[0].toMap().value("countText").toString(), QStringLiteral("1+"));
+        QTRY_COMPARE(focusName(), QStringLiteral("heroTile"));
     }
 
     // Enter on the live card, the one group, the one category and the one
@@ -114,7 +119,7 @@ private slots:
     {
         QFETCH(int, backKey);
         st()->selectSection(0);
-        QTRY_COMPARE(focusName(), QStringLiteral("quick:1"));
+        QTRY_COMPARE(focusName(), QStringLiteral("heroTile"));
         key(Qt::Key_Return);
         QTRY_COMPARE(st()->body(), QStringLiteral("countries"));
         QTRY_VERIFY(focusName().startsWith(QLatin1String("country:")));
@@ -194,7 +199,7 @@ private slots:
         QCOMPARE(storage.activePlaylist()->type, QStringLiteral("demo"));
         key(Qt::Key_Return);
         QTRY_COMPARE(st()->body(), QStringLiteral("dashboard"));
-        QTRY_COMPARE(focusName(), QStringLiteral("quick:1"));
+        QTRY_COMPARE(focusName(), QStringLiteral("heroTile"));
     }
 };
 

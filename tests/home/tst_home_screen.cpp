@@ -9,10 +9,12 @@
 #include "core/focus/focus_node.h"
 #include "core/i18n/app_language.h"
 #include "core/i18n/translations.h"
+#include "core/shell/parental_gate.h"
 #include "core/shell/root_state.h"
 #include "core/shell/root_view.h"
 #include "core/storage/storage_service.h"
 #include "home/home_screen_state.h"
+#include "home/series_detail_page.h"
 #include "support/drain_events.h"
 #include "support/find_item.h"
 #include "support/memory_language.h"
@@ -113,10 +115,31 @@ ItemList matching(const ItemList& all, const QString& word)
 
 } // namespace
 
+// The gate's questions, answered as the test sets them.
+class ScriptedPrompts : public ParentalPrompts {
+public:
+    bool codeAnswer = false;
+    bool confirmAnswer = false;
+    int codeAsked = 0;
+    int confirmAsked = 0;
+    QCoro::Task<bool> askParentalPin() override
+    {
+        ++codeAsked;
+        co_return codeAnswer;
+    }
+    QCoro::Task<bool> confirmAdult() override
+    {
+        ++confirmAsked;
+        co_return confirmAnswer;
+    }
+};
+
 class HomeScreenTest : public QObject {
     Q_OBJECT
     test::TempAppFolder m_folder;
     std::unique_ptr<StorageService> m_storage;
+    std::unique_ptr<ParentalGate> m_gate;
+    std::unique_ptr<ScriptedPrompts> m_prompts;
     std::unique_ptr<ContentObservables> m_values;
     std::unique_ptr<ScriptedController> m_controller;
     QTemporaryDir m_pageDir;
@@ -148,9 +171,9 @@ class HomeScreenTest : public QObject {
         for (QQuickItem* i = window()->activeFocusItem(); i; i = i->parentItem()) {
             const QString n = i->objectName();
             if (n.contains(QLatin1Char(':')) || n == QLatin1String("topBarSearch")
-                || n.startsWith(QLatin1String("error")) || n == QLatin1String("clearSearch")
-                || n == QLatin1String("viewBack") || n.endsWith(QLatin1String("Button"))
-                || n == QLatin1String("updateNow"))
+                || n == QLatin1String("heroTile") || n.startsWith(QLatin1String("error"))
+                || n == QLatin1String("clearSearch") || n == QLatin1String("viewBack")
+                || n.endsWith(QLatin1String("Button")) || n == QLatin1String("updateNow"))
                 return n;
         }
         return QString();
@@ -176,7 +199,7 @@ class HomeScreenTest : public QObject {
         // Back to the dashboard root with an empty search.
         st()->selectSection(0);
         QTRY_COMPARE(st()->body(), QStringLiteral("dashboard"));
-        QTRY_COMPARE(focusKey(), QStringLiteral("quick:1"));
+        QTRY_COMPARE(focusKey(), QStringLiteral("heroTile"));
     }
 
 private slots:
@@ -208,6 +231,10 @@ private slots:
         HomeScreenDeps deps;
         deps.controller = m_controller.get();
         deps.storage = m_storage.get();
+        m_gate = std::make_unique<ParentalGate>(m_storage.get());
+        m_prompts = std::make_unique<ScriptedPrompts>();
+        m_gate->setPrompts(m_prompts.get());
+        deps.gate = m_gate.get();
         // Events are recorded; the test publishes what the controller would.
         deps.submit = [this](ContentEvent e) { m_events << e; };
         deps.runVote = [this](PlainVoteInput input) -> QFuture<InferredCountryCodes> {
@@ -249,7 +276,7 @@ private slots:
         window()->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(window()));
         QTRY_VERIFY(homePage());
-        QTRY_COMPARE(focusKey(), QStringLiteral("quick:1"));
+        QTRY_COMPARE(focusKey(), QStringLiteral("heroTile"));
     }
 
     void cleanupTestCase()
@@ -319,7 +346,7 @@ private slots:
         QTRY_COMPARE(focusKey(), QStringLiteral("country:FR"));
         key(Qt::Key_Escape);
         QTRY_COMPARE(st()->sectionIndex(), 0);
-        QTRY_COMPARE(focusKey(), QStringLiteral("quick:1"));
+        QTRY_COMPARE(focusKey(), QStringLiteral("heroTile"));
         const int quits = m_quits;
         key(Qt::Key_Escape);
         QCOMPARE(m_quits, quits + 1);
@@ -455,6 +482,31 @@ private slots:
         m_controller->show(loadedOf(m_all));
     }
 
+    // A series opens its page over the home screen with the list it was
+    // chosen from, not the player; nothing is recorded as watched. Back
+    // comes home again.
+    void openSeries()
+    {
+        home();
+        const int watched = int(m_storage->recentlyWatched().size());
+        const ItemList shows = matching(m_all, QStringLiteral("Show"));
+        QCOMPARE(int(shows->size()), 2);
+        QSignalSpy pushes(RootState::instance(), &RootState::pushRequested);
+        QSignalSpy unshown(st(), &HomeScreenState::seriesPageRequested);
+        st()->openItem(shows->at(1), shows, 1);
+        QCOMPARE(pushes.size(), 1);
+        QCOMPARE(pushes[0][0].toUrl(), SeriesDetailPage::pageUrl());
+        auto* page = qobject_cast<SeriesDetailPageState*>(pushes[0][1].value<QObject*>());
+        QVERIFY(page);
+        QCOMPARE(page->seriesName(), shows->at(1).name);
+        QCOMPARE(unshown.size(), 0);
+        QTRY_COMPARE(depth(), 2);
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QTRY_COMPARE(depth(), 1);
+        QTRY_COMPARE(st()->body(), QStringLiteral("dashboard"));
+        QCOMPARE(int(m_storage->recentlyWatched().size()), watched);
+    }
+
     // A new all-items list while the player shows: on return the view's
     // first entry takes focus; the open category stays.
     void newCatalogueWhilePlaying()
@@ -552,41 +604,54 @@ private slots:
         m_failVotes = false;
     }
 
-    // The ADULT tile asks first; with parental control on, every adult item
-    // asks for the code, wherever it is opened from.
+    // The ADULT tile and adult categories ask the gate first (the
+    // confirmation while no code is set); with parental control on and a
+    // code set, every adult item asks for the code, wherever it is opened
+    // from, and opens only on the right one.
     void adultGate()
     {
         home();
         st()->selectSection(1);
         QTRY_COMPARE(st()->body(), QStringLiteral("countries"));
-        QSignalSpy confirm(st(), &HomeScreenState::adultConfirmRequested);
-        QSignalSpy pin(st(), &HomeScreenState::parentalPinRequested);
+        m_prompts->confirmAnswer = false;
         st()->activateCountry(QStringLiteral("ADULT"));
-        QCOMPARE(confirm.size(), 1);
-        QTRY_VERIFY(findItem(window()->contentItem(), QStringLiteral("adultCancel")));
-        shot(QStringLiteral("home-adult-") + m_language->code());
-        st()->answerAdultConfirm(false);
+        QTRY_COMPARE(m_prompts->confirmAsked, 1);
+        test::drainEvents();
+        QCOMPARE(m_prompts->codeAsked, 0);
         QVERIFY(!st()->openCountry());
+        m_prompts->confirmAnswer = true;
         st()->activateCountry(QStringLiteral("ADULT"));
-        st()->answerAdultConfirm(true);
         QTRY_COMPARE(st()->body(), QStringLiteral("categories"));
+        QCOMPARE(m_prompts->confirmAsked, 2);
         QCOMPARE(st()->categories()[0].toMap().value("adult").toBool(), true);
-        QTest::keyClick(window(), Qt::Key_Escape); // closes the dialog if still open
 
-        m_storage->setParentalPin(QStringLiteral("1234"));
-        m_storage->setParentalControl(true);
+        // Without a code an adult item opens at once.
         const ItemList results = matching(m_all, QStringLiteral("XXX"));
         QCOMPARE(int(results->size()), 1);
         st()->openItem(results->front(), results, 0);
-        QCOMPARE(pin.size(), 1);
-        QVERIFY(!st()->answerParentalPin(QStringLiteral("0000")));
-        QCOMPARE(depth(), 1);
-        QVERIFY(st()->answerParentalPin(QStringLiteral("1234")));
         QTRY_COMPARE(depth(), 2);
         m_player->leave();
         QTRY_COMPARE(depth(), 1);
-        QTest::keyClick(window(), Qt::Key_Escape);
+        QCOMPARE(m_prompts->confirmAsked, 2);
+        QCOMPARE(m_prompts->codeAsked, 0);
+
+        m_storage->setParentalPin(QStringLiteral("1234"));
+        m_storage->setParentalControl(true);
+        m_gate->setParentalEnabled(true);
+        m_prompts->codeAnswer = false;
+        st()->openItem(results->front(), results, 0);
+        QTRY_COMPARE(m_prompts->codeAsked, 1);
+        test::drainEvents();
+        QCOMPARE(depth(), 1);
+        m_prompts->codeAnswer = true;
+        st()->openItem(results->front(), results, 0);
+        QTRY_COMPARE(depth(), 2);
+        QCOMPARE(m_prompts->codeAsked, 2);
+        QCOMPARE(m_prompts->confirmAsked, 2);
+        m_player->leave();
+        QTRY_COMPARE(depth(), 1);
         m_storage->setParentalControl(false);
+        m_gate->setParentalEnabled(false);
     }
 
     // The error view fills the column without the top bar; Retry holds the

@@ -18,18 +18,16 @@ FocusScope {
     HomeScreenState {
         id: st
         view: page
-        onAdultConfirmRequested: adultDialog.open()
-        onParentalPinRequested: pinDialog.openDialog()
-        onAdultGateClosed: {
-            adultDialog.answeredOnce = true
-            adultDialog.close()
-            pinDialog.granted = true
-            pinDialog.close()
-        }
     }
 
     Component.onCompleted: Qt.callLater(st.pageShown)
-    StackView.onActivated: st.pageActivated()
+    // Coming back from a pushed page (the player): the dashboard reads the
+    // recently watched list again.
+    StackView.onActivated: {
+        if (body.item && body.item.dashboardState)
+            body.item.dashboardState.rebuild()
+        st.pageActivated()
+    }
 
     // The back guard: back keys that reach the page (a text field in editing
     // keeps its own) go to the back decision.
@@ -140,18 +138,15 @@ FocusScope {
     Component { id: channelsView; ChannelList { homeState: st } }
     Component { id: postersView; PosterGrid { homeState: st } }
     Component { id: noResultsView; NoResultsView { homeState: st } }
-    // The dashboard's place (section 0): HomeDashboard until the dashboard
-    // of the tiles lands.
-    Component { id: dashboardView; HomeDashboard { homeState: st } }
+    // Section 0: the dashboard, its scroll "dashboardScroll".
+    Component {
+        id: dashboardView
+        Dashboard {
+            firstContentNode: st.firstContentNode
+            onSectionRequested: (section) => st.selectSection(section)
+            Component.onCompleted: st.attachDashboard(dashboardState)
+        }
+    }
     // Sections 6 to 8: the library's pages take these places.
     Component { id: libraryPageView; LibraryPagePlaceholder { homeState: st; stack: page.StackView.view } }
-
-    AdultConfirmDialog {
-        id: adultDialog
-        onAnswered: (open) => st.answerAdultConfirm(open)
-    }
-    ParentalCodeDialog {
-        id: pinDialog
-        homeState: st
-    }
 }

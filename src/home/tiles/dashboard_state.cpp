@@ -108,15 +108,27 @@ void DashboardState::rebuild()
     build();
 }
 
+void DashboardState::follow(ContentController* controller, StorageService* storage)
+{
+    if (controller != m_controller) {
+        disconnect(m_controllerWatch);
+        m_controllerWatch = {};
+        m_controller = controller;
+    }
+    m_storage = storage;
+    if (m_complete)
+        rebuild();
+}
+
 void DashboardState::readApp()
 {
-    ContentController& controller = ContentController::instance();
+    ContentController& controller = m_controller ? *m_controller : ContentController::instance();
     if (!m_controllerWatch)
         m_controllerWatch
             = connect(&controller, &ContentController::stateChanged, this, &DashboardState::rebuild);
     const auto* loaded = std::get_if<ContentLoaded>(&controller.state());
     m_all = loaded && loaded->allItems ? loaded->allItems : emptyList();
-    StorageService& storage = StorageService::instance();
+    StorageService& storage = m_storage ? *m_storage : StorageService::instance();
     ItemVector recent = storage.isInitialized() ? storage.recentlyWatched() : ItemVector {};
     if (int(recent.size()) > StorageService::kMaxRecentlyWatched)
         recent.resize(StorageService::kMaxRecentlyWatched);

@@ -36,6 +36,9 @@ struct QuickCard {
     int section; // the home section it opens
 };
 
+class ContentController;
+class StorageService;
+
 class DashboardState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -66,6 +69,9 @@ public:
     void setRecentlyWatched(ItemVector items);
     // Reads the app's inputs again (when following it) and rebuilds.
     Q_INVOKABLE void rebuild();
+    // The controller and store followed while followApp is on (the home
+    // screen hands in its own); nullptr: the process instances.
+    void follow(ContentController* controller, StorageService* storage);
 
     bool hasItems() const { return m_all && !m_all->empty(); }
     QVariantList quickCards() const;
@@ -109,6 +115,8 @@ private:
     int m_sports = 0, m_kids = 0;
     std::vector<QuickCard> m_cards;
     ContentItemsModel m_watchNowModel, m_movieRail, m_seriesRail, m_liveRail;
+    ContentController* m_controller = nullptr;
+    StorageService* m_storage = nullptr;
     QMetaObject::Connection m_controllerWatch;
 };
 

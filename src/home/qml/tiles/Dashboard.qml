@@ -122,6 +122,7 @@ Flickable {
                             SectionCard {
                                 required property var modelData
                                 required property int index
+                                objectName: "quick:" + modelData.section
                                 anchors.verticalCenter: parent.verticalCenter
                                 title: Tr.tr(modelData.titleKey)
                                 countText: modelData.countText

@@ -1,6 +1,7 @@
 import QtQuick
 import Vexo.Focus
 import Vexo.Home
+import Vexo.Shell
 
 // The dashboard's animated space scene, drawn from the nine clocks of its
 // state: background, stars, the back satellites, the earth cross-fading
@@ -18,7 +19,16 @@ Item {
     LayoutMirroring.enabled: false
     LayoutMirroring.childrenInherit: true
 
+    // The state reads the run's motion setting when it is made and follows
+    // every later change of it.
     HologramHeroState { id: st }
+    Connections {
+        target: Motion
+        function onSettingChanged() {
+            st.autoMotionStill = Motion.autoMotionStill
+            st.motionSetting = Motion.setting === "full" ? 1 : (Motion.setting === "still" ? 2 : 0)
+        }
+    }
 
     // One layer of the four satellites (SatelliteOrbitPainter's layout):
     // the pictures once all four are loaded, else the drawn satellites.

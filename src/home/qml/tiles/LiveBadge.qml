@@ -1,13 +1,14 @@
 import QtQuick
 import Vexo.Focus
+import Vexo.Shell
 
 // A pulsing "LIVE" badge: the pulse p runs 0 -> 1 -> 0 over 900 ms each way
-// for as long as the badge is shown.
+// for as long as the badge is shown, unless motion stands still.
 Rectangle {
     id: root
 
     property real pulse: 0
-    property bool animate: true
+    property bool animate: !Motion.still
 
     implicitWidth: row.implicitWidth + 16
     implicitHeight: 20
