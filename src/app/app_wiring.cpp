@@ -5,8 +5,10 @@
 #include "home/home_screen_state.h"
 #include "home/player_opener.h"
 #include "library/favorite_toggle.h"
+#include "library/favorites_page_state.h"
 #include "library/parental_dialogs.h"
 #include "library/settings_page_state.h"
+#include "portal/playlists_page_state.h"
 #include "portal/splash_state.h"
 #include "subtitles/player_subtitles.h"
 
@@ -20,7 +22,9 @@ void wireApplication()
     // for good.
     RootState::instance()->setHomePage(SplashState::pageUrl());
     SplashState::setHomePage(HomeScreenState::pageUrl());
-    // The home's settings section shows this page (RootState.screenUrl("settings")).
+    // The home's sections 6 to 8 show these pages (RootState.screenUrl(name)).
+    RootState::instance()->setScreenUrl(QStringLiteral("favorites"), FavoritesPageState::pageUrl());
+    RootState::instance()->setScreenUrl(QStringLiteral("playlists"), PlaylistsPageState::pageUrl());
     RootState::instance()->setScreenUrl(QStringLiteral("settings"), SettingsPageState::pageUrl());
     // The adult gate asks its questions through the parental dialogs.
     static ParentalDialogs* parentalDialogs = new ParentalDialogs;

@@ -29,7 +29,14 @@ FocusScope {
     }
 
     Component.onCompleted: Qt.callLater(st.pageShown)
-    StackView.onActivated: st.pageActivated()
+    StackView.onActivated: {
+        st.pageActivated()
+        // A section page inside the body is not on the stack itself: it
+        // hears of the return from a page above the home here.
+        const shown = body.item
+        if (shown && shown.pageState)
+            shown.pageReturned()
+    }
 
     // The back guard: back keys that reach the page (a text field in editing
     // keeps its own) go to the back decision.
@@ -108,9 +115,9 @@ FocusScope {
                     case "posters": return postersView
                     case "spinner": return spinnerView
                     case "noResults": return noResultsView
-                    case "favorites":
-                    case "playlists":
-                    case "settings": return libraryPageView
+                    case "favorites": return favoritesView
+                    case "playlists": return playlistsView
+                    case "settings": return settingsView
                     default: return dashboardView
                     }
                 }
@@ -143,8 +150,11 @@ FocusScope {
     // The dashboard's place (section 0): HomeDashboard until the dashboard
     // of the tiles lands.
     Component { id: dashboardView; HomeDashboard { homeState: st } }
-    // Sections 6 to 8: the library's pages take these places.
-    Component { id: libraryPageView; LibraryPagePlaceholder { homeState: st; stack: page.StackView.view } }
+    // Sections 6 to 8: the favourites, playlists and settings pages, whose
+    // components the application registers by name with RootState.
+    Component { id: favoritesView; SectionPage { homeState: st; stack: page.StackView.view; screenName: "favorites" } }
+    Component { id: playlistsView; SectionPage { homeState: st; stack: page.StackView.view; screenName: "playlists" } }
+    Component { id: settingsView; SectionPage { homeState: st; stack: page.StackView.view; screenName: "settings" } }
 
     AdultConfirmDialog {
         id: adultDialog
