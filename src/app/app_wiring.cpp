@@ -26,6 +26,8 @@ void wireApplication()
     RootState::instance()->setScreenUrl(QStringLiteral("favorites"), FavoritesPageState::pageUrl());
     RootState::instance()->setScreenUrl(QStringLiteral("playlists"), PlaylistsPageState::pageUrl());
     RootState::instance()->setScreenUrl(QStringLiteral("settings"), SettingsPageState::pageUrl());
+    // The favourites toggle's dialogs, over every page of the window.
+    RootState::instance()->setScreenUrl(QStringLiteral("favoriteDialogs"), FavoriteToggle::dialogHostUrl());
     // The adult gate asks its questions through the parental dialogs.
     static ParentalDialogs* parentalDialogs = new ParentalDialogs;
     ParentalGate::instance()->setPrompts(parentalDialogs);
