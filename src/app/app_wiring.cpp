@@ -1,9 +1,11 @@
 #include "app/app_wiring.h"
 
+#include "core/base/log.h"
 #include "core/shell/parental_gate.h"
 #include "core/shell/root_state.h"
 #include "home/home_screen_state.h"
 #include "home/player_opener.h"
+#include "home/series_detail_page.h"
 #include "library/favorite_toggle.h"
 #include "library/favorites_page_state.h"
 #include "library/parental_dialogs.h"
@@ -28,6 +30,11 @@ void wireApplication()
     RootState::instance()->setScreenUrl(QStringLiteral("settings"), SettingsPageState::pageUrl());
     // The favourites toggle's dialogs, over every page of the window.
     RootState::instance()->setScreenUrl(QStringLiteral("favoriteDialogs"), FavoriteToggle::dialogHostUrl());
+    // A series favourite opens the series page over the current one.
+    FavoritesPageState::setSeriesPageOpener([](const ContentItem& item, const ItemVector& siblings) {
+        if (!SeriesDetailPage(item, std::make_shared<const ItemVector>(siblings)).push())
+            debugLog(QStringLiteral("[FAVORITES] no page stack shows the series page"));
+    });
     // The adult gate asks its questions through the parental dialogs.
     static ParentalDialogs* parentalDialogs = new ParentalDialogs;
     ParentalGate::instance()->setPrompts(parentalDialogs);
