@@ -176,9 +176,9 @@ private slots:
         st()->selectSection(0);
     }
 
-    // The settings place opens the language screen; choosing Arabic mirrors
+    // The settings page opens the language screen; choosing Arabic mirrors
     // the home screen in place (the rail moves to the right) and its back key
-    // returns with focus where it was.
+    // returns to the settings page with focus on its first tile.
     void arabicMirrorsTheHome()
     {
         st()->selectSection(8);
@@ -205,7 +205,8 @@ private slots:
         QTRY_VERIFY(rail->mapToScene(QPointF(0, 0)).x() > window()->width() / 2);
         QTRY_VERIFY(st()->isRtl());
         QCOMPARE(st()->title(), trIn(u"ar", u"nav.settings"));
-        QTRY_COMPARE(focusName(), QStringLiteral("settingsTile8"));
+        // The home hands focus to the section's first entry again.
+        QTRY_COMPARE(focusName(), QStringLiteral("settingsTile0"));
 
         QCoro::waitFor(AppLanguage::instance()->setLanguage(QStringLiteral("en")));
         QTRY_VERIFY(rail->mapToScene(QPointF(0, 0)).x() < window()->width() / 2);

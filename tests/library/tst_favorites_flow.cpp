@@ -66,7 +66,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(window()));
         // The window places the dialog host once, over every page.
         const QList<QQuickItem*> hosts
-            = window()->contentItem()->findChildren<QQuickItem*>(QStringLiteral("favoriteDialogHost"));
+            = window()->findChildren<QQuickItem*>(QStringLiteral("favoriteDialogHost"));
         QCOMPARE(hosts.size(), 1);
         m_host = hosts.first();
     }

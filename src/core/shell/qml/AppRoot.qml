@@ -75,15 +75,6 @@ ApplicationWindow {
                     initialItem: RootState.homePage.toString()
                 }
 
-                // The favourites toggle's dialogs and message, over every
-                // page (the application registers the host, one per window).
-                Loader {
-                    objectName: "favoriteDialogLayer"
-                    anchors.fill: parent
-                    z: 50
-                    source: RootState.screenUrl("favoriteDialogs")
-                }
-
                 // Modal dialogs over every page, the newest on top. A dialog
                 // takes the focus while it shows and emits finished() when
                 // its state has closed; the focus then goes back to where it
@@ -124,6 +115,15 @@ ApplicationWindow {
         // The shared notice and confirmation dialogs (DialogService).
         DialogHost {
             id: dialogHost
+        }
+
+        // The favourites toggle's dialogs and message, over every page (the
+        // application registers the host, one per window). Its popups take
+        // their keys themselves, outside the page traversal.
+        Loader {
+            objectName: "favoriteDialogLayer"
+            anchors.fill: parent
+            source: RootState.screenUrl("favoriteDialogs")
         }
     }
 }
