@@ -236,7 +236,9 @@ public:
     Q_INVOKABLE void pageShown();
 
     // ---- focus -----------------------------------------------------------------------
-    void rebuild();
+    // Builds the body again (the settings page asks after the hidden
+    // categories changed).
+    Q_INVOKABLE void rebuild();
     void rebuildAndCheckFocus();
     void restoreFocusIfLost();
     void restoreFocus();

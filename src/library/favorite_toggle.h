@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
@@ -43,6 +44,11 @@ public:
     explicit FavoriteToggle(Options options, QObject* parent = nullptr);
     static FavoriteToggle* instance();
     static FavoriteToggle* create(QQmlEngine*, QJSEngine*);
+    // FavoriteDialogHost, which shows what the toggle asks for.
+    static QUrl dialogHostUrl()
+    {
+        return QUrl(QStringLiteral("qrc:/qt/qml/Vexo/Library/qml/FavoriteDialogHost.qml"));
+    }
 
     // Asks, or opens the dialog; done runs once the question or the dialog
     // has closed (the caller then reads isFavorite again).

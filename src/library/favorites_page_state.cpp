@@ -62,6 +62,19 @@ FavoriteOpenTarget favoriteOpenTarget(
     return target;
 }
 
+namespace {
+FavoritesPageState::SeriesPageOpener& seriesPageOpener()
+{
+    static FavoritesPageState::SeriesPageOpener opener;
+    return opener;
+}
+} // namespace
+
+void FavoritesPageState::setSeriesPageOpener(SeriesPageOpener opener)
+{
+    seriesPageOpener() = std::move(opener);
+}
+
 FavoritesPageState::FavoritesPageState(QObject* parent)
     : FavoritesPageState(Options {}, parent)
 {
@@ -75,6 +88,8 @@ FavoritesPageState::FavoritesPageState(Options options, QObject* parent)
     , m_itemNode(new FocusNode(QStringLiteral("favItem"), this))
     , m_returnNode(new FocusNode(QStringLiteral("favReturn"), this))
 {
+    if (SeriesPageOpener opener = seriesPageOpener())
+        connect(this, &FavoritesPageState::seriesPageRequested, this, std::move(opener));
     m_messageTimer.setSingleShot(true);
     connect(&m_messageTimer, &QTimer::timeout, this, [this] {
         m_message.clear();

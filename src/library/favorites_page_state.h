@@ -86,6 +86,11 @@ public:
 
     static QUrl pageUrl() { return QUrl(QStringLiteral("qrc:/qt/qml/Vexo/Library/qml/FavoritesPage.qml")); }
 
+    // What every page made from now on does with its seriesPageRequested
+    // (the application opens the series page; none: only the signal).
+    using SeriesPageOpener = std::function<void(const ContentItem& item, const ItemVector& siblings)>;
+    static void setSeriesPageOpener(SeriesPageOpener opener);
+
     int depth() const;
     QString openSection() const { return m_openSection.value_or(QString()); }
     QString openFolderId() const { return m_openFolderId.value_or(QString()); }

@@ -1,8 +1,9 @@
 // The home screen in the running program's wiring, over a temporary data
 // folder holding only the built-in demo playlist: it loads and shows the
 // demo catalogue, plays its channel and comes back from the player with
-// focus on the row that was left, opens the language screen from the
-// settings place and mirrors in Arabic, and shows a broken playlist's error
+// focus on the row that was left, shows the favourites, playlists and
+// settings pages in their sections, opens the language screen from the
+// settings page and mirrors in Arabic, and shows a broken playlist's error
 // with a retry.
 #include "app/app_wiring.h"
 #include "catalogue/content/content_controller.h"
@@ -51,7 +52,7 @@ class HomeAppTest : public QObject {
         for (QQuickItem* i = window()->activeFocusItem(); i; i = i->parentItem())
             if (i->objectName().contains(QLatin1Char(':')) || i->objectName() == QLatin1String("heroTile")
                 || i->objectName().startsWith(QLatin1String("error"))
-                || i->objectName() == QLatin1String("openLanguage"))
+                || i->objectName().startsWith(QLatin1String("settingsTile")))
                 return i->objectName();
         return QString();
     }
@@ -147,19 +148,55 @@ private slots:
         QVERIFY(!StorageService::instance().recentlyWatched().empty());
     }
 
-    // The settings place opens the language screen; choosing Arabic mirrors
+    // Sections 6 to 8 show the pages the wiring registers; their requests
+    // reach the home: the settings' playlists tile opens section 7, a chosen
+    // playlist opens the live section, and the favourites' inner depth keeps
+    // the home's back key off until the page is back at its sections.
+    void sectionPagesReachTheHome()
+    {
+        const auto pageState = [this](const char* section) {
+            QQuickItem* loader = onPage(QStringLiteral("sectionPage:") + QLatin1String(section));
+            return loader ? loader->property("pageState").value<QObject*>() : nullptr;
+        };
+        st()->selectSection(8);
+        QTRY_VERIFY(onPage(QStringLiteral("settingsPage")));
+        QTRY_COMPARE(focusName(), QStringLiteral("settingsTile0"));
+        key(Qt::Key_Return);
+        QTRY_COMPARE(st()->sectionIndex(), 7);
+        QTRY_VERIFY(onPage(QStringLiteral("playlistsPage")));
+        QTRY_VERIFY(pageState("playlists"));
+        QVERIFY(QMetaObject::invokeMethod(pageState("playlists"), "playlistChanged"));
+        QTRY_COMPARE(st()->sectionIndex(), 1);
+
+        st()->selectSection(6);
+        QTRY_VERIFY(onPage(QStringLiteral("favoritesPage")));
+        QTRY_VERIFY(pageState("favorites"));
+        QVERIFY(
+            QMetaObject::invokeMethod(pageState("favorites"), "openSectionLevel", Q_ARG(QString, "live")));
+        QTRY_COMPARE(st()->favoritesDepth(), 1);
+        QCOMPARE(st()->backDecision(), HomeBack::notOurs);
+        QVERIFY(QMetaObject::invokeMethod(pageState("favorites"), "goBack"));
+        QTRY_COMPARE(st()->favoritesDepth(), 0);
+        QCOMPARE(st()->sectionIndex(), 6);
+        st()->selectSection(0);
+    }
+
+    // The settings page opens the language screen; choosing Arabic mirrors
     // the home screen in place (the rail moves to the right) and its back key
-    // returns with focus where it was.
+    // returns to the settings page with focus on its first tile.
     void arabicMirrorsTheHome()
     {
         st()->selectSection(8);
-        QTRY_COMPARE(focusName(), QStringLiteral("openLanguage"));
+        QTRY_COMPARE(focusName(), QStringLiteral("settingsTile0"));
         QQuickItem* rail = onPage(QStringLiteral("sideRail"));
         QVERIFY(rail->mapToScene(QPointF(0, 0)).x() < window()->width() / 2);
+        QQuickItem* languageTile = onPage(QStringLiteral("settingsTile8"));
+        QVERIFY(languageTile);
+        languageTile->forceActiveFocus();
         key(Qt::Key_Return);
         QTRY_COMPARE(depth(), 2);
         QQuickItem* screen = currentPage();
-        QCOMPARE(screen->objectName(), QStringLiteral("languageScreen"));
+        QCOMPARE(screen->objectName(), QStringLiteral("settingsLanguagePage"));
         QQuickItem* tile = findItem(screen, QStringLiteral("languageTile_ar"));
         QVERIFY(tile);
         tile->forceActiveFocus();
@@ -173,7 +210,8 @@ private slots:
         QTRY_VERIFY(rail->mapToScene(QPointF(0, 0)).x() > window()->width() / 2);
         QTRY_VERIFY(st()->isRtl());
         QCOMPARE(st()->title(), trIn(u"ar", u"nav.settings"));
-        QTRY_COMPARE(focusName(), QStringLiteral("openLanguage"));
+        // The home hands focus to the section's first entry again.
+        QTRY_COMPARE(focusName(), QStringLiteral("settingsTile0"));
 
         QCoro::waitFor(AppLanguage::instance()->setLanguage(QStringLiteral("en")));
         QTRY_VERIFY(rail->mapToScene(QPointF(0, 0)).x() < window()->width() / 2);

@@ -64,12 +64,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window()));
         window()->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(window()));
-        // The dialog host sits over every page of the window.
-        QQmlComponent host(
-            m_view->engine(), QUrl(QStringLiteral("qrc:/qt/qml/Vexo/Library/qml/FavoriteDialogHost.qml")));
-        m_host = qobject_cast<QQuickItem*>(host.create());
-        QVERIFY2(m_host, qPrintable(host.errorString()));
-        m_host->setParentItem(window()->contentItem());
+        // The window places the dialog host once, over every page.
+        const QList<QQuickItem*> hosts
+            = window()->findChildren<QQuickItem*>(QStringLiteral("favoriteDialogHost"));
+        QCOMPARE(hosts.size(), 1);
+        m_host = hosts.first();
     }
 
     void fileFindPlayRemove()

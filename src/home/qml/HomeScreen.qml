@@ -22,11 +22,15 @@ FocusScope {
 
     Component.onCompleted: Qt.callLater(st.pageShown)
     // Coming back from a pushed page (the player): the dashboard reads the
-    // recently watched list again.
+    // recently watched list again; a section page inside the body is not on
+    // the stack itself and hears of the return here.
     StackView.onActivated: {
-        if (body.item && body.item.dashboardState)
-            body.item.dashboardState.rebuild()
         st.pageActivated()
+        const shown = body.item
+        if (shown && shown.dashboardState)
+            shown.dashboardState.rebuild()
+        if (shown && shown.pageState)
+            shown.pageReturned()
     }
 
     // The back guard: back keys that reach the page (a text field in editing
@@ -106,9 +110,9 @@ FocusScope {
                     case "posters": return postersView
                     case "spinner": return spinnerView
                     case "noResults": return noResultsView
-                    case "favorites":
-                    case "playlists":
-                    case "settings": return libraryPageView
+                    case "favorites": return favoritesView
+                    case "playlists": return playlistsView
+                    case "settings": return settingsView
                     default: return dashboardView
                     }
                 }
@@ -147,6 +151,9 @@ FocusScope {
             Component.onCompleted: st.attachDashboard(dashboardState)
         }
     }
-    // Sections 6 to 8: the library's pages take these places.
-    Component { id: libraryPageView; LibraryPagePlaceholder { homeState: st; stack: page.StackView.view } }
+    // Sections 6 to 8: the favourites, playlists and settings pages, whose
+    // components the application registers by name with RootState.
+    Component { id: favoritesView; SectionPage { homeState: st; stack: page.StackView.view; screenName: "favorites" } }
+    Component { id: playlistsView; SectionPage { homeState: st; stack: page.StackView.view; screenName: "playlists" } }
+    Component { id: settingsView; SectionPage { homeState: st; stack: page.StackView.view; screenName: "settings" } }
 }

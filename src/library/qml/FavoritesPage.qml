@@ -13,8 +13,9 @@ FocusScope {
     id: page
     objectName: "favoritesPage"
 
-    // Given by whoever shows the page (the root's push, the home section).
-    property FavoritesPageState screenState
+    // Given by whoever shows the page (the root's push); otherwise the page
+    // makes one over the process services (the home's favourites section).
+    property FavoritesPageState screenState: FavoritesPageState {}
     readonly property FavoritesPageState st: screenState
 
     Component.onCompleted: if (st) Qt.callLater(st.shown)

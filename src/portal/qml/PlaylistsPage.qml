@@ -16,11 +16,14 @@ FocusScope {
     property QtObject screenState: null
     readonly property alias pageState: st
     readonly property bool wide: width >= 900
+    // The stack the device screen goes on: the page's own, or the one the
+    // home section it sits in gives.
+    property StackView stack: page.StackView.view
 
     PlaylistsPageState {
         id: st
         onDeviceScreenRequested: (devicePage) => {
-            const stack = page.StackView.view
+            const stack = page.stack
             if (stack)
                 stack.push(devicePage, {}, StackView.Immediate)
         }

@@ -116,5 +116,14 @@ ApplicationWindow {
         DialogHost {
             id: dialogHost
         }
+
+        // The favourites toggle's dialogs and message, over every page (the
+        // application registers the host, one per window). Its popups take
+        // their keys themselves, outside the page traversal.
+        Loader {
+            objectName: "favoriteDialogLayer"
+            anchors.fill: parent
+            source: RootState.screenUrl("favoriteDialogs")
+        }
     }
 }
