@@ -2,6 +2,7 @@
 
 #include "core/base/log.h"
 #include "core/base/redact.h"
+#include "core/focus/focus_manager.h"
 #include "core/focus/focus_node.h"
 #include "core/focus/traversal_policy.h"
 #include "core/i18n/app_language.h"
@@ -13,6 +14,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QQuickItem>
 #include <QUrl>
 #include <algorithm>
 #include <qcoro/qcorotimer.h>
@@ -1326,8 +1328,18 @@ void PlayerScreenState::setFocusInsideControls(bool inside)
             || !self->m_errorMessage.isEmpty() || self->syncPromptShown() || self->m_focusInsideControls
             || self->m_resumeDialogShown)
             return;
-        if (self->m_mainFocus && !self->m_mainFocus->hasPrimaryFocus())
-            self->m_mainFocus->requestFocus();
+        if (!self->m_mainFocus || self->m_mainFocus->hasPrimaryFocus())
+            return;
+        // Focus held by something shown outside the page (a dialog opened
+        // over the player) stays where it is; only focus that went nowhere,
+        // or to something hidden, comes back to the picture.
+        QQuickItem* page = self->m_mainFocus->item();
+        if (FocusNode* primary = page ? FocusManager::instance()->primaryFocus(page->window()) : nullptr) {
+            QQuickItem* held = primary->item();
+            if (held && held->isVisible() && held != page && !page->isAncestorOf(held))
+                return;
+        }
+        self->m_mainFocus->requestFocus();
     });
 }
 

@@ -73,11 +73,6 @@ private slots:
 
     void fileFindPlayRemove()
     {
-        // With the dashboard behind the player, focus leaves the open
-        // add-to-favourites dialog before the folder name is typed; to be
-        // found and mended before this flow runs again.
-        QSKIP("focus leaves the favourites dialog over the player while the home screen's dashboard is "
-              "behind it");
         StorageService& storage = StorageService::instance();
         ContentItem channel;
         channel.id = QStringLiteral("flow1");

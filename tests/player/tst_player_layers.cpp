@@ -330,6 +330,47 @@ private slots:
         QTRY_VERIFY(next->hasActiveFocus());
     }
 
+    // Focus that leaves the controls for a dialog shown over the player
+    // stays in the dialog; focus that goes to something hidden comes back
+    // to the picture.
+    void dialogOverThePlayerKeepsFocus()
+    {
+        startFilm();
+        PlayerControlsOverlayState* c = m_state->controls();
+        c->centreNode()->requestFocus();
+        QTRY_VERIFY(m_state->focusInsideControls());
+
+        QQuickItem dialog(m_window->contentItem());
+        dialog.setSize(QSizeF(200, 100));
+        QQuickItem field(&dialog);
+        field.setSize(QSizeF(100, 40));
+        FocusNode dialogNode(QStringLiteral("dialogField"));
+        dialogNode.bindItem(&field);
+        dialogNode.requestFocus();
+        QTRY_COMPARE(primary(), &dialogNode);
+        QTRY_VERIFY(!m_state->focusInsideControls());
+        // A second field of the same dialog: still the dialog's.
+        QQuickItem other(&dialog);
+        other.setSize(QSizeF(100, 40));
+        FocusNode otherNode(QStringLiteral("dialogOther"));
+        otherNode.bindItem(&other);
+        otherNode.requestFocus();
+        QTRY_COMPARE(primary(), &otherNode);
+        for (int i = 0; i < 5; ++i)
+            drainEvents();
+        QTest::qWait(50);
+        QCOMPARE(primary(), &otherNode);
+
+        // Back into the controls, then away to a node whose item hides at
+        // once: the picture takes the focus.
+        c->centreNode()->requestFocus();
+        QTRY_VERIFY(m_state->focusInsideControls());
+        otherNode.requestFocus();
+        QTRY_COMPARE(primary(), &otherNode);
+        dialog.setVisible(false);
+        QTRY_COMPARE(primary(), m_state->mainFocusNode());
+    }
+
     // A live item: Previous, Retry, Channels, Next on a card; no seek bar,
     // no time; Up from the row goes to the centre button.
     void liveLayout()
