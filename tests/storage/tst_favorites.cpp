@@ -108,6 +108,40 @@ private slots:
         QCOMPARE(ids(s->itemsOfFolder(QString())), QStringList());
     }
 
+    // Favourites belong to no playlist: switching playlists, removing the
+    // one the favourite came from and starting again keep them, with the
+    // item's full extra data.
+    void keptAcrossPlaylistSwitchAndRestart()
+    {
+        test::StorageFixture fx;
+        {
+            auto s = fx.make();
+            s->addPlaylist(PlaylistEntry("p1", "One", "http://a/get.php", "m3u"));
+            s->addPlaylist(PlaylistEntry("p2", "Two", "http://b/get.php", "m3u"));
+            QVERIFY(s->setActivePlaylist("p1"));
+            s->addFavoriteFolder(folder("A", "live", "News"));
+            FavoriteItem f = fav("1", "9", "A", "live");
+            f.title = QStringLiteral("Channel 9");
+            f.streamUrl = QStringLiteral("http://a/live/u/p/9.ts");
+            f.extraData = std::make_shared<const OrderedJson>(
+                OrderedJson::parse(R"({"epg_channel_id":"nine.tv","num":9})"));
+            s->saveFavoriteItems({ f });
+            QVERIFY(s->setActivePlaylist("p2"));
+            s->removePlaylist("p1");
+            QVERIFY(s->isFavorite("9", "live"));
+        }
+        auto again = fx.make();
+        QCOMPARE(again->activePlaylist()->id, QStringLiteral("p2"));
+        const auto items = again->itemsOfFolder("A");
+        QCOMPARE(items.size(), size_t(1));
+        QCOMPARE(items[0].title, QStringLiteral("Channel 9"));
+        QCOMPARE(items[0].streamUrl, QStringLiteral("http://a/live/u/p/9.ts"));
+        QVERIFY(items[0].extraData);
+        QCOMPARE(QString::fromStdString(items[0].extraData->dump()),
+            QStringLiteral(R"({"epg_channel_id":"nine.tv","num":9})"));
+        QCOMPARE(again->foldersOfSection("live").size(), size_t(1));
+    }
+
     void unreadableElementsAreKept()
     {
         test::StorageFixture fx;
