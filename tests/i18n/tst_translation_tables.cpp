@@ -94,10 +94,11 @@ private slots:
         QTest::addColumn<QString>("table");
         QTest::addColumn<int>("englishKeys");
         // The key lists of the three tables, each with the keys later added
-        // to its families ("pl.addPlaylist", "dev.tooManyTries", "err.tooLarge").
+        // to its families ("pl.addPlaylist", "dev.tooManyTries", "err.tooLarge";
+        // the account panel's "acct.inactive").
         QTest::newRow("core") << "coreTranslations" << 59;
         QTest::newRow("browse") << "browseTranslations" << 79;
-        QTest::newRow("feature") << "featureTranslations" << 273;
+        QTest::newRow("feature") << "featureTranslations" << 274;
     }
     void everyLanguageHasTheKeysOfItsTable()
     {
