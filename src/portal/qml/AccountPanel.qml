@@ -16,7 +16,7 @@ TopBarPanel {
         horizontalAlignment: Text.AlignLeft
         textFormat: Text.PlainText
         color: "#9CA3AF"
-        font.pixelSize: 12.5
+        font.pixelSize: 13
         font.weight: Font.DemiBold
     }
 
@@ -51,7 +51,7 @@ TopBarPanel {
                 text: panel.screenState ? panel.screenState.statusText : ""
                 textFormat: Text.PlainText
                 color: panel.screenState ? panel.screenState.statusColor : "#9CA3AF"
-                font.pixelSize: 13.5
+                font.pixelSize: 14
                 font.weight: Font.DemiBold
                 wrapMode: Text.Wrap
             }

@@ -84,7 +84,7 @@ TopBarPanel {
                                 text: change.modelData.label
                                 textFormat: Text.PlainText
                                 color: change.modelData.color
-                                font.pixelSize: 10.5
+                                font.pixelSize: 11
                                 font.bold: true
                             }
                         }
@@ -95,7 +95,7 @@ TopBarPanel {
                             text: change.modelData.text
                             textFormat: Text.PlainText
                             color: "#D1D5DB"
-                            font.pixelSize: 13.5
+                            font.pixelSize: 14
                             wrapMode: Text.Wrap
                         }
                     }

@@ -241,7 +241,7 @@ Item {
                         text: scope.st ? scope.st.notes : ""
                         textFormat: Text.PlainText
                         color: "#D1D5DB"
-                        font.pixelSize: 13.5
+                        font.pixelSize: 14
                         lineHeight: 1.4
                         wrapMode: Text.Wrap
                     }
