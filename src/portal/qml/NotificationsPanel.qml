@@ -63,6 +63,8 @@ TopBarPanel {
                     anchors.fill: parent
                     radius: 12
                     color: "#10B981"
+                    border.width: updateButton.activeFocus ? 2 : 0
+                    border.color: "white"
                 }
                 Row {
                     anchors.centerIn: parent
