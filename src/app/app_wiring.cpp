@@ -12,8 +12,8 @@
 #include "library/settings_page_state.h"
 #include "portal/home_updates.h"
 #include "portal/playlists_page_state.h"
-#include "portal/update_service.h"
 #include "portal/splash_state.h"
+#include "portal/update_service.h"
 #include "subtitles/player_subtitles.h"
 
 #include <QCoreApplication>

@@ -232,7 +232,8 @@ QCoro::Task<> HomeUpdates::openUpdateDialog()
     m_showing = true;
     QPointer<HomeUpdates> self(this);
     ShowingGuard guard { self, &m_showing };
-    DialogPtr<UpdateDialogState> dialog(new UpdateDialogState(m_options.service, m_options.openUrl, downloadPageUrl()));
+    DialogPtr<UpdateDialogState> dialog(
+        new UpdateDialogState(m_options.service, m_options.openUrl, downloadPageUrl()));
     QPointer<RootState> root(m_options.root);
     connect(dialog.get(), &UpdateDialogState::noticeRequested, this,
         [root](const QString& title, const QString& text) { showNotice(title, text, root); });

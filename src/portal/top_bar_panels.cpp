@@ -23,7 +23,8 @@ QString panelDateText(const QDate& date, const QString& languageCode)
     return locale.toString(date, QStringLiteral("MMM d, yyyy"));
 }
 
-std::optional<double> panelScrollTarget(double offset, double minOffset, double maxOffset, bool down, double step)
+std::optional<double> panelScrollTarget(
+    double offset, double minOffset, double maxOffset, bool down, double step)
 {
     const double limit = std::max(minOffset, maxOffset);
     const double target = std::clamp(offset + (down ? step : -step), minOffset, limit);
@@ -104,7 +105,8 @@ bool TopBarPanelState::handlePanelKey(QQuickItem* panel, QQuickItem* body, int k
                 if (c == current)
                     continue;
                 const QRectF r = sceneRect(c);
-                const double dy = down ? r.center().y() - from.center().y() : from.center().y() - r.center().y();
+                const double dy
+                    = down ? r.center().y() - from.center().y() : from.center().y() - r.center().y();
                 if (dy < 1.0)
                     continue;
                 const double dx = std::abs(r.center().x() - from.center().x());
@@ -230,13 +232,15 @@ SubscriptionSummary subscriptionSummary(const std::optional<PlaylistEntry>& play
             { { QStringLiteral("date"), date } });
     }
     if (const std::optional<int> days = daysLeft(*account, now); days && *days >= 0)
-        parts << trArgsIn(languageCode, u"acct.daysLeft", { { QStringLiteral("n"), QString::number(*days) } });
+        parts << trArgsIn(
+            languageCode, u"acct.daysLeft", { { QStringLiteral("n"), QString::number(*days) } });
     s.text = parts.join(QStringLiteral("  \u00B7  "));
     return s;
 }
 
 AccountPanelState::AccountPanelState(const QString& deviceKey, const QString& deviceId,
-    SubscriptionSummary summary, PanelTimings timings, CopyableValueState::Clipboard clipboard, RootState* root)
+    SubscriptionSummary summary, PanelTimings timings, CopyableValueState::Clipboard clipboard,
+    RootState* root)
     : TopBarPanelState(vexo::tr(u"topbar.account"), QStringLiteral("person"), panel_colors::kViolet,
         !deviceKey.isEmpty() || !deviceId.isEmpty(), timings, root)
     , m_keyRow(new CopyableValueState(
@@ -261,7 +265,8 @@ NotificationsPanelState::NotificationsPanelState(
     , m_updateOffered(updateInfo && updateInfo->isUpdateAvailable())
 {
     if (m_updateOffered)
-        m_updateBody = vexo::trArgs(u"notif.updateBody", { { QStringLiteral("v"), updateInfo->latestVersion } });
+        m_updateBody
+            = vexo::trArgs(u"notif.updateBody", { { QStringLiteral("v"), updateInfo->latestVersion } });
 }
 
 QUrl NotificationsPanelState::view() const
@@ -299,7 +304,8 @@ MessageChange changeKindBadge(const QString& kind, const QString& languageCode, 
 
 namespace {
 
-MessageBlock blockOf(const ChangelogRelease& release, QString heading, bool dimmed, const QString& languageCode)
+MessageBlock blockOf(
+    const ChangelogRelease& release, QString heading, bool dimmed, const QString& languageCode)
 {
     MessageBlock block;
     block.heading = std::move(heading);
@@ -330,7 +336,8 @@ std::vector<MessageBlock> messageBlocks(
     return blocks;
 }
 
-MessagesPanelState::MessagesPanelState(std::vector<MessageBlock> blocks, PanelTimings timings, RootState* root)
+MessagesPanelState::MessagesPanelState(
+    std::vector<MessageBlock> blocks, PanelTimings timings, RootState* root)
     : TopBarPanelState(
         vexo::tr(u"topbar.messages"), QStringLiteral("mail"), panel_colors::kBlue, false, timings, root)
     , m_blocks(std::move(blocks))
@@ -348,8 +355,9 @@ QVariantList MessagesPanelState::blocks() const
     for (const MessageBlock& b : m_blocks) {
         QVariantList changes;
         for (const MessageChange& c : b.changes) {
-            changes.append(QVariantMap { { QStringLiteral("kind"), c.kind }, { QStringLiteral("label"), c.label },
-                { QStringLiteral("color"), QColor::fromRgba(c.color) }, { QStringLiteral("text"), c.text } });
+            changes.append(QVariantMap { { QStringLiteral("kind"), c.kind },
+                { QStringLiteral("label"), c.label }, { QStringLiteral("color"), QColor::fromRgba(c.color) },
+                { QStringLiteral("text"), c.text } });
         }
         out.append(QVariantMap { { QStringLiteral("heading"), b.heading }, { QStringLiteral("date"), b.date },
             { QStringLiteral("dimmed"), b.dimmed }, { QStringLiteral("changes"), changes } });

@@ -48,7 +48,8 @@ QString panelDateText(const QDate& date, const QString& languageCode);
 
 // The scroll a panel's arrow key asks for: offset ± step clamped to
 // [minOffset, maxOffset]; none when that moves less than half a pixel.
-std::optional<double> panelScrollTarget(double offset, double minOffset, double maxOffset, bool down, double step);
+std::optional<double> panelScrollTarget(
+    double offset, double minOffset, double maxOffset, bool down, double step);
 
 // The frame every top-bar panel shares. The view calls handlePanelKey with
 // the arrow keys before anything else sees them; OK, the back key and a tap
@@ -231,7 +232,8 @@ class MessagesPanelState : public TopBarPanelState {
     // [{heading, date, dimmed, changes: [{kind, label, color, text}]}]; empty: "msg.empty".
     Q_PROPERTY(QVariantList blocks READ blocks CONSTANT)
 public:
-    MessagesPanelState(std::vector<MessageBlock> blocks, PanelTimings timings = {}, RootState* root = nullptr);
+    MessagesPanelState(
+        std::vector<MessageBlock> blocks, PanelTimings timings = {}, RootState* root = nullptr);
     QUrl view() const override;
 
     QVariantList blocks() const;

@@ -21,8 +21,9 @@ const QDateTime kNow(QDate(2026, 3, 10), QTime(12, 0));
 
 PlaylistEntry xtreamPlaylist()
 {
-    return PlaylistEntry(QStringLiteral("7"), QStringLiteral("My Panel"), QStringLiteral("http://panel.example:8080"),
-        QStringLiteral("xtream"), QStringLiteral("user"), QStringLiteral("pw"));
+    return PlaylistEntry(QStringLiteral("7"), QStringLiteral("My Panel"),
+        QStringLiteral("http://panel.example:8080"), QStringLiteral("xtream"), QStringLiteral("user"),
+        QStringLiteral("pw"));
 }
 
 XtreamAccountInfo account(const QString& status, std::optional<QDateTime> expires)
@@ -56,7 +57,8 @@ private slots:
         QTest::newRow("one step down") << 0.0 << 1000.0 << true << std::optional<double>(150.0);
         QTest::newRow("the last step is shorter") << 900.0 << 1000.0 << true << std::optional<double>(1000.0);
         QTest::newRow("at the end the key passes on") << 1000.0 << 1000.0 << true << std::optional<double>();
-        QTest::newRow("less than half a pixel passes on") << 999.7 << 1000.0 << true << std::optional<double>();
+        QTest::newRow("less than half a pixel passes on")
+            << 999.7 << 1000.0 << true << std::optional<double>();
         QTest::newRow("up stops at the start") << 100.0 << 1000.0 << false << std::optional<double>(0.0);
         QTest::newRow("up at the start passes on") << 0.0 << 1000.0 << false << std::optional<double>();
     }
@@ -77,18 +79,17 @@ private slots:
         QTest::addColumn<uint>("color");
         QTest::addColumn<QString>("icon");
         const QString dot = QStringLiteral("  \u00B7  ");
-        QTest::newRow("expires in 5 days")
-            << true << std::optional(account("Active", kNow.addDays(5)))
-            << QStringLiteral("Active") + dot + QStringLiteral("Expires on Mar 15, 2026") + dot
-                + QStringLiteral("5 days left")
-            << uint(panel_colors::kAmber) << "hourglass";
+        QTest::newRow("expires in 5 days") << true << std::optional(account("Active", kNow.addDays(5)))
+                                           << QStringLiteral("Active") + dot
+                + QStringLiteral("Expires on Mar 15, 2026") + dot + QStringLiteral("5 days left")
+                                           << uint(panel_colors::kAmber) << "hourglass";
         QTest::newRow("no expiry") << true << std::optional(account("Active", std::nullopt))
                                    << QStringLiteral("Active") + dot + QStringLiteral("No expiry date")
                                    << uint(panel_colors::kGreen) << "verified";
         QTest::newRow("expired 2 days ago")
             << true << std::optional(account("Active", kNow.addDays(-2)))
-            << QStringLiteral("Expired") + dot + QStringLiteral("Expired on Mar 8, 2026") << uint(panel_colors::kRed)
-            << "error";
+            << QStringLiteral("Expired") + dot + QStringLiteral("Expired on Mar 8, 2026")
+            << uint(panel_colors::kRed) << "error";
         QTest::newRow("expired an hour ago counts 0 days")
             << true << std::optional(account("Active", kNow.addSecs(-3600)))
             << QStringLiteral("Expired") + dot + QStringLiteral("Expired on Mar 10, 2026") + dot
@@ -124,7 +125,8 @@ private slots:
         QCOMPARE(s.color, QRgb(color));
         QCOMPARE(s.icon, icon);
         QCOMPARE(s.playlistName, QStringLiteral("My Panel"));
-        QCOMPARE(subscriptionSummary(std::nullopt, stored, kNow, QStringLiteral("en")).icon, QStringLiteral("info"));
+        QCOMPARE(subscriptionSummary(std::nullopt, stored, kNow, QStringLiteral("en")).icon,
+            QStringLiteral("info"));
     }
 
     void accountPanelFirstFocus_data()
@@ -133,9 +135,12 @@ private slots:
         QTest::addColumn<QString>("id");
         QTest::addColumn<bool>("keyFocus");
         QTest::addColumn<bool>("idFocus");
-        QTest::newRow("key") << "123456" << "0a:1b:2c:3d:4e:5f" << true << false;
-        QTest::newRow("id only") << "" << "0a:1b:2c:3d:4e:5f" << false << true;
-        QTest::newRow("neither: OK") << "" << "" << false << false;
+        QTest::newRow("key") << "123456"
+                             << "0a:1b:2c:3d:4e:5f" << true << false;
+        QTest::newRow("id only") << ""
+                                 << "0a:1b:2c:3d:4e:5f" << false << true;
+        QTest::newRow("neither: OK") << ""
+                                     << "" << false << false;
     }
     void accountPanelFirstFocus()
     {
@@ -181,12 +186,14 @@ private slots:
     void messageBlocksOfTheInstalledVersion()
     {
         const std::vector<ChangelogRelease> releases {
-            { "2.3.1", "2026-01-05", { change("new", { { "en", "Faster start" } }), change("fixed", { { "en", "Crash" } }) } },
+            { "2.3.1", "2026-01-05",
+                { change("new", { { "en", "Faster start" } }), change("fixed", { { "en", "Crash" } }) } },
             { "2.3.0", "soon", { change("changed", { { "de", "Neu" }, { "fr", "Nouveau" } }) } },
             { "2.2.5", "", {} },
             { "2.2.0", "2025-06-01", { change("new", { { "en", "Old" } }) } },
         };
-        const std::vector<MessageBlock> blocks = messageBlocks(releases, QStringLiteral("2.3.1"), QStringLiteral("en"));
+        const std::vector<MessageBlock> blocks
+            = messageBlocks(releases, QStringLiteral("2.3.1"), QStringLiteral("en"));
         QCOMPARE(blocks.size(), size_t(3));
         QCOMPARE(blocks[0].heading, QStringLiteral("What's new in 2.3.1"));
         QCOMPARE(blocks[0].date, QStringLiteral("Jan 5, 2026"));
@@ -207,7 +214,8 @@ private slots:
         QVERIFY(blocks[2].dimmed);
 
         // An older installed version shows only what is older than it.
-        const std::vector<MessageBlock> older = messageBlocks(releases, QStringLiteral("2.2.5"), QStringLiteral("en"));
+        const std::vector<MessageBlock> older
+            = messageBlocks(releases, QStringLiteral("2.2.5"), QStringLiteral("en"));
         QCOMPARE(older.size(), size_t(2));
         QCOMPARE(older[1].heading, QStringLiteral("v2.2.0"));
         QVERIFY(messageBlocks(releases, QString(), QStringLiteral("en")).empty());

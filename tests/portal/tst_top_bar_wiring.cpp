@@ -81,7 +81,8 @@ private slots:
                 + QByteArray(64, 'a') + "\"}}}"));
         m_backend.route("/dl/changelog.json",
             FakeResponse::json("{\"versions\": [{\"version\": \"" + installed
-                + "\", \"date\": \"2026-01-05\", \"changes\": [{\"type\": \"new\", \"text\": \"Panels\"}]}]}"));
+                + "\", \"date\": \"2026-01-05\", \"changes\": [{\"type\": \"new\", \"text\": "
+                  "\"Panels\"}]}]}"));
         MemoryMonitor::createInstance();
         StorageService& storage = StorageService::instance();
         storage.init();
@@ -118,10 +119,14 @@ private slots:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("frame");
-        QTest::newRow("notifications") << "notificationsButton" << "notificationsPanel";
-        QTest::newRow("messages") << "messagesButton" << "messagesPanel";
-        QTest::newRow("account") << "accountButton" << "accountPanel";
-        QTest::newRow("update") << "updateNow" << "updateDialogFrame";
+        QTest::newRow("notifications") << "notificationsButton"
+                                       << "notificationsPanel";
+        QTest::newRow("messages") << "messagesButton"
+                                  << "messagesPanel";
+        QTest::newRow("account") << "accountButton"
+                                 << "accountPanel";
+        QTest::newRow("update") << "updateNow"
+                                << "updateDialogFrame";
     }
     void buttonsOpenTheirPanels()
     {
@@ -132,7 +137,8 @@ private slots:
         QTRY_VERIFY(popupOpen(frame));
         if (button == QLatin1String("notificationsButton")) {
             QTRY_COMPARE(st()->notificationCount(), 0);
-            QCOMPARE(StorageService::instance().noticeSeenVersion(), std::optional<QString>(QStringLiteral("9.9.0")));
+            QCOMPARE(StorageService::instance().noticeSeenVersion(),
+                std::optional<QString>(QStringLiteral("9.9.0")));
             QTRY_VERIFY(focusIn(QStringLiteral("updateNowButton")));
         } else if (button == QLatin1String("messagesButton")) {
             QTRY_COMPARE(st()->messageCount(), 0);
@@ -140,12 +146,14 @@ private slots:
         } else if (button == QLatin1String("accountButton")) {
             QTRY_VERIFY(focusIn(QStringLiteral("deviceKeyRow")));
         } else {
-            QTRY_VERIFY(item(QStringLiteral("updateFound")) && item(QStringLiteral("updateFound"))->isVisible());
+            QTRY_VERIFY(
+                item(QStringLiteral("updateFound")) && item(QStringLiteral("updateFound"))->isVisible());
         }
         QTest::keyClick(window(), Qt::Key_Escape);
         QTRY_VERIFY(!item(frame));
         QTRY_VERIFY(focusIn(button));
-        QCOMPARE(item(QStringLiteral("notificationsButton"))->property("count").toInt(), st()->notificationCount());
+        QCOMPARE(item(QStringLiteral("notificationsButton"))->property("count").toInt(),
+            st()->notificationCount());
     }
 };
 

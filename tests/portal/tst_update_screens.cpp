@@ -51,11 +51,14 @@ QByteArray longChangelog()
         const char* kind = i % 3 == 0 ? "new" : (i % 3 == 1 ? "fixed" : "changed");
         changes += "{\"type\":\"" + QByteArray(kind) + "\",\"text\":{\"en\":\"Change number "
             + QByteArray::number(i + 1) + " of this release, long enough to wrap over two lines here.\","
-            + "\"ar\":\"التغيير رقم " + QByteArray::number(i + 1) + " في هذا الإصدار، وهو طويل بما يكفي ليمتد على سطرين هنا.\"}}";
+            + "\"ar\":\"التغيير رقم " + QByteArray::number(i + 1)
+            + " في هذا الإصدار، وهو طويل بما يكفي ليمتد على سطرين هنا.\"}}";
     }
     return "{\"versions\":[{\"version\":\"2.0.0\",\"date\":\"2026-01-05\",\"changes\":[" + changes
-        + "]},{\"version\":\"1.9.0\",\"date\":\"soon\",\"changes\":[{\"type\":\"fixed\",\"text\":\"Crash on start\"}]},"
-          "{\"version\":\"1.8.0\",\"changes\":[{\"type\":\"new\",\"text\":{\"de\":\"Neu\",\"fr\":\"Nouveau\"}}]},"
+        + "]},{\"version\":\"1.9.0\",\"date\":\"soon\",\"changes\":[{\"type\":\"fixed\",\"text\":\"Crash on "
+          "start\"}]},"
+          "{\"version\":\"1.8.0\",\"changes\":[{\"type\":\"new\",\"text\":{\"de\":\"Neu\",\"fr\":\"Nouveau\"}"
+          "}]},"
           "{\"version\":\"1.7.0\",\"changes\":[{\"type\":\"new\",\"text\":\"Not shown\"}]}]}";
 }
 
@@ -117,7 +120,8 @@ class UpdateScreensTest : public QObject {
         if (dir.isEmpty())
             return;
         QTest::qWait(250);
-        window()->grabWindow().save(dir + QLatin1Char('/') + name + QLatin1Char('-') + m_lang + QStringLiteral(".png"));
+        window()->grabWindow().save(
+            dir + QLatin1Char('/') + name + QLatin1Char('-') + m_lang + QStringLiteral(".png"));
     }
     void make()
     {
@@ -192,7 +196,10 @@ private slots:
         m_updates->openPanel(QStringLiteral("account"));
         QTRY_VERIFY(popupOpen(QStringLiteral("accountPanel")));
         QTRY_VERIFY(focusIn(QStringLiteral("deviceKeyRow")));
-        QCOMPARE(sceneItem(QStringLiteral("deviceKeyRow"))->property("rowState").value<QObject*>()->property("value"),
+        QCOMPARE(sceneItem(QStringLiteral("deviceKeyRow"))
+                     ->property("rowState")
+                     .value<QObject*>()
+                     ->property("value"),
             QVariant(StorageService::instance().deviceKey()));
         QVERIFY(textOf(QStringLiteral("subscriptionStatus")).contains(vexo::tr(u"acct.active")));
         QCOMPARE(textOf(QStringLiteral("subscriptionName")), QStringLiteral("Living Room Panel"));
@@ -228,7 +235,8 @@ private slots:
         QQuickItem* body = sceneItem(QStringLiteral("panelBody"));
         QVERIFY(body);
         QCOMPARE(body->height(), 460.0);
-        QCOMPARE(textOf(QStringLiteral("releaseHeading")), vexo::trArgs(u"msg.whatsNew", { { "v", "2.0.0" } }));
+        QCOMPARE(
+            textOf(QStringLiteral("releaseHeading")), vexo::trArgs(u"msg.whatsNew", { { "v", "2.0.0" } }));
         shot(QStringLiteral("panel-messages"));
         const double maxY = body->property("contentHeight").toDouble() - body->height();
         QVERIFY(maxY > 300);
@@ -250,7 +258,8 @@ private slots:
 
     void notificationsWithoutUpdate()
     {
-        m_backend.route("/dl/manifest.json", FakeResponse::json(manifest("2.0.0", 5, installerEntry(kInstaller))));
+        m_backend.route(
+            "/dl/manifest.json", FakeResponse::json(manifest("2.0.0", 5, installerEntry(kInstaller))));
         QCoro::waitFor(m_service->checkForUpdate());
         m_updates->openPanel(QStringLiteral("notifications"));
         QTRY_VERIFY(popupOpen(QStringLiteral("notificationsPanel")));
@@ -267,13 +276,15 @@ private slots:
     // in red under the release, with install offered again.
     void updateNowIntoTheDialog()
     {
-        m_backend.route("/dl/manifest.json", FakeResponse::json(manifest("2.1.0", 9, installerEntry("other"))));
+        m_backend.route(
+            "/dl/manifest.json", FakeResponse::json(manifest("2.1.0", 9, installerEntry("other"))));
         m_backend.route("/dl/windows-setup.exe", FakeResponse::text(kInstaller, "application/octet-stream"));
         QCoro::waitFor(m_service->checkForUpdate());
         m_updates->openPanel(QStringLiteral("notifications"));
         QTRY_VERIFY(popupOpen(QStringLiteral("notificationsPanel")));
         QTRY_VERIFY(focusIn(QStringLiteral("updateNowButton")));
-        QCOMPARE(textOf(QStringLiteral("updateBody")), vexo::trArgs(u"notif.updateBody", { { "v", "2.1.0" } }));
+        QCOMPARE(
+            textOf(QStringLiteral("updateBody")), vexo::trArgs(u"notif.updateBody", { { "v", "2.1.0" } }));
         shot(QStringLiteral("panel-notifications-update"));
         // The check of the dialog waits a little, so its spinner shows.
         FakeResponse slow = FakeResponse::json(manifest("2.1.0", 9, installerEntry("other")));
@@ -287,7 +298,8 @@ private slots:
         QTRY_VERIFY(shows(QStringLiteral("updateFound")));
         QCOMPARE(textOf(QStringLiteral("updateFoundText")), vexo::trArgs(u"upd.found", { { "v", "2.1.0" } }));
         QCOMPARE(textOf(QStringLiteral("updateSize")), QStringLiteral("6 MB"));
-        QCOMPARE(sceneItem(QStringLiteral("updateNotes"))->property("textFormat").toInt(), int(Qt::PlainText));
+        QCOMPARE(
+            sceneItem(QStringLiteral("updateNotes"))->property("textFormat").toInt(), int(Qt::PlainText));
         QTRY_VERIFY(focusIn(QStringLiteral("updateFirstButton")));
         QCOMPARE(textOf(QStringLiteral("updateSecondButton")), vexo::tr(u"upd.install"));
         shot(QStringLiteral("update-found"));
@@ -306,7 +318,8 @@ private slots:
     // No length: the bar runs without a value and the text says 0 %.
     void downloadingWithoutLength()
     {
-        m_backend.route("/dl/manifest.json", FakeResponse::json(manifest("2.1.0", 9, installerEntry(kInstaller))));
+        m_backend.route(
+            "/dl/manifest.json", FakeResponse::json(manifest("2.1.0", 9, installerEntry(kInstaller))));
         FakeResponse stalled;
         stalled.stallAfterHeaders = true;
         stalled.omitContentLength = true;
@@ -314,12 +327,15 @@ private slots:
         m_updates->openPanel(QStringLiteral("update"));
         QTRY_VERIFY(shows(QStringLiteral("updateFound")));
         QTRY_VERIFY(focusIn(QStringLiteral("updateFirstButton")));
-        auto* dialog = sceneItem(QStringLiteral("updateDialogFrame"))->property("screenState").value<UpdateDialogState*>();
+        auto* dialog = sceneItem(QStringLiteral("updateDialogFrame"))
+                           ->property("screenState")
+                           .value<UpdateDialogState*>();
         QVERIFY(dialog);
         dialog->pressSecond();
         QTRY_VERIFY(shows(QStringLiteral("updateDownloading")));
         QVERIFY(sceneItem(QStringLiteral("updateProgress"))->property("indeterminate").toBool());
-        QCOMPARE(textOf(QStringLiteral("updateProgressText")), vexo::trArgs(u"upd.downloading", { { "p", "0" } }));
+        QCOMPARE(
+            textOf(QStringLiteral("updateProgressText")), vexo::trArgs(u"upd.downloading", { { "p", "0" } }));
         QCOMPARE(textOf(QStringLiteral("updateFirstButton")), vexo::tr(u"common.ok"));
         QTRY_VERIFY(focusIn(QStringLiteral("updateFirstButton")));
         shot(QStringLiteral("update-downloading"));
@@ -336,7 +352,8 @@ private slots:
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("shotName");
-        QTest::newRow("up to date") << manifest("2.0.0", 4, installerEntry(kInstaller)) << 200 << "update-uptodate";
+        QTest::newRow("up to date") << manifest("2.0.0", 4, installerEntry(kInstaller)) << 200
+                                    << "update-uptodate";
         QTest::newRow("check failed") << QByteArray() << 500 << "update-checkfailed";
         QTest::newRow("no installer")
             << manifest("2.1.0", 9, "{\"windows.zip\":{\"size\":1000}}") << 200 << "update-notsupported";
@@ -346,14 +363,15 @@ private slots:
         QFETCH(QByteArray, answer);
         QFETCH(int, status);
         QFETCH(QString, shotName);
-        m_backend.route(
-            "/dl/manifest.json", status == 200 ? FakeResponse::json(answer) : FakeResponse::withStatus(status));
+        m_backend.route("/dl/manifest.json",
+            status == 200 ? FakeResponse::json(answer) : FakeResponse::withStatus(status));
         m_updates->openPanel(QStringLiteral("update"));
         QTRY_VERIFY(popupOpen(QStringLiteral("updateDialogFrame")));
         QTRY_VERIFY(!shows(QStringLiteral("updateChecking")));
         QTRY_VERIFY(focusIn(QStringLiteral("updateFirstButton")));
         if (shotName == QLatin1String("update-uptodate")) {
-            QCOMPARE(textOf(QStringLiteral("updateMessage")), vexo::trArgs(u"upd.upToDate", { { "v", "5" } }));
+            QCOMPARE(
+                textOf(QStringLiteral("updateMessage")), vexo::trArgs(u"upd.upToDate", { { "v", "5" } }));
             QVERIFY(!shows(QStringLiteral("updateSecondButton")));
         } else if (shotName == QLatin1String("update-checkfailed")) {
             QCOMPARE(textOf(QStringLiteral("updateMessage")), vexo::tr(u"upd.errCheck"));
@@ -381,7 +399,8 @@ private slots:
         updateNowIntoTheDialog();
         make();
         downloadingWithoutLength();
-        m_backend.route("/dl/manifest.json", FakeResponse::json(manifest("2.1.0", 9, "{\"windows.zip\":{\"size\":1000}}")));
+        m_backend.route("/dl/manifest.json",
+            FakeResponse::json(manifest("2.1.0", 9, "{\"windows.zip\":{\"size\":1000}}")));
         m_updates->openPanel(QStringLiteral("update"));
         QTRY_VERIFY(shows(QStringLiteral("updateError")));
         shot(QStringLiteral("update-notsupported"));
