@@ -133,7 +133,7 @@ private slots:
                 owner.insert(key, str(t->name));
             }
         }
-        QCOMPARE(owner.size(), 59 + 79 + 273);
+        QCOMPARE(owner.size(), 59 + 79 + 274);
     }
 
     void translationsKeepTheEnglishPlaceholders()

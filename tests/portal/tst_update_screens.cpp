@@ -267,7 +267,8 @@ private slots:
         QVERIFY(!shows(QStringLiteral("updateCard")));
         QTRY_VERIFY(focusIn(QStringLiteral("panelOk")));
         shot(QStringLiteral("panel-notifications-none"));
-        QTest::keyClick(window(), Qt::Key_Return);
+        // A tap on the barrier closes the panel.
+        QTest::mouseClick(window(), Qt::LeftButton, {}, QPoint(5, 5));
         QTRY_VERIFY(!sceneItem(QStringLiteral("notificationsPanel")));
     }
 

@@ -129,7 +129,30 @@ Item {
                     objectName: "updateChecking"
                     visible: scope.st !== null && scope.st.body === "checking"
                     spacing: 12
-                    BusyIndicator { width: 18; height: 18; running: parent.visible; anchors.verticalCenter: parent.verticalCenter }
+                    // An 18 px spinner: a faint ring with a turning dot.
+                    Item {
+                        width: 18
+                        height: 18
+                        anchors.verticalCenter: parent.verticalCenter
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: 9
+                            color: "transparent"
+                            border.width: 2
+                            border.color: Qt.rgba(0, 0.83, 1, 0.25)
+                        }
+                        Item {
+                            anchors.fill: parent
+                            RotationAnimator on rotation {
+                                from: 0
+                                to: 360
+                                duration: 900
+                                loops: Animation.Infinite
+                                running: scope.st !== null && scope.st.checking
+                            }
+                            Rectangle { x: 6; y: 0; width: 6; height: 6; radius: 3; color: "#00D4FF" }
+                        }
+                    }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: scope.st ? scope.st.statusText : ""
