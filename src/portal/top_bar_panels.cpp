@@ -81,6 +81,20 @@ void focusControl(QQuickItem* control)
     control->forceActiveFocus(Qt::TabFocusReason);
 }
 
+// A control inside the scrolled body that the focus moved to is scrolled
+// into view.
+void revealInBody(QQuickItem* body, QQuickItem* control)
+{
+    if (!body || !body->isAncestorOf(control))
+        return;
+    const QRectF r = control->mapRectToItem(body, QRectF(0, 0, control->width(), control->height()));
+    const double contentY = body->property("contentY").toDouble();
+    if (r.top() < 0)
+        body->setProperty("contentY", contentY + r.top());
+    else if (r.bottom() > body->height())
+        body->setProperty("contentY", contentY + r.bottom() - body->height());
+}
+
 } // namespace
 
 bool TopBarPanelState::handlePanelKey(QQuickItem* panel, QQuickItem* body, int key)
@@ -118,6 +132,7 @@ bool TopBarPanelState::handlePanelKey(QQuickItem* panel, QQuickItem* body, int k
             }
             if (best) {
                 focusControl(best);
+                revealInBody(body, best);
                 return true;
             }
         }
