@@ -4,7 +4,8 @@
 // the badges show on the bar's buttons, and the buttons, reached by keys,
 // open the notifications, messages and account panels and the update
 // dialog; each panel's badge is gone once it opened, and the focus comes
-// back to the button.
+// back to the button. The settings page's account and update tiles open
+// the same panel and dialog.
 #include "app/app_wiring.h"
 #include "catalogue/content/content_controller.h"
 #include "core/base/memory_monitor.h"
@@ -154,6 +155,47 @@ private slots:
         QTRY_VERIFY(focusIn(button));
         QCOMPARE(item(QStringLiteral("notificationsButton"))->property("count").toInt(),
             st()->notificationCount());
+    }
+
+    // The settings page's account and update tiles open the same panel and
+    // dialog; the update tile carries the badge while an update is offered.
+    void settingsTilesOpenThem_data()
+    {
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<QString>("frame");
+        QTest::newRow("account") << "account"
+                                 << "accountPanel";
+        QTest::newRow("update") << "update"
+                                << "updateDialogFrame";
+    }
+    void settingsTilesOpenThem()
+    {
+        QFETCH(QString, icon);
+        QFETCH(QString, frame);
+        st()->selectSection(8);
+        QTRY_VERIFY(item(QStringLiteral("settingsTile0")));
+        QQuickItem* tile0 = item(QStringLiteral("settingsTile0"));
+        QTRY_VERIFY(tile0->hasActiveFocus());
+        QObject* settings = nullptr;
+        for (QQuickItem* i = tile0; i && !settings; i = i->parentItem())
+            settings = i->property("pageState").value<QObject*>();
+        QVERIFY(settings);
+        const QVariantList entries = settings->property("entries").toList();
+        int index = -1;
+        for (int i = 0; i < entries.size(); ++i)
+            if (entries[i].toMap().value("icon").toString() == icon)
+                index = i;
+        QVERIFY(index >= 0);
+        if (icon == QLatin1String("update"))
+            QVERIFY(entries[index].toMap().value("showBadge").toBool());
+        QQuickItem* tile = item(QStringLiteral("settingsTile%1").arg(index));
+        QVERIFY(tile);
+        tile->forceActiveFocus();
+        QTest::keyClick(window(), Qt::Key_Return);
+        QTRY_VERIFY(popupOpen(frame));
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QTRY_VERIFY(!item(frame));
+        QTRY_VERIFY(tile->hasActiveFocus());
     }
 };
 
