@@ -243,7 +243,9 @@ private slots:
         QTest::keyClick(window(), Qt::Key_Down);
         QTRY_COMPARE(body->property("contentY").toDouble(), 150.0);
         QTest::keyClick(window(), Qt::Key_Down);
-        QTest::keyClick(window(), Qt::Key_Down); // while the last still runs
+        // A held key's repeats scroll too, each while the last still runs.
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), true);
+        QCoreApplication::sendEvent(window(), &repeat);
         QTRY_COMPARE(body->property("contentY").toDouble(), std::min(450.0, maxY));
         for (int i = 0; i < 40; ++i)
             QTest::keyClick(window(), Qt::Key_Down);
