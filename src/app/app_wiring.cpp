@@ -10,10 +10,13 @@
 #include "library/favorites_page_state.h"
 #include "library/parental_dialogs.h"
 #include "library/settings_page_state.h"
+#include "portal/home_updates.h"
 #include "portal/playlists_page_state.h"
 #include "portal/splash_state.h"
+#include "portal/update_service.h"
 #include "subtitles/player_subtitles.h"
 
+#include <QCoreApplication>
 #include <memory>
 
 namespace vexo {
@@ -35,6 +38,25 @@ void wireApplication()
         if (!SeriesDetailPage(item, std::make_shared<const ItemVector>(siblings)).push())
             debugLog(QStringLiteral("[FAVORITES] no page stack shows the series page"));
     });
+    // The home's top bar: the update check and the changelog at its start,
+    // the sweep of old downloads, the panels and the update dialog behind its
+    // buttons, and its badges.
+    QCoreApplication::setApplicationVersion(builtInAppInfo().version);
+    HomeScreenDeps home = HomeScreenState::defaultDeps();
+    home.refreshUpdateAndChangelog = [] { HomeUpdates::instance().refreshUpdateAndChangelog(); };
+    home.sweepOldDownloads = [] { HomeUpdates::instance().sweepOldDownloads(); };
+    home.openPanel = [](const QString& panel) { HomeUpdates::instance().openPanel(panel); };
+    home.followTopBarCounts = [](HomeScreenState& state) {
+        HomeUpdates& updates = HomeUpdates::instance();
+        const auto show = [&updates, target = &state] {
+            const TopBarCounts counts = updates.counts();
+            target->setTopBarCounts(counts.notifications, counts.messages, updates.updateAvailable());
+        };
+        show();
+        QObject::connect(&updates, &HomeUpdates::countsChanged, &state, show);
+    };
+    HomeScreenState::setDefaultDeps(std::move(home));
+
     // The adult gate asks its questions through the parental dialogs.
     static ParentalDialogs* parentalDialogs = new ParentalDialogs;
     ParentalGate::instance()->setPrompts(parentalDialogs);

@@ -158,6 +158,8 @@ HomeScreenState::HomeScreenState(HomeScreenDeps deps, QObject* parent)
     m_topBarRoot->addKeyHandler(this, [this](FocusNode&, QKeyEvent& e) { return handleTopBarKey(e); });
     refreshRtl();
     runStartSteps();
+    if (m_deps.followTopBarCounts)
+        m_deps.followTopBarCounts(*this);
     rebuild();
 }
 

@@ -29,6 +29,7 @@
 
 namespace vexo {
 
+class HomeScreenState;
 class ParentalGate;
 class StorageService;
 
@@ -60,6 +61,10 @@ struct HomeScreenDeps {
     // Opens the top bar's panels ("notifications", "messages", "account",
     // "update"); default: panelRequested only.
     std::function<void(const QString& panel)> openPanel;
+    // Keeps the top bar's badges current: called once when the state is
+    // made, it calls setTopBarCounts then and whenever they change, for as
+    // long as the state lives (the updates screens; none by default).
+    std::function<void(HomeScreenState& state)> followTopBarCounts;
     // VEXO_START_SCREEN as read at creation; none: the environment's.
     std::optional<QString> startScreen;
     HomeTimings timings;

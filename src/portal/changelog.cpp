@@ -3,6 +3,7 @@
 #include "core/base/log.h"
 #include "core/models/json_text.h"
 #include "core/net/http_client.h"
+#include "portal/backend_address.h"
 #include "portal/update_info.h"
 
 #include <QPointer>
@@ -118,6 +119,16 @@ Changelog::Changelog(ChangelogOptions options, QObject* parent)
     : QObject(parent)
     , m_options(std::move(options))
 {
+}
+
+Changelog& Changelog::instance()
+{
+    static Changelog* changelog = [] {
+        ChangelogOptions options;
+        options.baseUrl = configuredBackendBaseUrl();
+        return new Changelog(std::move(options));
+    }();
+    return *changelog;
 }
 
 QCoro::Task<> Changelog::fetchChangelog()

@@ -59,6 +59,9 @@ class Changelog : public QObject {
     Q_OBJECT
 public:
     explicit Changelog(ChangelogOptions options, QObject* parent = nullptr);
+    // The application's changelog over the configured backend address, made
+    // on first use and kept for the run.
+    static Changelog& instance();
 
     const std::vector<ChangelogRelease>& releases() const { return m_releases; }
     const ChangelogRelease* releaseFor(const QString& version) const

@@ -63,6 +63,8 @@ public:
     // The first button, the back key, a tap outside. A running download
     // goes on; a successful installation still ends the application.
     Q_INVOKABLE void close();
+    // The dialog layer could not show the view.
+    Q_INVOKABLE void dismiss() { close(); }
 
 signals:
     void changed();

@@ -15,7 +15,19 @@
 #include <QUrl>
 #include <cmath>
 
+#ifndef VEXO_APP_VERSION
+#define VEXO_APP_VERSION ""
+#endif
+#ifndef VEXO_APP_BUILD
+#define VEXO_APP_BUILD "0"
+#endif
+
 namespace vexo {
+
+AppInfo builtInAppInfo()
+{
+    return { QStringLiteral(VEXO_APP_VERSION), QStringLiteral(VEXO_APP_BUILD) };
+}
 
 namespace {
 
@@ -48,6 +60,17 @@ UpdateService::UpdateService(UpdateServiceOptions options, QObject* parent)
 }
 
 UpdateService::~UpdateService() = default;
+
+UpdateService& UpdateService::instance()
+{
+    static UpdateService* service = [] {
+        UpdateServiceOptions options;
+        options.baseUrl = configuredBackendBaseUrl();
+        options.appInfo = builtInAppInfo();
+        return new UpdateService(std::move(options));
+    }();
+    return *service;
+}
 
 QString UpdateService::tempDir() const
 {

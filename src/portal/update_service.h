@@ -29,6 +29,9 @@ struct AppInfo {
     QString build;
 };
 
+// The build's version and build number (VEXO_APP_VERSION, VEXO_APP_BUILD).
+AppInfo builtInAppInfo();
+
 struct UpdateServiceOptions {
     // The backend's base address (https, or http on this machine).
     QString baseUrl;
@@ -47,6 +50,9 @@ class UpdateService : public QObject {
 public:
     explicit UpdateService(UpdateServiceOptions options, QObject* parent = nullptr);
     ~UpdateService() override;
+    // The application's service: the configured backend address and the
+    // build's version, made on first use and kept for the run.
+    static UpdateService& instance();
 
     // The result of the last successful check.
     const std::optional<UpdateInfo>& latest() const { return m_latest; }

@@ -21,4 +21,14 @@ struct ChangelogTimings {
     ms receiveTimeout { 8000 };
 };
 
+// The top bar's panels.
+struct PanelTimings {
+    using ms = std::chrono::milliseconds;
+    // "{label} copied" stays this long after the last copy.
+    ms copyConfirmation { 2000 };
+    // One arrow key's scroll of a panel's body, and its length in pixels.
+    ms scrollDuration { 150 };
+    double scrollStep = 150.0;
+};
+
 } // namespace vexo

@@ -94,10 +94,11 @@ private slots:
         QTest::addColumn<QString>("table");
         QTest::addColumn<int>("englishKeys");
         // The key lists of the three tables, each with the keys later added
-        // to its families ("pl.addPlaylist", "dev.tooManyTries", "err.tooLarge").
+        // to its families ("pl.addPlaylist", "dev.tooManyTries", "err.tooLarge";
+        // the account panel's "acct.inactive").
         QTest::newRow("core") << "coreTranslations" << 59;
         QTest::newRow("browse") << "browseTranslations" << 79;
-        QTest::newRow("feature") << "featureTranslations" << 273;
+        QTest::newRow("feature") << "featureTranslations" << 274;
     }
     void everyLanguageHasTheKeysOfItsTable()
     {
@@ -132,7 +133,7 @@ private slots:
                 owner.insert(key, str(t->name));
             }
         }
-        QCOMPARE(owner.size(), 59 + 79 + 273);
+        QCOMPARE(owner.size(), 59 + 79 + 274);
     }
 
     void translationsKeepTheEnglishPlaceholders()

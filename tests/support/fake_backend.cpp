@@ -38,6 +38,11 @@ FakeResponse FakeBackend::apply(FakeResponse response, const BackendKnob& knob)
 FakeResponse FakeBackend::answer(const RecordedRequest& r)
 {
     const QByteArray path = r.path();
+    if (path.startsWith("/dl/")) {
+        ++m_downloadCounts[path];
+        const auto it = downloads.constFind(path);
+        return it == downloads.constEnd() ? FakeResponse::withStatus(404) : *it;
+    }
     if (path == "/api/devices/register") {
         if (r.method != "POST")
             return FakeResponse::withStatus(405);

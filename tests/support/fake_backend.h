@@ -16,6 +16,8 @@
 //   GET  /api/devices/<enc id>/playlists  with X-Device-Key: listAnswer;
 //   POST /api/devices/<enc id>/playlists/<id>/reveal  with X-Device-Key and
 //        {"pin", "include_password": true}: reveal[pin], else 403.
+//   GET  /dl/<file>  (manifest.json, changelog.json, the installer):
+//        downloads[path], else 404.
 // A device route with another id (the colons must arrive as "%3A") answers
 // 404; a missing or wrong X-Device-Key answers 401. The knobs replace a
 // route's status, delay it, or stall it (headers, then nothing).
@@ -55,6 +57,10 @@ public:
     // Reveal answers by PIN (as sent); other PINs get 403.
     QHash<QString, FakeResponse> reveal;
 
+    // The download routes' answers by path ("/dl/manifest.json").
+    QHash<QByteArray, FakeResponse> downloads;
+    int downloadCount(const QByteArray& path) const { return m_downloadCounts.value(path); }
+
     BackendKnob registerKnob;
     BackendKnob listKnob;
     BackendKnob revealKnob;
@@ -77,6 +83,7 @@ private:
     int m_registerCount = 0;
     int m_listCount = 0;
     int m_revealCount = 0;
+    QHash<QByteArray, int> m_downloadCounts;
 };
 
 } // namespace vexo::test
