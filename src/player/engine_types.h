@@ -30,6 +30,8 @@ struct EngineTrack {
     int height = 0;
     qint64 bitrate = 0;
     bool selected = false;
+    // Added from outside the stream (the player's own subtitle text).
+    bool external = false;
 };
 
 struct EngineTracks {

@@ -22,6 +22,10 @@ enum ObservedId : quint64 {
     kObsPausedForCache,
     kObsVideoParams,
     kObsTrackList,
+    kObsAid,
+    kObsSid,
+    kObsSubText,
+    kObsSecondarySubText,
 };
 
 constexpr int kOpenLogLimit = 24;
@@ -91,6 +95,8 @@ EngineTracks parseTrackList(const mpv_node& node)
             t.language = nodeString(*v);
         if (const mpv_node* v = mapValue(entry, mpvname::kNodeSelected))
             t.selected = v->format == MPV_FORMAT_FLAG && v->u.flag;
+        if (const mpv_node* v = mapValue(entry, mpvname::kNodeExternal))
+            t.external = v->format == MPV_FORMAT_FLAG && v->u.flag;
         if (const mpv_node* v = mapValue(entry, mpvname::kNodeDemuxW))
             t.width = int(nodeInt(*v).value_or(0));
         if (const mpv_node* v = mapValue(entry, mpvname::kNodeDemuxH))
@@ -199,6 +205,11 @@ std::unique_ptr<MpvEngine> MpvEngine::create(
     api->observe_property(raw, kObsPausedForCache, mpvname::kPausedForCache, MPV_FORMAT_FLAG);
     api->observe_property(raw, kObsVideoParams, mpvname::kVideoParams, MPV_FORMAT_NODE);
     api->observe_property(raw, kObsTrackList, mpvname::kTrackList, MPV_FORMAT_NODE);
+    api->observe_property(raw, kObsAid, mpvname::kAid, MPV_FORMAT_STRING);
+    api->observe_property(raw, kObsSid, mpvname::kSid, MPV_FORMAT_STRING);
+    // The on-video renderer draws these; the engine's own drawing is off.
+    api->observe_property(raw, kObsSubText, mpvname::kSubText, MPV_FORMAT_STRING);
+    api->observe_property(raw, kObsSecondarySubText, mpvname::kSecondarySubText, MPV_FORMAT_STRING);
     return engine;
 }
 
@@ -379,6 +390,31 @@ void MpvEngine::handlePropertyChange(const mpv_event& event)
         if (prop->format == MPV_FORMAT_NODE)
             emit tracksChanged(parseTrackList(*static_cast<mpv_node*>(prop->data)));
         break;
+    case kObsAid:
+    case kObsSid: {
+        const QString value = prop->format == MPV_FORMAT_STRING && prop->data
+            ? QString::fromUtf8(*static_cast<char**>(prop->data))
+            : QString();
+        if (event.reply_userdata == kObsAid)
+            m_audioIdSeen = value;
+        else
+            m_subtitleIdSeen = value;
+        reportSelectedTracks(m_audioIdSeen, m_subtitleIdSeen);
+        break;
+    }
+    case kObsSubText:
+    case kObsSecondarySubText: {
+        // Unavailable (no track, no line) reads as no text.
+        const QString value = prop->format == MPV_FORMAT_STRING && prop->data
+            ? QString::fromUtf8(*static_cast<char**>(prop->data))
+            : QString();
+        if (event.reply_userdata == kObsSubText)
+            m_subTextSeen = value;
+        else
+            m_secondarySubTextSeen = value;
+        reportSubtitleTexts({ m_subTextSeen, m_secondarySubTextSeen });
+        break;
+    }
     default:
         break;
     }

@@ -154,6 +154,12 @@ private:
     QStringList m_openLog;
     QElapsedTimer m_openClock;
     double m_networkTimeoutSec = 0;
+
+    // Observed track ids and subtitle texts.
+    QString m_audioIdSeen;
+    QString m_subtitleIdSeen;
+    QString m_subTextSeen;
+    QString m_secondarySubTextSeen;
 };
 
 } // namespace vexo

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QString>
 #include <QTimer>
+#include <QUrl>
 #include <functional>
 
 namespace vexo {
@@ -96,6 +97,10 @@ public:
     virtual void adjustSubtitleDelay(double delta) { Q_UNUSED(delta); }
     virtual void syncNow() { }
     virtual void rateSyncPoint() { }
+
+    // The view drawn over the picture and under the controls (the on-video
+    // subtitles); it gets the page's state as `screenState`. None by default.
+    virtual QUrl subtitleLayerView() const { return {}; }
 };
 
 } // namespace vexo

@@ -186,6 +186,14 @@ void PlayerScreenState::setupEngine()
         connect(engine, &PlayerEngine::videoParamsChanged, this, &PlayerScreenState::onEngineVideoParams);
         connect(engine, &PlayerEngine::tracksChanged, this, &PlayerScreenState::onEngineTracks);
         connect(engine, &PlayerEngine::logMessage, this, &PlayerScreenState::onEngineLog);
+        connect(engine, &PlayerEngine::subtitleTextsChanged, this, [this]() {
+            if (m_shown)
+                emit subtitleTextsChanged();
+        });
+        connect(engine, &PlayerEngine::selectedTracksChanged, this, [this]() {
+            if (m_shown)
+                emit stateChanged();
+        });
     }
     emit stateChanged();
 }
@@ -1324,7 +1332,7 @@ void PlayerScreenState::setFocusInsideControls(bool inside)
     m_host->afterNextFrame([self]() {
         if (!self || !self->m_shown || self->positionAdjustMode() || self->m_channelPanelOpen
             || !self->m_errorMessage.isEmpty() || self->syncPromptShown() || self->m_focusInsideControls
-            || self->m_resumeDialogShown)
+            || self->m_resumeDialogShown || self->m_sheet)
             return;
         if (self->m_mainFocus && !self->m_mainFocus->hasPrimaryFocus())
             self->m_mainFocus->requestFocus();
@@ -1497,6 +1505,51 @@ void PlayerScreenState::showDelayToast()
         = vexo::tr(u"sub.delayTitle") + QStringLiteral(":  ") + formatSubtitleDelay(m_subtitleDelay);
     m_floatingTimer.start(m_deps.timings.delayToast);
     emit stateChanged();
+}
+
+void PlayerScreenState::setSubtitleStyle(const PlayerSubtitleStyle& style)
+{
+    PlayerSubtitleStyle s = style;
+    s.size = std::clamp(s.size, 16.0, 60.0);
+    s.colorIndex = std::clamp(s.colorIndex, 0, std::max(0, m_host->subtitleColorCount() - 1));
+    s.lift = std::clamp(s.lift, 0, 10);
+    m_subtitleStyle = s;
+    emit subtitleStyleChanged();
+    emit stateChanged();
+}
+
+QStringList PlayerScreenState::subtitleTexts() const
+{
+    return m_engine && !m_disposed ? m_engine->subtitleTexts() : QStringList();
+}
+
+EngineTracks PlayerScreenState::engineTracks() const
+{
+    return m_engine && !m_disposed ? m_engine->tracks() : EngineTracks();
+}
+
+void PlayerScreenState::showSheet(QObject* sheet, const QUrl& view)
+{
+    if (m_disposed || !sheet)
+        return;
+    m_sheet = sheet;
+    m_sheetView = view;
+    emit sheetChanged();
+}
+
+void PlayerScreenState::closeSheet(QObject* sheet)
+{
+    if (!m_sheet || m_sheet != sheet)
+        return;
+    m_sheet = nullptr;
+    m_sheetView.clear();
+    emit sheetChanged();
+    if (!m_shown)
+        return;
+    if (m_controls && m_errorMessage.isEmpty() && !positionAdjustMode())
+        m_controls->showControls(false);
+    else if (m_mainFocus && !positionAdjustMode())
+        m_mainFocus->requestFocus();
 }
 
 void PlayerScreenState::notifySubtitleStateChanged()

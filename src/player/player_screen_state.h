@@ -119,6 +119,17 @@ class PlayerScreenState : public QObject {
     Q_PROPERTY(qint64 resumeDialogPosition READ resumeDialogPosition NOTIFY resumeDialogChanged)
     Q_PROPERTY(qint64 resumeDialogDuration READ resumeDialogDuration NOTIFY resumeDialogChanged)
     Q_PROPERTY(vexo::FocusNode* resumeContinueFocusNode READ resumeContinueFocusNode NOTIFY focusNodesChanged)
+    // The subtitle style and the engine's current subtitle texts.
+    Q_PROPERTY(double subtitleTextSize READ subtitleTextSize NOTIFY subtitleStyleChanged)
+    Q_PROPERTY(int subtitleColourIndex READ subtitleColourIndex NOTIFY subtitleStyleChanged)
+    Q_PROPERTY(bool subtitleDarkBox READ subtitleDarkBox NOTIFY subtitleStyleChanged)
+    Q_PROPERTY(int subtitleLift READ subtitleLift NOTIFY subtitleStyleChanged)
+    Q_PROPERTY(QStringList subtitleTexts READ subtitleTexts NOTIFY subtitleTextsChanged)
+    Q_PROPERTY(QUrl subtitleLayerView READ subtitleLayerView CONSTANT)
+    // The open sheet over the player (its state object and view); null and
+    // empty while none shows.
+    Q_PROPERTY(QObject* sheet READ sheet NOTIFY sheetChanged)
+    Q_PROPERTY(QUrl sheetView READ sheetView NOTIFY sheetChanged)
 
 public:
     PlayerScreenState(ItemList items, int initialIndex, PlayerScreenDeps deps, QObject* parent = nullptr);
@@ -242,6 +253,24 @@ public:
 
     // Subtitle values that live on the page.
     const PlayerSubtitleStyle& subtitleStyle() const { return m_subtitleStyle; }
+    double subtitleTextSize() const { return m_subtitleStyle.size; }
+    int subtitleColourIndex() const { return m_subtitleStyle.colorIndex; }
+    bool subtitleDarkBox() const { return m_subtitleStyle.darkBox; }
+    int subtitleLift() const { return m_subtitleStyle.lift; }
+    // Sets the style the page draws (storing it is the caller's part).
+    void setSubtitleStyle(const PlayerSubtitleStyle& style);
+    QStringList subtitleTexts() const;
+    QUrl subtitleLayerView() const { return m_subtitles->subtitleLayerView(); }
+    // The engine's last track list (empty without an engine).
+    EngineTracks engineTracks() const;
+
+    // One sheet at a time over the player: showSheet replaces the open one;
+    // closeSheet(sheet) closes it when it is the one showing. Closing gives
+    // the focus back to the controls. The sheet object is not owned.
+    void showSheet(QObject* sheet, const QUrl& view);
+    void closeSheet(QObject* sheet);
+    QObject* sheet() const { return m_sheet; }
+    QUrl sheetView() const { return m_sheet ? m_sheetView : QUrl(); }
     double subtitleDelay() const { return m_subtitleDelay; }
     double subtitleSpeed() const { return m_subtitleSpeed; }
     const QList<CachedSubtitle>& cachedSubtitles() const { return m_cachedSubtitles; }
@@ -322,6 +351,9 @@ signals:
     void debugRowsChanged();
     void resumeDialogChanged();
     void channelPanelChanged();
+    void subtitleStyleChanged();
+    void subtitleTextsChanged();
+    void sheetChanged();
     // The page is to be removed from navigation (the opener does it).
     void leaveRequested();
 
@@ -455,6 +487,8 @@ private:
     std::vector<QPointer<FocusNode>> m_subtitleFocus;
 
     PlayerSubtitleStyle m_subtitleStyle;
+    QPointer<QObject> m_sheet;
+    QUrl m_sheetView;
     double m_subtitleDelay = 0.0;
     double m_subtitleSpeed = 1.0;
     QList<CachedSubtitle> m_cachedSubtitles;

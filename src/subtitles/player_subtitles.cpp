@@ -1,6 +1,8 @@
 #include "subtitles/player_subtitles.h"
 
 #include "player/player_helpers.h"
+#include "subtitles/audio_sheet_state.h"
+#include "subtitles/subtitle_sheet_state.h"
 
 namespace vexo::subs {
 
@@ -53,6 +55,58 @@ QCoro::Task<> PlayerSubtitles::restore()
     if (!m_target || !m_target->isShown() || generation != m_generation)
         co_return;
     m_target->applyRestoredSubtitleList(entries, tried);
+}
+
+void PlayerSubtitles::openSubtitleSheet()
+{
+    PlayerScreenState* page = m_target ? m_target->page() : nullptr;
+    if (!page || !page->isShown())
+        return;
+    deferSyncPrompt();
+    SubtitleSheetFlow* flow = m_flow ? m_flow : &m_noFlow;
+    auto* sheet = new SubtitleSheetState(page, this, flow, m_storage ? m_storage : &StorageService::instance());
+    QPointer<SubtitleSheetState> guard(sheet);
+    QObject::connect(sheet, &PlayerSheetState::closed, sheet, [this, guard, flow]() {
+        if (m_subtitleSheet == guard)
+            flow->subtitleSheetClosed();
+        if (guard)
+            guard->deleteLater();
+    });
+    if (m_subtitleSheet)
+        m_subtitleSheet->deleteLater();
+    m_subtitleSheet = sheet;
+    flow->subtitleSheetOpened();
+    sheet->show(SubtitleSheetState::view());
+}
+
+void PlayerSubtitles::openAudioSheet()
+{
+    PlayerScreenState* page = m_target ? m_target->page() : nullptr;
+    if (!page || !page->isShown())
+        return;
+    deferSyncPrompt();
+    auto* sheet = new AudioSheetState(page);
+    QObject::connect(sheet, &PlayerSheetState::closed, sheet, &QObject::deleteLater);
+    if (m_audioSheet)
+        m_audioSheet->deleteLater();
+    m_audioSheet = sheet;
+    sheet->show(AudioSheetState::view());
+}
+
+QUrl PlayerSubtitles::subtitleLayerView() const
+{
+    return QUrl(QStringLiteral("qrc:/qt/qml/Vexo/Subtitles/qml/SubtitleOverlay.qml"));
+}
+
+SubtitleSheetState* PlayerSubtitles::subtitleSheet() const
+{
+    return qobject_cast<SubtitleSheetState*>(m_subtitleSheet.data());
+}
+
+bool PlayerSubtitles::subtitleSheetOpen() const
+{
+    const SubtitleSheetState* sheet = subtitleSheet();
+    return sheet && sheet->isOpen();
 }
 
 } // namespace vexo::subs

@@ -9,6 +9,7 @@
 // PlayerStateTarget adapts a PlayerScreenState to it.
 #include "player/player_host.h"
 #include "player/player_screen_state.h"
+#include "subtitles/subtitle_sheet_flow.h"
 #include "subtitles/subtitle_store.h"
 
 #include <QPointer>
@@ -27,6 +28,8 @@ public:
     // the automatic pick.
     virtual void applyRestoredSubtitleList(const QList<CachedSubtitle>& entries, const QStringList& tried)
         = 0;
+    // The page the sheets show over; null when there is none.
+    virtual PlayerScreenState* page() const { return nullptr; }
 };
 
 // The player's own record of a saved subtitle (language, variant, title, file).
@@ -41,6 +44,7 @@ public:
     bool isShown() const override { return m_state && m_state->isShown() && !m_state->isDisposed(); }
     ContentItem currentItem() const override { return m_state ? m_state->currentItem() : ContentItem {}; }
     void applyRestoredSubtitleList(const QList<CachedSubtitle>& entries, const QStringList& tried) override;
+    PlayerScreenState* page() const override { return m_state; }
 
 private:
     QPointer<PlayerScreenState> m_state;
@@ -59,6 +63,20 @@ public:
     void resetSubtitleState() override;
     void restoreSavedSubtitle() override;
 
+    // The sheets over the page of the attached target. A visible sync
+    // prompt is answered later first.
+    void openSubtitleSheet() override;
+    void openAudioSheet() override;
+    QUrl subtitleLayerView() const override;
+    // The flow the subtitle sheet reads and drives (not owned); a flow with
+    // nothing loaded when none is given.
+    void setSheetFlow(SubtitleSheetFlow* flow) { m_flow = flow; }
+    // The store the style rows write to; StorageService::instance() by default.
+    void setStorage(StorageService* storage) { m_storage = storage; }
+    // The open subtitle sheet, or null.
+    class SubtitleSheetState* subtitleSheet() const;
+    bool subtitleSheetOpen() const;
+
     // The restore's steps, awaitable (restoreSavedSubtitle starts it
     // without waiting).
     QCoro::Task<> restore();
@@ -68,6 +86,11 @@ private:
     SubtitleStore& m_store;
     PlayerSubtitleTarget* m_target = nullptr;
     quint64 m_generation = 0;
+    SubtitleSheetFlow m_noFlow;
+    SubtitleSheetFlow* m_flow = nullptr;
+    StorageService* m_storage = nullptr;
+    QPointer<QObject> m_subtitleSheet;
+    QPointer<QObject> m_audioSheet;
 };
 
 } // namespace vexo::subs
