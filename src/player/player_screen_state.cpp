@@ -1563,6 +1563,12 @@ void PlayerScreenState::setSubtitleDelay(double seconds)
     emit stateChanged();
 }
 
+void PlayerScreenState::setSubtitleSpeed(double speed)
+{
+    m_subtitleSpeed = speed;
+    emit stateChanged();
+}
+
 // ------------------------------------------------------------ engine events
 
 void PlayerScreenState::onEngineError(const QString& text)

@@ -296,6 +296,7 @@ public:
     // sync prompt) or the delay: the page draws again.
     void notifySubtitleStateChanged();
     void setSubtitleDelay(double seconds);
+    void setSubtitleSpeed(double speed);
 
     // Opens the item at the current index (waits for the profile and the
     // video output first). Later opens of the same visit reuse the engine.

@@ -188,7 +188,7 @@ QString releaseRateText(const std::optional<QString>& releaseName)
 {
     if (const std::optional<double> rate = rateFromReleaseName(releaseName))
         return formatShortestDecimal(*rate);
-    if (releaseName && !releaseName->trimmed().isEmpty())
+    if (releaseName && !releaseName->isEmpty())
         return vexo::tr(u"sub.diagNotStated");
     return QStringLiteral("\u2014");
 }
