@@ -52,6 +52,7 @@ Column {
 
     // 2. What the search looked for.
     Rectangle {
+        id: targetCard
         objectName: "subSearchTarget"
         visible: section.s && section.s.queryShown
         readonly property color tone: section.s && section.s.queryExact ? section.green : section.amber
@@ -69,7 +70,7 @@ Column {
             spacing: 10
             Text {
                 text: section.s && section.s.queryExact ? "\u2714" : "?"
-                color: parent.parent.tone
+                color: targetCard.tone
                 font.pixelSize: 18
                 font.bold: true
             }
@@ -144,22 +145,23 @@ Column {
             Repeater {
                 model: section.s ? section.s.savedRows : []
                 Row {
+                    id: savedRow
                     required property var modelData
                     required property int index
                     spacing: 4
                     FocusTile {
-                        objectName: "subSavedChip" + parent.index
+                        objectName: "subSavedChip" + savedRow.index
                         height: 36
                         width: chip.implicitWidth + 24
                         radius: 18
-                        onTap: section.s.pickSaved(parent.index)
-                        onLongPress: section.s.deleteSaved(parent.index)
+                        onTap: section.s.pickSaved(savedRow.index)
+                        onLongPress: section.s.deleteSaved(savedRow.index)
                         Rectangle {
                             anchors.fill: parent
                             radius: 18
-                            color: parent.parent.modelData.loaded ? Qt.rgba(0.06, 0.73, 0.51, 0.18) : Qt.rgba(1, 1, 1, 0.05)
+                            color: savedRow.modelData.loaded ? Qt.rgba(0.06, 0.73, 0.51, 0.18) : Qt.rgba(1, 1, 1, 0.05)
                             border.width: 1
-                            border.color: parent.parent.modelData.loaded ? section.green : Qt.rgba(1, 1, 1, 0.14)
+                            border.color: savedRow.modelData.loaded ? section.green : Qt.rgba(1, 1, 1, 0.14)
                         }
                         Row {
                             id: chip
@@ -167,32 +169,32 @@ Column {
                             spacing: 6
                             Image {
                                 visible: source.toString().length > 0
-                                source: chip.parent.parent.modelData.flag
+                                source: savedRow.modelData.flag
                                 width: 22; height: 15
                                 fillMode: Image.PreserveAspectFit
                                 anchors.verticalCenter: parent.verticalCenter
                             }
                             Text {
-                                text: chip.parent.parent.modelData.loaded ? "\u2714" : "\uD83D\uDCBE"
-                                color: chip.parent.parent.modelData.loaded ? section.green : "#9CA3AF"
+                                text: savedRow.modelData.loaded ? "\u2714" : "\uD83D\uDCBE"
+                                color: savedRow.modelData.loaded ? section.green : "#9CA3AF"
                                 font.pixelSize: 13
                                 anchors.verticalCenter: parent.verticalCenter
                             }
                             Text {
-                                text: chip.parent.parent.modelData.label
+                                text: savedRow.modelData.label
                                 textFormat: Text.PlainText
-                                color: chip.parent.parent.modelData.loaded ? "white" : "#B0B0C0"
+                                color: savedRow.modelData.loaded ? "white" : "#B0B0C0"
                                 font.pixelSize: 13
                                 anchors.verticalCenter: parent.verticalCenter
                             }
                         }
                     }
                     FocusTile {
-                        objectName: "subSavedDelete" + parent.index
+                        objectName: "subSavedDelete" + savedRow.index
                         width: 30
                         height: 36
                         radius: 8
-                        onTap: section.s.deleteSaved(parent.index)
+                        onTap: section.s.deleteSaved(savedRow.index)
                         Text { anchors.centerIn: parent; text: "\uD83D\uDDD1"; color: "#9CA3AF"; font.pixelSize: 14 }
                     }
                 }

@@ -76,8 +76,9 @@ FocusScope {
         }
     }
 
-    Component.onCompleted: Qt.callLater(function() {
-        if (frame.sheet && !frame.activeFocus && frame.sheet.sheetNode)
-            frame.sheet.sheetNode.requestFocus()
-    })
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: if (frame.sheet && !frame.activeFocus && frame.sheet.sheetNode) frame.sheet.sheetNode.requestFocus()
+    }
 }

@@ -178,6 +178,7 @@ PlayerSheetFrame {
         Repeater {
             model: root.s ? root.s.palette : []
             FocusTile {
+                id: chipTile
                 required property var modelData
                 required property int index
                 objectName: "subColour" + index
@@ -189,9 +190,9 @@ PlayerSheetFrame {
                 Rectangle {
                     anchors.fill: parent
                     radius: 17
-                    color: parent.modelData
-                    border.width: root.s.colourIndex === parent.index ? 3 : 1
-                    border.color: root.s.colourIndex === parent.index ? root.accent : Qt.rgba(1, 1, 1, 0.24)
+                    color: chipTile.modelData
+                    border.width: root.s.colourIndex === chipTile.index ? 3 : 1
+                    border.color: root.s.colourIndex === chipTile.index ? root.accent : Qt.rgba(1, 1, 1, 0.24)
                 }
             }
         }

@@ -25,12 +25,13 @@ Column {
         font.pixelSize: 13
     }
     component Chip: FocusTile {
+        id: chipTile
         property string label
         property int chip
         width: 64
         height: 40
         radius: 8
-        onTap: section.s.delayStep(chip)
+        onTap: section.s.delayStep(chipTile.chip)
         Rectangle {
             anchors.fill: parent
             radius: 8
@@ -40,7 +41,7 @@ Column {
         }
         Text {
             anchors.centerIn: parent
-            text: parent.label
+            text: chipTile.label
             color: "white"
             font.pixelSize: 14
             font.weight: 600
