@@ -11,10 +11,10 @@ PlayerSheetFrame {
     property PlayerScreenState screenState: null
 
     Row {
-        width: parent.width
+        anchors.left: parent.left
         height: 40
         spacing: 10
-        Text { text: "\uD83C\uDF9A"; color: "#00D4FF"; font.pixelSize: 20; anchors.verticalCenter: parent.verticalCenter }
+        Text { text: "\u266B"; color: "#00D4FF"; font.pixelSize: 20; anchors.verticalCenter: parent.verticalCenter }
         Text {
             objectName: "audioTitle"
             anchors.verticalCenter: parent.verticalCenter

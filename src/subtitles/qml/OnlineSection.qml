@@ -24,6 +24,7 @@ Column {
         width: parent.width
         height: 36
         Row {
+            anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             spacing: 10
             Text { text: "\u2601"; color: section.accent; font.pixelSize: 19; anchors.verticalCenter: parent.verticalCenter }
@@ -119,6 +120,7 @@ Column {
             y: 10
             width: parent.width - 24
             text: "\u26A0  " + (section.s ? section.s.mismatchText : "")
+            horizontalAlignment: Text.AlignLeft
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: "white"
@@ -133,6 +135,8 @@ Column {
         width: parent.width
         spacing: 8
         Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignLeft
             text: Tr.tr("sub.saved")
             textFormat: Text.PlainText
             color: "white"
@@ -175,7 +179,7 @@ Column {
                                 anchors.verticalCenter: parent.verticalCenter
                             }
                             Text {
-                                text: savedRow.modelData.loaded ? "\u2714" : "\uD83D\uDCBE"
+                                text: savedRow.modelData.loaded ? "\u2714" : "\u25C9"
                                 color: savedRow.modelData.loaded ? section.green : "#9CA3AF"
                                 font.pixelSize: 13
                                 anchors.verticalCenter: parent.verticalCenter
@@ -195,7 +199,7 @@ Column {
                         height: 36
                         radius: 8
                         onTap: section.s.deleteSaved(savedRow.index)
-                        Text { anchors.centerIn: parent; text: "\uD83D\uDDD1"; color: "#9CA3AF"; font.pixelSize: 14 }
+                        Text { anchors.centerIn: parent; text: "\u2715"; color: "#9CA3AF"; font.pixelSize: 14 }
                     }
                 }
             }
@@ -217,7 +221,7 @@ Column {
         visible: section.s && (section.s.searching || !section.s.searchFinished)
         focusNode: section.node("sub-online-search")
         tone: section.s && section.s.searching ? "#9CA3AF" : section.violet
-        icon: section.s && section.s.searching ? "\u25CC" : "\uD83D\uDD0D"
+        icon: section.s && section.s.searching ? "\u25CC" : "\u2315"
         text: section.s && section.s.searching ? Tr.tr("sub.searching") : Tr.tr("sub.searchBtn")
         onTap: section.s.search()
     }
@@ -231,6 +235,7 @@ Column {
             visible: section.s && section.s.onlineNotice.length > 0
             width: parent.width
             text: section.s ? section.s.onlineNotice : ""
+            horizontalAlignment: Text.AlignLeft
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: section.amber

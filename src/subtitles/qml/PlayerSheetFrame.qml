@@ -55,7 +55,7 @@ FocusScope {
             Item {
                 id: bannerHolder
                 width: parent.width
-                height: childrenRect.height
+                height: childrenRect.height > 0 ? childrenRect.y + childrenRect.height : 0
             }
             Flickable {
                 id: flick

@@ -34,6 +34,7 @@ PlayerSheetFrame {
         font.pixelSize: 13
     }
     component Heading: Row {
+        anchors.left: parent ? parent.left : undefined
         property string icon
         property string title
         property color tone: root.accent
@@ -67,7 +68,8 @@ PlayerSheetFrame {
             border.width: 1
             border.color: root.amber
             Row {
-                x: 12
+                anchors.left: parent.left
+                anchors.leftMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 8
                 Text { text: "\u2139"; color: root.amber; font.pixelSize: 16 }
@@ -75,6 +77,7 @@ PlayerSheetFrame {
                     id: messageText
                     width: parent.parent.width - 48
                     text: root.s ? root.s.message : ""
+                    horizontalAlignment: Text.AlignLeft
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: "white"
@@ -85,7 +88,7 @@ PlayerSheetFrame {
     }
 
     // 1. Header and 2. the tracks.
-    Heading { icon: "\uD83D\uDCAC"; title: Tr.tr("sub.langTitle") }
+    Heading { icon: "\u25A4"; title: Tr.tr("sub.langTitle") }
     Repeater {
         model: root.s ? root.s.trackRows : []
         TrackChoiceRow {
@@ -124,6 +127,8 @@ PlayerSheetFrame {
 
     // Text size.
     Text {
+        width: parent.width
+        horizontalAlignment: Text.AlignLeft
         text: Tr.tr("sub.textSize")
         textFormat: Text.PlainText
         color: "white"
@@ -131,6 +136,7 @@ PlayerSheetFrame {
         font.bold: true
     }
     Row {
+        anchors.left: parent.left
         spacing: 12
         SheetButton {
             objectName: "subSizeMinus"
@@ -166,6 +172,8 @@ PlayerSheetFrame {
 
     // Colour.
     Text {
+        width: parent.width
+        horizontalAlignment: Text.AlignLeft
         text: Tr.tr("sub.colorLabel")
         textFormat: Text.PlainText
         color: "white"
@@ -260,6 +268,8 @@ PlayerSheetFrame {
 
     // Position.
     Text {
+        width: parent.width
+        horizontalAlignment: Text.AlignLeft
         text: Tr.tr("sub.position")
         textFormat: Text.PlainText
         color: "white"

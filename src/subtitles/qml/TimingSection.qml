@@ -53,6 +53,7 @@ Column {
         width: parent.width
         height: 36
         Row {
+            anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             spacing: 10
             Text { text: "\u21C4"; color: section.amber; font.pixelSize: 19; anchors.verticalCenter: parent.verticalCenter }
@@ -145,6 +146,7 @@ Column {
                 width: parent.width
                 height: 30
                 Row {
+                    anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 8
                     Text {
@@ -187,7 +189,7 @@ Column {
                 objectName: "subRateSuggest"
                 visible: section.s && section.s.suggestionShown
                 tone: section.amber
-                icon: "\u2728"
+                icon: "\u2726"
                 centred: false
                 text: section.s ? section.s.suggestionText : ""
                 onTap: section.s.applySuggestedRate()
