@@ -443,6 +443,12 @@ void MpvEngine::handleReply(const mpv_event& event)
             else
                 reply.unavailable = true;
         }
+    } else if (pending.kind == ReplyKind::Command && event.error >= 0 && event.data) {
+        // Commands that add a track answer {"id": n}.
+        const auto* cmd = static_cast<const mpv_event_command*>(event.data);
+        if (const mpv_node* v = mapValue(cmd->result, "id"))
+            if (const std::optional<qint64> n = nodeInt(*v))
+                reply.value = QString::number(*n);
     } else if (pending.kind == ReplyKind::Set && reply.ok()
         && pending.name == QLatin1String(mpvname::kNetworkTimeout)) {
         m_networkTimeoutSec = pending.value.toDouble();
@@ -635,6 +641,31 @@ QCoro::Task<EngineReply> MpvEngine::togglePause()
     if (rc < 0)
         return readyReply(EngineReply { rc, errorString(rc), {}, false });
     m_pending.insert(id, Pending { ReplyKind::Command, reply, QString::fromUtf8(mpvname::kCmdCycle), {} });
+    return awaitReply(reply);
+}
+
+QCoro::Task<EngineReply> MpvEngine::runCommand(QStringList args)
+{
+    if (m_disposed)
+        return readyReply(disposedReply());
+    if (args.isEmpty())
+        return readyReply(EngineReply { -4, errorString(-4), {}, false });
+    // Each argument is its own array entry: libmpv never parses them.
+    QList<QByteArray> bytes;
+    bytes.reserve(args.size());
+    for (const QString& a : args)
+        bytes.append(a.toUtf8());
+    std::vector<const char*> argv;
+    argv.reserve(std::size_t(bytes.size()) + 1);
+    for (const QByteArray& b : bytes)
+        argv.push_back(b.constData());
+    argv.push_back(nullptr);
+    quint64 id = 0;
+    auto reply = newReply(&id);
+    const int rc = m_api->command_async(m_handle->get(), id, argv.data());
+    if (rc < 0)
+        return readyReply(EngineReply { rc, errorString(rc), {}, false });
+    m_pending.insert(id, Pending { ReplyKind::Command, reply, args.first(), {} });
     return awaitReply(reply);
 }
 

@@ -79,6 +79,7 @@ public:
     QCoro::Task<EngineReply> seek(double seconds) override;
     QCoro::Task<EngineReply> togglePause() override;
     void selectVideoTrack(const QString& id) override;
+    QCoro::Task<EngineReply> runCommand(QStringList args) override;
     void attachVideoOutput() override;
     bool isVideoOutputReady() const override { return m_videoOutputReady; }
     void dispose() override;

@@ -65,6 +65,7 @@ inline constexpr char kContainerFps[] = "container-fps";
 inline constexpr char kEstimatedVfFps[] = "estimated-vf-fps";
 inline constexpr char kHwdecCurrent[] = "hwdec-current";
 inline constexpr char kCurrentVo[] = "current-vo";
+inline constexpr char kSubText[] = "sub-text";
 
 // Observed properties.
 inline constexpr char kTimePos[] = "time-pos";
@@ -72,7 +73,6 @@ inline constexpr char kDuration[] = "duration";
 inline constexpr char kPausedForCache[] = "paused-for-cache";
 inline constexpr char kVideoParams[] = "video-params";
 inline constexpr char kTrackList[] = "track-list";
-inline constexpr char kSubText[] = "sub-text";
 inline constexpr char kSecondarySubText[] = "secondary-sub-text";
 
 // Keys inside node values.
@@ -95,6 +95,9 @@ inline constexpr char kCmdLoadfile[] = "loadfile";
 inline constexpr char kCmdStop[] = "stop";
 inline constexpr char kCmdSeek[] = "seek";
 inline constexpr char kCmdCycle[] = "cycle";
+inline constexpr char kCmdSubAdd[] = "sub-add";
+inline constexpr char kCmdSubRemove[] = "sub-remove";
+inline constexpr char kFlagSelect[] = "select";
 inline constexpr char kArgName[] = "name";
 inline constexpr char kArgUrl[] = "url";
 inline constexpr char kArgFlags[] = "flags";

@@ -59,6 +59,18 @@ public:
     virtual QCoro::Task<EngineReply> seek(double seconds) = 0;
     virtual QCoro::Task<EngineReply> togglePause() = 0;
     virtual void selectVideoTrack(const QString& id) = 0;
+    // Runs one command given as its separate arguments (libmpv's argument
+    // array), so no argument is ever read as further commands. The reply's
+    // value is the command's result as text, when it has one. Engines
+    // without commands refuse.
+    virtual QCoro::Task<EngineReply> runCommand(QStringList args)
+    {
+        Q_UNUSED(args);
+        EngineReply r;
+        r.error = -12;
+        r.errorText = QString::fromLatin1("command not supported");
+        co_return r;
+    }
 
     // Attaches the picture path to the window. Ready once the output can
     // show pictures (an engine without a window never becomes ready).

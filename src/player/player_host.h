@@ -67,6 +67,12 @@ public:
 class PlayerSubtitleHooks {
 public:
     virtual ~PlayerSubtitleHooks() = default;
+    // The object the page's views bind to for the subtitle layers; none
+    // without a subtitle subsystem.
+    virtual QObject* stateObject() { return nullptr; }
+    // The view of those layers (it takes the page's state as `st`); empty
+    // without one.
+    virtual QUrl layerUrl() const { return {}; }
     virtual void pruneSubtitlesOnce() { }
     virtual void resetSubtitleState() { }
     virtual void restoreSavedSubtitle() { }

@@ -1569,6 +1569,110 @@ void PlayerScreenState::setSubtitleSpeed(double speed)
     emit stateChanged();
 }
 
+QString PlayerScreenState::currentSubtitleTrack() const
+{
+    for (const EngineTrack& t : m_subtitleTracks) {
+        if (t.selected && t.id != QLatin1String("auto") && t.id != QLatin1String("no"))
+            return t.id;
+    }
+    return QStringLiteral("no");
+}
+
+namespace {
+
+EngineReply engineGoneReply()
+{
+    EngineReply r;
+    r.error = -1;
+    r.errorText = QStringLiteral("engine disposed");
+    return r;
+}
+
+} // namespace
+
+QCoro::Task<EngineReply> PlayerScreenState::showSubtitleText(QString srt, QString title, QString lang)
+{
+    if (m_disposed || !m_engine)
+        co_return engineGoneReply();
+    QPointer<PlayerScreenState> self(this);
+    QPointer<PlayerEngine> engine(m_engine.get());
+    const quint64 open = m_openGeneration;
+    // Text tracks go with each open; one of an earlier open is gone already.
+    if (m_textTrackOpen == open && !m_textTrackId.isEmpty()) {
+        QStringList removeArgs;
+        removeArgs << QString::fromUtf8(mpvname::kCmdSubRemove) << m_textTrackId;
+        const EngineReply removed = co_await engine->runCommand(std::move(removeArgs));
+        if (!self || !engine)
+            co_return engineGoneReply();
+        if (!removed.ok())
+            debugLog(QStringLiteral("[PLAYER] sub-remove failed: ") + removed.errorText);
+        m_textTrackId.clear();
+    }
+    QStringList args;
+    args << QString::fromUtf8(mpvname::kCmdSubAdd) << QString::fromLatin1("memory://") + srt
+         << QString::fromUtf8(mpvname::kFlagSelect) << title << lang;
+    const EngineReply added = co_await engine->runCommand(std::move(args));
+    if (!self || !engine)
+        co_return engineGoneReply();
+    if (!added.ok()) {
+        debugLog(QStringLiteral("[PLAYER] sub-add failed: ") + added.errorText);
+        co_return added;
+    }
+    QString id = added.value;
+    if (id.isEmpty()) {
+        // Engines that do not answer the new id: the selected track is it.
+        const EngineReply sid = co_await engine->readProperty(QString::fromUtf8(mpvname::kSid));
+        if (!self || !engine)
+            co_return engineGoneReply();
+        id = sid.value;
+    }
+    m_textTrackId = id;
+    m_textTrackOpen = open;
+    co_return added;
+}
+
+QCoro::Task<> PlayerScreenState::applyEngineSubDelay(double seconds)
+{
+    if (m_disposed || !m_engine)
+        co_return;
+    co_await setSubDelay(QPointer<PlayerEngine>(m_engine.get()), seconds);
+}
+
+void PlayerScreenState::selectSubtitleTrack(const QString& id)
+{
+    if (m_disposed || !m_engine)
+        return;
+    m_engine->selectSubtitleTrack(id);
+}
+
+QCoro::Task<std::optional<double>> PlayerScreenState::readSubtitleVideoFps()
+{
+    if (m_videoFrameRate)
+        co_return m_videoFrameRate;
+    if (m_disposed || !m_engine)
+        co_return std::nullopt;
+    QPointer<PlayerScreenState> self(this);
+    const std::optional<double> fps = co_await readVideoFps(QPointer<PlayerEngine>(m_engine.get()));
+    if (self && fps && !m_videoFrameRate)
+        m_videoFrameRate = fps;
+    co_return fps;
+}
+
+void PlayerScreenState::showFloatingText(const QString& text, std::chrono::milliseconds duration)
+{
+    if (!m_shown)
+        return;
+    m_floatingKey.clear();
+    m_floatingText = text;
+    m_floatingTimer.start(duration);
+    emit stateChanged();
+}
+
+bool PlayerScreenState::controlsVisible() const
+{
+    return m_controls && m_controls->isVisible();
+}
+
 // ------------------------------------------------------------ engine events
 
 void PlayerScreenState::onEngineError(const QString& text)
@@ -1682,6 +1786,7 @@ void PlayerScreenState::onEngineVideoParams(const VideoParams& params)
 
 void PlayerScreenState::onEngineTracks(const EngineTracks& tracks)
 {
+    m_subtitleTracks = tracks.subtitle;
     setHlsBitrateMax(m_engine.get());
     if (!m_videoTrackChosen)
         chooseVideoTrackOf(tracks);

@@ -130,6 +130,9 @@ class PlayerScreenState : public QObject {
     // empty while none shows.
     Q_PROPERTY(QObject* sheet READ sheet NOTIFY sheetChanged)
     Q_PROPERTY(QUrl sheetView READ sheetView NOTIFY sheetChanged)
+    // The subtitle subsystem's state for the subtitle layers; null without one.
+    Q_PROPERTY(QObject* subtitles READ subtitleStateObject CONSTANT)
+    Q_PROPERTY(QUrl subtitleLayerUrl READ subtitleLayerUrl CONSTANT)
 
 public:
     PlayerScreenState(ItemList items, int initialIndex, PlayerScreenDeps deps, QObject* parent = nullptr);
@@ -273,6 +276,38 @@ public:
     QUrl sheetView() const { return m_sheet ? m_sheetView : QUrl(); }
     double subtitleDelay() const { return m_subtitleDelay; }
     double subtitleSpeed() const { return m_subtitleSpeed; }
+    void setSubtitleSpeed(double speed);
+    QObject* subtitleStateObject() const { return m_subtitles->stateObject(); }
+    QUrl subtitleLayerUrl() const { return m_subtitles->layerUrl(); }
+
+    // ---- the engine's subtitle tracks --------------------------------------------
+    // The subtitle tracks of the engine's last track list, the pseudo-tracks
+    // "auto" and "no" first.
+    const QList<EngineTrack>& subtitleTracks() const { return m_subtitleTracks; }
+    // The id of the selected subtitle track, "no" when none is selected.
+    QString currentSubtitleTrack() const;
+    // The id of the text track showSubtitleText added in this open; empty
+    // without one.
+    QString textSubtitleTrackId() const { return m_textTrackId; }
+    // Makes a text track of the SRT text (not a link), with its title and
+    // language, and selects it; the text track of an earlier call is removed
+    // first. Every argument goes to the engine as its own argument.
+    QCoro::Task<EngineReply> showSubtitleText(QString srt, QString title, QString lang);
+    // The engine's own subtitle delay (two decimals); a refusal is logged.
+    QCoro::Task<> applyEngineSubDelay(double seconds);
+    // Selects an engine subtitle track ("no", "auto" or a track id).
+    void selectSubtitleTrack(const QString& id);
+    // The frame rate of the video: the one read at the duration, else read now.
+    QCoro::Task<std::optional<double>> readSubtitleVideoFps();
+    // Runs fn after the next frame of the page is drawn.
+    void runAfterNextFrame(std::function<void()> fn) { m_host->afterNextFrame(std::move(fn)); }
+    // A text on the floating message line for duration.
+    void showFloatingText(const QString& text, std::chrono::milliseconds duration);
+    // Whether the controls overlay is on screen.
+    bool controlsVisible() const;
+    // The resume question or its seek is still pending.
+    bool resumePending() const { return m_resumePhase || m_resumeDialogShown; }
+    bool resumeSeekPending() const { return m_resumeSeekRunning; }
     const QList<CachedSubtitle>& cachedSubtitles() const { return m_cachedSubtitles; }
     const QStringList& knownVariantKeys() const { return m_knownVariantKeys; }
 
@@ -296,7 +331,6 @@ public:
     // sync prompt) or the delay: the page draws again.
     void notifySubtitleStateChanged();
     void setSubtitleDelay(double seconds);
-    void setSubtitleSpeed(double speed);
 
     // Opens the item at the current index (waits for the profile and the
     // video output first). Later opens of the same visit reuse the engine.
@@ -494,6 +528,9 @@ private:
     double m_subtitleSpeed = 1.0;
     QList<CachedSubtitle> m_cachedSubtitles;
     QStringList m_knownVariantKeys;
+    QList<EngineTrack> m_subtitleTracks;
+    QString m_textTrackId;
+    quint64 m_textTrackOpen = 0;
 
     // Timers the later layers run; all are stopped when the visit ends.
     QTimer m_watchdogTimer;

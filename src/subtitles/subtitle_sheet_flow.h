@@ -70,6 +70,12 @@ public:
     virtual void refreshOnlineSearch() { searchSubtitlesOnline(); }
     virtual void autoPickSubtitle(const QString& lang) { Q_UNUSED(lang); }
     virtual void openReleasePicker(const QString& lang) { Q_UNUSED(lang); }
+    // The dark box, when the flow keeps it (true); false leaves it to the sheet.
+    virtual bool setDarkBox(bool on)
+    {
+        Q_UNUSED(on);
+        return false;
+    }
     // The position-adjust mode, started from the sheet (after it closed).
     virtual void startPositionAdjust() { }
     // The sheet opened or closed (the flow's open flag and refresher).

@@ -166,6 +166,10 @@ void SubtitleSheetState::setDarkBox(bool on)
 {
     if (!page())
         return;
+    if (m_flow->setDarkBox(on)) {
+        afterAction();
+        return;
+    }
     PlayerSubtitleStyle style = page()->subtitleStyle();
     style.darkBox = on;
     page()->setSubtitleStyle(style);

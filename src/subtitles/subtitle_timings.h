@@ -14,11 +14,20 @@ struct SubtitleTimings {
     static constexpr ms kVoteReceiveTimeout { 15000 };
     // The panel's film record asked while a query is built.
     static constexpr ms kPanelInfoLimit { 12000 };
+    // The player's subtitle messages: the floating line while the sheet is
+    // closed, the sheet's line (cleared after the last message) while open.
+    static constexpr ms kPlayerMessage { 2000 };
+    static constexpr ms kSheetMessage { 6000 };
+    // The sync prompt answers "later" by itself.
+    static constexpr ms kSyncPromptAnswer { 20000 };
 
     ms relayConnectTimeout = kRelayConnectTimeout;
     ms relayReceiveTimeout = kRelayReceiveTimeout;
     ms voteReceiveTimeout = kVoteReceiveTimeout;
     ms panelInfoLimit = kPanelInfoLimit;
+    ms playerMessage = kPlayerMessage;
+    ms sheetMessage = kSheetMessage;
+    ms syncPromptAnswer = kSyncPromptAnswer;
 };
 
 } // namespace vexo::subs

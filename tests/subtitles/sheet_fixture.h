@@ -110,7 +110,16 @@ public:
 // The subtitle side with its store steps left out and its tools recorded.
 class RecordingPlayerSubtitles : public subs::PlayerSubtitles {
 public:
-    using subs::PlayerSubtitles::PlayerSubtitles;
+    RecordingPlayerSubtitles(subs::SubtitleStore& store, StorageService* storage)
+        : subs::PlayerSubtitles(store, optionsWith(storage))
+    {
+    }
+    static subs::PlayerSubtitlesOptions optionsWith(StorageService* storage)
+    {
+        subs::PlayerSubtitlesOptions o;
+        o.storage = storage;
+        return o;
+    }
     QStringList calls;
     ScriptedFlow* flow = nullptr;
     bool prompt = false;

@@ -60,10 +60,9 @@ int main(int argc, char** argv)
     storeOptions.storage = &storage;
     SubtitleStore store(storeOptions);
     ScriptedFlow flow;
-    RecordingPlayerSubtitles subs(store);
+    RecordingPlayerSubtitles subs(store, &storage);
     subs.flow = &flow;
     subs.setSheetFlow(&flow);
-    subs.setStorage(&storage);
     StyleHost host;
     host.stored.colorIndex = shot == QLatin1String("style") ? 1 : 0;
 

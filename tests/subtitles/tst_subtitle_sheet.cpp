@@ -45,10 +45,9 @@ class SubtitleSheetTest : public QObject {
     void build(const QString& type = QStringLiteral("movie"))
     {
         m_flow = ScriptedFlow();
-        m_subs = std::make_unique<RecordingPlayerSubtitles>(*m_store);
+        m_subs = std::make_unique<RecordingPlayerSubtitles>(*m_store, m_storage.get());
         m_subs->flow = &m_flow;
         m_subs->setSheetFlow(&m_flow);
-        m_subs->setStorage(m_storage.get());
         PlayerScreenDeps deps;
         deps.timings = fastPlayerTimings();
         deps.host = &m_host;

@@ -96,10 +96,9 @@ private slots:
     void audioAndSubtitleOnRealStream()
     {
         ScriptedFlow flow;
-        RecordingPlayerSubtitles subs(*m_store);
+        RecordingPlayerSubtitles subs(*m_store, m_storage.get());
         subs.flow = &flow;
         subs.setSheetFlow(&flow);
-        subs.setStorage(m_storage.get());
         StyleHost host;
         PlayerScreenDeps deps;
         deps.timings = fastPlayerTimings();

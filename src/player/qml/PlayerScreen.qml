@@ -339,6 +339,16 @@ Item {
         sourceComponent: PlayerControlsOverlay { st: root.st }
     }
 
+    // The subtitle layers (sync question, position-adjust bar, release
+    // picker) of the subtitle subsystem, when there is one.
+    Loader {
+        objectName: "playerSubtitleLayerLoader"
+        anchors.fill: parent
+        active: root.st.subtitleLayerUrl.toString() !== ""
+        source: root.st.subtitleLayerUrl
+        onLoaded: item.st = Qt.binding(() => root.st)
+    }
+
     // 10. The channel panel over a scrim that closes it.
     Item {
         objectName: "playerPanelLayer"
