@@ -497,6 +497,68 @@ private slots:
         QCOMPARE(rowLabels(sheet->rows()), QStringList({ "Automatic*" }));
     }
 
+    // Over the player's own flow: the open flag follows the sheet, the dark
+    // box is the flow's (stored), "Adjust position" starts its mode and its
+    // bar's lift-plus button takes focus; "Off" drops the external subtitle.
+    void overThePlayersFlow()
+    {
+        PlayerSubtitlesOptions options;
+        options.storage = m_storage.get();
+        m_storage->setSubtitleDarkBox(false);
+        PlayerSubtitles flow(*m_store, options);
+        PlayerScreenDeps deps;
+        deps.timings = fastPlayerTimings();
+        deps.host = &m_host;
+        deps.subtitles = &flow;
+        deps.createEngine = [this]() {
+            auto e = std::make_unique<FakeEngine>();
+            m_engine = e.get();
+            return e;
+        };
+        QString error;
+        m_view = PlayerScreen(std::make_shared<const ItemVector>(ItemVector { sheetFilm() }), 0)
+                     .build(*m_qml, m_window->contentItem(), deps, &error);
+        QVERIFY2(m_view, qPrintable(error));
+        m_state = PlayerScreen::stateOf(m_view);
+        PlayerStateTarget target(m_state);
+        flow.attach(&target);
+        QTRY_VERIFY(m_engine && m_engine->commands.filter("loadfile").size() == 1);
+        VideoParams params;
+        params.width = 320;
+        params.height = 180;
+        params.pixelFormat = QStringLiteral("yuv420p");
+        emit m_engine->videoParamsChanged(params); // started: no watchdog failure
+        QTRY_VERIFY(m_state->started());
+        if (!m_state->subtitleFocusNode(QStringLiteral("sub-lift-plus"))->item()) {
+            m_liftPlus = new QQuickItem(m_view);
+            m_liftPlus->setSize({ 40, 40 });
+            m_state->subtitleFocusNode(QStringLiteral("sub-lift-plus"))->bindItem(m_liftPlus);
+        }
+
+        SubtitleSheetState* sheet = openSheet();
+        QVERIFY(sheet);
+        QCOMPARE(flow.subtitleSheetState(), sheet);
+        QVERIFY(flow.subtitleSheetOpen());
+        sheet->setDarkBox(true);
+        QVERIFY(flow.darkBoxOn());
+        QVERIFY(m_state->subtitleDarkBox());
+        QVERIFY(m_storage->subtitleDarkBox());
+        QVERIFY(sheet->darkBox());
+        sheet->chooseTrack(1);
+        QCOMPARE(m_engine->writes.last().value, QStringLiteral("no"));
+        QVERIFY(!flow.externalSubtitleActive());
+
+        sheet->adjustPosition();
+        QVERIFY(!m_state->sheet());
+        QVERIFY(!flow.subtitleSheetOpen());
+        QVERIFY(flow.positionAdjustMode());
+        QTRY_COMPARE(primaryLabel(), QStringLiteral("sub-lift-plus"));
+        flow.closePositionAdjust(false);
+        delete m_view;
+        m_view = nullptr;
+        drainEvents();
+    }
+
     // The renderer: joined texts, the scale of the area, the lift, the box,
     // the adjust-mode sample, and markup shown as characters (nothing fetched).
     void renderer()
