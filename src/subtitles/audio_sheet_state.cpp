@@ -22,11 +22,11 @@ QVariantList AudioSheetState::rows() const
 {
     const QString current = page() && page()->engine() ? page()->engine()->currentAudioTrackId() : QString();
     QVariantList out;
-    out.append(QVariantMap { { "label", vexo::tr(u"sub.auto") }, { "selected", current == QLatin1String("auto") },
-        { "flag", QString() } });
+    out.append(QVariantMap { { "label", vexo::tr(u"sub.auto") },
+        { "selected", current == QLatin1String("auto") }, { "flag", QString() } });
     for (const EngineTrack& t : m_tracks) {
-        out.append(QVariantMap { { "label", audioTrackTitle(t) }, { "selected", current == t.id },
-            { "flag", QString() } });
+        out.append(QVariantMap {
+            { "label", audioTrackTitle(t) }, { "selected", current == t.id }, { "flag", QString() } });
     }
     return out;
 }

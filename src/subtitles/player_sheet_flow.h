@@ -14,7 +14,10 @@ public:
     }
 
     bool externalSubtitleActive() const override { return m_flow.externalSubtitleActive(); }
-    QString externalSubtitleText() const override { return m_flow.externalSubtitleText().value_or(QString()); }
+    QString externalSubtitleText() const override
+    {
+        return m_flow.externalSubtitleText().value_or(QString());
+    }
     QString loadedLang() const override { return m_flow.loadedLangText(); }
     QString loadedVariantKey() const override { return m_flow.loadedVariantKey(); }
     std::optional<QString> loadedReleaseName() const override;

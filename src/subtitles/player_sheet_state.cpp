@@ -69,8 +69,9 @@ KeyResult PlayerSheetState::traverse(QKeyEvent& e)
 {
     if (e.type() != QEvent::KeyPress)
         return KeyResult::SkipRemaining;
-    FocusNode* primary = m_sheetNode->item() ? FocusManager::instance()->primaryFocus(m_sheetNode->item()->window())
-                                             : nullptr;
+    FocusNode* primary = m_sheetNode->item()
+        ? FocusManager::instance()->primaryFocus(m_sheetNode->item()->window())
+        : nullptr;
     if (primary && m_sheetNode->isAncestorOf(primary))
         FocusManager::instance()->defaultKeyAction(primary, e);
     return KeyResult::SkipRemaining;

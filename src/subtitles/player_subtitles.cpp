@@ -1,9 +1,5 @@
 #include "subtitles/player_subtitles.h"
 
-#include "subtitles/audio_sheet_state.h"
-#include "subtitles/player_sheet_flow.h"
-#include "subtitles/subtitle_sheet_state.h"
-
 #include "core/base/log.h"
 #include "core/focus/focus_node.h"
 #include "core/i18n/language_names.h"
@@ -11,6 +7,9 @@
 #include "core/storage/storage_service.h"
 #include "player/player_helpers.h"
 #include "player/player_keys.h"
+#include "subtitles/audio_sheet_state.h"
+#include "subtitles/player_sheet_flow.h"
+#include "subtitles/subtitle_sheet_state.h"
 
 #include <QVariantMap>
 #include <algorithm>

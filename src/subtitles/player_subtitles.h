@@ -101,7 +101,8 @@ public:
         return nullptr;
     }
     // The page's own focus (the video).
-    virtual void focusPlayer() { }    // The page the sheets show over; null when there is none.
+    virtual void focusPlayer() { }
+    // The page the sheets show over; null when there is none.
     virtual PlayerScreenState* page() const { return nullptr; }
 };
 

@@ -68,8 +68,8 @@ QString languageFlagUrl(const QString& code)
 
 QString subSheetRowName(SubSheetRow row)
 {
-    static const char* names[] = { "reset", "timingChips", "syncNow", "rateMark", "textSize", "colour",
-        "darkBox" };
+    static const char* names[]
+        = { "reset", "timingChips", "syncNow", "rateMark", "textSize", "colour", "darkBox" };
     return QStringLiteral("SubSheetRow.") + QString::fromLatin1(names[int(row)]);
 }
 

@@ -50,20 +50,23 @@ QVariantList SubtitleSheetState::trackRows() const
     // With the external subtitle showing, the engine's track is that one.
     out.append(QVariantMap { { "label", vexo::tr(u"sub.auto") },
         { "selected", !external && current == QLatin1String("auto") }, { "flag", QString() } });
-    out.append(QVariantMap { { "label", vexo::tr(u"sub.off") }, { "selected", current == QLatin1String("no") },
-        { "flag", QString() } });
+    out.append(QVariantMap { { "label", vexo::tr(u"sub.off") },
+        { "selected", current == QLatin1String("no") }, { "flag", QString() } });
     for (const CachedSubtitle& e : m_flow->savedSubtitles()) {
         QString label = e.name.isEmpty() ? e.lang.toUpper() : e.name;
         if (e.n)
-            label += QStringLiteral(" \u00B7 ") + vexo::trArgs(u"sub.version", { { "n", QString::number(*e.n) } });
+            label += QStringLiteral(" \u00B7 ")
+                + vexo::trArgs(u"sub.version", { { "n", QString::number(*e.n) } });
         if (!e.provider.isEmpty())
             label += QStringLiteral(" \u00B7 ") + e.provider;
-        const bool selected = external && m_flow->loadedLang() == e.lang && m_flow->loadedVariantKey() == e.variantKey;
-        out.append(QVariantMap { { "label", label }, { "selected", selected }, { "flag", languageFlagUrl(e.lang) } });
+        const bool selected
+            = external && m_flow->loadedLang() == e.lang && m_flow->loadedVariantKey() == e.variantKey;
+        out.append(QVariantMap {
+            { "label", label }, { "selected", selected }, { "flag", languageFlagUrl(e.lang) } });
     }
     for (const EngineTrack& t : m_tracks) {
-        out.append(QVariantMap { { "label", embeddedTrackTitle(t) }, { "selected", !external && current == t.id },
-            { "flag", languageFlagUrl(t.language) } });
+        out.append(QVariantMap { { "label", embeddedTrackTitle(t) },
+            { "selected", !external && current == t.id }, { "flag", languageFlagUrl(t.language) } });
     }
     return out;
 }
@@ -326,9 +329,12 @@ QVariantList SubtitleSheetState::savedRows() const
     for (const CachedSubtitle& e : m_flow->savedSubtitles()) {
         QString label = e.name.isEmpty() ? e.lang.toUpper() : e.name;
         if (e.n)
-            label += QStringLiteral(" \u00B7 ") + vexo::trArgs(u"sub.version", { { "n", QString::number(*e.n) } });
-        const bool loaded = external && m_flow->loadedLang() == e.lang && m_flow->loadedVariantKey() == e.variantKey;
-        out.append(QVariantMap { { "label", label }, { "loaded", loaded }, { "flag", languageFlagUrl(e.lang) } });
+            label += QStringLiteral(" \u00B7 ")
+                + vexo::trArgs(u"sub.version", { { "n", QString::number(*e.n) } });
+        const bool loaded
+            = external && m_flow->loadedLang() == e.lang && m_flow->loadedVariantKey() == e.variantKey;
+        out.append(
+            QVariantMap { { "label", label }, { "loaded", loaded }, { "flag", languageFlagUrl(e.lang) } });
     }
     return out;
 }
@@ -381,8 +387,9 @@ QVariantList SubtitleSheetState::languageRows() const
                 + QString::number(m_flow->autoPickTotal());
         const bool several = versions.size() >= 2;
         out.append(QVariantMap { { "code", l.code }, { "name", l.name }, { "flag", languageFlagUrl(l.code) },
-            { "loaded", external && m_flow->loadedLang() == l.code }, { "confirmed", confirmed }, { "busy", busy },
-            { "progress", progress }, { "versions", several && !busy ? int(versions.size()) : 0 },
+            { "loaded", external && m_flow->loadedLang() == l.code }, { "confirmed", confirmed },
+            { "busy", busy }, { "progress", progress },
+            { "versions", several && !busy ? int(versions.size()) : 0 },
             { "longPress", several && !onlineBusy() } });
     }
     return out;
@@ -476,9 +483,11 @@ KeyResult SubtitleSheetState::handleSubtitleSheetKey(QKeyEvent& e)
     const bool rtl = sheetNode()->isRightToLeft();
     const int startKey = rtl ? Qt::Key_Right : Qt::Key_Left;
     const int endKey = rtl ? Qt::Key_Left : Qt::Key_Right;
-    if (key == startKey && (focused(QStringLiteral("sub-size-minus")) || focused(QStringLiteral("sub-colour-0"))))
+    if (key == startKey
+        && (focused(QStringLiteral("sub-size-minus")) || focused(QStringLiteral("sub-colour-0"))))
         return KeyResult::Handled;
-    if (key == endKey && (focused(QStringLiteral("sub-size-plus")) || focused(QStringLiteral("sub-colour-5"))))
+    if (key == endKey
+        && (focused(QStringLiteral("sub-size-plus")) || focused(QStringLiteral("sub-colour-5"))))
         return KeyResult::Handled;
     if (key != Qt::Key_Up && key != Qt::Key_Down)
         return KeyResult::Ignored;

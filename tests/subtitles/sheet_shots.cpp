@@ -180,8 +180,8 @@ int main(int argc, char** argv)
             flow.message = QStringLiteral("Subtitle shifted by -0.5s");
         }
         if (shot == QLatin1String("online") || shot == QLatin1String("searching")) {
-            flow.query = SubtitleQuery { QStringLiteral("tt0123456"), std::nullopt, QStringLiteral("The Long Film"),
-                2010, std::nullopt, std::nullopt };
+            flow.query = SubtitleQuery { QStringLiteral("tt0123456"), std::nullopt,
+                QStringLiteral("The Long Film"), 2010, std::nullopt, std::nullopt };
             if (shot == QLatin1String("searching")) {
                 flow.searching = true;
                 flow.query->imdb.reset();

@@ -84,7 +84,10 @@ class SubtitleSheetTest : public QObject {
     }
     FocusNode* primary() const { return FocusManager::instance()->primaryFocus(m_window.get()); }
     QString primaryLabel() const { return primary() ? primary()->label() : QString(); }
-    FocusNode* node(const char* label) const { return m_state->subtitleFocusNode(QString::fromLatin1(label)); }
+    FocusNode* node(const char* label) const
+    {
+        return m_state->subtitleFocusNode(QString::fromLatin1(label));
+    }
     SubtitleSheetState* openSheet()
     {
         m_state->openSubtitleSheet();
@@ -100,7 +103,8 @@ class SubtitleSheetTest : public QObject {
     {
         QStringList out;
         for (const QVariant& r : rows)
-            out.append(r.toMap().value("label").toString() + (r.toMap().value("selected").toBool() ? "*" : ""));
+            out.append(
+                r.toMap().value("label").toString() + (r.toMap().value("selected").toBool() ? "*" : ""));
         return out;
     }
     void key(int k) { QTest::keyClick(m_window.get(), Qt::Key(k)); }
@@ -145,8 +149,9 @@ private slots:
     void trackRowsAndChoices()
     {
         build();
-        emit m_engine->tracksChanged(withPseudoTracks({}, { engineTrack("sub", "1", " eng ", ""),
-            engineTrack("sub", "2", "", "Commentary"), engineTrack("sub", "3", "", "ext", true) }));
+        emit m_engine->tracksChanged(withPseudoTracks({},
+            { engineTrack("sub", "1", " eng ", ""), engineTrack("sub", "2", "", "Commentary"),
+                engineTrack("sub", "3", "", "ext", true) }));
         m_engine->reportSelectedTracks("1", "3");
         m_flow.active = true;
         m_flow.text = QStringLiteral("1\n00:00:01,000 --> 00:00:02,000\nHi\n");
@@ -473,8 +478,10 @@ private slots:
         QCOMPARE(rowLabels(sheet->rows()), QStringList({ "Automatic*", "not stated \u2014 Stereo", "FRE" }));
         QVERIFY(!shows("audioNone"));
         // Tracks reported later are not listed until the sheet opens again.
-        emit m_engine->tracksChanged(withPseudoTracks({ engineTrack("audio", "1", "und", "Stereo"),
-            engineTrack("audio", "2", "fre", ""), engineTrack("audio", "3", "ger", "") }, {}));
+        emit m_engine->tracksChanged(
+            withPseudoTracks({ engineTrack("audio", "1", "und", "Stereo"),
+                                 engineTrack("audio", "2", "fre", ""), engineTrack("audio", "3", "ger", "") },
+                {}));
         QCOMPARE(sheet->rows().size(), 3);
         QTRY_VERIFY(item("audioRow2"));
         QMetaObject::invokeMethod(item("audioRow2"), "tap");
@@ -576,7 +583,8 @@ private slots:
         // 1280 x 720: 36 px drawn at 24 px; the box's bottom 28 px up.
         QCOMPARE(line->property("font").value<QFont>().pixelSize(), 24);
         QCOMPARE(box->y() + box->height(), 720.0 - 28.0);
-        const QString markup = QStringLiteral("<img src=\"%1/x.png\"><b>bold</b>").arg(server.baseUrl().toString());
+        const QString markup
+            = QStringLiteral("<img src=\"%1/x.png\"><b>bold</b>").arg(server.baseUrl().toString());
         m_engine->reportSubtitleTexts({ markup, QStringLiteral("second") });
         QTRY_COMPARE(line->property("text").toString(), markup + QStringLiteral("\nsecond"));
         QCOMPARE(line->property("textFormat").toInt(), int(Qt::PlainText));

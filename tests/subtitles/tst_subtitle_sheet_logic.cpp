@@ -37,14 +37,34 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("audio");
         QTest::addColumn<QString>("embedded");
-        QTest::newRow("und with title") << "und" << "Stereo" << "not stated \u2014 Stereo" << "UND";
-        QTest::newRow("fre alone") << "fre" << "" << "FRE" << "FRE";
-        QTest::newRow("MUL in capitals") << "MUL" << "" << "not stated" << "MUL";
-        QTest::newRow("zxx") << "zxx" << "" << "not stated" << "ZXX";
-        QTest::newRow("title alone, trimmed") << "  " << "  Director's cut " << "Director's cut"
+        QTest::newRow("und with title") << "und"
+                                        << "Stereo"
+                                        << "not stated \u2014 Stereo"
+                                        << "UND";
+        QTest::newRow("fre alone") << "fre"
+                                   << ""
+                                   << "FRE"
+                                   << "FRE";
+        QTest::newRow("MUL in capitals") << "MUL"
+                                         << ""
+                                         << "not stated"
+                                         << "MUL";
+        QTest::newRow("zxx") << "zxx"
+                             << ""
+                             << "not stated"
+                             << "ZXX";
+        QTest::newRow("title alone, trimmed") << "  "
+                                              << "  Director's cut "
+                                              << "Director's cut"
                                               << "Director's cut";
-        QTest::newRow("neither") << "" << "" << "Track 7" << "Track 7";
-        QTest::newRow("markup stays text") << "" << "<b>x</b>" << "<b>x</b>" << "<b>x</b>";
+        QTest::newRow("neither") << ""
+                                 << ""
+                                 << "Track 7"
+                                 << "Track 7";
+        QTest::newRow("markup stays text") << ""
+                                           << "<b>x</b>"
+                                           << "<b>x</b>"
+                                           << "<b>x</b>";
     }
     void audioTitles()
     {
@@ -139,16 +159,16 @@ private slots:
         QCOMPARE(subtitleRateText(1.01), QStringLiteral("\u00D71.0100"));
         QCOMPARE(appliedCorrectionText(1.0, 0.0), QStringLiteral("none"));
         QCOMPARE(appliedCorrectionText(1.0, 1.5), QStringLiteral("\u00D71.0000  \u00B7  +1.5s"));
-        QCOMPARE(appliedCorrectionText(25.0 / 23.976, -0.25),
-            QStringLiteral("25 \u2192 23.976  \u00B7  -0.25s"));
+        QCOMPARE(
+            appliedCorrectionText(25.0 / 23.976, -0.25), QStringLiteral("25 \u2192 23.976  \u00B7  -0.25s"));
     }
 
     void spanAndRelease()
     {
         QCOMPARE(subtitleSpanText(minutes(98), minutes(110)), QStringLiteral("01:38:00 / 01:50:00  (89%)"));
         // Both truncated to whole seconds before the division.
-        QCOMPARE(subtitleSpanText(milliseconds(1999), milliseconds(2999)),
-            QStringLiteral("00:01 / 00:02  (50%)"));
+        QCOMPARE(
+            subtitleSpanText(milliseconds(1999), milliseconds(2999)), QStringLiteral("00:01 / 00:02  (50%)"));
         QCOMPARE(subtitleSpanText(minutes(1), milliseconds(999)), std::nullopt);
         QCOMPARE(releaseRateText(QStringLiteral("Film.2010.1080p.BluRay")), QStringLiteral("not stated"));
         QCOMPARE(releaseRateText(std::nullopt), QStringLiteral("\u2014"));

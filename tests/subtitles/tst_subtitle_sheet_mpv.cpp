@@ -59,11 +59,12 @@ private slots:
         QProcess p;
         p.start(ffmpeg,
             { "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x180:rate=25", "-f", "lavfi", "-i",
-                "sine=frequency=440:sample_rate=48000", "-f", "lavfi", "-i", "sine=frequency=880:sample_rate=48000",
-                "-i", srt.fileName(), "-t", "30", "-map", "0:v", "-map", "1:a", "-map", "2:a", "-map", "3:s",
-                "-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-pix_fmt", "yuv420p", "-c:a", "aac",
-                "-c:s", "srt", "-metadata:s:a:0", "language=eng", "-metadata:s:a:1", "language=fre",
-                "-metadata:s:a:1", "title=Commentary", "-metadata:s:s:0", "language=eng", film });
+                "sine=frequency=440:sample_rate=48000", "-f", "lavfi", "-i",
+                "sine=frequency=880:sample_rate=48000", "-i", srt.fileName(), "-t", "30", "-map", "0:v",
+                "-map", "1:a", "-map", "2:a", "-map", "3:s", "-c:v", "libx264", "-preset", "ultrafast", "-g",
+                "25", "-pix_fmt", "yuv420p", "-c:a", "aac", "-c:s", "srt", "-metadata:s:a:0", "language=eng",
+                "-metadata:s:a:1", "language=fre", "-metadata:s:a:1", "title=Commentary", "-metadata:s:s:0",
+                "language=eng", film });
         QVERIFY(p.waitForFinished(120000));
         QCOMPARE(p.exitCode(), 0);
         QVERIFY(m_server.listen());
@@ -113,8 +114,9 @@ private slots:
         ContentItem item = sheetFilm();
         item.streamUrl = m_server.url("/movie/u/p/7.mkv").toString();
         QString error;
-        std::unique_ptr<QQuickItem> view(PlayerScreen(std::make_shared<const ItemVector>(ItemVector { item }), 0)
-                                             .build(*m_qml, m_window->contentItem(), deps, &error));
+        std::unique_ptr<QQuickItem> view(
+            PlayerScreen(std::make_shared<const ItemVector>(ItemVector { item }), 0)
+                .build(*m_qml, m_window->contentItem(), deps, &error));
         QVERIFY2(view, qPrintable(error));
         PlayerScreenState* state = PlayerScreen::stateOf(view.get());
         QVERIFY(state->engine());
@@ -129,7 +131,8 @@ private slots:
         auto labels = [](const QVariantList& rows) {
             QStringList out;
             for (const QVariant& r : rows)
-                out.append(r.toMap().value("label").toString() + (r.toMap().value("selected").toBool() ? "*" : ""));
+                out.append(
+                    r.toMap().value("label").toString() + (r.toMap().value("selected").toBool() ? "*" : ""));
             return out;
         };
         QCOMPARE(labels(audio->rows()), QStringList({ "Automatic*", "ENG", "FRE \u2014 Commentary" }));
