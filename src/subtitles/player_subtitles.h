@@ -443,6 +443,13 @@ signals:
 
 private:
     bool isStale(quint64 generation) const;
+    Micros currentDuration() const;
+    Micros currentPosition() const;
+    // The language and variant key a timing is stored under: the external
+    // subtitle's, empty for an embedded track.
+    QString timingLang() const;
+    QString timingVariantKey() const;
+    QDateTime loadedAtOrEpoch() const;
     bool shown() const { return m_target && m_target->isShown(); }
     QDateTime now() const;
     SubtitleClient& client() const;
@@ -493,6 +500,8 @@ private:
     std::optional<std::pair<Micros, Micros>> m_firstRatePoint; // cue start, video position
     // The engine refused the text track of the last apply.
     bool m_engineRefused = false;
+    // Counts the messages shown, so a load's message does not hide one of its steps.
+    quint64 m_messageSerial = 0;
 
     // Sync prompt.
     SyncPromptPolicy m_syncPolicy;
