@@ -272,6 +272,7 @@ public:
     bool positionAdjustMode() const override { return m_positionAdjustActive; }
     bool handlePositionAdjustKey(QKeyEvent& event) override;
     Q_INVOKABLE void closePositionAdjust(bool reopenSheet) override;
+    bool sheetOpen() const override { return m_pickerOpen || m_subtitleSheetOpen; }
     bool syncPromptVisible() const override { return m_syncPromptVisible; }
     QString syncPromptTitle() const override { return m_loadedTitle; }
     void answerSyncPromptLater() override { answerSyncPrompt(SyncAnswer::Later); }
