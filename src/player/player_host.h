@@ -92,6 +92,10 @@ public:
     }
     virtual void closePositionAdjust(bool reopenSheet) { Q_UNUSED(reopenSheet); }
 
+    // A sheet of the subtitle subsystem (subtitle sheet, audio sheet, release
+    // picker) is open over the page and holds the focus.
+    virtual bool sheetOpen() const { return false; }
+
     // The sync prompt: whether it shows, and its "later" answer.
     virtual bool syncPromptVisible() const { return false; }
     virtual QString syncPromptTitle() const { return {}; }

@@ -1332,7 +1332,7 @@ void PlayerScreenState::setFocusInsideControls(bool inside)
     m_host->afterNextFrame([self]() {
         if (!self || !self->m_shown || self->positionAdjustMode() || self->m_channelPanelOpen
             || !self->m_errorMessage.isEmpty() || self->syncPromptShown() || self->m_focusInsideControls
-            || self->m_resumeDialogShown || self->m_sheet)
+            || self->m_resumeDialogShown || self->m_sheet || self->m_subtitles->sheetOpen())
             return;
         if (self->m_mainFocus && !self->m_mainFocus->hasPrimaryFocus())
             self->m_mainFocus->requestFocus();

@@ -250,7 +250,7 @@ public:
     // null before the start and after the end of the visit.
     FocusNode* mainFocusNode() const { return m_mainFocus; }
     FocusNode* retryFocusNode() const { return m_retryFocus; }
-    FocusNode* subtitleFocusNode(const QString& label) const;
+    Q_INVOKABLE vexo::FocusNode* subtitleFocusNode(const QString& label) const;
     // The labels of every subtitle node, in creation order.
     static const QStringList& subtitleFocusLabels();
 

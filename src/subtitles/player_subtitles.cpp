@@ -49,6 +49,30 @@ TrArgs langArg(const QString& name)
     return { { QStringLiteral("lang"), name } };
 }
 
+// A rate as its frame-rate label, else prefix and the rate with decimals.
+QString rateText(double rate, int decimals, const QString& prefix = {})
+{
+    if (const std::optional<QString> label = frameRateLabel(rate))
+        return *label;
+    return prefix + QString::number(rate, 'f', decimals);
+}
+
+// Coroutines below take their values from plain functions: GCC 12 mishandles
+// class temporaries of ?: and value_or inside coroutine frames.
+QString voteThanks(bool confirmed)
+{
+    if (confirmed)
+        return vexo::tr(u"sub.voteThanksConfirmed");
+    return vexo::tr(u"sub.voteThanks");
+}
+
+QString textOr(const std::optional<QString>& value)
+{
+    if (value)
+        return *value;
+    return {};
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ targets
@@ -286,6 +310,31 @@ void PlayerSubtitles::setSpeedValue(double speed)
         m_target->setSubtitleSpeed(speed);
 }
 
+Micros PlayerSubtitles::currentDuration() const
+{
+    return m_target ? m_target->duration() : Micros { 0 };
+}
+
+Micros PlayerSubtitles::currentPosition() const
+{
+    return m_target ? m_target->position() : Micros { 0 };
+}
+
+QString PlayerSubtitles::timingLang() const
+{
+    return textOr(externalSubtitleLang());
+}
+
+QString PlayerSubtitles::timingVariantKey() const
+{
+    return externalSubtitleLang() ? m_loadedVariantKey : QString();
+}
+
+QDateTime PlayerSubtitles::loadedAtOrEpoch() const
+{
+    return m_loadedAt ? *m_loadedAt : QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
+}
+
 QString PlayerSubtitles::delayText() const
 {
     return formatSubtitleDelay(subtitleDelay());
@@ -458,6 +507,7 @@ void PlayerSubtitles::showPlayerMessage(const QString& text)
 {
     if (!shown())
         return;
+    ++m_messageSerial;
     if (!m_subtitleSheetOpen) {
         m_target->showFloatingText(text, m_options.timings.playerMessage);
         return;
@@ -504,7 +554,10 @@ QCoro::Task<> PlayerSubtitles::searchSubtitlesOnline()
             } else {
                 m_onlineError.reset();
                 const std::optional<QString>& notice = client().partialNotice();
-                m_onlineNotice = notice ? std::optional<QString>(vexo::tr(*notice)) : std::nullopt;
+                if (notice)
+                    m_onlineNotice = vexo::tr(*notice);
+                else
+                    m_onlineNotice.reset();
             }
         }
     }
@@ -605,8 +658,11 @@ QCoro::Task<> PlayerSubtitles::finishAutoPick(
     SubtitleOption option, QString text, quint64 generation, QString itemKey, int tries)
 {
     QPointer<PlayerSubtitles> self(this);
+    const quint64 messages = m_messageSerial;
     const bool ok = co_await applyDownloadedSubtitle(option, text, generation, itemKey);
     if (!self || !ok)
+        co_return;
+    if (!m_timingMismatchText && messages != m_messageSerial)
         co_return;
     if (m_timingMismatchText)
         showPlayerMessage(
@@ -649,10 +705,12 @@ QCoro::Task<> PlayerSubtitles::downloadAndLoadOption(SubtitleOption option)
         } else {
             markOptionTried(itemKey, option);
             m_engineRefused = false;
+            const quint64 messages = m_messageSerial;
             const bool ok = co_await applyDownloadedSubtitle(option, text.text, generation, itemKey);
             if (!self)
                 co_return;
-            if (ok)
+            // The frame-rate correction's message, when it came, says more.
+            if (ok && messages == m_messageSerial)
                 showPlayerMessage(vexo::trArgs(u"sub.loaded", langArg(option.langName)));
             else if (m_engineRefused && !isStale(generation))
                 showPlayerMessage(client().errorText(QStringLiteral("subErr.unknown")));
@@ -737,8 +795,9 @@ QCoro::Task<bool> PlayerSubtitles::reapplySubtitleTiming()
         || !m_target)
         co_return true;
     QPointer<PlayerSubtitles> self(this);
-    const bool ok = co_await m_target->showSubtitleText(
-        retimeSrt(*m_externalSubtitleText, currentSync()), m_loadedTitle, m_loadedLang.value_or(QString()));
+    QString retimed = retimeSrt(*m_externalSubtitleText, currentSync());
+    QString lang = textOr(m_loadedLang);
+    const bool ok = co_await m_target->showSubtitleText(std::move(retimed), m_loadedTitle, std::move(lang));
     if (!self || !m_target)
         co_return false;
     co_await m_target->setEngineSubDelay(0.0);
@@ -777,12 +836,11 @@ QCoro::Task<> PlayerSubtitles::applyAutoRate(QString text, QString releaseName)
         co_await setSubtitleSpeed(*rate);
         if (!self || !shown())
             co_return;
-        showPlayerMessage(vexo::trArgs(u"sub.rateAuto",
-            { { QStringLiteral("v"), frameRateLabel(*rate).value_or(QString::number(*rate, 'f', 3)) } }));
+        const QString v = rateText(*rate, 3);
+        showPlayerMessage(vexo::trArgs(u"sub.rateAuto", { { QStringLiteral("v"), v } }));
         co_return;
     }
-    const std::optional<double> d
-        = estimateDriftRate(text, m_target ? m_target->duration() : Micros { 0 }, m_videoFps);
+    const std::optional<double> d = estimateDriftRate(text, currentDuration(), m_videoFps);
     if (d && shown()) {
         m_suggestedRate = d;
         m_target->rebuild();
@@ -839,7 +897,8 @@ QCoro::Task<> PlayerSubtitles::tryAnotherVersion(QString lang)
         showPlayerMessage(vexo::tr(u"sub.noOtherVersion"));
         co_return;
     }
-    openReleasePicker(lang, nextUntriedRef(options, m_loadedRef, m_triedVariantKeys).value_or(QString()));
+    const QString next = textOr(nextUntriedRef(options, m_loadedRef, m_triedVariantKeys));
+    openReleasePicker(lang, next);
 }
 
 // ------------------------------------------------------------------ release picker
@@ -1015,7 +1074,10 @@ QCoro::Task<> PlayerSubtitles::loadSavedSubtitle(CachedSubtitle entry, QString t
     m_loadedLang = entry.lang;
     m_loadedVariantKey = entry.variantKey;
     m_loadedVersion = entry.n;
-    m_loadedRef = entry.ref.isEmpty() ? std::nullopt : std::optional<QString>(entry.ref);
+    if (entry.ref.isEmpty())
+        m_loadedRef.reset();
+    else
+        m_loadedRef = entry.ref;
     m_loadedQuery = entry.film;
     m_loadedAt = QDateTime::fromMSecsSinceEpoch(entry.ts, Qt::UTC);
     m_loadedTitle = subtitleTrackTitle(entry.name, entry.n, entry.provider);
@@ -1030,10 +1092,11 @@ QCoro::Task<> PlayerSubtitles::loadSavedSubtitle(CachedSubtitle entry, QString t
     m_target->rebuild();
     emit changed();
     evaluateSyncPrompt(itemKey);
+    const quint64 messages = m_messageSerial;
     co_await applyAutoRate(text, entry.release);
     if (!self || isStale(generation))
         co_return;
-    if (announce)
+    if (announce && messages == m_messageSerial)
         showPlayerMessage(vexo::trArgs(u"sub.loaded", langArg(entry.name)));
 }
 
@@ -1119,11 +1182,14 @@ void PlayerSubtitles::showExternalSubtitle()
 QCoro::Task<> PlayerSubtitles::adjustDelay(double delta, std::optional<double> absolute)
 {
     QPointer<PlayerSubtitles> self(this);
-    const double value = absolute ? *absolute : subtitleDelay() + delta;
+    double value = subtitleDelay() + delta;
+    if (absolute)
+        value = *absolute;
     setDelayValue(roundTo(std::clamp(value, -kDelayLimit, kDelayLimit), 2));
     emit changed();
     const QString itemKey = subtitleItemKey();
-    const std::optional<QString> lang = externalSubtitleLang();
+    const QString storeLang = timingLang();
+    const QString vk = timingVariantKey();
     if (!m_target)
         co_return;
     if (!m_externalSubtitleActive || !m_externalSubtitleText)
@@ -1132,8 +1198,7 @@ QCoro::Task<> PlayerSubtitles::adjustDelay(double delta, std::optional<double> a
         co_await reapplySubtitleTiming();
     if (!self)
         co_return;
-    co_await m_store.saveOffset(
-        itemKey, lang.value_or(QString()), lang ? m_loadedVariantKey : QString(), subtitleDelay());
+    co_await m_store.saveOffset(itemKey, storeLang, vk, subtitleDelay());
     if (!self)
         co_return;
     if (shown()) {
@@ -1149,8 +1214,8 @@ QCoro::Task<> PlayerSubtitles::syncNowTask()
     if (!m_externalSubtitleActive || !m_externalSubtitleText || m_externalSubtitleText->isEmpty()) {
         message = vexo::tr(u"sub.syncNoSubtitle");
     } else {
-        const std::optional<double> d = syncNowDelay(
-            *m_externalSubtitleText, m_target ? m_target->position() : Micros { 0 }, currentSync());
+        const std::optional<double> d
+            = syncNowDelay(*m_externalSubtitleText, currentPosition(), currentSync());
         if (!d) {
             message = vexo::tr(u"sub.syncNoCue");
         } else {
@@ -1170,7 +1235,7 @@ QCoro::Task<> PlayerSubtitles::rateSyncPointTask()
         showPlayerMessage(vexo::tr(u"sub.syncNoSubtitle"));
         co_return;
     }
-    const Micros position = m_target ? m_target->position() : Micros { 0 };
+    const Micros position = currentPosition();
     const std::optional<Micros> cue = nearestCueStart(*m_externalSubtitleText, position, currentSync());
     if (!cue) {
         showPlayerMessage(vexo::tr(u"sub.syncNoCue"));
@@ -1210,8 +1275,7 @@ QCoro::Task<> PlayerSubtitles::rateSyncPointTask()
         co_return;
     m_target->rebuild();
     emit changed();
-    const QString v
-        = frameRateLabel(fit->speed).value_or(QStringLiteral("\u00D7") + QString::number(fit->speed, 'f', 4));
+    const QString v = rateText(fit->speed, 4, QStringLiteral("\u00D7"));
     showPlayerMessage(
         vexo::trArgs(u"sub.rateDone", { { QStringLiteral("v"), v }, { QStringLiteral("d"), delayText() } }));
 }
@@ -1224,7 +1288,8 @@ QCoro::Task<> PlayerSubtitles::resetSubtitleTiming()
     m_firstRatePoint.reset();
     emit changed();
     const QString itemKey = subtitleItemKey();
-    const std::optional<QString> lang = externalSubtitleLang();
+    const QString storeLang = timingLang();
+    const QString vk = timingVariantKey();
     if (!m_target)
         co_return;
     if (!m_externalSubtitleActive || !m_externalSubtitleText)
@@ -1233,8 +1298,6 @@ QCoro::Task<> PlayerSubtitles::resetSubtitleTiming()
         co_await reapplySubtitleTiming();
     if (!self)
         co_return;
-    const QString storeLang = lang.value_or(QString());
-    const QString vk = lang ? m_loadedVariantKey : QString();
     co_await m_store.saveOffset(itemKey, storeLang, vk, 0.0);
     if (!self)
         co_return;
@@ -1251,17 +1314,17 @@ QCoro::Task<> PlayerSubtitles::resetSubtitleTiming()
 
 QCoro::Task<> PlayerSubtitles::evaluateSyncPrompt(QString itemKey)
 {
-    const QString ref = m_loadedRef.value_or(QString());
+    const QString ref = textOr(m_loadedRef);
     const bool hasQuery = m_loadedQuery && !m_loadedQuery->isEmpty();
-    const QDateTime loadedAt = m_loadedAt.value_or(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC));
+    const QDateTime loadedAt = loadedAtOrEpoch();
     if (!syncPromptAllowed(hasQuery, currentItemIsLive(), now(), m_loadedVersion, ref, loadedAt)) {
         m_syncPolicy.disarm();
         co_return;
     }
     const quint64 generation = m_generation;
-    const QString key = syncLedgerKey(itemKey, m_loadedLang.value_or(QString()), m_loadedVariantKey);
+    const QString key = syncLedgerKey(itemKey, textOr(m_loadedLang), m_loadedVariantKey);
     const SyncLedgerEntry entry = m_store.syncLedgerEntry(key);
-    if (isStale(generation) || m_loadedRef.value_or(QString()) != ref)
+    if (isStale(generation) || textOr(m_loadedRef) != ref)
         co_return;
     bool handled = entry.answered;
     for (const SubtitleOption& o : m_onlineOptions) {
@@ -1395,7 +1458,7 @@ QCoro::Task<> PlayerSubtitles::sendSyncVote(SubtitleFeedback feedback, bool yes)
         emit changed();
     }
     if (yes)
-        showPlayerMessage(vexo::tr(result->confirmed ? u"sub.voteThanksConfirmed" : u"sub.voteThanks"));
+        showPlayerMessage(voteThanks(result->confirmed));
 }
 
 // ------------------------------------------------------------------ position-adjust mode

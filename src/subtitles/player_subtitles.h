@@ -281,6 +281,7 @@ public:
     bool positionAdjustMode() const override { return m_positionAdjustActive; }
     bool handlePositionAdjustKey(QKeyEvent& event) override;
     Q_INVOKABLE void closePositionAdjust(bool reopenSheet) override;
+    bool sheetOpen() const override { return m_pickerOpen || m_subtitleSheetOpen; }
     bool syncPromptVisible() const override { return m_syncPromptVisible; }
     QString syncPromptTitle() const override { return m_loadedTitle; }
     void answerSyncPromptLater() override { answerSyncPrompt(SyncAnswer::Later); }
@@ -465,6 +466,13 @@ signals:
 
 private:
     bool isStale(quint64 generation) const;
+    Micros currentDuration() const;
+    Micros currentPosition() const;
+    // The language and variant key a timing is stored under: the external
+    // subtitle's, empty for an embedded track.
+    QString timingLang() const;
+    QString timingVariantKey() const;
+    QDateTime loadedAtOrEpoch() const;
     bool shown() const { return m_target && m_target->isShown(); }
     QDateTime now() const;
     SubtitleClient& client() const;
@@ -515,6 +523,8 @@ private:
     std::optional<std::pair<Micros, Micros>> m_firstRatePoint; // cue start, video position
     // The engine refused the text track of the last apply.
     bool m_engineRefused = false;
+    // Counts the messages shown, so a load's message does not hide one of its steps.
+    quint64 m_messageSerial = 0;
 
     // Sync prompt.
     SyncPromptPolicy m_syncPolicy;

@@ -6,7 +6,7 @@ import Vexo.Subtitles
 // bar and the release picker. The player page loads this file (the
 // application registers it) and hands in its state.
 Item {
-    id: layer
+    id: subtitleLayer
     objectName: "playerSubtitleLayer"
     property PlayerScreenState st: null
     readonly property PlayerSubtitles subs: st ? st.subtitles : null
@@ -14,44 +14,44 @@ Item {
 
     Loader {
         objectName: "syncPromptLoader"
-        active: layer.subs !== null && layer.subs.syncPromptVisible
+        active: subtitleLayer.subs !== null && subtitleLayer.subs.syncPromptVisible
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: (layer.subs ? layer.subs.liftLevel : 0) * 0.05 * layer.height + 124
-        width: Math.min(560, layer.width - 32)
+        anchors.bottomMargin: (subtitleLayer.subs ? subtitleLayer.subs.liftLevel : 0) * 0.05 * subtitleLayer.height + 124
+        width: Math.min(560, subtitleLayer.width - 32)
         sourceComponent: SyncPromptCard {
-            st: layer.st
-            subs: layer.subs
+            st: subtitleLayer.st
+            subs: subtitleLayer.subs
         }
     }
 
     Loader {
         objectName: "positionAdjustLoader"
-        active: layer.subs !== null && layer.subs.positionAdjustActive
+        active: subtitleLayer.subs !== null && subtitleLayer.subs.positionAdjustActive
         y: 20
         width: parent.width
         sourceComponent: PositionAdjustBar {
-            st: layer.st
-            subs: layer.subs
+            st: subtitleLayer.st
+            subs: subtitleLayer.subs
         }
     }
 
     Loader {
         id: pickerLoader
-        active: layer.subs !== null
+        active: subtitleLayer.subs !== null
         sourceComponent: ReleasePicker {
-            subs: layer.subs
+            subs: subtitleLayer.subs
         }
     }
     Connections {
-        target: layer.subs
+        target: subtitleLayer.subs
         function onChanged() {
             const picker = pickerLoader.item
             if (!picker)
                 return
-            if (layer.subs.releasePickerOpen && !picker.visible)
+            if (subtitleLayer.subs.releasePickerOpen && !picker.visible)
                 picker.open()
-            else if (!layer.subs.releasePickerOpen && picker.visible)
+            else if (!subtitleLayer.subs.releasePickerOpen && picker.visible)
                 picker.close()
         }
     }

@@ -74,6 +74,10 @@ Item {
                 id: pillRow
                 anchors.centerIn: parent
                 spacing: 8
+                // Left and Right step through the buttons in this order in
+                // every language, so the order is not mirrored.
+                LayoutMirroring.enabled: false
+                LayoutMirroring.childrenInherit: true
                 Text {
                     text: Tr.tr("sub.position")
                     textFormat: Text.PlainText

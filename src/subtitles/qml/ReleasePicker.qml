@@ -32,17 +32,33 @@ Popup {
     bottomPadding: 28
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-    onOpened: Qt.callLater(picker.focusInitialRow)
-    onClosed: picker.subs.closeReleasePicker()
+    onOpened: focusTimer.restart()
+    onClosed: {
+        focusTimer.stop()
+        picker.subs.closeReleasePicker()
+    }
 
-    function focusInitialRow() {
-        if (!picker.opened || list.count === 0)
-            return
-        const row = picker.subs.releasePickerFocusRow >= 0 ? picker.subs.releasePickerFocusRow : 0
-        list.positionViewAtIndex(row, ListView.Contain)
-        const item = list.itemAtIndex(row)
-        if (item && !list.activeFocusInside())
-            item.forceActiveFocus()
+    // After the sheet's first frames, unless a row holds the focus already:
+    // the preselected row (the first without one). The rows exist once the
+    // list has its height, which can take a frame or two.
+    Timer {
+        id: focusTimer
+        interval: 16
+        repeat: true
+        property int tries: 0
+        onTriggered: {
+            if (!picker.visible || list.activeFocusInside() || tries > 30) {
+                stop()
+                tries = 0
+                return
+            }
+            ++tries
+            const row = picker.subs.releasePickerFocusRow >= 0 ? picker.subs.releasePickerFocusRow : 0
+            list.positionViewAtIndex(row, ListView.Contain)
+            const item = list.itemAtIndex(row)
+            if (item)
+                item.forceActiveFocus()
+        }
     }
 
     background: Item {
@@ -72,6 +88,7 @@ Popup {
             width: parent.width
             spacing: 6
             Row {
+                anchors.left: parent.left
                 spacing: 0
                 LanguageFlag {
                     code: picker.subs.releasePickerLang
@@ -96,6 +113,7 @@ Popup {
             }
             Text {
                 width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 text: Tr.tr("sub.pickRelease")
                 textFormat: Text.PlainText
                 color: "#9CA3AF"
@@ -167,9 +185,11 @@ Popup {
 
                 Column {
                     id: rowColumn
-                    x: 14
+                    anchors.left: parent.left
+                    anchors.leftMargin: 14
+                    anchors.right: icon.left
+                    anchors.rightMargin: 12
                     y: 12
-                    width: parent.width - 28 - icon.width - 12
                     spacing: 6
                     Flow {
                         width: parent.width
@@ -180,7 +200,7 @@ Popup {
                             text: row.modelData.versionText
                             textFormat: Text.PlainText
                             color: "white"
-                            font.pixelSize: 13.5
+                            font.pixelSize: 14
                             font.bold: true
                         }
                         Badge {
@@ -205,6 +225,7 @@ Popup {
                     Text {
                         objectName: "releaseName"
                         width: parent.width
+                        horizontalAlignment: Text.AlignLeft
                         text: row.modelData.releaseText
                         textFormat: Text.PlainText
                         color: row.modelData.n > 0 ? "#B0B0C0" : "white"
@@ -216,6 +237,7 @@ Popup {
                     Text {
                         objectName: "releaseDetail"
                         width: parent.width
+                        horizontalAlignment: Text.AlignLeft
                         text: row.modelData.detailText
                         textFormat: Text.PlainText
                         color: "#9CA3AF"
