@@ -413,6 +413,17 @@ private slots:
         QCOMPARE(fr.value("versions").toInt(), 3);
         QVERIFY(fr.value("longPress").toBool());
         QVERIFY(!sheet->languageRows().value(0).toMap().value("longPress").toBool());
+        // A long press offers the versions only where there are several.
+        auto longPress = [this](const char* name) {
+            QObject* tile = item(QString::fromLatin1(name))->property("tileState").value<QObject*>();
+            bool taken = false;
+            QMetaObject::invokeMethod(tile, "longPress", Q_RETURN_ARG(bool, taken));
+            return taken;
+        };
+        QVERIFY(!longPress("subLanguage.en"));
+        QVERIFY(longPress("subLanguage.fr"));
+        QVERIFY(m_flow.calls.contains("picker fr"));
+        m_flow.calls.clear();
         sheet->openVersions(QStringLiteral("en"));
         QVERIFY(!m_flow.calls.contains("picker en"));
         sheet->openVersions(QStringLiteral("fr"));

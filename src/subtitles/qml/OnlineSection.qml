@@ -252,13 +252,19 @@ Column {
                     required property int index
                     spacing: 4
                     FocusTile {
+                        id: langTile
                         objectName: "subLanguage." + langRow.modelData.code
                         focusNode: langRow.index === 0 ? section.node("sub-online-first") : null
                         height: 40
                         width: langContent.implicitWidth + 28
                         radius: 10
                         onTap: section.s.pickLanguage(langRow.modelData.code)
-                        onLongPress: if (langRow.modelData.longPress) section.s.openVersions(langRow.modelData.code)
+                        // The long press is offered only while it can choose a
+                        // version; otherwise the press counts as a tap.
+                        Connections {
+                            target: langRow.modelData.longPress ? langTile : null
+                            function onLongPress() { section.s.openVersions(langRow.modelData.code) }
+                        }
                         Rectangle {
                             anchors.fill: parent
                             radius: 10
