@@ -20,6 +20,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QtTest>
+#include <qcoro/qcorotask.h>
 
 using namespace vexo;
 using namespace vexo::subs;
@@ -262,6 +263,27 @@ private slots:
         QVERIFY(m_state->subtitleDarkBox());
         QVERIFY(m_storage->subtitleDarkBox());
         QCOMPARE(sheet->boxColour(), QColor(Qt::black));
+    }
+
+    // Right to left the rows run from the right: the end stops are mirrored.
+    void styleRowEndsRightToLeft()
+    {
+        QCoro::waitFor(m_language->setLanguage(QStringLiteral("ar")));
+        build();
+        SubtitleSheetState* sheet = openSheet();
+        QVERIFY(sheet);
+        node("sub-size-minus")->requestFocus();
+        QTRY_COMPARE(primaryLabel(), QStringLiteral("sub-size-minus"));
+        key(Qt::Key_Right);
+        QCOMPARE(primaryLabel(), QStringLiteral("sub-size-minus"));
+        key(Qt::Key_Left);
+        QTRY_COMPARE(primaryLabel(), QStringLiteral("sub-size-plus"));
+        QVERIFY(item("subSizePlus")->mapToScene({}).x() < item("subSizeMinus")->mapToScene({}).x());
+        node("sub-colour-5")->requestFocus();
+        QTRY_COMPARE(primaryLabel(), QStringLiteral("sub-colour-5"));
+        key(Qt::Key_Left);
+        QCOMPARE(primaryLabel(), QStringLiteral("sub-colour-5"));
+        QCoro::waitFor(m_language->setLanguage(QStringLiteral("en")));
     }
 
     // The timing section's conditions and the sheet's Up/Down between its rows.
