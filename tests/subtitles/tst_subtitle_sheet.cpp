@@ -482,6 +482,33 @@ private slots:
         QVERIFY(m_flow.calls.contains("refresh"));
     }
 
+    // The controls' buttons open the sheets; the back key closes a sheet and
+    // leaves the player where it was, with the controls up.
+    void openedFromTheControls()
+    {
+        build();
+        m_state->wakeControls();
+        QTRY_VERIFY(shows(QStringLiteral("overlaySubtitles")));
+        QQuickItem* button = item(QStringLiteral("overlaySubtitles"));
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
+            button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+        QTRY_VERIFY(qobject_cast<SubtitleSheetState*>(m_state->sheet()));
+        QTRY_VERIFY(item(QStringLiteral("subtitleSheet")));
+        // Automatic is the selected row and takes the focus.
+        QTRY_VERIFY(item(QStringLiteral("subTrackRow0"))->hasActiveFocus());
+        QSignalSpy leave(m_state, &PlayerScreenState::leaveRequested);
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!m_state->sheet());
+        QCOMPARE(leave.count(), 0);
+        QTRY_VERIFY(m_state->focusInsideControls());
+        QTRY_VERIFY(shows(QStringLiteral("overlayAudio")));
+        button = item(QStringLiteral("overlayAudio"));
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
+            button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+        QTRY_VERIFY(qobject_cast<AudioSheetState*>(m_state->sheet()));
+        QTRY_VERIFY(item(QStringLiteral("audioRow0")) && item(QStringLiteral("audioRow0"))->hasActiveFocus());
+    }
+
     // The message banner follows the flow's message line.
     void messageBanner()
     {
