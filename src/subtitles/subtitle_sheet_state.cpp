@@ -4,6 +4,7 @@
 #include "core/focus/traversal_policy.h"
 #include "core/i18n/translations.h"
 #include "core/storage/subtitle_palette.h"
+#include "subtitles/subtitle_flow.h"
 #include "subtitles/subtitle_sync.h"
 
 #include <QKeyEvent>
@@ -53,12 +54,8 @@ QVariantList SubtitleSheetState::trackRows() const
     out.append(QVariantMap { { "label", vexo::tr(u"sub.off") },
         { "selected", current == QLatin1String("no") }, { "flag", QString() } });
     for (const CachedSubtitle& e : m_flow->savedSubtitles()) {
-        QString label = e.name.isEmpty() ? e.lang.toUpper() : e.name;
-        if (e.n)
-            label += QStringLiteral(" \u00B7 ")
-                + vexo::trArgs(u"sub.version", { { "n", QString::number(*e.n) } });
-        if (!e.provider.isEmpty())
-            label += QStringLiteral(" \u00B7 ") + e.provider;
+        const QString label
+            = subtitleTrackTitle(e.name.isEmpty() ? e.lang.toUpper() : e.name, e.n, e.provider);
         const bool selected
             = external && m_flow->loadedLang() == e.lang && m_flow->loadedVariantKey() == e.variantKey;
         out.append(QVariantMap {
