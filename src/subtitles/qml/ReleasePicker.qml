@@ -171,8 +171,10 @@ Popup {
                 radius: 10
                 height: rowColumn.implicitHeight + 24
                 onTap: {
-                    if (picker.subs.activateReleaseRow(row.index))
-                        picker.close()
+                    // The choice closes the picker and with it this row.
+                    const sheet = picker
+                    if (sheet.subs.activateReleaseRow(row.index))
+                        sheet.close()
                 }
 
                 Rectangle {
