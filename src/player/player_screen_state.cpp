@@ -19,6 +19,18 @@
 
 namespace vexo {
 
+namespace {
+
+EngineReply engineGoneReply()
+{
+    EngineReply r;
+    r.error = -1;
+    r.errorText = QStringLiteral("engine disposed");
+    return r;
+}
+
+} // namespace
+
 PlayerScreenState::PlayerScreenState(ItemList items, int initialIndex, PlayerScreenDeps deps, QObject* parent)
     : QObject(parent)
     , m_items(items ? std::move(items) : std::make_shared<const ItemVector>())
@@ -649,6 +661,8 @@ void PlayerScreenState::dispose()
     m_videoOutputTimer.stop();
     // 6. Pending open steps drop their results.
     ++m_openGeneration;
+    if (m_textTrackWaiting)
+        std::exchange(m_textTrackWaiting, std::nullopt)->reply->resolve(engineGoneReply());
     ++m_resumeGeneration;
     // 7.
     saveProgressNow();
@@ -1578,19 +1592,34 @@ QString PlayerScreenState::currentSubtitleTrack() const
     return QStringLiteral("no");
 }
 
-namespace {
-
-EngineReply engineGoneReply()
+QCoro::Task<EngineReply> PlayerScreenState::showSubtitleText(QString srt, QString title, QString lang)
 {
-    EngineReply r;
-    r.error = -1;
-    r.errorText = QStringLiteral("engine disposed");
-    return r;
+    if (m_disposed || !m_engine)
+        co_return engineGoneReply();
+    auto reply = std::make_shared<PendingReply>();
+    if (m_textTrackWaiting)
+        m_textTrackWaiting->reply->resolve(EngineReply {});
+    m_textTrackWaiting = TextTrackRequest { std::move(srt), std::move(title), std::move(lang), reply };
+    if (!m_textTrackRunning)
+        runTextTrackRequests();
+    co_return co_await awaitReply(reply);
 }
 
-} // namespace
+QCoro::Task<> PlayerScreenState::runTextTrackRequests()
+{
+    QPointer<PlayerScreenState> self(this);
+    m_textTrackRunning = true;
+    while (self && m_textTrackWaiting) {
+        TextTrackRequest job = std::move(*m_textTrackWaiting);
+        m_textTrackWaiting.reset();
+        const EngineReply r = co_await replaceTextTrack(job.srt, job.title, job.lang);
+        job.reply->resolve(r);
+    }
+    if (self)
+        m_textTrackRunning = false;
+}
 
-QCoro::Task<EngineReply> PlayerScreenState::showSubtitleText(QString srt, QString title, QString lang)
+QCoro::Task<EngineReply> PlayerScreenState::replaceTextTrack(QString srt, QString title, QString lang)
 {
     if (m_disposed || !m_engine)
         co_return engineGoneReply();

@@ -291,7 +291,9 @@ public:
     QString textSubtitleTrackId() const { return m_textTrackId; }
     // Makes a text track of the SRT text (not a link), with its title and
     // language, and selects it; the text track of an earlier call is removed
-    // first. Every argument goes to the engine as its own argument.
+    // first. Every argument goes to the engine as its own argument. Calls
+    // made while one runs wait; a newer call replaces an older waiting one,
+    // which is answered as done.
     QCoro::Task<EngineReply> showSubtitleText(QString srt, QString title, QString lang);
     // The engine's own subtitle delay (two decimals); a refusal is logged.
     QCoro::Task<> applyEngineSubDelay(double seconds);
@@ -531,6 +533,18 @@ private:
     QList<EngineTrack> m_subtitleTracks;
     QString m_textTrackId;
     quint64 m_textTrackOpen = 0;
+    // Text tracks are replaced one after another; of the requests that wait,
+    // only the newest is carried out (the older ones are answered as done).
+    struct TextTrackRequest {
+        QString srt;
+        QString title;
+        QString lang;
+        std::shared_ptr<PendingReply> reply;
+    };
+    std::optional<TextTrackRequest> m_textTrackWaiting;
+    bool m_textTrackRunning = false;
+    QCoro::Task<> runTextTrackRequests();
+    QCoro::Task<EngineReply> replaceTextTrack(QString srt, QString title, QString lang);
 
     // Timers the later layers run; all are stopped when the visit ends.
     QTimer m_watchdogTimer;

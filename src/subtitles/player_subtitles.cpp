@@ -253,6 +253,8 @@ void PlayerSubtitles::attach(PlayerSubtitleTarget* target)
     m_sheetMessageTimer.stop();
     m_sheetTracks.clear();
     m_syncPolicy = SyncPromptPolicy {};
+    m_syncPolicy.firstAfter = m_options.timings.syncFirstAfter;
+    m_syncPolicy.nextAfter = m_options.timings.syncNextAfter;
     // The lift and the dark box as stored when the player starts.
     const StorageService& s = storage();
     if (s.isInitialized()) {

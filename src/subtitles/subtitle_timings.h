@@ -20,6 +20,9 @@ struct SubtitleTimings {
     static constexpr ms kSheetMessage { 6000 };
     // The sync prompt answers "later" by itself.
     static constexpr ms kSyncPromptAnswer { 20000 };
+    // Watched time before the first and before any later sync question.
+    static constexpr ms kSyncFirstAfter { 180000 };
+    static constexpr ms kSyncNextAfter { 600000 };
 
     ms relayConnectTimeout = kRelayConnectTimeout;
     ms relayReceiveTimeout = kRelayReceiveTimeout;
@@ -28,6 +31,8 @@ struct SubtitleTimings {
     ms playerMessage = kPlayerMessage;
     ms sheetMessage = kSheetMessage;
     ms syncPromptAnswer = kSyncPromptAnswer;
+    ms syncFirstAfter = kSyncFirstAfter;
+    ms syncNextAfter = kSyncNextAfter;
 };
 
 } // namespace vexo::subs

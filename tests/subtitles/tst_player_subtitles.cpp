@@ -573,6 +573,24 @@ private slots:
         QCOMPARE(f.store->storedOffset("101", QString()), expected);
     }
 
+    void quickRetimesLeaveOneTrack()
+    {
+        Fixture f;
+        f.open(listOf({ film("101") }));
+        f.playing(90 * kMinute);
+        f.search(searchAnswer({ optionJson("os:1", "en", "English", 1, "Heat") }));
+        f.relay.answerDownload(QStringLiteral("os:1"), FakeResponse::text(srt({ 10, 5300 }).toUtf8()));
+        await(f.subs->downloadAndLoadOption(f.subs->onlineOptions().first()));
+        // Three changes before the engine answered the first.
+        f.subs->adjustDelay(0.25);
+        f.subs->adjustDelay(0.25);
+        f.subs->setSubtitleSpeed(2.0);
+        QVERIFY(waitUntil([&] { return f.shownText().startsWith(QStringLiteral("1\n00:00:20,500")); }));
+        QTest::qWait(20);
+        QCOMPARE(f.engine->textTracks.size(), 1);
+        QCOMPARE(f.engine->selectedSubtitle, f.engine->textTracks.first().first);
+    }
+
     void syncNowAndRateTool()
     {
         Fixture f;

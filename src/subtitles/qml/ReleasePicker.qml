@@ -54,10 +54,15 @@ Popup {
             }
             ++tries
             const row = picker.subs.releasePickerFocusRow >= 0 ? picker.subs.releasePickerFocusRow : 0
+            list.currentIndex = row
             list.positionViewAtIndex(row, ListView.Contain)
             const item = list.itemAtIndex(row)
             if (item)
                 item.forceActiveFocus()
+            if (item && item.activeFocus) {
+                stop()
+                tries = 0
+            }
         }
     }
 
@@ -131,7 +136,8 @@ Popup {
             height: parent.height - header.height - 12
             clip: true
             spacing: 8
-            model: picker.rows
+            // A count, so a rebuild of the rows keeps the delegates (and the focus).
+            model: picker.rows.length
             boundsBehavior: Flickable.StopAtBounds
             keyNavigationEnabled: false
 
@@ -156,6 +162,8 @@ Popup {
                         at = i
                 }
                 const next = Math.max(0, Math.min(list.count - 1, at + (event.key === Qt.Key_Down ? 1 : -1)))
+                // The list's focus scope gives the focus back to its current item.
+                list.currentIndex = next
                 list.positionViewAtIndex(next, ListView.Contain)
                 const target = list.itemAtIndex(next)
                 if (target)
@@ -164,15 +172,17 @@ Popup {
 
             delegate: FocusTile {
                 id: row
-                required property var modelData
                 required property int index
+                readonly property var modelData: picker.rows[index] || ({})
                 objectName: "releaseRow" + index
                 width: ListView.view.width
                 radius: 10
                 height: rowColumn.implicitHeight + 24
                 onTap: {
-                    if (picker.subs.activateReleaseRow(row.index))
-                        picker.close()
+                    // The choice closes the picker and with it this row.
+                    const sheet = picker
+                    if (sheet.subs.activateReleaseRow(row.index))
+                        sheet.close()
                 }
 
                 Rectangle {
