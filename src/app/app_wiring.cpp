@@ -66,11 +66,12 @@ void wireApplication()
     PlayerOpener::instance().setHost(&playerHost);
 
     // The player's subtitle hooks act on the page of the current visit.
-    static subs::PlayerSubtitles subtitles(subs::SubtitleStore::instance());
+    // The state is kept for the run: its views bind to it while a visit shows.
+    static subs::PlayerSubtitles* subtitles = new subs::PlayerSubtitles(subs::SubtitleStore::instance());
     static std::unique_ptr<subs::PlayerStateTarget> target;
-    PlayerOpener::instance().setSubtitles(&subtitles, [](PlayerScreenState* state) {
+    PlayerOpener::instance().setSubtitles(subtitles, [](PlayerScreenState* state) {
         target = std::make_unique<subs::PlayerStateTarget>(state);
-        subtitles.attach(target.get());
+        subtitles->attach(target.get());
     });
 }
 

@@ -30,6 +30,7 @@ struct EngineTrack {
     int height = 0;
     qint64 bitrate = 0;
     bool selected = false;
+    bool external = false; // added from a file or text, not part of the media
 };
 
 struct EngineTracks {

@@ -22,6 +22,10 @@ enum ObservedId : quint64 {
     kObsPausedForCache,
     kObsVideoParams,
     kObsTrackList,
+    kObsAid,
+    kObsSid,
+    kObsSubText,
+    kObsSecondarySubText,
 };
 
 constexpr int kOpenLogLimit = 24;
@@ -91,6 +95,8 @@ EngineTracks parseTrackList(const mpv_node& node)
             t.language = nodeString(*v);
         if (const mpv_node* v = mapValue(entry, mpvname::kNodeSelected))
             t.selected = v->format == MPV_FORMAT_FLAG && v->u.flag;
+        if (const mpv_node* v = mapValue(entry, mpvname::kNodeExternal))
+            t.external = v->format == MPV_FORMAT_FLAG && v->u.flag;
         if (const mpv_node* v = mapValue(entry, mpvname::kNodeDemuxW))
             t.width = int(nodeInt(*v).value_or(0));
         if (const mpv_node* v = mapValue(entry, mpvname::kNodeDemuxH))
@@ -199,6 +205,11 @@ std::unique_ptr<MpvEngine> MpvEngine::create(
     api->observe_property(raw, kObsPausedForCache, mpvname::kPausedForCache, MPV_FORMAT_FLAG);
     api->observe_property(raw, kObsVideoParams, mpvname::kVideoParams, MPV_FORMAT_NODE);
     api->observe_property(raw, kObsTrackList, mpvname::kTrackList, MPV_FORMAT_NODE);
+    api->observe_property(raw, kObsAid, mpvname::kAid, MPV_FORMAT_STRING);
+    api->observe_property(raw, kObsSid, mpvname::kSid, MPV_FORMAT_STRING);
+    // The on-video renderer draws these; the engine's own drawing is off.
+    api->observe_property(raw, kObsSubText, mpvname::kSubText, MPV_FORMAT_STRING);
+    api->observe_property(raw, kObsSecondarySubText, mpvname::kSecondarySubText, MPV_FORMAT_STRING);
     return engine;
 }
 
@@ -379,6 +390,31 @@ void MpvEngine::handlePropertyChange(const mpv_event& event)
         if (prop->format == MPV_FORMAT_NODE)
             emit tracksChanged(parseTrackList(*static_cast<mpv_node*>(prop->data)));
         break;
+    case kObsAid:
+    case kObsSid: {
+        const QString value = prop->format == MPV_FORMAT_STRING && prop->data
+            ? QString::fromUtf8(*static_cast<char**>(prop->data))
+            : QString();
+        if (event.reply_userdata == kObsAid)
+            m_audioIdSeen = value;
+        else
+            m_subtitleIdSeen = value;
+        reportSelectedTracks(m_audioIdSeen, m_subtitleIdSeen);
+        break;
+    }
+    case kObsSubText:
+    case kObsSecondarySubText: {
+        // Unavailable (no track, no line) reads as no text.
+        const QString value = prop->format == MPV_FORMAT_STRING && prop->data
+            ? QString::fromUtf8(*static_cast<char**>(prop->data))
+            : QString();
+        if (event.reply_userdata == kObsSubText)
+            m_subTextSeen = value;
+        else
+            m_secondarySubTextSeen = value;
+        reportSubtitleTexts({ m_subTextSeen, m_secondarySubTextSeen });
+        break;
+    }
     default:
         break;
     }
@@ -407,6 +443,12 @@ void MpvEngine::handleReply(const mpv_event& event)
             else
                 reply.unavailable = true;
         }
+    } else if (pending.kind == ReplyKind::Command && event.error >= 0 && event.data) {
+        // Commands that add a track answer {"id": n}.
+        const auto* cmd = static_cast<const mpv_event_command*>(event.data);
+        if (const mpv_node* v = mapValue(cmd->result, "id"))
+            if (const std::optional<qint64> n = nodeInt(*v))
+                reply.value = QString::number(*n);
     } else if (pending.kind == ReplyKind::Set && reply.ok()
         && pending.name == QLatin1String(mpvname::kNetworkTimeout)) {
         m_networkTimeoutSec = pending.value.toDouble();
@@ -599,6 +641,31 @@ QCoro::Task<EngineReply> MpvEngine::togglePause()
     if (rc < 0)
         return readyReply(EngineReply { rc, errorString(rc), {}, false });
     m_pending.insert(id, Pending { ReplyKind::Command, reply, QString::fromUtf8(mpvname::kCmdCycle), {} });
+    return awaitReply(reply);
+}
+
+QCoro::Task<EngineReply> MpvEngine::runCommand(QStringList args)
+{
+    if (m_disposed)
+        return readyReply(disposedReply());
+    if (args.isEmpty())
+        return readyReply(EngineReply { -4, errorString(-4), {}, false });
+    // Each argument is its own array entry: libmpv never parses them.
+    QList<QByteArray> bytes;
+    bytes.reserve(args.size());
+    for (const QString& a : args)
+        bytes.append(a.toUtf8());
+    std::vector<const char*> argv;
+    argv.reserve(std::size_t(bytes.size()) + 1);
+    for (const QByteArray& b : bytes)
+        argv.push_back(b.constData());
+    argv.push_back(nullptr);
+    quint64 id = 0;
+    auto reply = newReply(&id);
+    const int rc = m_api->command_async(m_handle->get(), id, argv.data());
+    if (rc < 0)
+        return readyReply(EngineReply { rc, errorString(rc), {}, false });
+    m_pending.insert(id, Pending { ReplyKind::Command, reply, args.first(), {} });
     return awaitReply(reply);
 }
 

@@ -79,6 +79,7 @@ public:
     QCoro::Task<EngineReply> seek(double seconds) override;
     QCoro::Task<EngineReply> togglePause() override;
     void selectVideoTrack(const QString& id) override;
+    QCoro::Task<EngineReply> runCommand(QStringList args) override;
     void attachVideoOutput() override;
     bool isVideoOutputReady() const override { return m_videoOutputReady; }
     void dispose() override;
@@ -154,6 +155,12 @@ private:
     QStringList m_openLog;
     QElapsedTimer m_openClock;
     double m_networkTimeoutSec = 0;
+
+    // Observed track ids and subtitle texts.
+    QString m_audioIdSeen;
+    QString m_subtitleIdSeen;
+    QString m_subTextSeen;
+    QString m_secondarySubTextSeen;
 };
 
 } // namespace vexo

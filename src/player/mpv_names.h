@@ -55,6 +55,8 @@ inline constexpr char kVideoSync[] = "video-sync";
 inline constexpr char kSubDelay[] = "sub-delay";
 inline constexpr char kHlsBitrate[] = "hls-bitrate";
 inline constexpr char kVid[] = "vid";
+inline constexpr char kAid[] = "aid";
+inline constexpr char kSid[] = "sid";
 inline constexpr char kPause[] = "pause";
 inline constexpr char kHttpHeaderFields[] = "http-header-fields";
 
@@ -63,6 +65,7 @@ inline constexpr char kContainerFps[] = "container-fps";
 inline constexpr char kEstimatedVfFps[] = "estimated-vf-fps";
 inline constexpr char kHwdecCurrent[] = "hwdec-current";
 inline constexpr char kCurrentVo[] = "current-vo";
+inline constexpr char kSubText[] = "sub-text";
 
 // Observed properties.
 inline constexpr char kTimePos[] = "time-pos";
@@ -70,6 +73,7 @@ inline constexpr char kDuration[] = "duration";
 inline constexpr char kPausedForCache[] = "paused-for-cache";
 inline constexpr char kVideoParams[] = "video-params";
 inline constexpr char kTrackList[] = "track-list";
+inline constexpr char kSecondarySubText[] = "secondary-sub-text";
 
 // Keys inside node values.
 inline constexpr char kNodeW[] = "w";
@@ -80,6 +84,7 @@ inline constexpr char kNodeType[] = "type";
 inline constexpr char kNodeTitle[] = "title";
 inline constexpr char kNodeLang[] = "lang";
 inline constexpr char kNodeSelected[] = "selected";
+inline constexpr char kNodeExternal[] = "external";
 inline constexpr char kNodeDemuxW[] = "demux-w";
 inline constexpr char kNodeDemuxH[] = "demux-h";
 inline constexpr char kNodeHlsBitrate[] = "hls-bitrate";
@@ -90,6 +95,9 @@ inline constexpr char kCmdLoadfile[] = "loadfile";
 inline constexpr char kCmdStop[] = "stop";
 inline constexpr char kCmdSeek[] = "seek";
 inline constexpr char kCmdCycle[] = "cycle";
+inline constexpr char kCmdSubAdd[] = "sub-add";
+inline constexpr char kCmdSubRemove[] = "sub-remove";
+inline constexpr char kFlagSelect[] = "select";
 inline constexpr char kArgName[] = "name";
 inline constexpr char kArgUrl[] = "url";
 inline constexpr char kArgFlags[] = "flags";

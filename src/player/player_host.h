@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QString>
 #include <QTimer>
+#include <QUrl>
 #include <functional>
 
 namespace vexo {
@@ -66,6 +67,12 @@ public:
 class PlayerSubtitleHooks {
 public:
     virtual ~PlayerSubtitleHooks() = default;
+    // The object the page's views bind to for the subtitle layers; none
+    // without a subtitle subsystem.
+    virtual QObject* stateObject() { return nullptr; }
+    // The view of those layers (it takes the page's state as `st`); empty
+    // without one.
+    virtual QUrl layerUrl() const { return {}; }
     virtual void pruneSubtitlesOnce() { }
     virtual void resetSubtitleState() { }
     virtual void restoreSavedSubtitle() { }
@@ -85,6 +92,10 @@ public:
     }
     virtual void closePositionAdjust(bool reopenSheet) { Q_UNUSED(reopenSheet); }
 
+    // A sheet of the subtitle subsystem (subtitle sheet, audio sheet, release
+    // picker) is open over the page and holds the focus.
+    virtual bool sheetOpen() const { return false; }
+
     // The sync prompt: whether it shows, and its "later" answer.
     virtual bool syncPromptVisible() const { return false; }
     virtual QString syncPromptTitle() const { return {}; }
@@ -96,6 +107,10 @@ public:
     virtual void adjustSubtitleDelay(double delta) { Q_UNUSED(delta); }
     virtual void syncNow() { }
     virtual void rateSyncPoint() { }
+
+    // The view drawn over the picture and under the controls (the on-video
+    // subtitles); it gets the page's state as `screenState`. None by default.
+    virtual QUrl subtitleLayerView() const { return {}; }
 };
 
 } // namespace vexo

@@ -21,6 +21,18 @@
 
 namespace vexo {
 
+namespace {
+
+EngineReply engineGoneReply()
+{
+    EngineReply r;
+    r.error = -1;
+    r.errorText = QStringLiteral("engine disposed");
+    return r;
+}
+
+} // namespace
+
 PlayerScreenState::PlayerScreenState(ItemList items, int initialIndex, PlayerScreenDeps deps, QObject* parent)
     : QObject(parent)
     , m_items(items ? std::move(items) : std::make_shared<const ItemVector>())
@@ -188,6 +200,14 @@ void PlayerScreenState::setupEngine()
         connect(engine, &PlayerEngine::videoParamsChanged, this, &PlayerScreenState::onEngineVideoParams);
         connect(engine, &PlayerEngine::tracksChanged, this, &PlayerScreenState::onEngineTracks);
         connect(engine, &PlayerEngine::logMessage, this, &PlayerScreenState::onEngineLog);
+        connect(engine, &PlayerEngine::subtitleTextsChanged, this, [this]() {
+            if (m_shown)
+                emit subtitleTextsChanged();
+        });
+        connect(engine, &PlayerEngine::selectedTracksChanged, this, [this]() {
+            if (m_shown)
+                emit stateChanged();
+        });
     }
     emit stateChanged();
 }
@@ -643,6 +663,8 @@ void PlayerScreenState::dispose()
     m_videoOutputTimer.stop();
     // 6. Pending open steps drop their results.
     ++m_openGeneration;
+    if (m_textTrackWaiting)
+        std::exchange(m_textTrackWaiting, std::nullopt)->reply->resolve(engineGoneReply());
     ++m_resumeGeneration;
     // 7.
     saveProgressNow();
@@ -1326,7 +1348,7 @@ void PlayerScreenState::setFocusInsideControls(bool inside)
     m_host->afterNextFrame([self]() {
         if (!self || !self->m_shown || self->positionAdjustMode() || self->m_channelPanelOpen
             || !self->m_errorMessage.isEmpty() || self->syncPromptShown() || self->m_focusInsideControls
-            || self->m_resumeDialogShown)
+            || self->m_resumeDialogShown || self->m_sheet || self->m_subtitles->sheetOpen())
             return;
         if (!self->m_mainFocus || self->m_mainFocus->hasPrimaryFocus())
             return;
@@ -1511,6 +1533,51 @@ void PlayerScreenState::showDelayToast()
     emit stateChanged();
 }
 
+void PlayerScreenState::setSubtitleStyle(const PlayerSubtitleStyle& style)
+{
+    PlayerSubtitleStyle s = style;
+    s.size = std::clamp(s.size, 16.0, 60.0);
+    s.colorIndex = std::clamp(s.colorIndex, 0, std::max(0, m_host->subtitleColorCount() - 1));
+    s.lift = std::clamp(s.lift, 0, 10);
+    m_subtitleStyle = s;
+    emit subtitleStyleChanged();
+    emit stateChanged();
+}
+
+QStringList PlayerScreenState::subtitleTexts() const
+{
+    return m_engine && !m_disposed ? m_engine->subtitleTexts() : QStringList();
+}
+
+EngineTracks PlayerScreenState::engineTracks() const
+{
+    return m_engine && !m_disposed ? m_engine->tracks() : EngineTracks();
+}
+
+void PlayerScreenState::showSheet(QObject* sheet, const QUrl& view)
+{
+    if (m_disposed || !sheet)
+        return;
+    m_sheet = sheet;
+    m_sheetView = view;
+    emit sheetChanged();
+}
+
+void PlayerScreenState::closeSheet(QObject* sheet)
+{
+    if (!m_sheet || m_sheet != sheet)
+        return;
+    m_sheet = nullptr;
+    m_sheetView.clear();
+    emit sheetChanged();
+    if (!m_shown)
+        return;
+    if (m_controls && m_errorMessage.isEmpty() && !positionAdjustMode())
+        m_controls->showControls(false);
+    else if (m_mainFocus && !positionAdjustMode())
+        m_mainFocus->requestFocus();
+}
+
 void PlayerScreenState::notifySubtitleStateChanged()
 {
     emit stateChanged();
@@ -1520,6 +1587,131 @@ void PlayerScreenState::setSubtitleDelay(double seconds)
 {
     m_subtitleDelay = seconds;
     emit stateChanged();
+}
+
+void PlayerScreenState::setSubtitleSpeed(double speed)
+{
+    m_subtitleSpeed = speed;
+    emit stateChanged();
+}
+
+QString PlayerScreenState::currentSubtitleTrack() const
+{
+    for (const EngineTrack& t : m_subtitleTracks) {
+        if (t.selected && t.id != QLatin1String("auto") && t.id != QLatin1String("no"))
+            return t.id;
+    }
+    return QStringLiteral("no");
+}
+
+QCoro::Task<EngineReply> PlayerScreenState::showSubtitleText(QString srt, QString title, QString lang)
+{
+    if (m_disposed || !m_engine)
+        co_return engineGoneReply();
+    auto reply = std::make_shared<PendingReply>();
+    if (m_textTrackWaiting)
+        m_textTrackWaiting->reply->resolve(EngineReply {});
+    m_textTrackWaiting = TextTrackRequest { std::move(srt), std::move(title), std::move(lang), reply };
+    if (!m_textTrackRunning)
+        runTextTrackRequests();
+    co_return co_await awaitReply(reply);
+}
+
+QCoro::Task<> PlayerScreenState::runTextTrackRequests()
+{
+    QPointer<PlayerScreenState> self(this);
+    m_textTrackRunning = true;
+    while (self && m_textTrackWaiting) {
+        TextTrackRequest job = std::move(*m_textTrackWaiting);
+        m_textTrackWaiting.reset();
+        const EngineReply r = co_await replaceTextTrack(job.srt, job.title, job.lang);
+        job.reply->resolve(r);
+    }
+    if (self)
+        m_textTrackRunning = false;
+}
+
+QCoro::Task<EngineReply> PlayerScreenState::replaceTextTrack(QString srt, QString title, QString lang)
+{
+    if (m_disposed || !m_engine)
+        co_return engineGoneReply();
+    QPointer<PlayerScreenState> self(this);
+    QPointer<PlayerEngine> engine(m_engine.get());
+    const quint64 open = m_openGeneration;
+    // Text tracks go with each open; one of an earlier open is gone already.
+    if (m_textTrackOpen == open && !m_textTrackId.isEmpty()) {
+        QStringList removeArgs;
+        removeArgs << QString::fromUtf8(mpvname::kCmdSubRemove) << m_textTrackId;
+        const EngineReply removed = co_await engine->runCommand(std::move(removeArgs));
+        if (!self || !engine)
+            co_return engineGoneReply();
+        if (!removed.ok())
+            debugLog(QStringLiteral("[PLAYER] sub-remove failed: ") + removed.errorText);
+        m_textTrackId.clear();
+    }
+    QStringList args;
+    args << QString::fromUtf8(mpvname::kCmdSubAdd) << QString::fromLatin1("memory://") + srt
+         << QString::fromUtf8(mpvname::kFlagSelect) << title << lang;
+    const EngineReply added = co_await engine->runCommand(std::move(args));
+    if (!self || !engine)
+        co_return engineGoneReply();
+    if (!added.ok()) {
+        debugLog(QStringLiteral("[PLAYER] sub-add failed: ") + added.errorText);
+        co_return added;
+    }
+    QString id = added.value;
+    if (id.isEmpty()) {
+        // Engines that do not answer the new id: the selected track is it.
+        const EngineReply sid = co_await engine->readProperty(QString::fromUtf8(mpvname::kSid));
+        if (!self || !engine)
+            co_return engineGoneReply();
+        id = sid.value;
+    }
+    m_textTrackId = id;
+    m_textTrackOpen = open;
+    co_return added;
+}
+
+QCoro::Task<> PlayerScreenState::applyEngineSubDelay(double seconds)
+{
+    if (m_disposed || !m_engine)
+        co_return;
+    co_await setSubDelay(QPointer<PlayerEngine>(m_engine.get()), seconds);
+}
+
+void PlayerScreenState::selectSubtitleTrack(const QString& id)
+{
+    if (m_disposed || !m_engine)
+        return;
+    m_engine->selectSubtitleTrack(id);
+}
+
+QCoro::Task<std::optional<double>> PlayerScreenState::readSubtitleVideoFps()
+{
+    if (m_videoFrameRate)
+        co_return m_videoFrameRate;
+    if (m_disposed || !m_engine)
+        co_return std::nullopt;
+    QPointer<PlayerScreenState> self(this);
+    const std::optional<double> fps = co_await readVideoFps(QPointer<PlayerEngine>(m_engine.get()));
+    if (self && fps && !m_videoFrameRate)
+        m_videoFrameRate = fps;
+    co_return fps;
+}
+
+void PlayerScreenState::showFloatingText(const QString& text, std::chrono::milliseconds duration)
+{
+    if (!m_shown)
+        return;
+    m_floatingKey.clear();
+    m_floatingText = text;
+    m_floatingTimer.start(duration);
+    emit stateChanged();
+}
+
+bool PlayerScreenState::controlsVisible() const
+{
+    return m_controls && m_controls->isVisible();
 }
 
 // ------------------------------------------------------------ engine events
@@ -1635,6 +1827,7 @@ void PlayerScreenState::onEngineVideoParams(const VideoParams& params)
 
 void PlayerScreenState::onEngineTracks(const EngineTracks& tracks)
 {
+    m_subtitleTracks = tracks.subtitle;
     setHlsBitrateMax(m_engine.get());
     if (!m_videoTrackChosen)
         chooseVideoTrackOf(tracks);

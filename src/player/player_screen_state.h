@@ -119,6 +119,20 @@ class PlayerScreenState : public QObject {
     Q_PROPERTY(qint64 resumeDialogPosition READ resumeDialogPosition NOTIFY resumeDialogChanged)
     Q_PROPERTY(qint64 resumeDialogDuration READ resumeDialogDuration NOTIFY resumeDialogChanged)
     Q_PROPERTY(vexo::FocusNode* resumeContinueFocusNode READ resumeContinueFocusNode NOTIFY focusNodesChanged)
+    // The subtitle style and the engine's current subtitle texts.
+    Q_PROPERTY(double subtitleTextSize READ subtitleTextSize NOTIFY subtitleStyleChanged)
+    Q_PROPERTY(int subtitleColourIndex READ subtitleColourIndex NOTIFY subtitleStyleChanged)
+    Q_PROPERTY(bool subtitleDarkBox READ subtitleDarkBox NOTIFY subtitleStyleChanged)
+    Q_PROPERTY(int subtitleLift READ subtitleLift NOTIFY subtitleStyleChanged)
+    Q_PROPERTY(QStringList subtitleTexts READ subtitleTexts NOTIFY subtitleTextsChanged)
+    Q_PROPERTY(QUrl subtitleLayerView READ subtitleLayerView CONSTANT)
+    // The open sheet over the player (its state object and view); null and
+    // empty while none shows.
+    Q_PROPERTY(QObject* sheet READ sheet NOTIFY sheetChanged)
+    Q_PROPERTY(QUrl sheetView READ sheetView NOTIFY sheetChanged)
+    // The subtitle subsystem's state for the subtitle layers; null without one.
+    Q_PROPERTY(QObject* subtitles READ subtitleStateObject CONSTANT)
+    Q_PROPERTY(QUrl subtitleLayerUrl READ subtitleLayerUrl CONSTANT)
 
 public:
     PlayerScreenState(ItemList items, int initialIndex, PlayerScreenDeps deps, QObject* parent = nullptr);
@@ -236,14 +250,66 @@ public:
     // null before the start and after the end of the visit.
     FocusNode* mainFocusNode() const { return m_mainFocus; }
     FocusNode* retryFocusNode() const { return m_retryFocus; }
-    FocusNode* subtitleFocusNode(const QString& label) const;
+    Q_INVOKABLE vexo::FocusNode* subtitleFocusNode(const QString& label) const;
     // The labels of every subtitle node, in creation order.
     static const QStringList& subtitleFocusLabels();
 
     // Subtitle values that live on the page.
     const PlayerSubtitleStyle& subtitleStyle() const { return m_subtitleStyle; }
+    double subtitleTextSize() const { return m_subtitleStyle.size; }
+    int subtitleColourIndex() const { return m_subtitleStyle.colorIndex; }
+    bool subtitleDarkBox() const { return m_subtitleStyle.darkBox; }
+    int subtitleLift() const { return m_subtitleStyle.lift; }
+    // Sets the style the page draws (storing it is the caller's part).
+    void setSubtitleStyle(const PlayerSubtitleStyle& style);
+    QStringList subtitleTexts() const;
+    QUrl subtitleLayerView() const { return m_subtitles->subtitleLayerView(); }
+    // The engine's last track list (empty without an engine).
+    EngineTracks engineTracks() const;
+
+    // One sheet at a time over the player: showSheet replaces the open one;
+    // closeSheet(sheet) closes it when it is the one showing. Closing gives
+    // the focus back to the controls. The sheet object is not owned.
+    void showSheet(QObject* sheet, const QUrl& view);
+    void closeSheet(QObject* sheet);
+    QObject* sheet() const { return m_sheet; }
+    QUrl sheetView() const { return m_sheet ? m_sheetView : QUrl(); }
     double subtitleDelay() const { return m_subtitleDelay; }
     double subtitleSpeed() const { return m_subtitleSpeed; }
+    void setSubtitleSpeed(double speed);
+    QObject* subtitleStateObject() const { return m_subtitles->stateObject(); }
+    QUrl subtitleLayerUrl() const { return m_subtitles->layerUrl(); }
+
+    // ---- the engine's subtitle tracks --------------------------------------------
+    // The subtitle tracks of the engine's last track list, the pseudo-tracks
+    // "auto" and "no" first.
+    const QList<EngineTrack>& subtitleTracks() const { return m_subtitleTracks; }
+    // The id of the selected subtitle track, "no" when none is selected.
+    QString currentSubtitleTrack() const;
+    // The id of the text track showSubtitleText added in this open; empty
+    // without one.
+    QString textSubtitleTrackId() const { return m_textTrackId; }
+    // Makes a text track of the SRT text (not a link), with its title and
+    // language, and selects it; the text track of an earlier call is removed
+    // first. Every argument goes to the engine as its own argument. Calls
+    // made while one runs wait; a newer call replaces an older waiting one,
+    // which is answered as done.
+    QCoro::Task<EngineReply> showSubtitleText(QString srt, QString title, QString lang);
+    // The engine's own subtitle delay (two decimals); a refusal is logged.
+    QCoro::Task<> applyEngineSubDelay(double seconds);
+    // Selects an engine subtitle track ("no", "auto" or a track id).
+    void selectSubtitleTrack(const QString& id);
+    // The frame rate of the video: the one read at the duration, else read now.
+    QCoro::Task<std::optional<double>> readSubtitleVideoFps();
+    // Runs fn after the next frame of the page is drawn.
+    void runAfterNextFrame(std::function<void()> fn) { m_host->afterNextFrame(std::move(fn)); }
+    // A text on the floating message line for duration.
+    void showFloatingText(const QString& text, std::chrono::milliseconds duration);
+    // Whether the controls overlay is on screen.
+    bool controlsVisible() const;
+    // The resume question or its seek is still pending.
+    bool resumePending() const { return m_resumePhase || m_resumeDialogShown; }
+    bool resumeSeekPending() const { return m_resumeSeekRunning; }
     const QList<CachedSubtitle>& cachedSubtitles() const { return m_cachedSubtitles; }
     const QStringList& knownVariantKeys() const { return m_knownVariantKeys; }
 
@@ -322,6 +388,9 @@ signals:
     void debugRowsChanged();
     void resumeDialogChanged();
     void channelPanelChanged();
+    void subtitleStyleChanged();
+    void subtitleTextsChanged();
+    void sheetChanged();
     // The page is to be removed from navigation (the opener does it).
     void leaveRequested();
 
@@ -455,10 +524,27 @@ private:
     std::vector<QPointer<FocusNode>> m_subtitleFocus;
 
     PlayerSubtitleStyle m_subtitleStyle;
+    QPointer<QObject> m_sheet;
+    QUrl m_sheetView;
     double m_subtitleDelay = 0.0;
     double m_subtitleSpeed = 1.0;
     QList<CachedSubtitle> m_cachedSubtitles;
     QStringList m_knownVariantKeys;
+    QList<EngineTrack> m_subtitleTracks;
+    QString m_textTrackId;
+    quint64 m_textTrackOpen = 0;
+    // Text tracks are replaced one after another; of the requests that wait,
+    // only the newest is carried out (the older ones are answered as done).
+    struct TextTrackRequest {
+        QString srt;
+        QString title;
+        QString lang;
+        std::shared_ptr<PendingReply> reply;
+    };
+    std::optional<TextTrackRequest> m_textTrackWaiting;
+    bool m_textTrackRunning = false;
+    QCoro::Task<> runTextTrackRequests();
+    QCoro::Task<EngineReply> replaceTextTrack(QString srt, QString title, QString lang);
 
     // Timers the later layers run; all are stopped when the visit ends.
     QTimer m_watchdogTimer;

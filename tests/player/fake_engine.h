@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
+#include <algorithm>
 
 namespace vexo::test {
 
@@ -48,6 +49,10 @@ public:
     void writePropertyNoReply(const QString& name, const QString& value) override
     {
         writes.append({ name, value });
+        if (name == QLatin1String("sid")) {
+            selectedSubtitle = value;
+            emitSubtitleTracks();
+        }
     }
     QCoro::Task<EngineReply> readProperty(const QString& name) override
     {
@@ -78,6 +83,9 @@ public:
     QCoro::Task<EngineReply> loadFile(const QString& url, const HttpHeaderList& headers) override
     {
         commands.append(QStringLiteral("loadfile ") + url);
+        // Text tracks go with the media they were added to.
+        textTracks.clear();
+        selectedSubtitle = QStringLiteral("no");
         loadHeaders.append(headers);
         EngineReply r;
         r.error = loadFileError;
@@ -101,6 +109,70 @@ public:
         return later({});
     }
     void selectVideoTrack(const QString& id) override { commands.append(QStringLiteral("vid ") + id); }
+
+    // Commands given as argument arrays, each as it was sent.
+    QList<QStringList> commandArgs;
+    // Subtitle text tracks added with "sub-add" (id -> arguments), in order.
+    QList<std::pair<QString, QStringList>> textTracks;
+    int nextTrackId = 1;
+    bool refuseSubAdd = false;
+    QCoro::Task<EngineReply> runCommand(QStringList args) override
+    {
+        commandArgs.append(args);
+        commands.append(args.value(0));
+        EngineReply r;
+        if (args.value(0) == QLatin1String("sub-add")) {
+            if (refuseSubAdd) {
+                r.error = -12;
+                r.errorText = QStringLiteral("unsupported");
+                return later(r);
+            }
+            r.value = QString::number(nextTrackId++);
+            textTracks.append({ r.value, args });
+            selectedSubtitle = r.value;
+            emitSubtitleTracks();
+        } else if (args.value(0) == QLatin1String("sub-remove")) {
+            textTracks.erase(std::remove_if(textTracks.begin(), textTracks.end(),
+                                 [&](const auto& t) { return t.first == args.value(1); }),
+                textTracks.end());
+            emitSubtitleTracks();
+        }
+        return later(r);
+    }
+    // The selected subtitle track ("no" for none), as the track list reports it.
+    QString selectedSubtitle = QStringLiteral("no");
+    // The last retimed text given to the engine.
+    QString lastSubtitleText() const
+    {
+        return textTracks.isEmpty() ? QString() : textTracks.last().second.value(1).mid(9);
+    }
+    void emitSubtitleTracks()
+    {
+        EngineTracks tracks;
+        for (const char* id : { "auto", "no" }) {
+            EngineTrack t;
+            t.id = QString::fromLatin1(id);
+            t.type = QStringLiteral("sub");
+            tracks.subtitle.append(t);
+        }
+        for (const auto& [id, args] : textTracks) {
+            EngineTrack t;
+            t.id = id;
+            t.type = QStringLiteral("sub");
+            t.title = args.value(3);
+            t.language = args.value(4);
+            t.external = true;
+            t.selected = id == selectedSubtitle;
+            tracks.subtitle.append(t);
+        }
+        for (const EngineTrack& e : embeddedSubtitles) {
+            EngineTrack t = e;
+            t.selected = t.id == selectedSubtitle;
+            tracks.subtitle.append(t);
+        }
+        QTimer::singleShot(0, this, [this, tracks]() { emit tracksChanged(tracks); });
+    }
+    QList<EngineTrack> embeddedSubtitles;
     void attachVideoOutput() override
     {
         videoOutputAttached = true;

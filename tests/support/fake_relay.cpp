@@ -106,6 +106,11 @@ FakeResponse FakeRelay::respond(const RecordedRequest& request)
         return FakeResponse::withStatus(404, R"({"error":"not_found"})");
     if (call.deviceKey != deviceKey.toUtf8())
         return FakeResponse::withStatus(401, R"({"error":"bad_key"})");
+    if (call.operation == QLatin1String("download")) {
+        const auto it = m_downloads.constFind(call.queryValue(QStringLiteral("ref")));
+        if (it != m_downloads.constEnd())
+            return *it;
+    }
     const QList<FakeResponse>& script = m_scripts.value(call.operation);
     if (!script.isEmpty()) {
         const int i = m_served.value(call.operation);

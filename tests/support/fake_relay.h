@@ -14,6 +14,7 @@
 // another device id or operation gets 404. Each operation answers its
 // scripted responses in turn (the last one repeats); unscripted, search
 // answers {"v":2,"options":[]}, download a small SRT and vote {"ok":true}.
+// A download may be scripted per ref (answerDownload).
 #include "support/fake_http_server.h"
 
 #include <QHash>
@@ -56,10 +57,16 @@ public:
 
     // Appends a scripted answer for the operation.
     void answer(const QString& operation, const FakeResponse& response);
+    // The answer of every download of that ref (before the operation's script).
+    void answerDownload(const QString& ref, const FakeResponse& response)
+    {
+        m_downloads.insert(ref, response);
+    }
     void clearAnswers()
     {
         m_scripts.clear();
         m_served.clear();
+        m_downloads.clear();
     }
 
     QList<RelayCall> calls(const QString& operation = {}) const;
@@ -73,6 +80,7 @@ private:
     FakeHttpServer m_http;
     QHash<QString, QList<FakeResponse>> m_scripts;
     QHash<QString, int> m_served;
+    QHash<QString, FakeResponse> m_downloads;
     QList<RelayCall> m_calls;
 };
 

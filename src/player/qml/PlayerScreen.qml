@@ -47,6 +47,16 @@ Item {
         }
     }
 
+    // The on-video subtitles: the subtitle side's layer over the picture
+    // area, under every other layer.
+    Loader {
+        id: subtitleLayer
+        objectName: "playerSubtitleLayer"
+        anchors.fill: parent
+        active: root.st.subtitleLayerView.toString().length > 0
+        Component.onCompleted: if (active) setSource(root.st.subtitleLayerView, { "screenState": root.st })
+    }
+
     // 2. The picture-mode badge.
     Rectangle {
         objectName: "playerBadge"
@@ -329,6 +339,16 @@ Item {
         sourceComponent: PlayerControlsOverlay { st: root.st }
     }
 
+    // The subtitle layers (sync question, position-adjust bar, release
+    // picker) of the subtitle subsystem, when there is one.
+    Loader {
+        objectName: "playerSubtitleLayerLoader"
+        anchors.fill: parent
+        active: root.st.subtitleLayerUrl.toString() !== ""
+        source: root.st.subtitleLayerUrl
+        onLoaded: item.st = Qt.binding(() => root.st)
+    }
+
     // 10. The channel panel over a scrim that closes it.
     Item {
         objectName: "playerPanelLayer"
@@ -366,6 +386,26 @@ Item {
         sourceComponent: ResumeDialog { st: root.st }
     }
 
+    // The open sheet (subtitles, audio), over everything but the floating
+    // messages; its view gets the sheet's state as `sheet`.
+    Loader {
+        id: sheetLayer
+        objectName: "playerSheetLayer"
+        anchors.fill: parent
+        z: 1
+        function reload() {
+            if (root.st.sheet !== null && root.st.sheetView.toString().length > 0)
+                setSource(root.st.sheetView, { "sheet": root.st.sheet, "screenState": root.st })
+            else
+                source = ""
+        }
+        Connections {
+            target: root.st
+            function onSheetChanged() { sheetLayer.reload() }
+        }
+        Component.onCompleted: reload()
+    }
+
     // Floating messages ("Link copied", the subtitle delay).
     Rectangle {
         objectName: "playerFloating"
@@ -373,6 +413,7 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 48
+        z: 2
         width: floatingText.implicitWidth + 32
         height: floatingText.implicitHeight + 18
         radius: 10
