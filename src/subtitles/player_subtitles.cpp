@@ -777,13 +777,15 @@ QCoro::Task<bool> PlayerSubtitles::applyDownloadedSubtitle(
 QCoro::Task<bool> PlayerSubtitles::setExternalSubtitle(QString lang, QString text, QString title)
 {
     QPointer<PlayerSubtitles> self(this);
+    const quint64 generation = m_generation;
     m_externalSubtitleActive = true;
     m_externalSubtitleText = text;
     emit changed();
     if (!m_target)
         co_return false;
     const bool ok = co_await m_target->showSubtitleText(retimeSrt(text, currentSync()), title, lang);
-    if (!self || !m_target)
+    // Another item or visit meanwhile: its engine delay is not this one's.
+    if (!self || !m_target || generation != m_generation)
         co_return false;
     co_await m_target->setEngineSubDelay(0.0);
     if (self)
@@ -799,8 +801,9 @@ QCoro::Task<bool> PlayerSubtitles::reapplySubtitleTiming()
     QPointer<PlayerSubtitles> self(this);
     QString retimed = retimeSrt(*m_externalSubtitleText, currentSync());
     QString lang = textOr(m_loadedLang);
+    const quint64 generation = m_generation;
     const bool ok = co_await m_target->showSubtitleText(std::move(retimed), m_loadedTitle, std::move(lang));
-    if (!self || !m_target)
+    if (!self || !m_target || generation != m_generation)
         co_return false;
     co_await m_target->setEngineSubDelay(0.0);
     co_return ok;

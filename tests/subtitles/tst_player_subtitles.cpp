@@ -506,6 +506,29 @@ private slots:
         QVERIFY(f.store->cachedSubtitles(QStringLiteral("102")).isEmpty());
     }
 
+    void tryAnotherVersionSearchesFirst()
+    {
+        Fixture f;
+        f.open(listOf({ film("101") }));
+        f.playing(90 * kMinute);
+        f.state->hideControls();
+        f.relay.answer(
+            QStringLiteral("search"), searchAnswer({ optionJson("os:1", "en", "English", 1, "A") }));
+        await(f.subs->tryAnotherVersion(QStringLiteral("en")));
+        QCOMPARE(f.relay.calls(QStringLiteral("search")).size(), 1);
+        QCOMPARE(f.floating(), en("sub.noOtherVersion"));
+        QVERIFY(!f.subs->releasePickerOpen());
+        // The relay knows a second version now: the search runs again and the picker opens on it.
+        f.relay.clearAnswers();
+        f.relay.answer(QStringLiteral("search"),
+            searchAnswer({ optionJson("os:1", "en", "English", 1, "A"),
+                optionJson("os:2", "en", "English", 2, "B") }));
+        await(f.subs->tryAnotherVersion(QStringLiteral("en")));
+        QCOMPARE(f.relay.calls(QStringLiteral("search")).size(), 2);
+        QVERIFY(f.subs->releasePickerOpen());
+        QCOMPARE(f.subs->releasePickerFocusRow(), 0);
+    }
+
     void frameRateCorrection_data()
     {
         QTest::addColumn<double>("storedSpeed");
