@@ -56,12 +56,27 @@ struct Tables {
     std::vector<CountryRecord> rows;
     QList<std::pair<QString, QString>> regionNames;
     QHash<QString, QString> regionLookup;
+    // The same, for codes of at most four units, by packed code.
+    std::unordered_map<std::uint64_t, QString> regionByPacked;
     QStringList codes; // row codes by index
     // Keyword entries grouped by their first two code units (keywords of one
     // code unit under the unit and 0xFFFF); each group keeps table order.
     std::vector<KeywordEntry> entries;
     std::unordered_map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> keywordGroups;
     bool hasSingleUnitKeywords = false;
+    // One bit per hashed group key: most positions of a text start no
+    // keyword, and the bit tells so without a lookup.
+    static constexpr std::uint32_t kKeyBitWords = 1024; // 65536 bits
+    std::vector<std::uint64_t> keywordKeyBits = std::vector<std::uint64_t>(kKeyBitWords, 0);
+    static std::uint32_t keyBit(std::uint32_t key)
+    {
+        return (key * 2654435761u) >> 16;
+    }
+    bool mayHaveKey(std::uint32_t key) const
+    {
+        const std::uint32_t b = keyBit(key);
+        return (keywordKeyBits[b >> 6] >> (b & 63)) & 1;
+    }
     QList<std::pair<QString, QString>> tokenList;
     std::unordered_map<std::uint64_t, int> tokenCodes; // packed token -> code index
     // First character -> tokens of three or more characters, in token order.
@@ -97,6 +112,9 @@ struct Tables {
         }
         for (const auto& [code, name] : regionNames)
             regionLookup.insert(code, name);
+        for (auto it = regionLookup.constBegin(); it != regionLookup.constEnd(); ++it)
+            if (it.key().size() <= 4)
+                regionByPacked.emplace(packToken(it.key()), it.value());
         buildKeywordIndex();
         buildTokens();
     }
@@ -126,6 +144,8 @@ struct Tables {
         for (size_t i = 0; i < all.size(); ++i) {
             auto [it, inserted] = keywordGroups.try_emplace(all[i].first, std::uint32_t(i), std::uint32_t(i));
             it->second.second = std::uint32_t(i + 1);
+            const std::uint32_t b = keyBit(all[i].first);
+            keywordKeyBits[b >> 6] |= std::uint64_t(1) << (b & 63);
             entries.push_back(std::move(all[i].second));
         }
     }
@@ -256,6 +276,8 @@ int keywordMatchIndex(const Tables& t, QStringView f, bool arabicOnly)
     qsizetype bestLen = -1;
     const qsizetype n = f.size();
     auto scan = [&](std::uint32_t key, qsizetype j, bool wordStart) {
+        if (!t.mayHaveKey(key))
+            return;
         auto it = t.keywordGroups.find(key);
         if (it == t.keywordGroups.end())
             return;
@@ -580,7 +602,10 @@ CountryCode countryCodeOf(QStringView name)
 
 bool isRegionCode(QStringView code)
 {
-    return tables().regionLookup.contains(code.toString());
+    const Tables& t = tables();
+    if (code.size() <= 4)
+        return t.regionByPacked.count(packToken(code)) != 0;
+    return t.regionLookup.contains(code.toString());
 }
 
 QString regionDisplayName(QStringView code)
@@ -589,7 +614,12 @@ QString regionDisplayName(QStringView code)
         return u"Other"_qs;
     if (code == u"ADULT")
         return u"Adult / 18+"_qs;
-    const auto& lookup = tables().regionLookup;
+    const Tables& t = tables();
+    if (code.size() <= 4) {
+        auto p = t.regionByPacked.find(packToken(code));
+        return p != t.regionByPacked.end() ? p->second : code.toString();
+    }
+    const auto& lookup = t.regionLookup;
     auto it = lookup.constFind(code.toString());
     return it != lookup.constEnd() ? *it : code.toString();
 }
