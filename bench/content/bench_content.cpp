@@ -284,6 +284,24 @@ void BM_ParseCorpus(benchmark::State& state)
 }
 BENCHMARK(BM_ParseCorpus)->Unit(benchmark::kMicrosecond);
 
+// Each corpus playlist on its own (a small list's cost is the parse's set-up).
+void registerCorpusFiles()
+{
+    for (const QFileInfo& fi : QDir(corpusDir() + "/m3u").entryInfoList({ "*.m3u", "*.m3u8" }, QDir::Files)) {
+        QFile f(fi.filePath());
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        benchmark::RegisterBenchmark(qPrintable(u"BM_ParseCorpusFile/"_qs + fi.completeBaseName()),
+            [text = f.readAll()](benchmark::State& state) {
+                size_t n = 0;
+                for (auto _ : state)
+                    n = parseM3uUtf8(text).size();
+                state.counters["entries"] = double(n);
+            })
+            ->Unit(benchmark::kMicrosecond);
+    }
+}
+
 void BM_WholePathCorpus(benchmark::State& state)
 {
     QFile f(corpusDir() + "/m3u/iptv-playlist-parser_base.m3u");
@@ -504,6 +522,7 @@ int main(int argc, char** argv)
         return runRaw(files);
     if (!files.isEmpty())
         return runFiles(files, summary);
+    registerCorpusFiles();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QStringList>
 #include <array>
+#include <cstring>
 #include <vector>
 
 namespace vexo {
@@ -95,7 +96,7 @@ struct GenreKeywords {
     {
         int best = -1;
         const qsizetype n = text.size();
-        const auto* d = reinterpret_cast<const char16_t*>(text.utf16());
+        const auto* d = reinterpret_cast<const char16_t*>(text.data());
         for (qsizetype i = 0; i < n; ++i) {
             const char16_t c = d[i];
             const std::vector<Entry>* list = nullptr;
@@ -108,10 +109,14 @@ struct GenreKeywords {
                 list = &*it;
             }
             for (const Entry& e : *list) {
-                if ((best >= 0 && e.genre >= best) || i + e.keyword.size() > n)
+                const qsizetype len = e.keyword.size();
+                if ((best >= 0 && e.genre >= best) || i + len > n)
                     continue;
-                if (QStringView(d + i, e.keyword.size()) == QStringView(e.keyword))
-                    best = e.genre;
+                // The first unit matches by the list.
+                const auto* k = reinterpret_cast<const char16_t*>(e.keyword.constData());
+                if (len > 1 && (d[i + 1] != k[1] || std::memcmp(d + i + 1, k + 1, size_t(len - 1) * 2) != 0))
+                    continue;
+                best = e.genre;
             }
             if (best == 0)
                 break;
@@ -132,7 +137,7 @@ void appendLower(QString& out, const QString& s)
     const qsizetype at = out.size();
     out.resize(at + s.size());
     char16_t* o = reinterpret_cast<char16_t*>(out.data()) + at;
-    const auto* d = reinterpret_cast<const char16_t*>(s.utf16());
+    const auto* d = reinterpret_cast<const char16_t*>(s.constData());
     for (qsizetype i = 0; i < s.size(); ++i) {
         const char16_t c = d[i];
         if (c >= 0x80) {

@@ -447,6 +447,11 @@ size_t countExtinf(Utf8View text)
 // groups are looked up in a short list (a small playlist needs no map).
 class GroupTable {
 public:
+    explicit GroupTable(TextArena& arena)
+        : m_arena(arena)
+    {
+    }
+
     const GroupFacts& factsFor(Utf8View group)
     {
         if (m_last && m_lastKey == group)
@@ -478,10 +483,10 @@ public:
     }
 
 private:
-    static GroupFacts factsOf(Utf8View group)
+    GroupFacts factsOf(Utf8View group)
     {
         GroupFacts f;
-        f.group = QString::fromUtf8(group.data(), qsizetype(group.size()));
+        f.group = m_arena.addUtf8(group.data(), qsizetype(group.size()));
         f.usable = !m3u_naming::isUnusableGroup(QStringView(f.group));
         if (f.usable)
             f.category = m3u_naming::categoryOfUsableGroup(f.group);
@@ -489,6 +494,7 @@ private:
         return f;
     }
 
+    TextArena& m_arena; // holds the group texts
     static constexpr qsizetype kFew = 8;
     // Keys are views into the parsed text. The short list is not changed
     // once the map is in use, so the facts it holds stay where they are.
@@ -511,7 +517,7 @@ ItemVector parseValidUtf8(Utf8View text, qint64 nowMs)
 
     // Views into the text, which outlives the parse.
     std::optional<Utf8View> currentGroup;
-    GroupTable groups;
+    GroupTable groups(arena);
 
     bool pending = false;
     ExtinfFields entry;
