@@ -116,9 +116,21 @@ inline Utf8View trimUtf8(Utf8View s)
     return s.substr(b, e - b);
 }
 
+// The bytes of an attribute key: [a-zA-Z0-9_-].
+constexpr auto kKeyByte = [] {
+    std::array<bool, 256> t {};
+    for (int c = 0; c < 256; ++c)
+        t[size_t(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
+            || c == '-';
+    return t;
+}();
+
 template <typename Ch> inline bool isKeyChar(Ch c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    if constexpr (sizeof(Ch) == 1)
+        return kKeyByte[static_cast<unsigned char>(c)];
+    else
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
 
 template <typename Ch> inline Ch asciiLower(Ch c)
@@ -349,6 +361,53 @@ qsizetype scanExtinf(const Ch* d, qsizetype n, OnAttribute&& onAttribute)
     return comma;
 }
 
+// The same over UTF-8 bytes, attribute by attribute: a match ends in `="`,
+// so the scan goes from one `="` to the next (memchr for the '=') and walks
+// back over the key before it. The key run that ends right at the `="` is
+// the leftmost match: no earlier key run reaches a `="`, and the run cannot
+// start any later (a greedy key takes the whole run). Commas are looked for
+// only in the bytes between the values.
+template <typename OnAttribute> qsizetype scanExtinfBytes(const char* d, qsizetype n, OnAttribute&& onAttribute)
+{
+    qsizetype comma = -1;
+    qsizetype p = 0;
+    const auto findComma = [&](qsizetype from, qsizetype to) {
+        if (comma < 0 && to > from)
+            if (const void* c = std::memchr(d + from, ',', size_t(to - from)))
+                comma = qsizetype(static_cast<const char*>(c) - d);
+    };
+    qsizetype search = 0; // where the next '=' is looked for
+    while (search + 1 < n) {
+        const void* eq = std::memchr(d + search, '=', size_t(n - 1 - search));
+        if (!eq)
+            break;
+        const qsizetype e = qsizetype(static_cast<const char*>(eq) - d);
+        qsizetype keyStart = e;
+        while (keyStart > p && isKeyChar(d[keyStart - 1]))
+            --keyStart;
+        if (d[e + 1] != '"' || keyStart == e) {
+            search = e + 1;
+            continue;
+        }
+        const qsizetype valueStart = e + 2;
+        const void* close
+            = valueStart < n ? std::memchr(d + valueStart, '"', size_t(n - valueStart)) : nullptr;
+        if (!close) {
+            // No closing quote: no further attribute can match, but the
+            // title comma may still follow.
+            findComma(p, n);
+            return comma;
+        }
+        const qsizetype q = qsizetype(static_cast<const char*>(close) - d);
+        findComma(p, keyStart);
+        onAttribute(keyStart, e - keyStart, valueStart, q - valueStart);
+        p = q + 1;
+        search = p;
+    }
+    findComma(p, n);
+    return comma;
+}
+
 // What one #EXTINF: line says: views into the UTF-8 text.
 struct ExtinfFields {
     std::optional<Utf8View> tvgId, tvgLogo, logo, groupTitle;
@@ -360,7 +419,7 @@ ExtinfFields readExtinf(Utf8View line)
     ExtinfFields f;
     const Utf8View rest = line.substr(8);
     const char* d = rest.data();
-    const qsizetype comma = scanExtinf(d, qsizetype(rest.size()),
+    const qsizetype comma = scanExtinfBytes(d, qsizetype(rest.size()),
         [&](qsizetype keyAt, qsizetype keySize, qsizetype valueAt, qsizetype valueSize) {
             const Utf8View key(d + keyAt, size_t(keySize));
             const Utf8View value(d + valueAt, size_t(valueSize));
