@@ -14,11 +14,13 @@
 //   bench_content --write N FILE       writes the synthetic list of N entries
 //   bench_content --write-heavy N FILE writes the attribute-heavy list of N
 //                                      entries
+#include "core/base/prefault.h"
 #include "catalogue/classify/category_classification.h"
 #include "catalogue/content/content_controller.h"
 #include "catalogue/content/content_observables.h"
 #include "catalogue/content/content_search.h"
 #include "catalogue/content/m3u_parser.h"
+#include "core/net/http_client.h"
 #include "core/storage/storage_service.h"
 #include "support/fake_http_server.h"
 #include "support/synthetic_playlists.h"
@@ -31,11 +33,13 @@
 #include <QFile>
 #include <QThread>
 #include <QTimer>
+#include <qcoro/qcorotask.h>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <malloc.h>
 #include <map>
+#include <string_view>
 #include <thread>
 
 using namespace vexo;
@@ -187,6 +191,29 @@ PathResult runWholePath(const QByteArray& body)
 }
 
 // ---- Google Benchmark cases -------------------------------------------------------
+
+// The download alone: the loopback host's body through the HTTP client, as
+// the M3U load fetches it (the time the whole path spends before its check).
+void BM_LoopbackDownload(benchmark::State& state)
+{
+    const QByteArray& body = syntheticCached(int(state.range(0)));
+    LoopbackHost host(body);
+    qint64 got = 0;
+    for (auto _ : state) {
+        net::HttpClient client;
+        const net::HttpResult r = QCoro::waitFor(client.get(QUrl(host.url())));
+        if (!r) {
+            state.SkipWithError(qPrintable(r.error->text()));
+            return;
+        }
+        got = r.response.body.size();
+    }
+    if (got != body.size())
+        state.SkipWithError("short body");
+    state.counters["MB/s"] = benchmark::Counter(
+        double(body.size()) / 1048576.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_LoopbackDownload)->Arg(100000)->Arg(600000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ParseSynthetic(benchmark::State& state)
 {
@@ -496,6 +523,13 @@ int runFiles(const QStringList& files, bool summary)
 
 int main(int argc, char** argv)
 {
+    // The program's allocator settings, as the program makes them
+    // (--default-allocator leaves the allocator as it is, for comparison).
+    bool defaultAllocator = false;
+    for (int i = 1; i < argc; ++i)
+        defaultAllocator = defaultAllocator || std::string_view(argv[i]) == "--default-allocator";
+    if (!defaultAllocator)
+        vexo::configureAllocator();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
     QStringList files;

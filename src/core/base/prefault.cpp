@@ -1,6 +1,9 @@
 #include "core/base/prefault.h"
 
 #include <cstdint>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #ifdef __linux__
 #include <sys/mman.h>
 #include <unistd.h>
@@ -26,6 +29,18 @@ void prefaultMemory(void* data, size_t bytes)
 #else
     (void)data;
     (void)bytes;
+#endif
+}
+
+bool configureAllocator()
+{
+#if defined(__GLIBC__)
+    bool ok = mallopt(M_MMAP_THRESHOLD, 32 << 20) == 1;
+    ok = mallopt(M_TRIM_THRESHOLD, 128 << 20) == 1 && ok;
+    ok = mallopt(M_TOP_PAD, 16 << 20) == 1 && ok;
+    return ok;
+#else
+    return false;
 #endif
 }
 

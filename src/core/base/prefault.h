@@ -16,4 +16,16 @@ namespace vexo {
 // system leaves the memory as it was.
 void prefaultMemory(void* data, size_t bytes);
 
+// The program's allocator settings, made once at start-up before other
+// threads exist (the program and its benchmarks call it; nothing else has to
+// set anything). A big list's texts live in 2 MiB blocks and its arrays in a
+// few larger ones; by default the allocator maps each of them fresh and
+// gives it back when freed, so every load pays the first-touch cost again.
+// Here blocks up to 32 MiB come from the heap, and up to 128 MiB of freed
+// heap stay in the process, so a second load (a refresh, a search result, a
+// cache read after a parse) writes into pages that are already mapped. The
+// heap grows 16 MiB at a time. Returns false where these settings do not
+// exist.
+bool configureAllocator();
+
 } // namespace vexo
