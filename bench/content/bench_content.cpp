@@ -14,12 +14,13 @@
 //   bench_content --write N FILE       writes the synthetic list of N entries
 //   bench_content --write-heavy N FILE writes the attribute-heavy list of N
 //                                      entries
-#include "core/base/prefault.h"
 #include "catalogue/classify/category_classification.h"
 #include "catalogue/content/content_controller.h"
 #include "catalogue/content/content_observables.h"
 #include "catalogue/content/content_search.h"
 #include "catalogue/content/m3u_parser.h"
+#include "core/base/log.h"
+#include "core/base/prefault.h"
 #include "core/net/http_client.h"
 #include "core/storage/storage_service.h"
 #include "support/fake_http_server.h"
@@ -33,12 +34,12 @@
 #include <QFile>
 #include <QThread>
 #include <QTimer>
-#include <qcoro/qcorotask.h>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <malloc.h>
 #include <map>
+#include <qcoro/qcorotask.h>
 #include <string_view>
 #include <thread>
 
@@ -113,7 +114,11 @@ public:
             [&] {
                 m_server = new test::FakeHttpServer;
                 m_server->listen();
-                m_server->route("/playlist.m3u", test::FakeResponse::text(body, "audio/x-mpegurl"));
+                // Sent in pieces as the connection takes them, as a remote
+                // host sends: the host holds no second copy of the body.
+                test::FakeResponse response = test::FakeResponse::text(body, "audio/x-mpegurl");
+                response.chunkBytes = 1 << 20;
+                m_server->route("/playlist.m3u", response);
                 m_url = m_server->urlString("/playlist.m3u");
             },
             Qt::BlockingQueuedConnection);
@@ -172,11 +177,18 @@ PathResult runWholePath(const QByteArray& body)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
         });
+    // VEXO_BENCH_TRACE_STAGES=1 prints the load's log lines with the time
+    // since the start.
+    if (qEnvironmentVariableIsSet("VEXO_BENCH_TRACE_STAGES"))
+        setLogSink([&t](const QString& line) {
+            std::fprintf(stderr, "[STAGE] %6lld ms %s\n", (long long)t.elapsed(), qPrintable(line.left(100)));
+        });
     c.add(LoadM3uPlaylist { host.url(), QStringLiteral("Bench") });
     QTimer::singleShot(600000, &loop, &QEventLoop::quit);
     loop.exec();
     r.seconds = double(t.nsecsElapsed()) / 1e9;
     r.peakBytes = peakRssBytes();
+    setLogSink({});
     done = true;
     if (tracer.joinable())
         tracer.join();
@@ -210,8 +222,8 @@ void BM_LoopbackDownload(benchmark::State& state)
     }
     if (got != body.size())
         state.SkipWithError("short body");
-    state.counters["MB/s"] = benchmark::Counter(
-        double(body.size()) / 1048576.0, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["MB/s"]
+        = benchmark::Counter(double(body.size()) / 1048576.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_LoopbackDownload)->Arg(100000)->Arg(600000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -391,13 +403,24 @@ BENCHMARK(BM_Search200k)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 void BM_SearchFirstQuery200k(benchmark::State& state)
 {
     const QString q = QString::fromLatin1(kQueries[state.range(0)]);
+    double firstMs = -1, slowestMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ContentSearchIndex index(searchCatalogue());
         index.prepare();
         state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
         benchmark::DoNotOptimize(index.search(q));
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        if (firstMs < 0)
+            firstMs = ms;
+        slowestMs = std::max(slowestMs, ms);
     }
+    // The first query of the process as well: its result goes into memory
+    // new to the process.
+    state.counters["first_ms"] = firstMs;
+    state.counters["slowest_ms"] = slowestMs;
     state.SetLabel(q.toStdString());
 }
 BENCHMARK(BM_SearchFirstQuery200k)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -417,6 +440,7 @@ BENCHMARK(BM_SearchIndexBuild200k)->Unit(benchmark::kMillisecond)->Iterations(5)
 struct RawParse {
     size_t entries = 0;
     double seconds = 0; // the best run
+    double firstSeconds = 0; // the first run (into memory new to the process)
     int runs = 0;
 };
 
@@ -433,6 +457,8 @@ RawParse bestRawParse(const QByteArray& body, int minRuns, double budget)
         ItemVector items = parseM3uUtf8(body);
         const double s = double(t.nsecsElapsed()) / 1e9;
         r.entries = items.size();
+        if (r.runs == 0)
+            r.firstSeconds = s;
         r.seconds = std::min(r.seconds, s);
         total += s;
         ++r.runs;
@@ -454,9 +480,10 @@ int runRaw(const QStringList& files)
         }
         const QByteArray body = f.readAll();
         const RawParse r = bestRawParse(body, 3, 2.0);
-        std::printf("{\"file\":\"%s\",\"entries\":%zu,\"bytes\":%lld,\"seconds\":%.9f,\"runs\":%d}\n",
+        std::printf("{\"file\":\"%s\",\"entries\":%zu,\"bytes\":%lld,\"seconds\":%.9f,\"first_seconds\":%.9f,"
+                    "\"runs\":%d}\n",
             qPrintable(QString(path).replace(u'\\', u"\\\\"_qs).replace(u'"', u"\\\""_qs)), r.entries,
-            (long long)body.size(), r.seconds, r.runs);
+            (long long)body.size(), r.seconds, r.firstSeconds, r.runs);
         std::fflush(stdout);
     }
     return failures == 0 ? 0 : 1;
@@ -502,8 +529,9 @@ int runFiles(const QStringList& files, bool summary)
         const size_t n = raw.entries;
         const qint64 parsePeak = peakRssBytes();
         std::printf("%s: %zu entries, %.1f MB\n", qPrintable(path), n, double(bodySize) / 1048576.0);
-        std::printf("  raw parse:  %.1f ms, %.0f entries/s (best of 3), peak %.0f MB\n", best * 1000,
-            best > 0 ? double(n) / best : 0.0, double(parsePeak) / 1048576.0);
+        std::printf("  raw parse:  %.1f ms, %.0f entries/s (best of 3; the first %.1f ms), peak %.0f MB\n",
+            best * 1000, best > 0 ? double(n) / best : 0.0, raw.firstSeconds * 1000,
+            double(parsePeak) / 1048576.0);
         if (r.loaded)
             std::printf("  whole path: %.1f ms, %.0f entries/s, peak %.0f MB (the loopback host's copy of "
                         "the body included)\n",
