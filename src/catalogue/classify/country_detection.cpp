@@ -71,10 +71,7 @@ struct Tables {
     // keyword, and the bit tells so without a lookup.
     static constexpr std::uint32_t kKeyBitWords = 1024; // 65536 bits
     std::vector<std::uint64_t> keywordKeyBits = std::vector<std::uint64_t>(kKeyBitWords, 0);
-    static std::uint32_t keyBit(std::uint32_t key)
-    {
-        return (key * 2654435761u) >> 16;
-    }
+    static std::uint32_t keyBit(std::uint32_t key) { return (key * 2654435761u) >> 16; }
     // The groups whose key is two ASCII units (or one and 0xFFFF) in a
     // table: first entry << 12 | entry count (kInMap: a group too big for
     // that, found in keywordGroups).
@@ -147,7 +144,8 @@ struct Tables {
                 if (kw.size() == 1)
                     hasSingleUnitKeywords = true;
                 all.push_back({ key,
-                    { kw, i, r.weight, whole, arabicWorldByCode[size_t(i)], kw.size() > 2 ? kw[2].unicode() : u'\0' } });
+                    { kw, i, r.weight, whole, arabicWorldByCode[size_t(i)],
+                        kw.size() > 2 ? kw[2].unicode() : u'\0' } });
             };
             for (const QString& kw : r.wordKeywords)
                 add(kw, true);
@@ -326,13 +324,13 @@ int keywordMatchIndex(const Tables& t, QStringView f, bool arabicOnly)
         std::uint32_t longFrom = shortEnd, longTo = shortEnd;
         if (j + 2 < n && shortEnd < to) {
             const char16_t c = fd[j + 2];
-            const auto [lo, hi] = std::equal_range(group + shortEnd, group + to, c,
-                [](const auto& a, const auto& b) {
-                    if constexpr (std::is_same_v<std::decay_t<decltype(a)>, KeywordEntry>)
-                        return a.third < b;
-                    else
-                        return a < b.third;
-                });
+            const auto [lo, hi]
+                = std::equal_range(group + shortEnd, group + to, c, [](const auto& a, const auto& b) {
+                      if constexpr (std::is_same_v<std::decay_t<decltype(a)>, KeywordEntry>)
+                          return a.third < b;
+                      else
+                          return a < b.third;
+                  });
             longFrom = std::uint32_t(lo - group);
             longTo = std::uint32_t(hi - group);
         }

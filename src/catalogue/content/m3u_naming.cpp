@@ -39,7 +39,8 @@ QString categoryOfUngroupedEntry(const QString& kind, std::optional<QStringView>
 
 QString categoryOfGenericGroup(const QString& kind, const QStringList& names)
 {
-    if (auto n = categoryNameFromItemNames(std::span<const QString>(names.constData(), size_t(names.size())), kind))
+    if (auto n
+        = categoryNameFromItemNames(std::span<const QString>(names.constData(), size_t(names.size())), kind))
         return *n;
     return fallbackCategoryName(kind);
 }

@@ -130,7 +130,8 @@ template <typename Ch> inline bool isKeyChar(Ch c)
     if constexpr (sizeof(Ch) == 1)
         return kKeyByte[static_cast<unsigned char>(c)];
     else
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
+            || c == '-';
 }
 
 template <typename Ch> inline Ch asciiLower(Ch c)
@@ -367,7 +368,8 @@ qsizetype scanExtinf(const Ch* d, qsizetype n, OnAttribute&& onAttribute)
 // the leftmost match: no earlier key run reaches a `="`, and the run cannot
 // start any later (a greedy key takes the whole run). Commas are looked for
 // only in the bytes between the values.
-template <typename OnAttribute> qsizetype scanExtinfBytes(const char* d, qsizetype n, OnAttribute&& onAttribute)
+template <typename OnAttribute>
+qsizetype scanExtinfBytes(const char* d, qsizetype n, OnAttribute&& onAttribute)
 {
     qsizetype comma = -1;
     qsizetype p = 0;

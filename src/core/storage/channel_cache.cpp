@@ -1,8 +1,7 @@
 #include "core/storage/channel_cache.h"
 
-#include "core/base/prefault.h"
-
 #include "core/base/durable_file.h"
+#include "core/base/prefault.h"
 #include "core/models/json_text.h"
 #include "core/models/text_arena.h"
 #include "core/storage/storage_error.h"
@@ -12,10 +11,10 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <map>
 #include <simdjson.h>
 #include <string_view>
-#include <cstring>
 #include <thread>
 #ifdef __SSE2__
 #include <emmintrin.h>
