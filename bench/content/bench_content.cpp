@@ -19,6 +19,9 @@
 #include "catalogue/content/content_observables.h"
 #include "catalogue/content/content_search.h"
 #include "catalogue/content/m3u_parser.h"
+#include "core/base/log.h"
+#include "core/base/prefault.h"
+#include "core/net/http_client.h"
 #include "core/storage/storage_service.h"
 #include "support/fake_http_server.h"
 #include "support/synthetic_playlists.h"
@@ -36,6 +39,8 @@
 #include <cstdio>
 #include <malloc.h>
 #include <map>
+#include <qcoro/qcorotask.h>
+#include <string_view>
 #include <thread>
 
 using namespace vexo;
@@ -109,7 +114,11 @@ public:
             [&] {
                 m_server = new test::FakeHttpServer;
                 m_server->listen();
-                m_server->route("/playlist.m3u", test::FakeResponse::text(body, "audio/x-mpegurl"));
+                // Sent in pieces as the connection takes them, as a remote
+                // host sends: the host holds no second copy of the body.
+                test::FakeResponse response = test::FakeResponse::text(body, "audio/x-mpegurl");
+                response.chunkBytes = 1 << 20;
+                m_server->route("/playlist.m3u", response);
                 m_url = m_server->urlString("/playlist.m3u");
             },
             Qt::BlockingQueuedConnection);
@@ -168,11 +177,18 @@ PathResult runWholePath(const QByteArray& body)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
         });
+    // VEXO_BENCH_TRACE_STAGES=1 prints the load's log lines with the time
+    // since the start.
+    if (qEnvironmentVariableIsSet("VEXO_BENCH_TRACE_STAGES"))
+        setLogSink([&t](const QString& line) {
+            std::fprintf(stderr, "[STAGE] %6lld ms %s\n", (long long)t.elapsed(), qPrintable(line.left(100)));
+        });
     c.add(LoadM3uPlaylist { host.url(), QStringLiteral("Bench") });
     QTimer::singleShot(600000, &loop, &QEventLoop::quit);
     loop.exec();
     r.seconds = double(t.nsecsElapsed()) / 1e9;
     r.peakBytes = peakRssBytes();
+    setLogSink({});
     done = true;
     if (tracer.joinable())
         tracer.join();
@@ -187,6 +203,29 @@ PathResult runWholePath(const QByteArray& body)
 }
 
 // ---- Google Benchmark cases -------------------------------------------------------
+
+// The download alone: the loopback host's body through the HTTP client, as
+// the M3U load fetches it (the time the whole path spends before its check).
+void BM_LoopbackDownload(benchmark::State& state)
+{
+    const QByteArray& body = syntheticCached(int(state.range(0)));
+    LoopbackHost host(body);
+    qint64 got = 0;
+    for (auto _ : state) {
+        net::HttpClient client;
+        const net::HttpResult r = QCoro::waitFor(client.get(QUrl(host.url())));
+        if (!r) {
+            state.SkipWithError(qPrintable(r.error->text()));
+            return;
+        }
+        got = r.response.body.size();
+    }
+    if (got != body.size())
+        state.SkipWithError("short body");
+    state.counters["MB/s"]
+        = benchmark::Counter(double(body.size()) / 1048576.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_LoopbackDownload)->Arg(100000)->Arg(600000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ParseSynthetic(benchmark::State& state)
 {
@@ -284,6 +323,24 @@ void BM_ParseCorpus(benchmark::State& state)
 }
 BENCHMARK(BM_ParseCorpus)->Unit(benchmark::kMicrosecond);
 
+// Each corpus playlist on its own (a small list's cost is the parse's set-up).
+void registerCorpusFiles()
+{
+    for (const QFileInfo& fi : QDir(corpusDir() + "/m3u").entryInfoList({ "*.m3u", "*.m3u8" }, QDir::Files)) {
+        QFile f(fi.filePath());
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        benchmark::RegisterBenchmark(qPrintable(u"BM_ParseCorpusFile/"_qs + fi.completeBaseName()),
+            [text = f.readAll()](benchmark::State& state) {
+                size_t n = 0;
+                for (auto _ : state)
+                    n = parseM3uUtf8(text).size();
+                state.counters["entries"] = double(n);
+            })
+            ->Unit(benchmark::kMicrosecond);
+    }
+}
+
 void BM_WholePathCorpus(benchmark::State& state)
 {
     QFile f(corpusDir() + "/m3u/iptv-playlist-parser_base.m3u");
@@ -346,13 +403,24 @@ BENCHMARK(BM_Search200k)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 void BM_SearchFirstQuery200k(benchmark::State& state)
 {
     const QString q = QString::fromLatin1(kQueries[state.range(0)]);
+    double firstMs = -1, slowestMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ContentSearchIndex index(searchCatalogue());
         index.prepare();
         state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
         benchmark::DoNotOptimize(index.search(q));
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        if (firstMs < 0)
+            firstMs = ms;
+        slowestMs = std::max(slowestMs, ms);
     }
+    // The first query of the process as well: its result goes into memory
+    // new to the process.
+    state.counters["first_ms"] = firstMs;
+    state.counters["slowest_ms"] = slowestMs;
     state.SetLabel(q.toStdString());
 }
 BENCHMARK(BM_SearchFirstQuery200k)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -372,6 +440,7 @@ BENCHMARK(BM_SearchIndexBuild200k)->Unit(benchmark::kMillisecond)->Iterations(5)
 struct RawParse {
     size_t entries = 0;
     double seconds = 0; // the best run
+    double firstSeconds = 0; // the first run (into memory new to the process)
     int runs = 0;
 };
 
@@ -388,6 +457,8 @@ RawParse bestRawParse(const QByteArray& body, int minRuns, double budget)
         ItemVector items = parseM3uUtf8(body);
         const double s = double(t.nsecsElapsed()) / 1e9;
         r.entries = items.size();
+        if (r.runs == 0)
+            r.firstSeconds = s;
         r.seconds = std::min(r.seconds, s);
         total += s;
         ++r.runs;
@@ -409,9 +480,10 @@ int runRaw(const QStringList& files)
         }
         const QByteArray body = f.readAll();
         const RawParse r = bestRawParse(body, 3, 2.0);
-        std::printf("{\"file\":\"%s\",\"entries\":%zu,\"bytes\":%lld,\"seconds\":%.9f,\"runs\":%d}\n",
+        std::printf("{\"file\":\"%s\",\"entries\":%zu,\"bytes\":%lld,\"seconds\":%.9f,\"first_seconds\":%.9f,"
+                    "\"runs\":%d}\n",
             qPrintable(QString(path).replace(u'\\', u"\\\\"_qs).replace(u'"', u"\\\""_qs)), r.entries,
-            (long long)body.size(), r.seconds, r.runs);
+            (long long)body.size(), r.seconds, r.firstSeconds, r.runs);
         std::fflush(stdout);
     }
     return failures == 0 ? 0 : 1;
@@ -457,8 +529,9 @@ int runFiles(const QStringList& files, bool summary)
         const size_t n = raw.entries;
         const qint64 parsePeak = peakRssBytes();
         std::printf("%s: %zu entries, %.1f MB\n", qPrintable(path), n, double(bodySize) / 1048576.0);
-        std::printf("  raw parse:  %.1f ms, %.0f entries/s (best of 3), peak %.0f MB\n", best * 1000,
-            best > 0 ? double(n) / best : 0.0, double(parsePeak) / 1048576.0);
+        std::printf("  raw parse:  %.1f ms, %.0f entries/s (best of 3; the first %.1f ms), peak %.0f MB\n",
+            best * 1000, best > 0 ? double(n) / best : 0.0, raw.firstSeconds * 1000,
+            double(parsePeak) / 1048576.0);
         if (r.loaded)
             std::printf("  whole path: %.1f ms, %.0f entries/s, peak %.0f MB (the loopback host's copy of "
                         "the body included)\n",
@@ -478,6 +551,13 @@ int runFiles(const QStringList& files, bool summary)
 
 int main(int argc, char** argv)
 {
+    // The program's allocator settings, as the program makes them
+    // (--default-allocator leaves the allocator as it is, for comparison).
+    bool defaultAllocator = false;
+    for (int i = 1; i < argc; ++i)
+        defaultAllocator = defaultAllocator || std::string_view(argv[i]) == "--default-allocator";
+    if (!defaultAllocator)
+        vexo::configureAllocator();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
     QStringList files;
@@ -504,6 +584,7 @@ int main(int argc, char** argv)
         return runRaw(files);
     if (!files.isEmpty())
         return runFiles(files, summary);
+    registerCorpusFiles();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,4 +1,6 @@
 // Parses each file given with both peers, best of several runs, one JSON line per file and peer.
+// The runs are bounded as bench_content --raw bounds ours (at least 3, then up to 200 within 2 s),
+// so a small file gives each side the same number of runs to warm up in.
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { parseM3U } from '@iptv/playlist';
@@ -12,7 +14,7 @@ for (const file of process.argv.slice(2)) {
   const text = readFileSync(file, 'utf8');
   for (const [name, fn] of Object.entries(peers)) {
     let best = Infinity, n = 0, total = 0, runs = 0;
-    while (runs < 3 || (runs < 20 && total < 3)) {
+    while (runs < 3 || (runs < 200 && total < 2)) {
       const t0 = process.hrtime.bigint();
       n = fn(text);
       const s = Number(process.hrtime.bigint() - t0) / 1e9;

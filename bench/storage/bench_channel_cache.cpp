@@ -11,11 +11,13 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <fstream>
+#include <string_view>
 #include <thread>
 #include <unistd.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include "core/base/prefault.h"
 #include "core/models/json_text.h"
 #include "core/storage/channel_cache.h"
 #include "core/storage/storage_service.h"
@@ -177,6 +179,13 @@ BENCHMARK(BM_LoadChannelCache)
 
 int main(int argc, char** argv)
 {
+    // The program's allocator settings, as the program makes them
+    // (--default-allocator leaves the allocator as it is, for comparison).
+    bool defaultAllocator = false;
+    for (int i = 1; i < argc; ++i)
+        defaultAllocator = defaultAllocator || std::string_view(argv[i]) == "--default-allocator";
+    if (!defaultAllocator)
+        vexo::configureAllocator();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -2,6 +2,7 @@
 // the event loop.
 #include "app/app_wiring.h"
 #include "core/base/log.h"
+#include "core/base/prefault.h"
 #include "core/shell/root_view.h"
 #include "core/shell/startup.h"
 #include "core/shell/storage_steps.h"
@@ -16,6 +17,8 @@
 
 int main(int argc, char* argv[])
 {
+    // Before any thread or big allocation exists.
+    vexo::configureAllocator();
     // Step 1 needs the application object before anything else.
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("VEXO Player Pro"));

@@ -1,4 +1,5 @@
 #include "catalogue/classify/country_detection.h"
+#include "catalogue/classify/text_scan.h"
 
 #include <QtTest>
 #include <thread>
@@ -218,6 +219,82 @@ private slots:
         QCOMPARE(tokenCountryCode(u"FilmsENG").value_or(QString()), QString());
         QCOMPARE(scriptCountryCode(u"abc").value_or(QString()), QString());
         QCOMPARE(scriptCountryCode(u"中文 한국 עברית").value_or(QString()), u"IL"_qs);
+    }
+
+    // The keyword match, found through its index, against every keyword of
+    // the table tried at every place of the text in table order (the
+    // highest weight wins, then the longest keyword, then the first found).
+    void keywordMatchAgreesWithEveryKeywordTried()
+    {
+        const auto& rows = countryTable();
+        const QStringList& arabic = arabicWorldCodes();
+        const auto tryAll = [&](QStringView f, bool arabicOnly) -> CountryCode {
+            const QString* best = nullptr;
+            int bestWeight = -1;
+            qsizetype bestLen = -1;
+            for (qsizetype j = 0; j < f.size(); ++j) {
+                const bool wordStart = j == 0 || !isWordChar(f[j - 1].unicode());
+                // Keywords of two or more units first, as the index groups
+                // them by their first two (a one-unit keyword never ties
+                // with a longer one).
+                for (int pass = 0; pass < 2; ++pass)
+                    for (const CountryRecord& r : rows) {
+                        if (arabicOnly && !arabic.contains(r.code))
+                            continue;
+                        for (int kind = 0; kind < 2; ++kind)
+                            for (const QString& k : kind == 0 ? r.wordKeywords : r.stemKeywords) {
+                                const bool whole = kind == 0;
+                                if ((pass == 0) != (k.size() > 1) || (whole && !wordStart))
+                                    continue;
+                                if (j + k.size() > f.size() || f.sliced(j, k.size()) != k)
+                                    continue;
+                                if (whole && j + k.size() < f.size() && isWordChar(f[j + k.size()].unicode()))
+                                    continue;
+                                if (r.weight > bestWeight || (r.weight == bestWeight && k.size() > bestLen)) {
+                                    best = &r.code;
+                                    bestWeight = r.weight;
+                                    bestLen = k.size();
+                                }
+                            }
+                    }
+            }
+            return best ? CountryCode(*best) : std::nullopt;
+        };
+        // Texts glued from pieces of keywords (whole, cut short, run on),
+        // blanks and word characters, so that matches begin and end at and
+        // inside words.
+        QStringList pieces;
+        for (const CountryRecord& r : rows)
+            for (const QString& k : r.wordKeywords + r.stemKeywords)
+                pieces << k;
+        const QStringList glue { u" "_qs, u""_qs, u"x"_qs, u"-"_qs, u"|"_qs, u"\u00e9"_qs, u"7"_qs };
+        QRandomGenerator random(15);
+        int found = 0;
+        for (int round = 0; round < 600; ++round) {
+            QString text;
+            const int parts = 1 + int(random.bounded(4));
+            for (int p = 0; p < parts; ++p) {
+                QString piece = pieces[qsizetype(random.bounded(pieces.size()))];
+                switch (random.bounded(4)) {
+                case 0:
+                    piece.chop(qsizetype(random.bounded(int(piece.size()))));
+                    break;
+                case 1:
+                    piece = piece.sliced(qsizetype(random.bounded(int(piece.size()))));
+                    break;
+                default:
+                    break;
+                }
+                text += glue[qsizetype(random.bounded(glue.size()))] + piece;
+            }
+            const QString folded = foldForMatching(text);
+            for (bool arabicOnly : { false, true }) {
+                const CountryCode expected = tryAll(folded, arabicOnly);
+                QCOMPARE(keywordCountryMatch(folded, arabicOnly), expected);
+                found += expected ? 1 : 0;
+            }
+        }
+        QVERIFY(found > 200);
     }
 
     void sameAnswersOnOtherThreads()

@@ -21,6 +21,8 @@ private slots:
     void jsonValueText();
     void compactExtraData_data();
     void compactExtraData();
+    void compactExtraDataSharesACompactForm_data();
+    void compactExtraDataSharesACompactForm();
     void compactCopySharesTextsAcrossThreads();
     void categoriesOfItems();
 };
@@ -296,6 +298,74 @@ void TestContentItem::compactExtraData()
     } else {
         QVERIFY(out);
         QCOMPARE(dumpJsonText(*out), expected);
+    }
+}
+
+void TestContentItem::compactExtraDataSharesACompactForm_data()
+{
+    // Extra data that is its own compact form is handed back as it is (no
+    // copy); anything else is rebuilt, and both agree with the full build.
+    QTest::addColumn<QString>("extra");
+    QTest::addColumn<QString>("itemName");
+    QTest::addColumn<QString>("itemType");
+    QTest::addColumn<bool>("shared");
+    QTest::newRow("stored series") << R"({"series_id":"1","_server":"s","_username":"u","_password":"p"})"
+                                   << "X"
+                                   << "series" << true;
+    QTest::newRow("credentials of a film") << R"({"series_id":"1","_server":"s"})"
+                                           << "X"
+                                           << "movie" << false;
+    QTest::newRow("other name first") << R"({"name":"A","series_id":9})"
+                                      << "B"
+                                      << "movie" << true;
+    QTest::newRow("same name") << R"({"name":"A","series_id":9})"
+                               << "A"
+                               << "movie" << false;
+    QTest::newRow("name after a kept key") << R"({"series_id":9,"name":"A"})"
+                                           << "B"
+                                           << "movie" << false;
+    QTest::newRow("title as the name") << R"({"title":"T"})"
+                                       << "B"
+                                       << "movie" << false;
+    QTest::newRow("name and a title") << R"({"name":"A","title":"T"})"
+                                      << "B"
+                                      << "movie" << false;
+    QTest::newRow("null name, then title") << R"({"name":null,"title":"T","series_id":1})"
+                                           << "B"
+                                           << "movie" << false;
+    QTest::newRow("kept keys in order") << R"({"series_id":1,"episode_id":2,"tmdb_id":3})"
+                                        << "X"
+                                        << "movie" << true;
+    QTest::newRow("kept keys out of order") << R"({"episode_id":2,"series_id":1})"
+                                            << "X"
+                                            << "movie" << false;
+    QTest::newRow("a null kept key") << R"({"series_id":null,"episode_id":2})"
+                                     << "X"
+                                     << "movie" << false;
+    QTest::newRow("only a null") << R"({"series_id":null})"
+                                 << "X"
+                                 << "movie" << false;
+    QTest::newRow("a key that is not kept") << R"({"series_id":1,"plot":"x"})"
+                                            << "X"
+                                            << "movie" << false;
+}
+
+void TestContentItem::compactExtraDataSharesACompactForm()
+{
+    QFETCH(QString, extra);
+    QFETCH(QString, itemName);
+    QFETCH(QString, itemType);
+    QFETCH(bool, shared);
+    const ExtraData in = std::make_shared<const OrderedJson>(*parseJson(extra));
+    const ExtraData out = vexo::compactExtraData(in, itemName, itemType);
+    bool empty = false;
+    const OrderedJson full = vexo::compactExtraDataJson(*in, itemName, itemType, &empty);
+    QCOMPARE(out.get() == in.get(), shared);
+    if (empty) {
+        QVERIFY(!out);
+    } else {
+        QVERIFY(out);
+        QCOMPARE(dumpJsonText(*out), dumpJsonText(full));
     }
 }
 

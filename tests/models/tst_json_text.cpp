@@ -4,6 +4,7 @@
 #include "support/nested_json.h"
 
 #include <QtTest>
+#include <cstring>
 #include <limits>
 
 using namespace vexo;
@@ -24,6 +25,48 @@ QByteArray afterEscapedBackslash(int depth)
     return "[\"a\\\\\"," + nestedArrays(depth - 1) + "]";
 }
 
+// The structure check byte by byte, as first written: the check that reads
+// sixteen bytes at a time must give the same verdict.
+std::optional<QString> structureErrorByteByByte(std::string_view text, int outerDepth)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    int depth = outerDepth;
+    while (p < end) {
+        switch (*p++) {
+        case '"':
+            for (;;) {
+                const void* found = std::memchr(p, '"', size_t(end - p));
+                if (!found)
+                    return std::nullopt;
+                const char* quote = static_cast<const char*>(found);
+                const char* run = quote;
+                while (run > p && run[-1] == '\\')
+                    --run;
+                p = quote + 1;
+                if ((quote - run) % 2 == 0)
+                    break;
+            }
+            break;
+        case '[':
+        case '{':
+            if (++depth > kMaxJsonDepth)
+                return QStringLiteral("nested deeper than %1 levels").arg(kMaxJsonDepth);
+            break;
+        case ']':
+        case '}':
+            if (--depth < outerDepth)
+                return QStringLiteral("a closing bracket with nothing open");
+            break;
+        case '\0':
+            return QStringLiteral("a NUL byte outside a string");
+        default:
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 class TestJsonText : public QObject {
@@ -34,6 +77,7 @@ private slots:
     void refused_data();
     void refused();
     void qstringFormIsCheckedToo();
+    void structureCheckAgreesWithByteByByte();
     void integerRange_data();
     void integerRange();
 };
@@ -120,6 +164,39 @@ void TestJsonText::qstringFormIsCheckedToo()
     QCOMPARE(error, QStringLiteral("nested deeper than %1 levels").arg(kMaxJsonDepth));
     QVERIFY(!parseJson(QStringLiteral("{}") + QChar(0) + QStringLiteral("{}")));
     QVERIFY(parseJson(QString::fromUtf8("{\"name\":\"\u00fc\"}")));
+}
+
+void TestJsonText::structureCheckAgreesWithByteByByte()
+{
+    // Texts made of the bytes that matter, bytes one bit away from them
+    // (0x7B is '{', 0x5B '['; 0xDB and 0xFD are not brackets) and plain
+    // bytes, at every length up to 80 and from every start in a block, so
+    // that each byte that matters falls at every place of a sixteen-byte
+    // read and at the end of the text.
+    static const char kBytes[] = { '"', '\\', '[', ']', '{', '}', '\0', 'a', ' ', ',', char(0xDB), char(0xFD),
+        char(0x3B), char(0x7F), '"', '\\', '{', '}' };
+    QRandomGenerator random(15);
+    int refusedCount = 0;
+    for (int round = 0; round < 20000; ++round) {
+        QByteArray text(int(random.bounded(81)) + 16, Qt::Uninitialized);
+        for (char& c : text)
+            c = kBytes[random.bounded(int(sizeof(kBytes)))];
+        const int from = int(random.bounded(16));
+        const std::string_view piece(text.constData() + from, size_t(text.size() - from));
+        for (int outer : { 0, 1 }) {
+            const std::optional<QString> expected = structureErrorByteByByte(piece, outer);
+            QCOMPARE(jsonStructureError(piece, outer), expected);
+            refusedCount += expected ? 1 : 0;
+        }
+    }
+    // Both verdicts were seen often.
+    QVERIFY(refusedCount > 4000 && refusedCount < 36000);
+    // Deep texts: the depth bound at every place of a read.
+    for (int pad = 0; pad < 17; ++pad) {
+        const QByteArray deep = QByteArray(pad, ' ') + QByteArray(kMaxJsonDepth + 1, '[');
+        QCOMPARE(jsonStructureError(view(deep)), structureErrorByteByByte(view(deep), 0));
+        QVERIFY(jsonStructureError(view(deep)));
+    }
 }
 
 void TestJsonText::integerRange_data()

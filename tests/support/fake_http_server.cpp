@@ -337,6 +337,7 @@ private:
             return; // stays busy until the client leaves
 
         m_pending = m_headOnly ? QByteArray() : body;
+        m_pendingAt = 0;
         m_generateLeft = m_headOnly ? 0 : generated;
         m_fill = r.fillPattern.isEmpty() ? QByteArray(1, '\0') : r.fillPattern;
         m_fillOffset = 0;
@@ -353,8 +354,15 @@ private:
     QByteArray takeBody(qint64 n)
     {
         if (!m_pending.isEmpty()) {
-            const QByteArray piece = m_pending.left(n);
-            m_pending.remove(0, piece.size());
+            // Read from an offset: the body stays shared with the route (a
+            // big body is not copied to be sent).
+            const QByteArray piece
+                = m_pending.sliced(m_pendingAt, std::min<qint64>(n, m_pending.size() - m_pendingAt));
+            m_pendingAt += piece.size();
+            if (m_pendingAt >= m_pending.size()) {
+                m_pending = QByteArray();
+                m_pendingAt = 0;
+            }
             return piece;
         }
         if (m_generateLeft >= 0)
@@ -385,8 +393,9 @@ private:
                 m_waitingForWrite = true;
                 return;
             }
-            qint64 n
-                = m_chunkBytes > 0 ? m_chunkBytes : (m_pending.isEmpty() ? kPieceBytes : m_pending.size());
+            qint64 n = m_chunkBytes > 0
+                ? m_chunkBytes
+                : (m_pending.isEmpty() ? kPieceBytes : m_pending.size() - m_pendingAt);
             if (m_closeAfterBytes >= 0)
                 n = std::min<qint64>(n, m_closeAfterBytes - m_sent);
             const QByteArray piece = takeBody(n);
@@ -435,6 +444,7 @@ private:
     static constexpr qint64 kWriteAhead = 256 * 1024;
     static constexpr qint64 kPieceBytes = 64 * 1024;
     QByteArray m_pending;
+    qint64 m_pendingAt = 0; // what of m_pending was sent
     qint64 m_generateLeft = 0; // -1: without end
     QByteArray m_fill;
     qint64 m_fillOffset = 0;

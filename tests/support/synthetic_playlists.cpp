@@ -200,6 +200,18 @@ QByteArray awkwardPlaylist()
         "http://host/live/21.ts\n"
         "#EXTINF:-1 tvg-id=\"a22\" group-title=\"uk\",Region code group\n"
         "http://host/live/22.ts\n"
+        // Attribute scan edges: a key glued to other text, attributes
+        // without a blank between them, a doubled or lone '=', a blank
+        // before the quote, '=' and quotes in the title, a leading '-' in
+        // a key, a value with '=' and '"=' in it, an empty value.
+        "#EXTINF:-1 x.tvg-id=\"a24\" group-title=\"News\"tvg-logo=\"l24\",Glued = \"t\"\n"
+        "http://host/live/24.ts\n"
+        "#EXTINF:-1 tvg-id==\"a25\" =\"nokey\" group-title= \"Spaced\" -tvg-id=\"minus\",T25\n"
+        "http://host/live/25.ts\n"
+        "#EXTINF:-1 tvg-id=\"a26\" tvg-logo=\"http://l/p?a=b&c=\" group-title=\"\",a=\"b\",c\n"
+        "http://host/live/26.ts\n"
+        "#EXTINF:-1 ab=c=\"v\" tvg-id=\"a27\"group-title=\"Films\"=\"x\" , Spaced comma\n"
+        "http://host/live/27.ts\n"
         "#EXTINF:-1 tvg-id=\"a23\" group-title=\"News\",Last without newline\n"
         "http://host/live/23.ts");
 }

@@ -4,7 +4,11 @@
 #include "catalogue/classify/text_scan.h"
 #include "core/base/log.h"
 
+#include <QHash>
 #include <QStringList>
+#include <array>
+#include <cstring>
+#include <vector>
 
 namespace vexo {
 
@@ -43,12 +47,138 @@ bool allDigits(QStringView s)
     return true;
 }
 
+QString capitalised(const QString& w);
+
 bool isGenericWord(QStringView trimmed)
 {
     if (trimmed.size() > 9)
         return false;
-    const QString lower = trimmed.toString().toLower();
-    return kGenericWords.contains(lower);
+    // ASCII text lower-cased in place (the words are ASCII); other text
+    // through the full mapping.
+    char16_t buf[9];
+    for (qsizetype i = 0; i < trimmed.size(); ++i) {
+        const char16_t c = trimmed[i].unicode();
+        if (c >= 0x80)
+            return kGenericWords.contains(trimmed.toString().toLower());
+        buf[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    }
+    const QStringView lower(buf, trimmed.size());
+    for (const QString& w : kGenericWords)
+        if (QStringView(w) == lower)
+            return true;
+    return false;
+}
+
+// All genre keywords by their first unit (ASCII units in a table, others in
+// a map), each with its genre's place in kGroupGenres: one pass over a text
+// finds the first genre that has a keyword in it.
+struct GenreKeywords {
+    struct Entry {
+        QString keyword;
+        int genre;
+    };
+    std::array<std::vector<Entry>, 128> ascii;
+    QHash<char16_t, std::vector<Entry>> other;
+
+    GenreKeywords()
+    {
+        for (int g = 0; g < int(kGroupGenres.size()); ++g)
+            for (const QString& k : kGroupGenres[g].second) {
+                if (k.isEmpty())
+                    continue;
+                const char16_t c = k[0].unicode();
+                (c < 128 ? ascii[c] : other[c]).push_back({ k, g });
+            }
+    }
+
+    // The place of the first genre with a keyword in text, or -1.
+    int firstGenreIn(QStringView text) const
+    {
+        int best = -1;
+        const qsizetype n = text.size();
+        const auto* d = reinterpret_cast<const char16_t*>(text.data());
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = d[i];
+            const std::vector<Entry>* list = nullptr;
+            if (c < 128) {
+                list = &ascii[c];
+            } else {
+                auto it = other.constFind(c);
+                if (it == other.constEnd())
+                    continue;
+                list = &*it;
+            }
+            for (const Entry& e : *list) {
+                const qsizetype len = e.keyword.size();
+                if ((best >= 0 && e.genre >= best) || i + len > n)
+                    continue;
+                // The first unit matches by the list.
+                const auto* k = reinterpret_cast<const char16_t*>(e.keyword.constData());
+                if (len > 1 && (d[i + 1] != k[1] || std::memcmp(d + i + 1, k + 1, size_t(len - 1) * 2) != 0))
+                    continue;
+                best = e.genre;
+            }
+            if (best == 0)
+                break;
+        }
+        return best;
+    }
+};
+
+const GenreKeywords& genreKeywords()
+{
+    static const GenreKeywords k;
+    return k;
+}
+
+// Appends the lower-case form of s (as QString::toLower gives it).
+void appendLower(QString& out, const QString& s)
+{
+    const qsizetype at = out.size();
+    out.resize(at + s.size());
+    char16_t* o = reinterpret_cast<char16_t*>(out.data()) + at;
+    const auto* d = reinterpret_cast<const char16_t*>(s.constData());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = d[i];
+        if (c >= 0x80) {
+            out.resize(at);
+            out += s.toLower();
+            return;
+        }
+        o[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    }
+}
+
+// The names made from a region, a genre and a kind are few: each is made
+// once per thread and then shared.
+QString composedName(const CountryCode& region, int genre, QStringView kind)
+{
+    struct Made {
+        QString region;
+        int genre;
+        QString kind;
+        QString name;
+    };
+    thread_local std::vector<Made> made;
+    const QString regionCode = region.value_or(QString());
+    for (const Made& m : made)
+        if (m.genre == genre && m.region == regionCode && QStringView(m.kind) == kind)
+            return m.name;
+    QString name;
+    const QString* g = genre >= 0 ? &kGroupGenres[genre].first : nullptr;
+    if (region && g)
+        name = regionDisplayName(region) + QChar(u' ') + capitalised(*g);
+    else if (region)
+        name = regionDisplayName(region) + u" Channels"_qs;
+    else if (kind == u"movie")
+        name = capitalised(*g) + u" Movies"_qs;
+    else if (kind == u"series")
+        name = capitalised(*g) + u" Series"_qs;
+    else
+        name = capitalised(*g) + u" Channels"_qs;
+    if (made.size() < 256)
+        made.push_back({ regionCode, genre, kind.toString(), name });
+    return name;
 }
 
 QString capitalised(const QString& w)
@@ -110,6 +240,20 @@ bool isUnusableCategoryName(const std::optional<QString>& name)
 QString cleanCategoryName(const QString& name)
 {
     if (name.size() <= 3) {
+        // ASCII names upper-cased in place.
+        char16_t up[3];
+        bool ascii = true;
+        for (qsizetype i = 0; i < name.size() && ascii; ++i) {
+            const char16_t c = name[i].unicode();
+            ascii = c < 0x80;
+            up[i] = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+        }
+        if (ascii) {
+            const QStringView upper(up, name.size());
+            if (!upper.isEmpty() && isRegionCode(upper))
+                return regionDisplayName(upper);
+            return name;
+        }
         const QString upper = name.toUpper();
         // The region codes are upper-case ASCII, so comparing upper-case forms
         // is the same as comparing lower-case ones.
@@ -129,43 +273,32 @@ std::optional<QString> categoryNameFromItemNames(std::span<const QString> names,
         if (region)
             break;
     }
-    QString joined;
-    qsizetype total = 0;
-    for (const QString& n : names)
-        total += n.size() + 1;
-    joined.reserve(total);
+    // The names joined by blanks and lower-cased (name by name: the mapping
+    // looks at one character at a time).
+    thread_local QString text;
+    text.clear();
     for (size_t i = 0; i < names.size(); ++i) {
         if (i)
-            joined += u' ';
-        joined += names[i];
+            text += u' ';
+        appendLower(text, names[i]);
     }
-    const QString text = joined.toLower();
-    const QString* genre = nullptr;
-    for (const auto& [word, keywords] : kGroupGenres) {
-        for (const QString& k : keywords)
-            if (text.contains(k)) {
-                genre = &word;
-                break;
-            }
-        if (genre)
-            break;
-    }
-    if (region && genre)
-        return regionDisplayName(region) + QChar(u' ') + capitalised(*genre);
-    if (region)
-        return regionDisplayName(region) + u" Channels"_qs;
-    if (genre) {
-        if (kind == u"movie")
-            return capitalised(*genre) + u" Movies"_qs;
-        if (kind == u"series")
-            return capitalised(*genre) + u" Series"_qs;
-        return capitalised(*genre) + u" Channels"_qs;
-    }
-    return std::nullopt;
+    const int genre = genreKeywords().firstGenreIn(text);
+    if (text.capacity() > 65536)
+        text = QString(); // a long generic group's names are not kept
+    if (!region && genre < 0)
+        return std::nullopt;
+    return composedName(region, genre, kind);
 }
 
 QString fallbackCategoryName(QStringView kind)
 {
+    static const QString kMovies = u"Movies"_qs, kSeries = u"Series"_qs, kLive = u"Live Channels"_qs;
+    if (kind == u"movie")
+        return kMovies;
+    if (kind == u"series")
+        return kSeries;
+    if (kind == u"live")
+        return kLive;
     const QString k = kind.toString().toLower();
     if (k == u"movie")
         return u"Movies"_qs;

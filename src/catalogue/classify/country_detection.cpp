@@ -7,6 +7,8 @@
 #include <QSet>
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <unordered_map>
 
 namespace vexo {
@@ -50,18 +52,43 @@ struct KeywordEntry {
     int weight;
     bool wholeWord;
     bool arabicWorld;
+    char16_t third = 0; // the third unit, 0 for a keyword of one or two
 };
 
 struct Tables {
     std::vector<CountryRecord> rows;
     QList<std::pair<QString, QString>> regionNames;
     QHash<QString, QString> regionLookup;
+    // The same, for codes of at most four units, by packed code.
+    std::unordered_map<std::uint64_t, QString> regionByPacked;
     QStringList codes; // row codes by index
     // Keyword entries grouped by their first two code units (keywords of one
     // code unit under the unit and 0xFFFF); each group keeps table order.
     std::vector<KeywordEntry> entries;
     std::unordered_map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> keywordGroups;
     bool hasSingleUnitKeywords = false;
+    // One bit per hashed group key: most positions of a text start no
+    // keyword, and the bit tells so without a lookup.
+    static constexpr std::uint32_t kKeyBitWords = 1024; // 65536 bits
+    std::vector<std::uint64_t> keywordKeyBits = std::vector<std::uint64_t>(kKeyBitWords, 0);
+    static std::uint32_t keyBit(std::uint32_t key) { return (key * 2654435761u) >> 16; }
+    // The groups whose key is two ASCII units (or one and 0xFFFF) in a
+    // table: first entry << 12 | entry count (kInMap: a group too big for
+    // that, found in keywordGroups).
+    static constexpr std::uint32_t kInMap = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> asciiGroups = std::vector<std::uint32_t>(128 * 129, 0);
+    static int asciiSlot(std::uint32_t key)
+    {
+        const std::uint32_t a = key >> 16, b = key & 0xFFFF;
+        if (a >= 128 || (b >= 128 && b != 0xFFFF))
+            return -1;
+        return int(a * 129 + (b == 0xFFFF ? 128 : b));
+    }
+    bool mayHaveKey(std::uint32_t key) const
+    {
+        const std::uint32_t b = keyBit(key);
+        return (keywordKeyBits[b >> 6] >> (b & 63)) & 1;
+    }
     QList<std::pair<QString, QString>> tokenList;
     std::unordered_map<std::uint64_t, int> tokenCodes; // packed token -> code index
     // First character -> tokens of three or more characters, in token order.
@@ -97,6 +124,9 @@ struct Tables {
         }
         for (const auto& [code, name] : regionNames)
             regionLookup.insert(code, name);
+        for (auto it = regionLookup.constBegin(); it != regionLookup.constEnd(); ++it)
+            if (it.key().size() <= 4)
+                regionByPacked.emplace(packToken(it.key()), it.value());
         buildKeywordIndex();
         buildTokens();
     }
@@ -113,20 +143,35 @@ struct Tables {
                     = std::uint32_t(kw[0].unicode()) << 16 | (kw.size() > 1 ? kw[1].unicode() : 0xFFFFu);
                 if (kw.size() == 1)
                     hasSingleUnitKeywords = true;
-                all.push_back({ key, { kw, i, r.weight, whole, arabicWorldByCode[size_t(i)] } });
+                all.push_back({ key,
+                    { kw, i, r.weight, whole, arabicWorldByCode[size_t(i)],
+                        kw.size() > 2 ? kw[2].unicode() : u'\0' } });
             };
             for (const QString& kw : r.wordKeywords)
                 add(kw, true);
             for (const QString& kw : r.stemKeywords)
                 add(kw, false);
         }
-        std::stable_sort(
-            all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        // In a group, the keywords of one or two units first, then the
+        // longer ones by their third unit (each in table order): a match
+        // looks only at the keywords whose third unit is the text's.
+        std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first < b.first : a.second.third < b.second.third;
+        });
         entries.reserve(all.size());
         for (size_t i = 0; i < all.size(); ++i) {
             auto [it, inserted] = keywordGroups.try_emplace(all[i].first, std::uint32_t(i), std::uint32_t(i));
             it->second.second = std::uint32_t(i + 1);
+            const std::uint32_t b = keyBit(all[i].first);
+            keywordKeyBits[b >> 6] |= std::uint64_t(1) << (b & 63);
             entries.push_back(std::move(all[i].second));
+        }
+        for (const auto& [key, range] : keywordGroups) {
+            const int slot = asciiSlot(key);
+            if (slot < 0)
+                continue;
+            const bool fits = range.first < (1u << 20) && range.second - range.first < 4096;
+            asciiGroups[size_t(slot)] = fits ? range.first << 12 | (range.second - range.first) : kInMap;
         }
     }
 
@@ -255,19 +300,60 @@ int keywordMatchIndex(const Tables& t, QStringView f, bool arabicOnly)
     int bestCode = -1, bestWeight = -1;
     qsizetype bestLen = -1;
     const qsizetype n = f.size();
+    const auto* fd = reinterpret_cast<const char16_t*>(f.data());
     auto scan = [&](std::uint32_t key, qsizetype j, bool wordStart) {
-        auto it = t.keywordGroups.find(key);
-        if (it == t.keywordGroups.end())
-            return;
-        for (std::uint32_t e = it->second.first; e < it->second.second; ++e) {
+        std::uint32_t from = 0, to = 0;
+        const int slot = Tables::asciiSlot(key);
+        if (slot >= 0 && t.asciiGroups[size_t(slot)] != Tables::kInMap) {
+            const std::uint32_t g = t.asciiGroups[size_t(slot)];
+            from = g >> 12;
+            to = from + (g & 4095);
+        } else {
+            if (!t.mayHaveKey(key))
+                return;
+            auto it = t.keywordGroups.find(key);
+            if (it == t.keywordGroups.end())
+                return;
+            from = it->second.first;
+            to = it->second.second;
+        }
+        const KeywordEntry* const group = t.entries.data();
+        std::uint32_t shortEnd = from;
+        while (shortEnd < to && group[shortEnd].third == 0)
+            ++shortEnd;
+        std::uint32_t longFrom = shortEnd, longTo = shortEnd;
+        if (j + 2 < n && shortEnd < to) {
+            const char16_t c = fd[j + 2];
+            const auto [lo, hi]
+                = std::equal_range(group + shortEnd, group + to, c, [](const auto& a, const auto& b) {
+                      if constexpr (std::is_same_v<std::decay_t<decltype(a)>, KeywordEntry>)
+                          return a.third < b;
+                      else
+                          return a < b.third;
+                  });
+            longFrom = std::uint32_t(lo - group);
+            longTo = std::uint32_t(hi - group);
+        }
+        for (std::uint32_t e = from; e < longTo; ++e) {
+            if (e == shortEnd)
+                e = longFrom;
+            if (e >= longTo)
+                break;
             const KeywordEntry& k = t.entries[e];
             if (arabicOnly && !k.arabicWorld)
                 continue;
             if (k.wholeWord && !wordStart)
                 continue;
+            // The first two units match by the group's key.
             const qsizetype len = k.keyword.size();
-            if (j + len > n || f.sliced(j, len) != QStringView(k.keyword))
+            if (j + len > n)
                 continue;
+            if (len > 3) {
+                // ... and the third by the part of the group.
+                const auto* kd = reinterpret_cast<const char16_t*>(k.keyword.constData());
+                if (std::memcmp(fd + j + 3, kd + 3, size_t(len - 3) * 2) != 0)
+                    continue;
+            }
             if (k.wholeWord && j + len < n && isWordChar(f[j + len].unicode()))
                 continue;
             if (k.weight > bestWeight || (k.weight == bestWeight && len > bestLen)) {
@@ -303,7 +389,9 @@ qsizetype letterRun(QStringView s, qsizetype from, qsizetype cap = 5)
 
 bool startsWithAt(QStringView s, qsizetype at, QStringView lit)
 {
-    return s.size() - at >= lit.size() && s.sliced(at, lit.size()) == lit;
+    // The first unit first: most texts start with none of the literals.
+    return s.size() - at >= lit.size() && (lit.isEmpty() || s[at] == lit[0])
+        && std::memcmp(s.data() + at, lit.data(), size_t(lit.size()) * 2) == 0;
 }
 
 qsizetype skipSpace(QStringView s, qsizetype i)
@@ -318,10 +406,9 @@ qsizetype skipSpace(QStringView s, qsizetype i)
 QStringView stripDecorations(QStringView s)
 {
     // 1: quality words followed by white space.
-    static const char16_t* const kWords[]
+    static constexpr QStringView kWords[]
         = { u"VIP", u"4K", u"FHD", u"UHD", u"HEVC", u"HD", u"SD", u"H265", u"H264" };
-    for (const char16_t* w : kWords) {
-        const QStringView wv(w);
+    for (const QStringView wv : kWords) {
         if (startsWithAt(s, 0, wv) && s.size() > wv.size() && isEcmaSpace(s[wv.size()].unicode())) {
             s = s.sliced(skipSpace(s, wv.size()));
             break;
@@ -426,7 +513,9 @@ int tokenIndexOf(const Tables& t, QStringView s)
         qsizetype bestLen = 0;
         for (const auto& [key, code] : *it) {
             const qsizetype len = key.size();
-            if (len <= bestLen || j + len > s.size() || s.sliced(j, len) != QStringView(key))
+            // The first unit matches by the index.
+            if (len <= bestLen || j + len > s.size() || s[j + 1] != key[1]
+                || std::memcmp(s.data() + j + 1, key.constData() + 1, size_t(len - 1) * 2) != 0)
                 continue;
             if (j + len < s.size() && isWordChar(s[j + len].unicode()))
                 continue;
@@ -517,6 +606,8 @@ CountryCode scriptCountryCode(QStringView name)
     unsigned seen = 0;
     for (qsizetype i = 0; i < name.size(); ++i) {
         char32_t c = name[i].unicode();
+        if (c < 0x370) // below every script looked for
+            continue;
         if (QChar::isHighSurrogate(c) && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
             c = QChar::surrogateToUcs4(char16_t(c), name[i + 1].unicode());
             ++i;
@@ -580,7 +671,10 @@ CountryCode countryCodeOf(QStringView name)
 
 bool isRegionCode(QStringView code)
 {
-    return tables().regionLookup.contains(code.toString());
+    const Tables& t = tables();
+    if (code.size() <= 4)
+        return t.regionByPacked.count(packToken(code)) != 0;
+    return t.regionLookup.contains(code.toString());
 }
 
 QString regionDisplayName(QStringView code)
@@ -589,7 +683,12 @@ QString regionDisplayName(QStringView code)
         return u"Other"_qs;
     if (code == u"ADULT")
         return u"Adult / 18+"_qs;
-    const auto& lookup = tables().regionLookup;
+    const Tables& t = tables();
+    if (code.size() <= 4) {
+        auto p = t.regionByPacked.find(packToken(code));
+        return p != t.regionByPacked.end() ? p->second : code.toString();
+    }
+    const auto& lookup = t.regionLookup;
     auto it = lookup.constFind(code.toString());
     return it != lookup.constEnd() ? *it : code.toString();
 }

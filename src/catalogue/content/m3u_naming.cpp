@@ -14,8 +14,20 @@ QString categoryOfUsableGroup(QStringView group)
     return cleanCategoryName(group.trimmed().toString());
 }
 
+QString categoryOfUsableGroup(const QString& group)
+{
+    const QStringView trimmed = QStringView(group).trimmed();
+    return cleanCategoryName(trimmed.size() == group.size() ? group : trimmed.toString());
+}
+
 QString categoryOfUngroupedEntry(const QString& kind, std::optional<QStringView> group, const QString& title)
 {
+    if (isUnusableGroup(group)) {
+        // Neither the group nor a second source can name it: the title does.
+        if (auto n = categoryNameFromItemNames(std::span<const QString>(&title, 1), kind))
+            return *n;
+        return fallbackCategoryName(kind);
+    }
     CategoryNameSources s;
     if (group) {
         s.rawName = group->toString();
@@ -27,9 +39,10 @@ QString categoryOfUngroupedEntry(const QString& kind, std::optional<QStringView>
 
 QString categoryOfGenericGroup(const QString& kind, const QStringList& names)
 {
-    CategoryNameSources s;
-    s.itemNames = std::span<const QString>(names.constData(), size_t(names.size()));
-    return categoryNameForItem(kind, s);
+    if (auto n
+        = categoryNameFromItemNames(std::span<const QString>(names.constData(), size_t(names.size())), kind))
+        return *n;
+    return fallbackCategoryName(kind);
 }
 
 } // namespace vexo::m3u_naming

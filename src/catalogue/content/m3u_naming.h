@@ -12,6 +12,8 @@ namespace vexo::m3u_naming {
 bool isUnusableGroup(std::optional<QStringView> group);
 // The category of a usable group (it depends on the group text only).
 QString categoryOfUsableGroup(QStringView group);
+// The same, sharing group's text when it needs no trimming.
+QString categoryOfUsableGroup(const QString& group);
 // The category of an entry whose group is unusable: derived from its title,
 // else the name by kind.
 QString categoryOfUngroupedEntry(const QString& kind, std::optional<QStringView> group, const QString& title);

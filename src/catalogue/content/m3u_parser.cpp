@@ -4,6 +4,7 @@
 #include "core/models/text_arena.h"
 
 #include <QDateTime>
+#include <QVarLengthArray>
 #include <QtConcurrent/QtConcurrentRun>
 #include <array>
 #include <cstring>
@@ -115,9 +116,22 @@ inline Utf8View trimUtf8(Utf8View s)
     return s.substr(b, e - b);
 }
 
+// The bytes of an attribute key: [a-zA-Z0-9_-].
+constexpr auto kKeyByte = [] {
+    std::array<bool, 256> t {};
+    for (int c = 0; c < 256; ++c)
+        t[size_t(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
+            || c == '-';
+    return t;
+}();
+
 template <typename Ch> inline bool isKeyChar(Ch c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    if constexpr (sizeof(Ch) == 1)
+        return kKeyByte[static_cast<unsigned char>(c)];
+    else
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
+            || c == '-';
 }
 
 template <typename Ch> inline Ch asciiLower(Ch c)
@@ -348,6 +362,54 @@ qsizetype scanExtinf(const Ch* d, qsizetype n, OnAttribute&& onAttribute)
     return comma;
 }
 
+// The same over UTF-8 bytes, attribute by attribute: a match ends in `="`,
+// so the scan goes from one `="` to the next (memchr for the '=') and walks
+// back over the key before it. The key run that ends right at the `="` is
+// the leftmost match: no earlier key run reaches a `="`, and the run cannot
+// start any later (a greedy key takes the whole run). Commas are looked for
+// only in the bytes between the values.
+template <typename OnAttribute>
+qsizetype scanExtinfBytes(const char* d, qsizetype n, OnAttribute&& onAttribute)
+{
+    qsizetype comma = -1;
+    qsizetype p = 0;
+    const auto findComma = [&](qsizetype from, qsizetype to) {
+        if (comma < 0 && to > from)
+            if (const void* c = std::memchr(d + from, ',', size_t(to - from)))
+                comma = qsizetype(static_cast<const char*>(c) - d);
+    };
+    qsizetype search = 0; // where the next '=' is looked for
+    while (search + 1 < n) {
+        const void* eq = std::memchr(d + search, '=', size_t(n - 1 - search));
+        if (!eq)
+            break;
+        const qsizetype e = qsizetype(static_cast<const char*>(eq) - d);
+        qsizetype keyStart = e;
+        while (keyStart > p && isKeyChar(d[keyStart - 1]))
+            --keyStart;
+        if (d[e + 1] != '"' || keyStart == e) {
+            search = e + 1;
+            continue;
+        }
+        const qsizetype valueStart = e + 2;
+        const void* close
+            = valueStart < n ? std::memchr(d + valueStart, '"', size_t(n - valueStart)) : nullptr;
+        if (!close) {
+            // No closing quote: no further attribute can match, but the
+            // title comma may still follow.
+            findComma(p, n);
+            return comma;
+        }
+        const qsizetype q = qsizetype(static_cast<const char*>(close) - d);
+        findComma(p, keyStart);
+        onAttribute(keyStart, e - keyStart, valueStart, q - valueStart);
+        p = q + 1;
+        search = p;
+    }
+    findComma(p, n);
+    return comma;
+}
+
 // What one #EXTINF: line says: views into the UTF-8 text.
 struct ExtinfFields {
     std::optional<Utf8View> tvgId, tvgLogo, logo, groupTitle;
@@ -359,7 +421,7 @@ ExtinfFields readExtinf(Utf8View line)
     ExtinfFields f;
     const Utf8View rest = line.substr(8);
     const char* d = rest.data();
-    const qsizetype comma = scanExtinf(d, qsizetype(rest.size()),
+    const qsizetype comma = scanExtinfBytes(d, qsizetype(rest.size()),
         [&](qsizetype keyAt, qsizetype keySize, qsizetype valueAt, qsizetype valueSize) {
             const Utf8View key(d + keyAt, size_t(keySize));
             const Utf8View value(d + valueAt, size_t(valueSize));
@@ -442,31 +504,62 @@ size_t countExtinf(Utf8View text)
     return count;
 }
 
-// Per-parse cache of the facts of each distinct group text.
+// Per-parse cache of the facts of each distinct group text. The first few
+// groups are looked up in a short list (a small playlist needs no map).
 class GroupTable {
 public:
+    explicit GroupTable(TextArena& arena)
+        : m_arena(arena)
+    {
+    }
+
     const GroupFacts& factsFor(Utf8View group)
     {
         if (m_last && m_lastKey == group)
             return *m_last;
-        auto it = m_map.find(group);
-        if (it == m_map.end()) {
-            GroupFacts f;
-            f.group = QString::fromUtf8(group.data(), qsizetype(group.size()));
-            const QStringView view(f.group);
-            f.usable = !m3u_naming::isUnusableGroup(view);
-            if (f.usable)
-                f.category = m3u_naming::categoryOfUsableGroup(view);
-            f.words = wordKindOf(group);
-            it = m_map.emplace(group, std::move(f)).first;
+        const GroupFacts* found = nullptr;
+        if (m_map.empty()) {
+            for (const auto& [key, facts] : m_few)
+                if (key == group) {
+                    found = &facts;
+                    break;
+                }
+        } else if (auto it = m_map.find(group); it != m_map.end()) {
+            found = &it->second;
+        }
+        if (!found) {
+            if (m_few.size() < kFew) {
+                m_few.emplace_back(group, factsOf(group));
+                found = &m_few.back().second;
+            } else {
+                if (m_map.empty())
+                    for (const auto& [key, facts] : m_few)
+                        m_map.emplace(key, facts);
+                found = &m_map.emplace(group, factsOf(group)).first->second;
+            }
         }
         m_lastKey = group;
-        m_last = &it->second;
-        return *m_last;
+        m_last = found;
+        return *found;
     }
 
 private:
-    // Keys are views into the parsed text or into kept group texts.
+    GroupFacts factsOf(Utf8View group)
+    {
+        GroupFacts f;
+        f.group = m_arena.addUtf8(group.data(), qsizetype(group.size()));
+        f.usable = !m3u_naming::isUnusableGroup(QStringView(f.group));
+        if (f.usable)
+            f.category = m3u_naming::categoryOfUsableGroup(f.group);
+        f.words = wordKindOf(group);
+        return f;
+    }
+
+    TextArena& m_arena; // holds the group texts
+    static constexpr qsizetype kFew = 8;
+    // Keys are views into the parsed text. The short list is not changed
+    // once the map is in use, so the facts it holds stay where they are.
+    QVarLengthArray<std::pair<Utf8View, GroupFacts>, kFew> m_few;
     std::unordered_map<Utf8View, GroupFacts> m_map;
     Utf8View m_lastKey;
     const GroupFacts* m_last = nullptr;
@@ -485,7 +578,7 @@ ItemVector parseValidUtf8(Utf8View text, qint64 nowMs)
 
     // Views into the text, which outlives the parse.
     std::optional<Utf8View> currentGroup;
-    GroupTable groups;
+    GroupTable groups(arena);
 
     bool pending = false;
     ExtinfFields entry;
@@ -613,81 +706,108 @@ QString inferItemType(QStringView url, QStringView title, std::optional<QStringV
 
 ItemVector regroupGenericCategories(ItemVector items)
 {
-    if (items.empty())
+    const size_t n = items.size();
+    if (n == 0)
         return items;
-    // Group index per item, groups in order of first appearance.
-    std::vector<int> groupOf(items.size());
-    std::vector<int> groupSize;
-    std::vector<size_t> groupFirst;
+    // The runs of items with one category text, and the group of each run
+    // (groups in order of first appearance). A run mostly shares one
+    // category string; the first few groups are told apart by comparing
+    // texts, more by hashing.
+    struct Run {
+        size_t start;
+        int group;
+    };
+    constexpr qsizetype kFew = 16;
+    QVarLengthArray<Run, kFew> runs;
+    QVarLengthArray<size_t, kFew> groupSize;
+    QVarLengthArray<size_t, kFew> groupFirst;
     QHash<QString, int> index;
     // Items of one group mostly share one category string: its address finds
     // the group without hashing the text again.
     QHash<std::pair<const QChar*, qsizetype>, int> byAddress;
     const QString* lastCategory = nullptr;
-    int lastGroup = -1;
-    for (size_t i = 0; i < items.size(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
         const QString& c = items[i].category;
-        if (!lastCategory || !sameText(*lastCategory, c)) {
+        if (lastCategory && sameText(*lastCategory, c))
+            continue;
+        lastCategory = &c;
+        int group = -1;
+        if (index.isEmpty()) {
+            for (qsizetype g = 0; g < groupFirst.size(); ++g)
+                if (sameText(items[groupFirst[g]].category, c)) {
+                    group = int(g);
+                    break;
+                }
+            if (group < 0 && groupFirst.size() == kFew)
+                for (qsizetype g = 0; g < groupFirst.size(); ++g)
+                    index.insert(items[groupFirst[g]].category, int(g));
+        }
+        if (group < 0 && !index.isEmpty()) {
             const std::pair<const QChar*, qsizetype> address(c.constData(), c.size());
             auto known = byAddress.constFind(address);
             if (known != byAddress.constEnd()) {
-                lastGroup = known.value();
+                group = known.value();
             } else {
                 auto it = index.constFind(c);
-                if (it == index.constEnd()) {
-                    it = index.insert(c, int(groupSize.size()));
-                    groupSize.push_back(0);
-                    groupFirst.push_back(i);
-                }
-                lastGroup = it.value();
-                byAddress.insert(address, lastGroup);
+                if (it != index.constEnd())
+                    group = it.value();
+                else
+                    index.insert(c, int(groupFirst.size()));
             }
-            lastCategory = &c;
+            if (group >= 0)
+                byAddress.insert(address, group);
         }
-        groupOf[i] = lastGroup;
-        ++groupSize[size_t(lastGroup)];
+        if (group < 0) {
+            group = int(groupFirst.size());
+            groupFirst.push_back(i);
+            groupSize.push_back(0);
+        }
+        runs.push_back({ i, group });
     }
+    const auto runEnd = [&](qsizetype r) { return r + 1 < runs.size() ? runs[r + 1].start : n; };
+    for (qsizetype r = 0; r < runs.size(); ++r)
+        groupSize[runs[r].group] += runEnd(r) - runs[r].start;
 
     // Generic groups of two or more items get one name from all their items.
-    std::vector<std::optional<QString>> rename(groupSize.size());
-    for (size_t g = 0; g < groupSize.size(); ++g) {
+    std::vector<std::optional<QString>> rename;
+    for (qsizetype g = 0; g < groupFirst.size(); ++g) {
         const ContentItem& first = items[groupFirst[g]];
         if (groupSize[g] < 2 || !m3u_naming::isUnusableGroup(QStringView(first.category)))
             continue;
         QStringList names;
-        names.reserve(groupSize[g]);
-        for (size_t i = groupFirst[g]; i < items.size(); ++i)
-            if (groupOf[i] == int(g))
-                names.append(items[i].name);
-        rename[g] = m3u_naming::categoryOfGenericGroup(first.type, names);
+        names.reserve(qsizetype(groupSize[g]));
+        for (qsizetype r = 0; r < runs.size(); ++r)
+            if (runs[r].group == int(g))
+                for (size_t i = runs[r].start; i < runEnd(r); ++i)
+                    names.append(items[i].name);
+        rename.resize(size_t(groupFirst.size()));
+        rename[size_t(g)] = m3u_naming::categoryOfGenericGroup(first.type, names);
     }
+    if (!rename.empty())
+        for (qsizetype r = 0; r < runs.size(); ++r)
+            if (const auto& to = rename[size_t(runs[r].group)])
+                for (size_t i = runs[r].start; i < runEnd(r); ++i)
+                    items[i].category = *to;
 
-    // Already contiguous (the usual case): rename in place, move nothing.
-    bool contiguous = true;
-    for (size_t i = 1; i < items.size() && contiguous; ++i)
-        contiguous = groupOf[i] >= groupOf[i - 1];
-    if (contiguous) {
-        for (size_t i = 0; i < items.size(); ++i)
-            if (rename[size_t(groupOf[i])])
-                items[i].category = *rename[size_t(groupOf[i])];
+    // Already contiguous (the usual case: every run is a group of its own):
+    // move nothing.
+    if (runs.size() == groupFirst.size())
         return items;
-    }
 
     // The items of each group in their order, group after group: the target
     // of every item, then the moves along the cycles of that permutation, in
     // place (no second list).
-    std::vector<size_t> next(groupSize.size());
-    for (size_t g = 1; g < groupSize.size(); ++g)
-        next[g] = next[g - 1] + size_t(groupSize[g - 1]);
+    std::vector<size_t> next(size_t(groupFirst.size()));
+    for (size_t g = 1; g < next.size(); ++g)
+        next[g] = next[g - 1] + groupSize[qsizetype(g - 1)];
     constexpr size_t kDone = size_t(-1);
-    std::vector<size_t> source(items.size()); // position -> the item that goes there
-    for (size_t i = 0; i < items.size(); ++i)
-        source[next[size_t(groupOf[i])]++] = i;
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (rename[size_t(groupOf[i])])
-            items[i].category = *rename[size_t(groupOf[i])];
+    std::vector<size_t> source(n); // position -> the item that goes there
+    for (qsizetype r = 0; r < runs.size(); ++r) {
+        size_t& to = next[size_t(runs[r].group)];
+        for (size_t i = runs[r].start; i < runEnd(r); ++i)
+            source[to++] = i;
     }
-    for (size_t start = 0; start < items.size(); ++start) {
+    for (size_t start = 0; start < n; ++start) {
         if (source[start] == kDone || source[start] == start) {
             source[start] = kDone;
             continue;

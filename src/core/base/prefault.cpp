@@ -1,6 +1,9 @@
 #include "core/base/prefault.h"
 
 #include <cstdint>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #ifdef __linux__
 #include <sys/mman.h>
 #include <unistd.h>
@@ -21,11 +24,36 @@ void prefaultMemory(void* data, size_t bytes)
     static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
     const uintptr_t from = (uintptr_t(data) + page - 1) & ~(page - 1);
     const uintptr_t to = (uintptr_t(data) + bytes) & ~(page - 1);
-    if (to > from)
-        madvise(reinterpret_cast<void*>(from), size_t(to - from), MADV_POPULATE_WRITE);
+    if (to <= from)
+        return;
+#ifdef MADV_HUGEPAGE
+    // The whole 2 MiB pages inside the range are asked for as huge pages
+    // (where the system hands them out on request): mapped in one step
+    // they are ready at once, while small pages that were mapped still cost
+    // on their first write. Only whole huge pages inside the range are
+    // marked, so no memory outside it is taken.
+    constexpr uintptr_t huge = uintptr_t(2) << 20;
+    const uintptr_t hugeFrom = (uintptr_t(data) + huge - 1) & ~(huge - 1);
+    const uintptr_t hugeTo = (uintptr_t(data) + bytes) & ~(huge - 1);
+    if (hugeTo > hugeFrom)
+        madvise(reinterpret_cast<void*>(hugeFrom), size_t(hugeTo - hugeFrom), MADV_HUGEPAGE);
+#endif
+    madvise(reinterpret_cast<void*>(from), size_t(to - from), MADV_POPULATE_WRITE);
 #else
     (void)data;
     (void)bytes;
+#endif
+}
+
+bool configureAllocator()
+{
+#if defined(__GLIBC__)
+    bool ok = mallopt(M_MMAP_THRESHOLD, 32 << 20) == 1;
+    ok = mallopt(M_TRIM_THRESHOLD, 128 << 20) == 1 && ok;
+    ok = mallopt(M_TOP_PAD, 16 << 20) == 1 && ok;
+    return ok;
+#else
+    return false;
 #endif
 }
 

@@ -11,9 +11,23 @@
 namespace vexo {
 
 // Maps the pages of [data, data + bytes) in one step (on Linux), so that
-// filling the range causes no page faults. Only whole pages inside the range
-// are touched, and ranges below 64 KiB are left alone; a failure or another
-// system leaves the memory as it was.
+// filling the range causes no page faults; the whole 2 MiB pages inside it
+// are asked for as huge pages, which are ready at once where small ones
+// still cost on first write. Only whole pages inside the range are touched,
+// and ranges below 64 KiB are left alone; a failure or another system leaves
+// the memory as it was.
 void prefaultMemory(void* data, size_t bytes);
+
+// The program's allocator settings, made once at start-up before other
+// threads exist (the program and its benchmarks call it; nothing else has to
+// set anything). A big list's texts live in 8 MiB blocks and its arrays in a
+// few larger ones; by default the allocator maps each of them fresh and
+// gives it back when freed, so every load pays the first-touch cost again.
+// Here blocks up to 32 MiB come from the heap, and up to 128 MiB of freed
+// heap stay in the process, so a second load (a refresh, a search result, a
+// cache read after a parse) writes into pages that are already mapped. The
+// heap grows 16 MiB at a time. Returns false where these settings do not
+// exist.
+bool configureAllocator();
 
 } // namespace vexo

@@ -277,9 +277,52 @@ OrderedJson compactExtraDataJson(
     return result;
 }
 
+namespace {
+
+// Whether the compact form of extra would hold the same members in the same
+// order (the usual case for data that was stored compact): then extra
+// itself is its compact form, and no copy is made.
+bool isCompactAlready(const OrderedJson& extra, const QString& itemName, const QString& itemType)
+{
+    // The members the compact form takes, in its order, as positions in
+    // extra (a kept member is copied under its own key).
+    auto next = extra.begin();
+    const auto takes = [&](OrderedJson::const_iterator member) {
+        if (next == extra.end() || member != next)
+            return false;
+        ++next;
+        return true;
+    };
+    for (const char* key : { "name", "title", "stream_display_name" }) {
+        const auto it = extra.find(key);
+        if (it == extra.end() || it->is_null())
+            continue;
+        // A differing title is kept as "name": the same member only when
+        // it is "name" itself.
+        if (jsonValueText(*it) != itemName && (std::string_view(key) != "name" || !takes(it)))
+            return false;
+        break;
+    }
+    const bool keepCredentials = itemType == QLatin1String("series");
+    for (const char* key : kKeptExtraKeys) {
+        if (!keepCredentials && isCredentialKey(key))
+            continue;
+        const auto it = extra.find(key);
+        if (it == extra.end() || it->is_null())
+            continue;
+        if (!takes(it))
+            return false;
+    }
+    return next == extra.end();
+}
+
+} // namespace
+
 ExtraData compactExtraData(const ExtraData& extra, const QString& itemName, const QString& itemType)
 {
     if (!extra || !extra->is_object() || extra->empty())
+        return extra;
+    if (isCompactAlready(*extra, itemName, itemType))
         return extra;
     bool empty = false;
     OrderedJson result = compactExtraDataJson(*extra, itemName, itemType, &empty);

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace vexo {
 
@@ -22,23 +25,53 @@ std::optional<QString> jsonStructureError(std::string_view text, int outerDepth)
     const char* p = text.data();
     const char* const end = p + text.size();
     int depth = outerDepth;
+    bool inString = false;
+#ifdef __SSE2__
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i nul = _mm_setzero_si128();
+    // '{' and '}' are '[' and ']' with bit 0x20 set: with that bit cleared,
+    // the four brackets (and no other byte) read as '[' or ']'.
+    const __m128i notCase = _mm_set1_epi8(char(~0x20));
+    const __m128i open = _mm_set1_epi8('[');
+    const __m128i close = _mm_set1_epi8(']');
+#endif
     while (p < end) {
-        switch (*p++) {
-        case '"':
-            // To the closing quote: the first one after an even run of
-            // backslashes (an odd run escapes it).
-            for (;;) {
-                const void* found = std::memchr(p, '"', size_t(end - p));
-                if (!found)
-                    return std::nullopt; // an open string; the parser reports it
-                const char* quote = static_cast<const char*>(found);
-                const char* run = quote;
-                while (run > p && run[-1] == '\\')
-                    --run;
-                p = quote + 1;
-                if ((quote - run) % 2 == 0)
-                    break;
+#ifdef __SSE2__
+        // Sixteen bytes at a time up to the next byte that matters: in a
+        // string a quote or a backslash, outside one a quote, a bracket or
+        // a NUL.
+        if (end - p >= 16) {
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            __m128i hits;
+            if (inString) {
+                hits = _mm_or_si128(_mm_cmpeq_epi8(b, quote), _mm_cmpeq_epi8(b, backslash));
+            } else {
+                const __m128i folded = _mm_and_si128(b, notCase);
+                hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, quote), _mm_cmpeq_epi8(b, nul)),
+                    _mm_or_si128(_mm_cmpeq_epi8(folded, open), _mm_cmpeq_epi8(folded, close)));
             }
+            const int mask = _mm_movemask_epi8(hits);
+            if (mask == 0) {
+                p += 16;
+                continue;
+            }
+            p += __builtin_ctz(unsigned(mask));
+        }
+#endif
+        const char c = *p++;
+        if (inString) {
+            // A backslash escapes the byte after it (so the closing quote
+            // is the first one after an even run of backslashes).
+            if (c == '"')
+                inString = false;
+            else if (c == '\\' && p < end)
+                ++p;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
             break;
         case '[':
         case '{':
@@ -56,6 +89,7 @@ std::optional<QString> jsonStructureError(std::string_view text, int outerDepth)
             break;
         }
     }
+    // An open string at the end: the parser reports it.
     return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #include "core/models/text_arena.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #ifdef __SSE2__
@@ -10,8 +11,10 @@ namespace vexo {
 
 namespace {
 
-// Blocks grow from small (a short list wastes little) to this size.
-constexpr qsizetype kMaxBlockUnits = qsizetype(1) << 20; // 2 MiB of UTF-16
+// Blocks grow from small (a short list wastes little) to this size; a block
+// this big holds at least three whole 2 MiB pages, which prefaultMemory maps
+// as huge pages.
+constexpr qsizetype kMaxBlockUnits = qsizetype(4) << 20; // 8 MiB of UTF-16
 
 } // namespace
 
@@ -40,7 +43,7 @@ void TextArena::newBlock(qsizetype minUnits)
     m_block = header;
     m_at = data;
     m_end = data + header->allocatedCapacity();
-    prefaultMemory(m_at, size_t(m_end - m_at) * sizeof(char16_t));
+    m_mappedTo = m_at;
 }
 
 char16_t* TextArena::begin(qsizetype maxUnits)
@@ -48,7 +51,21 @@ char16_t* TextArena::begin(qsizetype maxUnits)
     // One more for the terminating NUL that QString keeps after its text.
     if (!m_block || m_end - m_at < maxUnits + 1)
         newBlock(maxUnits + 1);
+    if (m_at + maxUnits + 1 > m_mappedTo)
+        mapAhead(m_at + maxUnits + 1);
     return m_at;
+}
+
+void TextArena::mapAhead(char16_t* need)
+{
+    // A step past the 2 MiB boundary after what is needed: the steps meet
+    // at huge-page boundaries, and a block is mapped only as far as it is
+    // used.
+    constexpr uintptr_t step = uintptr_t(2) << 20;
+    const uintptr_t to = ((uintptr_t(need) + step - 1) & ~(step - 1)) + step;
+    char16_t* const end = std::min(m_end, reinterpret_cast<char16_t*>(to));
+    prefaultMemory(m_mappedTo, size_t(end - m_mappedTo) * sizeof(char16_t));
+    m_mappedTo = end;
 }
 
 QString TextArena::finish(qsizetype used)

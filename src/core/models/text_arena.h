@@ -7,7 +7,7 @@
 // on first touch, and on a virtual machine such a fault costs tens of
 // microseconds, so the time per item grows with the list. TextArena writes
 // the texts one after the other into a few large blocks whose pages are
-// mapped in one step, and hands out QStrings that share their block (one
+// mapped a few megabytes at a time, and hands out QStrings that share their block (one
 // reference count per block): copying an item then touches no memory of its
 // own, and a list's texts sit together in memory.
 //
@@ -52,10 +52,13 @@ public:
 
 private:
     void newBlock(qsizetype minUnits);
+    // Maps the block's pages from m_mappedTo to a step past need.
+    void mapAhead(char16_t* need);
 
     QTypedArrayData<char16_t>* m_block = nullptr; // holds one reference while current
     char16_t* m_at = nullptr;
     char16_t* m_end = nullptr;
+    char16_t* m_mappedTo = nullptr; // the block's pages before this are mapped
     qsizetype m_nextBlockUnits = 2048;
 };
 

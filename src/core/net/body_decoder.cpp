@@ -73,8 +73,16 @@ BodyDecoder::Result BodyDecoder::feed(const QByteArray& input, QByteArray& out)
     if (input.isEmpty())
         return Result::Ok;
     m_fed += input.size();
-    if (m_coding == Coding::Identity)
+    if (m_coding == Coding::Identity) {
+        // Nothing to decode: the bytes themselves, shared, when all of them
+        // are taken.
+        if (out.isEmpty() && (m_limit <= 0 || m_decoded + input.size() <= m_limit)) {
+            out = input;
+            m_decoded += input.size();
+            return Result::Ok;
+        }
         return append(input.constData(), input.size(), out);
+    }
 
     if (!m_stream) {
         if (m_coding == Coding::Gzip) {

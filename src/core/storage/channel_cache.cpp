@@ -1,6 +1,7 @@
 #include "core/storage/channel_cache.h"
 
 #include "core/base/durable_file.h"
+#include "core/base/prefault.h"
 #include "core/models/json_text.h"
 #include "core/models/text_arena.h"
 #include "core/storage/storage_error.h"
@@ -10,6 +11,7 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <map>
 #include <simdjson.h>
 #include <string_view>
@@ -679,8 +681,24 @@ std::optional<ItemVector> decodeWriterFormatInParallel(std::string_view text)
     for (size_t k = 0; k < parts; ++k)
         offsets[k + 1] = offsets[k] + counts[k];
 
+    // The list's memory is new to the process: its first touch (the costly
+    // part of filling it) is made by the part's threads, each over its own
+    // part of the room, before the items are made in it.
     ItemVector items;
-    reserveItems(items, offsets[parts]);
+    items.reserve(offsets[parts]);
+    {
+        auto* room = reinterpret_cast<unsigned char*>(items.data());
+        std::vector<std::thread> touching;
+        for (size_t k = 0; k < parts; ++k)
+            touching.emplace_back([&, k] {
+                unsigned char* from = room + offsets[k] * sizeof(ContentItem);
+                const size_t bytes = counts[k] * sizeof(ContentItem);
+                prefaultMemory(from, bytes);
+                std::memset(from, 0, bytes);
+            });
+        for (std::thread& t : touching)
+            t.join();
+    }
     items.resize(offsets[parts]);
     std::atomic<bool> failed { false };
     {
