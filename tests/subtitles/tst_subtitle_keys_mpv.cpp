@@ -82,12 +82,16 @@ class SubtitleKeysMpvTest : public QObject {
         QGuiApplication::sendEvent(&window, &release);
         QTest::qWait(30); // a frame for focus moves made after it
     }
-    // Presses the key until the named control holds the focus (at most
-    // `limit` presses).
-    static bool moveTo(QQuickWindow& window, int k, const QString& name, int limit = 40)
+    // Presses the key until the named control (or one whose name starts
+    // with `name`) holds the focus, at most `limit` presses.
+    static bool moveTo(QQuickWindow& window, int k, const QString& name, int limit = 40, bool prefix = false)
     {
+        auto there = [&] {
+            const QString f = focusedName(window);
+            return prefix ? f.startsWith(name) : f == name;
+        };
         for (int i = 0; i <= limit; ++i) {
-            if (waitUntil([&] { return focusedName(window) == name; }, i == 0 ? 300 : 100))
+            if (waitUntil(there, i == 0 ? 300 : 100))
                 return true;
             if (i < limit)
                 key(window, k);
@@ -132,10 +136,11 @@ private slots:
                 + option("os:2", 2, "Key.Film.2026.720p") + "]}"));
         // One cue over the whole film, so it shows wherever playback is.
         relay.answerDownload(QStringLiteral("os:1"),
-            FakeResponse::text("1\n00:00:00,000 --> 00:04:50,000\nWrong version\n\n", "application/x-subrip"));
+            FakeResponse::text(
+                "1\n00:00:00,000 --> 00:04:50,000\nWrong version\n\n", "application/x-subrip"));
         relay.answerDownload(QStringLiteral("os:2"),
-            FakeResponse::text("1\n00:00:00,000 --> 00:04:50,000\nWhere were you\nlast night?\n\n",
-                "application/x-subrip"));
+            FakeResponse::text(
+                "1\n00:00:00,000 --> 00:04:50,000\nWhere were you\nlast night?\n\n", "application/x-subrip"));
 
         SubtitleStore store(
             SubtitleStoreOptions { storage.get(), fx.supportDir() + QStringLiteral("/subtitles"), {} });
@@ -202,9 +207,8 @@ private slots:
         // A key wakes the controls; the subtitles button opens the sheet.
         key(window, Qt::Key_Up);
         QVERIFY(waitUntil([&] { return state->controlsVisible(); }, 3000));
-        QVERIFY(moveTo(window, Qt::Key_Right, QStringLiteral("overlaySubtitles"))
-            || moveTo(window, Qt::Key_Down, QStringLiteral("overlaySubtitles"))
-            || moveTo(window, Qt::Key_Left, QStringLiteral("overlaySubtitles")));
+        QVERIFY(moveTo(window, Qt::Key_Down, QStringLiteral("overlayChannels"), 4));
+        QVERIFY(moveTo(window, Qt::Key_Right, QStringLiteral("overlaySubtitles"), 2));
         key(window, Qt::Key_Return);
         QVERIFY(waitUntil([&] { return subs.subtitleSheetState() != nullptr; }, 3000));
 
@@ -236,15 +240,13 @@ private slots:
         // Shown: the engine's text and the page's line.
         QVERIFY(waitUntil([&] { return subs.externalSubtitleShowing(); }, 5000));
         QVERIFY(waitUntil(
-            [&] {
-                return runTaskValue(state->engine()->readProperty(QStringLiteral("sub-text"))) == kCue;
-            },
+            [&] { return runTaskValue(state->engine()->readProperty(QStringLiteral("sub-text"))) == kCue; },
             5000));
 
         // The timing chips: +1 s twice, -0.25 once.
         QVERIFY(subs.subtitleSheetState() != nullptr);
-        QVERIFY(moveTo(window, Qt::Key_Up, QStringLiteral("subDelayChip4")) ||
-            moveTo(window, Qt::Key_Right, QStringLiteral("subDelayChip4"), 5));
+        QVERIFY(moveTo(window, Qt::Key_Down, QStringLiteral("subDelayChip"), 20, true));
+        QVERIFY(moveTo(window, Qt::Key_Right, QStringLiteral("subDelayChip4"), 5));
         key(window, Qt::Key_Return);
         key(window, Qt::Key_Return);
         QVERIFY(moveTo(window, Qt::Key_Left, QStringLiteral("subDelayChip2"), 4));
@@ -252,11 +254,21 @@ private slots:
         QVERIFY(waitUntil([&] { return subs.subtitleDelay() == 1.75; }, 3000));
         const QString vk = subtitleVariantKey(QStringLiteral("os:2"));
         QVERIFY(waitUntil(
-            [&] { return store.storedOffset(QStringLiteral("5002"), QStringLiteral("en"), vk) == 1.75; }, 3000));
+            [&] { return store.storedOffset(QStringLiteral("5002"), QStringLiteral("en"), vk) == 1.75; },
+            3000));
         QVERIFY(waitUntil([&] { return pageText() == kCue; }, 5000));
 
         // ---- leave by the back key ---------------------------------------------------
-        for (int i = 0; i < 4 && !leaveAsked; ++i)
+        QVERIFY(findItem(view, QStringLiteral("subDelayValue"))
+                    ->property("text")
+                    .toString()
+                    .contains(QStringLiteral("1.75")));
+        // The first press closes the sheet, the next ones hide the controls
+        // and leave.
+        key(window, Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return subs.subtitleSheetState() == nullptr; }, 3000));
+        QVERIFY(!leaveAsked);
+        for (int i = 0; i < 3 && !leaveAsked; ++i)
             key(window, Qt::Key_Escape);
         QVERIFY(leaveAsked);
         delete view;
@@ -274,8 +286,8 @@ private slots:
 
         // The reopened sheet shows the restored shift.
         key(window, Qt::Key_Up);
-        QVERIFY(moveTo(window, Qt::Key_Right, QStringLiteral("overlaySubtitles"))
-            || moveTo(window, Qt::Key_Left, QStringLiteral("overlaySubtitles")));
+        QVERIFY(moveTo(window, Qt::Key_Down, QStringLiteral("overlayChannels"), 4));
+        QVERIFY(moveTo(window, Qt::Key_Right, QStringLiteral("overlaySubtitles"), 2));
         key(window, Qt::Key_Return);
         QVERIFY(waitUntil(
             [&] {
