@@ -2,10 +2,11 @@
 // relay and a real store: after the page opens, every step is a key press
 // in the window. The controls are woken by a key, their subtitles button
 // opens the subtitle sheet, the online section searches and lists English,
-// its versions button opens the release picker, the second version is
-// chosen, its text reaches the engine and the page, the timing chips shift
-// it, the back key leaves the player, and the film opened again comes back
-// with the same version and shift.
+// its versions button opens the release picker where the second version is
+// chosen (or the language row picks one automatically), its text reaches
+// the engine and the page, the timing chips shift it, the back key leaves
+// the player, and the film opened again comes back with the same version
+// and shift. Left to right and right to left.
 #include "platform/mpv_loader.h"
 #include "platform/window_manager.h"
 #include "player/desktop_player_host.h"
@@ -37,6 +38,7 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kCue = QStringLiteral("Where were you\nlast night?");
+const QString kFirstCue = QStringLiteral("First version");
 
 std::unique_ptr<PlayerEngine> makeEngine()
 {
@@ -73,6 +75,7 @@ class SubtitleKeysMpvTest : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     QString m_film;
+    AppLanguage* m_language = nullptr;
 
     static void key(QQuickWindow& window, int k)
     {
@@ -105,7 +108,7 @@ private slots:
     {
         usePlayerGraphicsApi();
         std::setlocale(LC_NUMERIC, "C");
-        installMemoryLanguage(this);
+        m_language = installMemoryLanguage(this);
         const MpvLoadResult loaded = loadMpvLibrary();
         if (!loaded.api)
             QSKIP(qPrintable(QStringLiteral("libmpv not available: ") + loaded.error));
@@ -123,8 +126,34 @@ private slots:
         SubtitleStore::resetPruneOnceFlag();
     }
 
+    void pickShowShiftLeaveReopenByKeys_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<bool>("picker");
+        QTest::addColumn<QString>("ref");
+        QTest::addColumn<QString>("cue");
+        // The versions button opens the picker, where the second version is
+        // chosen; the language row itself picks automatically: the first
+        // version fits the film and is kept.
+        QTest::newRow("picker, left to right")
+            << QStringLiteral("en") << true << QStringLiteral("os:2") << kCue;
+        QTest::newRow("picker, right to left")
+            << QStringLiteral("ar") << true << QStringLiteral("os:2") << kCue;
+        QTest::newRow("automatic, left to right")
+            << QStringLiteral("en") << false << QStringLiteral("os:1") << kFirstCue;
+    }
     void pickShowShiftLeaveReopenByKeys()
     {
+        QFETCH(QString, lang);
+        QFETCH(bool, picker);
+        QFETCH(QString, ref);
+        QFETCH(QString, cue);
+        QCoro::waitFor(m_language->setLanguage(lang));
+        // The rows are mirrored right to left: "forward" is the key towards
+        // the next control of a row.
+        const int forward = m_language->isRtl() ? Qt::Key_Left : Qt::Key_Right;
+        const int backward = m_language->isRtl() ? Qt::Key_Right : Qt::Key_Left;
+        SubtitleStore::resetPruneOnceFlag();
         StorageFixture fx;
         FakeRelay relay;
         fx.seed(QStringLiteral("device_id"), relay.deviceId);
@@ -137,7 +166,7 @@ private slots:
         // One cue over the whole film, so it shows wherever playback is.
         relay.answerDownload(QStringLiteral("os:1"),
             FakeResponse::text(
-                "1\n00:00:00,000 --> 00:04:50,000\nWrong version\n\n", "application/x-subrip"));
+                "1\n00:00:00,000 --> 00:04:50,000\nFirst version\n\n", "application/x-subrip"));
         relay.answerDownload(QStringLiteral("os:2"),
             FakeResponse::text(
                 "1\n00:00:00,000 --> 00:04:50,000\nWhere were you\nlast night?\n\n", "application/x-subrip"));
@@ -208,7 +237,7 @@ private slots:
         key(window, Qt::Key_Up);
         QVERIFY(waitUntil([&] { return state->controlsVisible(); }, 3000));
         QVERIFY(moveTo(window, Qt::Key_Down, QStringLiteral("overlayChannels"), 4));
-        QVERIFY(moveTo(window, Qt::Key_Right, QStringLiteral("overlaySubtitles"), 2));
+        QVERIFY(moveTo(window, forward, QStringLiteral("overlaySubtitles"), 2));
         key(window, Qt::Key_Return);
         QVERIFY(waitUntil([&] { return subs.subtitleSheetState() != nullptr; }, 3000));
 
@@ -226,37 +255,45 @@ private slots:
             10000));
         QCOMPARE(relay.calls(QStringLiteral("search")).size(), 1);
         QVERIFY(moveTo(window, Qt::Key_Down, QStringLiteral("subLanguage.en")));
-        QVERIFY(moveTo(window, Qt::Key_Right, QStringLiteral("subVersions.en"), 3));
-        key(window, Qt::Key_Return);
-
-        // The release picker: the second version.
-        QVERIFY(waitUntil([&] { return subs.releasePickerOpen(); }, 3000));
-        QVERIFY(moveTo(window, Qt::Key_Down, QStringLiteral("releaseRow1"), 3));
-        key(window, Qt::Key_Return);
-        QVERIFY(waitUntil([&] { return subs.loadedRef() == QStringLiteral("os:2") && !subs.busy(); }, 10000));
+        if (picker) {
+            QVERIFY(moveTo(window, forward, QStringLiteral("subVersions.en"), 3));
+            key(window, Qt::Key_Return);
+            // The release picker: the second version.
+            QVERIFY(waitUntil([&] { return subs.releasePickerOpen(); }, 3000));
+            QVERIFY(moveTo(window, Qt::Key_Down, QStringLiteral("releaseRow1"), 3));
+            key(window, Qt::Key_Return);
+        } else {
+            key(window, Qt::Key_Return);
+        }
+        QVERIFY(waitUntil([&] { return subs.loadedRef() == ref && !subs.busy(); }, 10000));
         QVERIFY(!subs.releasePickerOpen());
         QCOMPARE(relay.calls(QStringLiteral("download")).size(), 1);
 
         // Shown: the engine's text and the page's line.
         QVERIFY(waitUntil([&] { return subs.externalSubtitleShowing(); }, 5000));
-        QVERIFY(waitUntil(
-            [&] { return runTaskValue(state->engine()->readProperty(QStringLiteral("sub-text"))) == kCue; },
-            5000));
+        QString engineText;
+        QVERIFY2(waitUntil(
+                     [&] {
+                         engineText = runTaskValue(state->engine()->readProperty(QStringLiteral("sub-text")));
+                         return engineText == cue;
+                     },
+                     5000),
+            qPrintable(engineText));
 
         // The timing chips: +1 s twice, -0.25 once.
         QVERIFY(subs.subtitleSheetState() != nullptr);
         QVERIFY(moveTo(window, Qt::Key_Down, QStringLiteral("subDelayChip"), 20, true));
-        QVERIFY(moveTo(window, Qt::Key_Right, QStringLiteral("subDelayChip4"), 5));
+        QVERIFY(moveTo(window, forward, QStringLiteral("subDelayChip4"), 5));
         key(window, Qt::Key_Return);
         key(window, Qt::Key_Return);
-        QVERIFY(moveTo(window, Qt::Key_Left, QStringLiteral("subDelayChip2"), 4));
+        QVERIFY(moveTo(window, backward, QStringLiteral("subDelayChip2"), 4));
         key(window, Qt::Key_Return);
         QVERIFY(waitUntil([&] { return subs.subtitleDelay() == 1.75; }, 3000));
-        const QString vk = subtitleVariantKey(QStringLiteral("os:2"));
+        const QString vk = subtitleVariantKey(ref);
         QVERIFY(waitUntil(
             [&] { return store.storedOffset(QStringLiteral("5002"), QStringLiteral("en"), vk) == 1.75; },
             3000));
-        QVERIFY(waitUntil([&] { return pageText() == kCue; }, 5000));
+        QVERIFY(waitUntil([&] { return pageText() == cue; }, 5000));
 
         // ---- leave by the back key ---------------------------------------------------
         QVERIFY(findItem(view, QStringLiteral("subDelayValue"))
@@ -279,15 +316,15 @@ private slots:
         leaveAsked = false;
         QVERIFY2(open(), qPrintable(error));
         QVERIFY(waitUntil([&] { return state->playing() && subs.externalSubtitleActive(); }, 15000));
-        QCOMPARE(subs.loadedRef(), QStringLiteral("os:2"));
+        QCOMPARE(subs.loadedRef(), ref);
         QCOMPARE(subs.subtitleDelay(), 1.75);
         QCOMPARE(relay.calls(QStringLiteral("download")).size(), 1); // from the store
-        QVERIFY(waitUntil([&] { return pageText() == kCue; }, 10000));
+        QVERIFY(waitUntil([&] { return pageText() == cue; }, 10000));
 
         // The reopened sheet shows the restored shift.
         key(window, Qt::Key_Up);
         QVERIFY(moveTo(window, Qt::Key_Down, QStringLiteral("overlayChannels"), 4));
-        QVERIFY(moveTo(window, Qt::Key_Right, QStringLiteral("overlaySubtitles"), 2));
+        QVERIFY(moveTo(window, forward, QStringLiteral("overlaySubtitles"), 2));
         key(window, Qt::Key_Return);
         QVERIFY(waitUntil(
             [&] {
