@@ -243,10 +243,9 @@ private slots:
 
         // The online section: search, then the versions of English.
         QVERIFY(waitUntil([&] { return findItem(view, QStringLiteral("subtitleSheet")) != nullptr; }, 3000));
-        if (!waitUntil([&] { return findItem(view, QStringLiteral("subVersions.en")) != nullptr; }, 500)) {
-            QVERIFY(moveTo(window, Qt::Key_Down, QStringLiteral("subOnlineSearch")));
-            key(window, Qt::Key_Return);
-        }
+        QVERIFY(relay.calls(QStringLiteral("search")).isEmpty()); // the sheet searches when asked
+        QVERIFY(moveTo(window, Qt::Key_Down, QStringLiteral("subOnlineSearch")));
+        key(window, Qt::Key_Return);
         QVERIFY(waitUntil(
             [&] {
                 QQuickItem* v = findItem(view, QStringLiteral("subVersions.en"));
