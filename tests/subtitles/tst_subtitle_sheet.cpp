@@ -51,6 +51,9 @@ class SubtitleSheetTest : public QObject {
         m_subs->setSheetFlow(&m_flow);
         PlayerScreenDeps deps;
         deps.timings = fastPlayerTimings();
+        // The fake engine never starts a picture here: no watchdog failure may
+        // take the sheet's focus on a slow machine.
+        deps.timings.watchdog = std::chrono::minutes(10);
         deps.host = &m_host;
         deps.subtitles = m_subs.get();
         deps.createEngine = [this]() {
@@ -575,6 +578,9 @@ private slots:
         PlayerSubtitles flow(*m_store, options);
         PlayerScreenDeps deps;
         deps.timings = fastPlayerTimings();
+        // The fake engine never starts a picture here: no watchdog failure may
+        // take the sheet's focus on a slow machine.
+        deps.timings.watchdog = std::chrono::minutes(10);
         deps.host = &m_host;
         deps.subtitles = &flow;
         deps.createEngine = [this]() {
