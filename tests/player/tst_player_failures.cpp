@@ -2,22 +2,18 @@
 // the loopback server: each ends in its explained message, and a good stream
 // opened afterwards plays.
 
-#include "platform/mpv_loader.h"
-#include "player/mpv_engine.h"
+#include "mpv_test_support.h"
 #include "player/mpv_video_item.h"
 #include "player/player_profile.h"
 #include "player/player_screen.h"
 #include "player_test_timings.h"
 #include "support/fake_http_server.h"
 #include "support/log_capture.h"
-#include "wait_until.h"
 
-#include <QProcess>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -28,17 +24,6 @@ using namespace vexo::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::unique_ptr<PlayerEngine> makeEngine()
-{
-    MpvEngineOptions options;
-    options.extraOptions = { { "ao", "null" } }; // no audio device here
-    QString error;
-    auto engine = MpvEngine::create(options, &error);
-    if (!engine)
-        qWarning("engine: %s", qPrintable(error));
-    return engine;
-}
 
 quint16 closedPort()
 {
@@ -62,19 +47,11 @@ private slots:
     {
         usePlayerGraphicsApi();
         std::setlocale(LC_NUMERIC, "C");
-        const MpvLoadResult loaded = loadMpvLibrary();
-        if (!loaded.api)
-            QSKIP(qPrintable(QStringLiteral("libmpv not available: ") + loaded.error));
-        const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-        if (ffmpeg.isEmpty())
-            QSKIP("ffmpeg is not installed");
+        if (const QString why = mpvTestSkipReason(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         const QString ts = m_dir.filePath(QStringLiteral("live.ts"));
-        QProcess p;
-        p.start(ffmpeg,
-            { "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x180:rate=25", "-t", "6", "-c:v",
-                "libx264", "-preset", "ultrafast", "-g", "25", "-pix_fmt", "yuv420p", "-f", "mpegts", ts });
-        QVERIFY(p.waitForFinished(60000));
-        QCOMPARE(p.exitCode(), 0);
+        QString error;
+        QVERIFY2(makeTestVideo(ts, { .outputOptions = { "-f", "mpegts" } }, &error), qPrintable(error));
         QFile f(ts);
         QVERIFY(f.open(QIODevice::ReadOnly));
         m_ts = f.readAll();
@@ -160,7 +137,7 @@ private slots:
         item.type = "live";
         item.streamUrl = link;
         PlayerScreenDeps deps;
-        deps.createEngine = &makeEngine;
+        deps.createEngine = &makeSilentEngine;
         deps.timings = fastPlayerTimings();
         deps.timings.watchdog = 1500ms;
         deps.timings.ioRetryUnit = 20ms;

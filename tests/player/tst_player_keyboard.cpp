@@ -1,37 +1,22 @@
 // Keys alone, with the real libmpv: play a film, seek forward, leave, open it
 // again, continue where it stopped.
 
-#include "platform/mpv_loader.h"
-#include "player/mpv_engine.h"
+#include "mpv_test_support.h"
 #include "player/mpv_video_item.h"
 #include "player/player_profile.h"
 #include "player/player_screen.h"
 #include "support/fake_http_server.h"
 #include "support/temp_app_folder.h"
-#include "wait_until.h"
 
-#include <QProcess>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <clocale>
 
 using namespace vexo;
 using namespace vexo::test;
-
-namespace {
-
-std::unique_ptr<PlayerEngine> makeEngine()
-{
-    MpvEngineOptions options;
-    options.extraOptions = { { "ao", "null" } };
-    return MpvEngine::create(options);
-}
-
-} // namespace
 
 class PlayerKeyboardTest : public QObject {
     Q_OBJECT
@@ -43,20 +28,17 @@ private slots:
     {
         usePlayerGraphicsApi();
         std::setlocale(LC_NUMERIC, "C");
-        const MpvLoadResult loaded = loadMpvLibrary();
-        if (!loaded.api)
-            QSKIP(qPrintable(QStringLiteral("libmpv not available: ") + loaded.error));
-        const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-        if (ffmpeg.isEmpty())
-            QSKIP("ffmpeg is not installed");
+        if (const QString why = mpvTestSkipReason(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         const QString mp4 = m_dir.filePath(QStringLiteral("film.mp4"));
-        QProcess p;
-        p.start(ffmpeg,
-            { "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x180:rate=10", "-t", "90", "-c:v",
-                "libx264", "-preset", "ultrafast", "-g", "10", "-pix_fmt", "yuv420p", "-movflags",
-                "+faststart", mp4 });
-        QVERIFY(p.waitForFinished(120000));
-        QCOMPARE(p.exitCode(), 0);
+        QString error;
+        QVERIFY2(makeTestVideo(mp4,
+                     { .rate = 10,
+                         .seconds = 90,
+                         .keyFrameEvery = 10,
+                         .outputOptions = { "-movflags", "+faststart" } },
+                     &error),
+            qPrintable(error));
         QVERIFY(m_server.listen());
         FakeResponse film = FakeResponse::file(mp4, "video/mp4");
         film.honourRange = true;
@@ -85,7 +67,7 @@ private slots:
         item.streamUrl = m_server.urlString("/movie/u/p/7.mp4");
         const ItemList items = std::make_shared<const ItemVector>(ItemVector { item });
         PlayerScreenDeps deps;
-        deps.createEngine = &makeEngine;
+        deps.createEngine = &makeSilentEngine;
         deps.storage = &storage;
 
         auto visit = [&]() {

@@ -1,16 +1,14 @@
 // The player with the real libmpv: a stream made by ffmpeg at test time,
 // served over loopback HTTP, played into the video item of a window.
 
-#include "platform/mpv_loader.h"
+#include "mpv_test_support.h"
 #include "platform/window_manager.h"
 #include "player/desktop_player_host.h"
-#include "player/mpv_engine.h"
 #include "player/mpv_video_item.h"
 #include "player/player_profile.h"
 #include "player/player_screen.h"
 #include "stdout_capture.h"
 #include "support/fake_http_server.h"
-#include "wait_until.h"
 
 #include <QDir>
 #include <QProcess>
@@ -27,34 +25,6 @@ using namespace vexo;
 using namespace vexo::test;
 
 namespace {
-
-template <typename T> T runTask(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    QCoro::connect(std::move(task), qApp, [&](T value) { result = std::move(value); });
-    if (!waitUntil([&] { return result.has_value(); }, 10000))
-        qFatal("task did not finish");
-    return *result;
-}
-
-void runTask(QCoro::Task<> task)
-{
-    bool done = false;
-    QCoro::connect(std::move(task), qApp, [&]() { done = true; });
-    if (!waitUntil([&] { return done; }, 10000))
-        qFatal("task did not finish");
-}
-
-std::unique_ptr<PlayerEngine> makeEngine()
-{
-    MpvEngineOptions options;
-    options.extraOptions = { { "ao", "null" } }; // no audio device here
-    QString error;
-    auto engine = MpvEngine::create(options, &error);
-    if (!engine)
-        qWarning("engine: %s", qPrintable(error));
-    return engine;
-}
 
 // Share of pixels in the rectangle that are clearly not black.
 double litShare(const QImage& image, const QRect& rect)
@@ -120,12 +90,9 @@ private slots:
     {
         usePlayerGraphicsApi();
         std::setlocale(LC_NUMERIC, "C");
-        const MpvLoadResult loaded = loadMpvLibrary();
-        if (!loaded.api)
-            QSKIP(qPrintable(QStringLiteral("libmpv not available: ") + loaded.error));
+        if (const QString why = mpvTestSkipReason(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-        if (ffmpeg.isEmpty())
-            QSKIP("ffmpeg is not installed");
         QVERIFY(m_dir.isValid());
         const QString ts = m_dir.filePath(QStringLiteral("live.ts"));
         QProcess p;
@@ -221,7 +188,7 @@ private slots:
     void everyProfileWriteIsAccepted()
     {
         QFETCH(bool, live);
-        auto engine = makeEngine();
+        auto engine = makeSilentEngine();
         QVERIFY(engine);
         QPointer<PlayerEngine> p(engine.get());
         StdoutCapture capture;
@@ -261,7 +228,7 @@ private slots:
 
         PlayerScreenDeps deps;
         deps.host = &host;
-        deps.createEngine = &makeEngine;
+        deps.createEngine = &makeSilentEngine;
         deps.timings.diagnosticsInterval = std::chrono::milliseconds(50);
 
         window.show();
@@ -369,7 +336,7 @@ private slots:
         item.type = "live";
         item.streamUrl = m_server.urlString(target.toUtf8());
         PlayerScreenDeps deps;
-        deps.createEngine = &makeEngine;
+        deps.createEngine = &makeSilentEngine;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QString error;
@@ -414,7 +381,7 @@ private slots:
         item.type = "live";
         item.streamUrl = m_server.urlString("/hls/master.m3u8");
         PlayerScreenDeps deps;
-        deps.createEngine = &makeEngine;
+        deps.createEngine = &makeSilentEngine;
         deps.timings.videoOutputWait = std::chrono::milliseconds(10); // no window here
         PlayerScreenState state(std::make_shared<const ItemVector>(ItemVector { item }), 0, deps);
         EngineTracks last;
@@ -440,7 +407,7 @@ private slots:
 
     void disposeAnswersPendingRequests()
     {
-        auto engine = makeEngine();
+        auto engine = makeSilentEngine();
         QVERIFY(engine);
         auto pendingRead = engine->readProperty(QStringLiteral("hwdec-current"));
         engine->dispose();
@@ -481,7 +448,7 @@ private slots:
         } else {
             url = m_server.urlString(target.toUtf8());
         }
-        auto engine = makeEngine();
+        auto engine = makeSilentEngine();
         QVERIFY(engine);
         QSignalSpy errors(engine.get(), &PlayerEngine::errorOccurred);
         QSignalSpy playing(engine.get(), &PlayerEngine::playingChanged);

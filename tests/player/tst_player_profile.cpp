@@ -1,37 +1,12 @@
 #include "fake_engine.h"
 #include "player/player_profile.h"
+#include "run_task.h"
 #include "stdout_capture.h"
-#include "wait_until.h"
 
 #include <QtTest>
 
 using namespace vexo;
 using namespace vexo::test;
-
-namespace {
-
-template <typename T> T runTask(QCoro::Task<T> task)
-{
-    bool done = false;
-    std::optional<T> result;
-    QCoro::connect(std::move(task), QCoreApplication::instance(), [&](T value) {
-        result = std::move(value);
-        done = true;
-    });
-    if (!waitUntil([&] { return done; }, 5000))
-        qFatal("task did not finish");
-    return *result;
-}
-
-void runTask(QCoro::Task<> task)
-{
-    bool done = false;
-    QCoro::connect(std::move(task), QCoreApplication::instance(), [&]() { done = true; });
-    if (!waitUntil([&] { return done; }, 5000))
-        qFatal("task did not finish");
-}
-
-} // namespace
 
 class PlayerProfileTest : public QObject {
     Q_OBJECT

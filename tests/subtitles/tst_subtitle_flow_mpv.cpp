@@ -6,13 +6,11 @@
 // the film brings it back with both, and the sync question's answer reaches
 // the relay as a vote.
 #include "core/i18n/app_language.h"
-#include "platform/mpv_loader.h"
 #include "platform/window_manager.h"
 #include "player/desktop_player_host.h"
-#include "player/mpv_engine.h"
+#include "player/mpv_test_support.h"
 #include "player/mpv_video_item.h"
 #include "player/player_screen.h"
-#include "player/wait_until.h"
 #include "storage/storage_fixture.h"
 #include "subtitles/player_subtitles.h"
 #include "support/corpus.h"
@@ -20,11 +18,9 @@
 #include "support/memory_language.h"
 #include "support/test_timings.h"
 
-#include <QProcess>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <clocale>
@@ -35,34 +31,6 @@ using namespace vexo::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::unique_ptr<PlayerEngine> makeEngine()
-{
-    MpvEngineOptions options;
-    options.extraOptions = { { "ao", "null" } }; // no audio device here
-    QString error;
-    auto engine = MpvEngine::create(options, &error);
-    if (!engine)
-        qWarning("engine: %s", qPrintable(error));
-    return engine;
-}
-
-template <typename T> T runTask(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    QCoro::connect(std::move(task), qApp, [&](T value) { result = std::move(value); });
-    if (!waitUntil([&] { return result.has_value(); }, 10000))
-        qFatal("task did not finish");
-    return *result;
-}
-
-void runTask(QCoro::Task<> task)
-{
-    bool done = false;
-    QCoro::connect(std::move(task), qApp, [&]() { done = true; });
-    if (!waitUntil([&] { return done; }, 10000))
-        qFatal("task did not finish");
-}
 
 QByteArray option(const char* ref, int n, const char* release)
 {
@@ -109,22 +77,15 @@ private slots:
         usePlayerGraphicsApi();
         std::setlocale(LC_NUMERIC, "C");
         installMemoryLanguage(this);
-        const MpvLoadResult loaded = loadMpvLibrary();
-        if (!loaded.api)
-            QSKIP(qPrintable(QStringLiteral("libmpv not available: ") + loaded.error));
-        const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-        if (ffmpeg.isEmpty())
-            QSKIP("ffmpeg is not installed");
+        if (const QString why = mpvTestSkipReason(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         if (corpusPath(QStringLiteral("srt/androidx-media_typical_utf16le.srt")).isEmpty())
             QSKIP("the corpus is not present");
         QVERIFY(m_dir.isValid());
         m_film = m_dir.filePath(QStringLiteral("film.mp4"));
-        QProcess p;
-        p.start(ffmpeg,
-            { "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "30", "-c:v",
-                "libx264", "-preset", "ultrafast", "-g", "25", "-pix_fmt", "yuv420p", m_film });
-        QVERIFY(p.waitForFinished(60000));
-        QCOMPARE(p.exitCode(), 0);
+        QString error;
+        QVERIFY2(makeTestVideo(m_film, { .size = QStringLiteral("320x240"), .seconds = 30 }, &error),
+            qPrintable(error));
         SubtitleStore::resetPruneOnceFlag();
     }
 
@@ -177,7 +138,7 @@ private slots:
         PlayerScreenDeps deps;
         deps.host = &host;
         deps.subtitles = &subs;
-        deps.createEngine = &makeEngine;
+        deps.createEngine = &makeSilentEngine;
         deps.timings.controlsHide = 600s;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -7,13 +7,11 @@
 // the engine and the page, the timing chips shift it, the back key leaves
 // the player, and the film opened again comes back with the same version
 // and shift. Left to right and right to left.
-#include "platform/mpv_loader.h"
 #include "platform/window_manager.h"
 #include "player/desktop_player_host.h"
-#include "player/mpv_engine.h"
+#include "player/mpv_test_support.h"
 #include "player/mpv_video_item.h"
 #include "player/player_screen.h"
-#include "player/wait_until.h"
 #include "storage/storage_fixture.h"
 #include "subtitles/player_subtitles.h"
 #include "support/fake_relay.h"
@@ -21,11 +19,9 @@
 #include "support/memory_language.h"
 #include "support/test_timings.h"
 
-#include <QProcess>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <clocale>
@@ -39,17 +35,6 @@ namespace {
 
 const QString kCue = QStringLiteral("Where were you\nlast night?");
 const QString kFirstCue = QStringLiteral("First version");
-
-std::unique_ptr<PlayerEngine> makeEngine()
-{
-    MpvEngineOptions options;
-    options.extraOptions = { { "ao", "null" } }; // no audio device here
-    QString error;
-    auto engine = MpvEngine::create(options, &error);
-    if (!engine)
-        qWarning("engine: %s", qPrintable(error));
-    return engine;
-}
 
 QByteArray option(const char* ref, int n, const char* release)
 {
@@ -109,20 +94,13 @@ private slots:
         usePlayerGraphicsApi();
         std::setlocale(LC_NUMERIC, "C");
         m_language = installMemoryLanguage(this);
-        const MpvLoadResult loaded = loadMpvLibrary();
-        if (!loaded.api)
-            QSKIP(qPrintable(QStringLiteral("libmpv not available: ") + loaded.error));
-        const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-        if (ffmpeg.isEmpty())
-            QSKIP("ffmpeg is not installed");
+        if (const QString why = mpvTestSkipReason(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         QVERIFY(m_dir.isValid());
         m_film = m_dir.filePath(QStringLiteral("film.mp4"));
-        QProcess p;
-        p.start(ffmpeg,
-            { "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "300", "-c:v",
-                "libx264", "-preset", "ultrafast", "-g", "25", "-pix_fmt", "yuv420p", m_film });
-        QVERIFY(p.waitForFinished(120000));
-        QCOMPARE(p.exitCode(), 0);
+        QString error;
+        QVERIFY2(makeTestVideo(m_film, { .size = QStringLiteral("320x240"), .seconds = 300 }, &error),
+            qPrintable(error));
         SubtitleStore::resetPruneOnceFlag();
     }
 
@@ -201,7 +179,7 @@ private slots:
         PlayerScreenDeps deps;
         deps.host = &host;
         deps.subtitles = &subs;
-        deps.createEngine = &makeEngine;
+        deps.createEngine = &makeSilentEngine;
         deps.timings.controlsHide = 600s;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

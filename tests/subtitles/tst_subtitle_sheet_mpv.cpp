@@ -2,10 +2,9 @@
 // made by ffmpeg at test time with two audio languages and a subtitle track,
 // served over loopback HTTP and played into the page's video item.
 #include "core/focus/remote_navigation.h"
-#include "platform/mpv_loader.h"
 #include "player/mpv_engine.h"
+#include "player/mpv_test_support.h"
 #include "player/mpv_video_item.h"
-#include "player/wait_until.h"
 #include "sheet_fixture.h"
 #include "storage/storage_fixture.h"
 #include "subtitles/audio_sheet_state.h"
@@ -44,12 +43,9 @@ private slots:
         usePlayerGraphicsApi();
         std::setlocale(LC_NUMERIC, "C");
         installMemoryLanguage(this);
-        const MpvLoadResult loaded = loadMpvLibrary();
-        if (!loaded.api)
-            QSKIP(qPrintable(QStringLiteral("libmpv not available: ") + loaded.error));
+        if (const QString why = mpvTestSkipReason(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-        if (ffmpeg.isEmpty())
-            QSKIP("ffmpeg is not installed");
         QVERIFY(m_dir.isValid());
         QFile srt(m_dir.filePath("cue.srt"));
         QVERIFY(srt.open(QIODevice::WriteOnly));
