@@ -51,7 +51,9 @@ private slots:
             QSKIP(qPrintable(why));
         const QString ts = m_dir.filePath(QStringLiteral("live.ts"));
         QString error;
-        QVERIFY2(makeTestVideo(ts, { .outputOptions = { "-f", "mpegts" } }, &error), qPrintable(error));
+        TestVideo video;
+        video.outputOptions = QStringList { "-f", "mpegts" };
+        QVERIFY2(makeTestVideo(ts, video, &error), qPrintable(error));
         QFile f(ts);
         QVERIFY(f.open(QIODevice::ReadOnly));
         m_ts = f.readAll();

@@ -32,13 +32,12 @@ private slots:
             QSKIP(qPrintable(why));
         const QString mp4 = m_dir.filePath(QStringLiteral("film.mp4"));
         QString error;
-        QVERIFY2(makeTestVideo(mp4,
-                     { .rate = 10,
-                         .seconds = 90,
-                         .keyFrameEvery = 10,
-                         .outputOptions = { "-movflags", "+faststart" } },
-                     &error),
-            qPrintable(error));
+        TestVideo video;
+        video.rate = 10;
+        video.seconds = 90;
+        video.keyFrameEvery = 10;
+        video.outputOptions = QStringList { "-movflags", "+faststart" };
+        QVERIFY2(makeTestVideo(mp4, video, &error), qPrintable(error));
         QVERIFY(m_server.listen());
         FakeResponse film = FakeResponse::file(mp4, "video/mp4");
         film.honourRange = true;

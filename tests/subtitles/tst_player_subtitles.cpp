@@ -8,6 +8,7 @@
 #include "player/player_screen_state.h"
 #include "player/player_test_timings.h"
 #include "player/wait_until.h"
+#include "relay_rig.h"
 #include "storage/storage_fixture.h"
 #include "subtitles/player_subtitles.h"
 #include "support/fake_relay.h"
@@ -113,17 +114,8 @@ struct Fixture {
             qFatal("relay does not listen");
         store = std::make_unique<SubtitleStore>(SubtitleStoreOptions { storage.get(),
             fx.supportDir() + QStringLiteral("/subtitles"), [this] { return now.toMSecsSinceEpoch(); } });
-        SubtitleClientOptions c;
-        c.baseUrl = relay.baseUrl();
-        c.storage = storage.get();
-        c.timings.relayConnectTimeout = test::TestTimings::kLongLimit;
-        c.timings.relayReceiveTimeout = test::TestTimings::kLongLimit;
-        c.timings.voteReceiveTimeout = test::TestTimings::kLongLimit;
-        client = std::make_unique<SubtitleClient>(c);
-        PlayerSubtitlesOptions o;
-        o.client = client.get();
-        o.storage = storage.get();
-        o.vodIds = [](ContentItem) -> QCoro::Task<std::optional<PanelIds>> { co_return std::nullopt; };
+        client = std::make_unique<SubtitleClient>(test::relayClientOptions(relay, storage.get()));
+        PlayerSubtitlesOptions o = test::playerSubtitlesOptions(client.get(), storage.get());
         o.clock = [this] { return now; };
         o.timings.playerMessage = 5s;
         o.timings.sheetMessage = 300ms;

@@ -12,6 +12,7 @@
 #include "player/mpv_test_support.h"
 #include "player/mpv_video_item.h"
 #include "player/player_screen.h"
+#include "relay_rig.h"
 #include "storage/storage_fixture.h"
 #include "subtitles/player_subtitles.h"
 #include "support/fake_relay.h"
@@ -35,15 +36,6 @@ namespace {
 
 const QString kCue = QStringLiteral("Where were you\nlast night?");
 const QString kFirstCue = QStringLiteral("First version");
-
-QByteArray option(const char* ref, int n, const char* release)
-{
-    return QStringLiteral(R"({"ref":"%1","lang":"en","provider":"OpenSubtitles","langName":"English",)"
-                          R"("downloads":40,"release":"%2","n":%3})")
-        .arg(QString::fromLatin1(ref), QString::fromLatin1(release))
-        .arg(n)
-        .toUtf8();
-}
 
 // The object name of the focused item or of its nearest named ancestor.
 QString focusedName(QQuickWindow& window)
@@ -99,8 +91,10 @@ private slots:
         QVERIFY(m_dir.isValid());
         m_film = m_dir.filePath(QStringLiteral("film.mp4"));
         QString error;
-        QVERIFY2(makeTestVideo(m_film, { .size = QStringLiteral("320x240"), .seconds = 300 }, &error),
-            qPrintable(error));
+        TestVideo video;
+        video.size = QStringLiteral("320x240");
+        video.seconds = 300;
+        QVERIFY2(makeTestVideo(m_film, video, &error), qPrintable(error));
         SubtitleStore::resetPruneOnceFlag();
     }
 
@@ -139,8 +133,8 @@ private slots:
         std::unique_ptr<StorageService> storage = fx.make();
         QVERIFY(relay.listen());
         relay.answer(QStringLiteral("search"),
-            FakeResponse::json("{\"v\":2,\"options\":[" + option("os:1", 1, "Key.Film.2026.1080p") + ","
-                + option("os:2", 2, "Key.Film.2026.720p") + "]}"));
+            FakeResponse::json("{\"v\":2,\"options\":[" + relayOption("os:1", 1, "Key.Film.2026.1080p") + ","
+                + relayOption("os:2", 2, "Key.Film.2026.720p") + "]}"));
         // One cue over the whole film, so it shows wherever playback is.
         relay.answerDownload(QStringLiteral("os:1"),
             FakeResponse::text(
@@ -151,17 +145,8 @@ private slots:
 
         SubtitleStore store(
             SubtitleStoreOptions { storage.get(), fx.supportDir() + QStringLiteral("/subtitles"), {} });
-        SubtitleClientOptions c;
-        c.baseUrl = relay.baseUrl();
-        c.storage = storage.get();
-        c.timings.relayConnectTimeout = TestTimings::kLongLimit;
-        c.timings.relayReceiveTimeout = TestTimings::kLongLimit;
-        c.timings.voteReceiveTimeout = TestTimings::kLongLimit;
-        SubtitleClient client(c);
-        PlayerSubtitlesOptions o;
-        o.client = &client;
-        o.storage = storage.get();
-        o.vodIds = [](ContentItem) -> QCoro::Task<std::optional<PanelIds>> { co_return std::nullopt; };
+        SubtitleClient client(relayClientOptions(relay, storage.get()));
+        PlayerSubtitlesOptions o = playerSubtitlesOptions(&client, storage.get());
         PlayerSubtitles subs(store, o);
 
         QQuickWindow window;
@@ -181,6 +166,8 @@ private slots:
         deps.subtitles = &subs;
         deps.createEngine = &makeSilentEngine;
         deps.timings.controlsHide = 600s;
+        // The playback diagnostics end within the test, not after it.
+        deps.timings.diagnosticsInterval = 5ms;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 

@@ -7,6 +7,7 @@
 #include "player/fake_engine.h"
 #include "player/player_screen.h"
 #include "player/wait_until.h"
+#include "relay_rig.h"
 #include "storage/storage_fixture.h"
 #include "subtitles/player_subtitles.h"
 #include "support/fake_relay.h"
@@ -60,16 +61,8 @@ struct Screen {
                 + option("os:3", 3) + "]}"));
         store = std::make_unique<SubtitleStore>(
             SubtitleStoreOptions { storage.get(), fx.supportDir() + QStringLiteral("/subtitles"), {} });
-        SubtitleClientOptions c;
-        c.baseUrl = relay.baseUrl();
-        c.storage = storage.get();
-        c.timings.relayConnectTimeout = TestTimings::kLongLimit;
-        c.timings.relayReceiveTimeout = TestTimings::kLongLimit;
-        client = std::make_unique<SubtitleClient>(c);
-        PlayerSubtitlesOptions o;
-        o.client = client.get();
-        o.storage = storage.get();
-        o.vodIds = [](ContentItem) -> QCoro::Task<std::optional<PanelIds>> { co_return std::nullopt; };
+        client = std::make_unique<SubtitleClient>(relayClientOptions(relay, storage.get()));
+        PlayerSubtitlesOptions o = playerSubtitlesOptions(client.get(), storage.get());
         o.timings.syncFirstAfter = 1s;
         subs = std::make_unique<PlayerSubtitles>(*store, o);
 

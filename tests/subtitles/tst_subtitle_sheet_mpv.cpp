@@ -102,11 +102,7 @@ private slots:
         deps.timings.watchdog = std::chrono::seconds(30);
         deps.host = &host;
         deps.subtitles = &subs;
-        deps.createEngine = []() -> std::unique_ptr<PlayerEngine> {
-            MpvEngineOptions options;
-            options.extraOptions = { { "ao", "null" } };
-            return MpvEngine::create(options);
-        };
+        deps.createEngine = &makeSilentEngine;
         ContentItem item = sheetFilm();
         item.streamUrl = m_server.url("/movie/u/p/7.mkv").toString();
         QString error;
