@@ -15,6 +15,15 @@ std::string dumpJson(const OrderedJson& value)
     return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+void appendJson(std::string& out, const OrderedJson& value)
+{
+    // What dump() does for a compact text, with out as its output.
+    nlohmann::detail::serializer<OrderedJson> serializer(
+        nlohmann::detail::output_adapter<char, std::string>(out), ' ',
+        nlohmann::ordered_json::error_handler_t::replace);
+    serializer.dump(value, false, false, 0);
+}
+
 QString dumpJsonText(const OrderedJson& value)
 {
     return toQString(dumpJson(value));

@@ -11,8 +11,11 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <simdjson.h>
 #include <string_view>
 #include <thread>
@@ -60,6 +63,7 @@ public:
     }
     QString write(const char* data, qint64 size) { return m_file.write(data, size); }
     QString flush() { return m_file.flush(); }
+    QString flushAndStartSync() { return m_file.flushAndStartSync(); }
     QString commit() { return m_file.commit(); }
     void abandon() { m_file.abandon(); }
 
@@ -767,82 +771,190 @@ ItemVector decodePadded(const simdjson::padded_string_view& json)
 
 namespace {
 
-// Writes the items of part into the writer's temporary, chunk by chunk (the
-// file's head and tail included); the commit is the caller's.
-QString writeItems(TmpWriter& writer, const ItemVector& items, CachePart part, qint64 ts)
+// ---- writing ----------------------------------------------------------------
+// A save encodes its items in chunks of kChunkItems items of a file; the
+// chunks are encoded by several threads at once into a small ring of
+// buffers (reused from chunk to chunk, so their memory is the process's own
+// after the first round) and written by the calling thread in file order, one
+// write per chunk. Memory holds at most the ring's texts besides the item
+// list.
+
+// Items [from, to) of the list, of which those in the file's part are the
+// chunk's; first: the file's first chunk (the others begin with ",").
+struct ChunkTask {
+    int file;
+    size_t from;
+    size_t to;
+    bool first;
+};
+
+// The chunks of each file in list order, the first file's chunks first.
+std::vector<ChunkTask> planChunks(const ItemVector& items, const CachePart* parts, int files)
 {
-    QString error = writer.open(ts);
-    if (!error.isEmpty())
-        return error;
-    std::string chunk;
-    chunk.reserve(size_t(channel_cache::kChunkItems) * 320);
-    int inChunk = 0;
-    bool first = true;
-    auto flushChunk = [&]() -> QString {
-        if (inChunk == 0)
-            return {};
-        QString e = writer.write(chunk.data(), qint64(chunk.size()));
-        if (e.isEmpty())
-            e = writer.flush();
-        chunk.clear();
-        inChunk = 0;
-        return e;
-    };
-    for (const ContentItem& item : items) {
+    std::vector<ChunkTask> perFile[2];
+    size_t inChunk[2] = { 0, 0 };
+    size_t start[2] = { 0, 0 };
+    static const QString kLive = QStringLiteral("live");
+    for (size_t i = 0; i < items.size(); ++i) {
+        const QString& type = items[i].type;
+        // Types are shared texts: the same instance as the last live item's
+        // needs no comparison.
+        const bool live = type == kLive;
+        for (int f = 0; f < files; ++f) {
+            const CachePart part = parts[f];
+            if (part == CachePart::Live ? !live : part == CachePart::Rest ? live : false)
+                continue;
+            if (++inChunk[f] == size_t(channel_cache::kChunkItems)) {
+                perFile[f].push_back(ChunkTask { f, start[f], i + 1, perFile[f].empty() });
+                start[f] = i + 1;
+                inChunk[f] = 0;
+            }
+        }
+    }
+    std::vector<ChunkTask> tasks;
+    for (int f = 0; f < files; ++f) {
+        if (inChunk[f])
+            perFile[f].push_back(ChunkTask { f, start[f], items.size(), perFile[f].empty() });
+        tasks.insert(tasks.end(), perFile[f].begin(), perFile[f].end());
+    }
+    return tasks;
+}
+
+void encodeChunk(std::string& out, const ItemVector& items, const ChunkTask& task, CachePart part)
+{
+    out.clear();
+    bool first = task.first;
+    for (size_t i = task.from; i < task.to; ++i) {
+        const ContentItem& item = items[i];
         if (!inPart(item, part))
             continue;
         if (!first)
-            chunk += ',';
+            out += ',';
         first = false;
-        appendContentItemJson(chunk, item);
-        if (++inChunk == channel_cache::kChunkItems) {
-            error = flushChunk();
-            if (!error.isEmpty())
-                return error;
+        appendContentItemJson(out, item);
+    }
+}
+
+// Writes files (one or two) of items: every temporary is filled, then they
+// replace their files in order, each only when the ones before it were
+// replaced. A file whose temporary fails is abandoned (the ones before it
+// are still replaced); the first error is returned.
+QString writeFiles(const QString* paths, const CachePart* parts, int files, const ItemVector& items, qint64 ts)
+{
+    std::unique_ptr<TmpWriter> writers[2];
+    QString errors[2];
+    for (int f = 0; f < files; ++f) {
+        writers[f] = std::make_unique<TmpWriter>(paths[f]);
+        errors[f] = writers[f]->open(ts);
+    }
+    const std::vector<ChunkTask> tasks = planChunks(items, parts, files);
+
+    // Encoders take the chunks in order; chunk j goes to slot j % ring once
+    // the writer has written chunk j - ring.
+    const int threads
+        = int(std::min<size_t>(tasks.size(), size_t(std::clamp(QThread::idealThreadCount(), 1, 4))));
+    const size_t ring = size_t(std::max(threads, 1)) * 2;
+    std::vector<std::string> buffers(std::min(ring, std::max<size_t>(tasks.size(), 1)));
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<char> encoded(tasks.size(), 0);
+    size_t written = 0; // chunks the writer is done with
+    bool stop = false;
+    std::atomic<size_t> next { 0 };
+    auto encoder = [&] {
+        for (;;) {
+            const size_t j = next.fetch_add(1);
+            if (j >= tasks.size())
+                return;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stop || j < written + buffers.size(); });
+                if (stop)
+                    return;
+            }
+            const ChunkTask& task = tasks[j];
+            std::string& slot = buffers[j % buffers.size()];
+            bool ok = true;
+            if (errors[task.file].isEmpty()) {
+                try {
+                    if (slot.capacity() == 0) {
+                        slot.reserve(size_t(channel_cache::kChunkItems) * 320);
+                        prefaultMemory(slot.data(), slot.capacity());
+                    }
+                    encodeChunk(slot, items, task, parts[task.file]);
+                } catch (...) {
+                    ok = false;
+                }
+            }
+            std::lock_guard lock(mutex);
+            encoded[j] = ok ? 1 : 2;
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back(encoder);
+    for (size_t j = 0; j < tasks.size(); ++j) {
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return encoded[j] != 0; });
+        }
+        const ChunkTask& task = tasks[j];
+        QString& error = errors[task.file];
+        if (error.isEmpty() && encoded[j] == 2)
+            error = QStringLiteral("Unable to write %1").arg(QFileInfo(paths[task.file]).fileName());
+        if (error.isEmpty()) {
+            const std::string& text = buffers[j % buffers.size()];
+            error = writers[task.file]->write(text.data(), qint64(text.size()));
+            if (error.isEmpty())
+                error = writers[task.file]->flushAndStartSync();
+        }
+        std::lock_guard lock(mutex);
+        written = j + 1;
+        // The first file failed: nothing will be replaced, the rest need
+        // not be encoded.
+        stop = !errors[0].isEmpty();
+        changed.notify_all();
+        if (stop)
+            break;
+    }
+    {
+        std::lock_guard lock(mutex);
+        stop = true;
+        changed.notify_all();
+    }
+    for (std::thread& t : pool)
+        t.join();
+
+    for (int f = 0; f < files; ++f)
+        if (errors[f].isEmpty())
+            errors[f] = writers[f]->write("]}", 2);
+    for (int f = 0; f < files; ++f) {
+        QString error = errors[f];
+        if (error.isEmpty())
+            error = writers[f]->commit();
+        if (!error.isEmpty()) {
+            for (int g = f; g < files; ++g)
+                writers[g]->abandon();
+            return error;
         }
     }
-    error = flushChunk();
-    if (!error.isEmpty())
-        return error;
-    return writer.write("]}", 2);
+    return {};
 }
 
 } // namespace
 
 QString writeChannelCacheFile(const QString& path, const ItemVector& items, CachePart part, qint64 ts)
 {
-    TmpWriter writer(path);
-    const QString error = writeItems(writer, items, part, ts);
-    if (!error.isEmpty()) {
-        writer.abandon();
-        return error;
-    }
-    return writer.commit();
+    return writeFiles(&path, &part, 1, items, ts);
 }
 
 QString writeChannelCacheFiles(
     const QString& livePath, const QString& restPath, const ItemVector& items, qint64 ts)
 {
-    // Both temporaries are filled at the same time; they replace their files
-    // one after the other, the live file first, and the rest file only when
-    // the live one was replaced.
-    TmpWriter live(livePath);
-    TmpWriter rest(restPath);
-    QString restError;
-    std::thread restThread([&] { restError = writeItems(rest, items, CachePart::Rest, ts); });
-    QString error = writeItems(live, items, CachePart::Live, ts);
-    restThread.join();
-    if (error.isEmpty())
-        error = live.commit();
-    else
-        live.abandon();
-    if (error.isEmpty() && !restError.isEmpty())
-        error = restError;
-    if (!error.isEmpty()) {
-        rest.abandon();
-        return error;
-    }
-    return rest.commit();
+    const QString paths[2] = { livePath, restPath };
+    const CachePart parts[2] = { CachePart::Live, CachePart::Rest };
+    return writeFiles(paths, parts, 2, items, ts);
 }
 
 QString writeChannelCacheFileFromTexts(const QString& path, const QList<QByteArray>& itemTexts, qint64 ts)
