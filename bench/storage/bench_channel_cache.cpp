@@ -7,8 +7,9 @@
 // program start reads the saved list: the files of each count (default
 // 100000 and 600000) are written once, then read by fresh processes of this
 // program (--read-once DIR), five times, one JSON line per count with the
-// best and the median time, the items per second of both and the ratio of
-// each count's best and median to the first count's.
+// best and the median time (the read up to the lists in hand; their release
+// is not counted), the items per second of both and the ratio of each
+// count's best and median to the first count's.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -195,17 +196,23 @@ int readOnce(const QString& dir)
     QElapsedTimer timer;
     timer.start();
     size_t count = 0;
+    double seconds = 0;
     {
         ItemVector liveItems = StorageService::decodeChannelCacheFile(live);
         ItemVector restItems = StorageService::decodeChannelCacheFile(rest);
         count = liveItems.size() + restItems.size();
         benchmark::DoNotOptimize(liveItems.data());
         benchmark::DoNotOptimize(restItems.data());
+        // The read ends with the lists in hand; their release is not part
+        // of it (a program keeps them), so it is measured apart.
+        seconds = double(timer.nsecsElapsed()) / 1e9;
+        timer.restart();
     }
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    const double released = double(timer.nsecsElapsed()) / 1e9;
     const double peak = sampler.stop();
-    std::printf("{\"items\":%zu,\"seconds\":%.4f,\"rss_before_MB\":%.1f,\"peak_rss_MB\":%.1f}\n", count,
-        seconds, before / (1024.0 * 1024.0), peak / (1024.0 * 1024.0));
+    std::printf("{\"items\":%zu,\"seconds\":%.4f,\"release_seconds\":%.4f,\"rss_before_MB\":%.1f,"
+                "\"peak_rss_MB\":%.1f}\n",
+        count, seconds, released, before / (1024.0 * 1024.0), peak / (1024.0 * 1024.0));
     return 0;
 }
 

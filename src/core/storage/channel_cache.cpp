@@ -13,12 +13,14 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <simdjson.h>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -309,21 +311,24 @@ OrderedJson toOrderedJson(od::value value)
 }
 
 // Texts that repeat across items (category, its id, the type) come from the
-// process-wide shared table; this per-decode map finds them without
-// building a new QString for every item.
+// process-wide shared table; this per-decode table finds them without
+// building a new QString for every item. One table serves one member, so
+// its last texts are that member's.
 class TextCache {
 public:
     QString get(const char* data, qsizetype size)
     {
-        const std::string_view key(data, size_t(size));
         // Items come grouped: most texts equal one of the last few.
         for (const Recent& r : m_recent)
-            if (r.text && r.key == key)
+            if (r.text && r.size == size && std::memcmp(r.data, data, size_t(size)) == 0)
                 return *r.text;
+        const std::string_view key(data, size_t(size));
         auto it = m_map.find(key);
-        if (it == m_map.end())
-            it = m_map.emplace(std::string(key), sharedText(QString::fromUtf8(data, size))).first;
-        m_recent[m_next] = Recent { it->first, &it->second };
+        if (it == m_map.end()) {
+            const std::string& stored = m_keys.emplace_back(key);
+            it = m_map.emplace(std::string_view(stored), sharedText(QString::fromUtf8(data, size))).first;
+        }
+        m_recent[m_next] = Recent { it->first.data(), size, &it->second };
         m_next = (m_next + 1) % kRecent;
         return it->second;
     }
@@ -331,14 +336,24 @@ public:
 
 private:
     struct Recent {
-        std::string_view key; // into the map's own key
+        const char* data = nullptr; // the map's own key
+        qsizetype size = 0;
         const QString* text = nullptr;
     };
     static constexpr int kRecent = 4;
-    // Node-based, so the keys and texts the recent entries point at stay put.
-    std::map<std::string, QString, std::less<>> m_map;
+    // The keys live in m_keys (a deque keeps them in place); the map's nodes
+    // stay put, so the recent entries may point into them.
+    std::deque<std::string> m_keys;
+    std::unordered_map<std::string_view, QString> m_map;
     Recent m_recent[kRecent];
     int m_next = 0;
+};
+
+// The tables of the members whose texts repeat.
+struct ItemTextCaches {
+    TextCache category;
+    TextCache categoryId;
+    TextCache type;
 };
 
 // One member's value as the item reader sees it.
@@ -450,7 +465,103 @@ void readExtra(od::value v, ExtraData& extra)
         failDecode("extra_data is not an object");
 }
 
-ContentItem readItem(od::value element, TextCache& cache, TextArena& arena)
+// The members an item reader takes.
+enum class Member {
+    Other,
+    Id,
+    Name,
+    StreamUrl,
+    Url,
+    LogoUrl,
+    StreamIcon,
+    Cover,
+    Category,
+    CategoryName,
+    CategoryId,
+    Type,
+    ExtraData,
+};
+
+Member memberNamed(std::string_view key)
+{
+    // By length first: one comparison per member instead of a chain.
+    switch (key.size()) {
+    case 2:
+        return key == "id" ? Member::Id : Member::Other;
+    case 3:
+        return key == "url" ? Member::Url : Member::Other;
+    case 4:
+        return key == "name" ? Member::Name : key == "type" ? Member::Type : Member::Other;
+    case 5:
+        return key == "cover" ? Member::Cover : Member::Other;
+    case 8:
+        return key == "logo_url" ? Member::LogoUrl : key == "category" ? Member::Category : Member::Other;
+    case 10:
+        return key == "stream_url" ? Member::StreamUrl
+            : key == "extra_data"  ? Member::ExtraData
+                                   : Member::Other;
+    case 11:
+        return key == "stream_icon" ? Member::StreamIcon
+            : key == "category_id"  ? Member::CategoryId
+                                    : Member::Other;
+    case 13:
+        return key == "category_name" ? Member::CategoryName : Member::Other;
+    default:
+        return Member::Other;
+    }
+}
+
+// Whether the raw key text (after its opening quote) is exactly key: its
+// bytes and then the closing quote (a quote after a letter is not escaped).
+template <size_t N> bool rawKeyIs(const char* raw, const char (&key)[N])
+{
+    return std::memcmp(raw, key, N - 1) == 0 && raw[N - 1] == '"';
+}
+
+// The member a field is: the names as the writer writes them are matched on
+// their raw bytes (the input is padded, so the reads stay inside); any other
+// key is read in full (escapes included) and looked up.
+Member memberOf(od::field& field, std::string& storage)
+{
+    const char* raw = field.key().raw();
+    switch (raw[0]) {
+    case 'i':
+        if (rawKeyIs(raw, "id"))
+            return Member::Id;
+        break;
+    case 'n':
+        if (rawKeyIs(raw, "name"))
+            return Member::Name;
+        break;
+    case 's':
+        if (rawKeyIs(raw, "stream_url"))
+            return Member::StreamUrl;
+        break;
+    case 'l':
+        if (rawKeyIs(raw, "logo_url"))
+            return Member::LogoUrl;
+        break;
+    case 'c':
+        if (rawKeyIs(raw, "category"))
+            return Member::Category;
+        if (rawKeyIs(raw, "category_id"))
+            return Member::CategoryId;
+        break;
+    case 't':
+        if (rawKeyIs(raw, "type"))
+            return Member::Type;
+        break;
+    case 'e':
+        if (rawKeyIs(raw, "extra_data"))
+            return Member::ExtraData;
+        break;
+    default:
+        break;
+    }
+    return memberNamed(fieldKey(field, storage));
+}
+
+ContentItem readItem(od::value element, ItemTextCaches& caches, TextArena& arena)
 {
     if (element.type() != od::json_type::object)
         failDecode("an element is not an object");
@@ -459,51 +570,46 @@ ContentItem readItem(od::value element, TextCache& cache, TextArena& arena)
     std::string storage;
     for (auto result : element.get_object()) {
         od::field field = std::move(result);
-        const std::string_view key = fieldKey(field, storage);
+        const Member member = memberOf(field, storage);
         od::value v = field.value();
-        // By length first: one comparison per member instead of a chain.
-        switch (key.size()) {
-        case 2:
-            if (key == "id")
-                id = anyTextSlot(v, arena);
+        switch (member) {
+        case Member::Id:
+            id = anyTextSlot(v, arena);
             break;
-        case 3:
-            if (key == "url")
-                url = textSlot(v, arena);
+        case Member::Url:
+            url = textSlot(v, arena);
             break;
-        case 4:
-            if (key == "name")
-                name = textSlot(v, arena);
-            else if (key == "type")
-                type = textSlot(v, arena, &cache);
+        case Member::Name:
+            name = textSlot(v, arena);
             break;
-        case 5:
-            if (key == "cover")
-                cover = textSlot(v, arena);
+        case Member::Type:
+            type = textSlot(v, arena, &caches.type);
             break;
-        case 8:
-            if (key == "logo_url")
-                logoUrl = textSlot(v, arena);
-            else if (key == "category")
-                category = textSlot(v, arena, &cache);
+        case Member::Cover:
+            cover = textSlot(v, arena);
             break;
-        case 10:
-            if (key == "stream_url")
-                streamUrl = textSlot(v, arena);
-            else if (key == "extra_data")
-                readExtra(v, extra);
+        case Member::LogoUrl:
+            logoUrl = textSlot(v, arena);
             break;
-        case 11:
-            if (key == "stream_icon")
-                streamIcon = textSlot(v, arena);
-            else if (key == "category_id")
-                categoryId = anyTextSlot(v, arena, &cache);
+        case Member::Category:
+            category = textSlot(v, arena, &caches.category);
             break;
-        case 13:
-            if (key == "category_name")
-                categoryName = textSlot(v, arena, &cache);
+        case Member::StreamUrl:
+            streamUrl = textSlot(v, arena);
             break;
-        default:
+        case Member::ExtraData:
+            readExtra(v, extra);
+            break;
+        case Member::StreamIcon:
+            streamIcon = textSlot(v, arena);
+            break;
+        case Member::CategoryId:
+            categoryId = anyTextSlot(v, arena, &caches.categoryId);
+            break;
+        case Member::CategoryName:
+            categoryName = textSlot(v, arena, &caches.category);
+            break;
+        case Member::Other:
             break;
         }
     }
@@ -539,10 +645,10 @@ size_t estimateItemCount(std::string_view json)
 
 void readItems(od::array array, ItemVector& out)
 {
-    TextCache cache;
+    ItemTextCaches caches;
     TextArena arena;
     for (auto element : array)
-        out.push_back(readItem(element.value(), cache, arena));
+        out.push_back(readItem(element.value(), caches, arena));
 }
 
 // ---- the writer's own form, in parallel -------------------------------------------
@@ -609,7 +715,7 @@ bool decodePart(std::string_view text, size_t from, size_t to, ContentItem* out,
 {
     od::parser parser;
     std::string buffer;
-    TextCache cache;
+    ItemTextCaches caches;
     TextArena arena;
     size_t done = 0;
     size_t at = from;
@@ -635,7 +741,7 @@ bool decodePart(std::string_view text, size_t from, size_t to, ContentItem* out,
         for (auto element : doc.get_array()) {
             if (done == count)
                 return false;
-            out[done++] = readItem(element.value(), cache, arena);
+            out[done++] = readItem(element.value(), caches, arena);
         }
         const char* location = nullptr;
         if (doc.current_location().get(location) != simdjson::OUT_OF_BOUNDS)
@@ -839,7 +945,8 @@ void encodeChunk(std::string& out, const ItemVector& items, const ChunkTask& tas
 // replace their files in order, each only when the ones before it were
 // replaced. A file whose temporary fails is abandoned (the ones before it
 // are still replaced); the first error is returned.
-QString writeFiles(const QString* paths, const CachePart* parts, int files, const ItemVector& items, qint64 ts)
+QString writeFiles(
+    const QString* paths, const CachePart* parts, int files, const ItemVector& items, qint64 ts)
 {
     std::unique_ptr<TmpWriter> writers[2];
     QString errors[2];
