@@ -328,41 +328,48 @@ OrderedJson compactExtraDataJson(
 
 namespace {
 
+// The place of key in kKeptExtraKeys, or -1.
+int keptKeyIndex(std::string_view key)
+{
+    for (int i = 0; i < int(std::size(kKeptExtraKeys)); ++i) {
+        const char* kept = kKeptExtraKeys[i];
+        if (key.size() == std::char_traits<char>::length(kept) && key == kept)
+            return i;
+    }
+    return -1;
+}
+
 // Whether the compact form of extra would hold the same members in the same
 // order (the usual case for data that was stored compact): then extra
-// itself is its compact form, and no copy is made.
+// itself is its compact form, and no copy is made. In one pass over its
+// members: the compact form starts with "name" when the first present name
+// ("name", "title", "stream_display_name") differs from the item's name and
+// is "name" itself, then holds the kept keys that are present and not null,
+// in their order. So extra is compact exactly when its first member may be
+// such a "name" and every other member is a kept key (credentials only for
+// series), not null, after the one before it.
 bool isCompactAlready(const OrderedJson& extra, const QString& itemName, const QString& itemType)
 {
-    // The members the compact form takes, in its order, as positions in
-    // extra (a kept member is copied under its own key).
-    auto next = extra.begin();
-    const auto takes = [&](OrderedJson::const_iterator member) {
-        if (next == extra.end() || member != next)
-            return false;
-        ++next;
-        return true;
-    };
-    for (const char* key : { "name", "title", "stream_display_name" }) {
-        const auto it = extra.find(key);
-        if (it == extra.end() || it->is_null())
-            continue;
-        // A differing title is kept as "name": the same member only when
-        // it is "name" itself.
-        if (jsonValueText(*it) != itemName && (std::string_view(key) != "name" || !takes(it)))
-            return false;
-        break;
-    }
     const bool keepCredentials = itemType == QLatin1String("series");
-    for (const char* key : kKeptExtraKeys) {
-        if (!keepCredentials && isCredentialKey(key))
-            continue;
-        const auto it = extra.find(key);
-        if (it == extra.end() || it->is_null())
-            continue;
-        if (!takes(it))
+    int last = -1;
+    bool first = true;
+    for (auto it = extra.begin(); it != extra.end(); ++it) {
+        if (it->is_null())
             return false;
+        const std::string& key = it.key();
+        if (first && key == "name") {
+            first = false;
+            if (jsonValueText(*it) == itemName)
+                return false;
+            continue;
+        }
+        first = false;
+        const int index = keptKeyIndex(key);
+        if (index <= last || (!keepCredentials && isCredentialKey(key)))
+            return false;
+        last = index;
     }
-    return next == extra.end();
+    return true;
 }
 
 } // namespace
