@@ -239,6 +239,21 @@ void TestChannelCache::writerMatchesTheItemForm()
     QCOMPARE(bytesOf(rest), expectedFile(1767225600123, itemsOfType(items, false)));
     QCOMPARE(bytesOf(all), expectedFile(-5, items));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 3); // no temporary left
+    // Read back, the writer's form (read straight from its bytes) gives
+    // what the general reader gives (a blank in front makes the file take
+    // that reader).
+    const QByteArray allBytes = bytesOf(all);
+    const ItemVector direct = decodeChannelCacheBytes(allBytes);
+    const ItemVector general = decodeChannelCacheBytes(" " + allBytes);
+    QCOMPARE(direct.size(), items.size());
+    QCOMPARE(general.size(), items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (contentItemJsonText(direct[i]) != contentItemJsonText(general[i]))
+            QFAIL(qPrintable(QStringLiteral("item %1 differs").arg(i)));
+        if (direct[i].logoUrl.has_value() != items[i].logoUrl.has_value()
+            || direct[i].categoryId.has_value() != items[i].categoryId.has_value())
+            QFAIL(qPrintable(QStringLiteral("item %1: a missing text reads back as present").arg(i)));
+    }
 }
 
 void TestChannelCache::failedWriteKeepsTheFilesInOrder_data()

@@ -633,6 +633,204 @@ ContentItem readItem(od::value element, ItemTextCaches& caches, TextArena& arena
     return item;
 }
 
+// ---- the writer's own item form, read directly ------------------------------
+// An item as appendContentItemJson writes it has its members in one order,
+// without blanks, each text a string and the extra data null or an object:
+// such items are read straight from the bytes, with the same results as the
+// general reader. Anything else (another order, a number, a blank, a raw
+// control character) is left to the general reader, which decides.
+
+struct RawString {
+    const char* data; // after the opening quote
+    size_t size; // up to the closing quote
+    bool escaped;
+    const char* next; // after the closing quote
+};
+
+// The string whose opening quote is at p, ending before end; false when it
+// holds a raw control character (the parser refuses it) or does not end.
+bool scanString(const char* p, const char* end, RawString& out)
+{
+    if (p >= end || *p != '"')
+        return false;
+    const char* const data = ++p;
+    bool escaped = false;
+    for (;;) {
+#ifdef __SSE2__
+        // Sixteen bytes at a time up to a quote, a backslash or a byte below
+        // 0x20 (the input is padded past end, so a read from before end
+        // stays inside).
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        const __m128i below = _mm_set1_epi8(0x1F);
+        while (p < end) {
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i control = _mm_cmpeq_epi8(_mm_subs_epu8(b, below), _mm_setzero_si128());
+            const int mask = _mm_movemask_epi8(
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, quote), _mm_cmpeq_epi8(b, backslash)), control));
+            if (mask) {
+                p += __builtin_ctz(unsigned(mask));
+                break;
+            }
+            p += 16;
+        }
+#else
+        while (p < end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20)
+            ++p;
+#endif
+        if (p >= end)
+            return false;
+        if (*p == '"')
+            break;
+        if (*p != '\\')
+            return false;
+        escaped = true;
+        p += 2; // the escaped byte; unescapeJsonString checks the escape
+    }
+    out = RawString { data, size_t(p - data), escaped, p + 1 };
+    return true;
+}
+
+QString rawText(const RawString& v, TextArena& arena, TextCache* cache)
+{
+    if (!v.escaped)
+        return cache ? cache->get(v.data, qsizetype(v.size)) : arena.addUtf8(v.data, qsizetype(v.size));
+    const std::string text = unescapeJsonString(v.data);
+    if (cache)
+        return cache->get(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    return arena.addUtf8(text.data(), qsizetype(text.size()));
+}
+
+template <size_t N> bool skipLiteral(const char*& p, const char (&literal)[N])
+{
+    if (std::memcmp(p, literal, N - 1) != 0)
+        return false;
+    p += N - 1;
+    return true;
+}
+
+// The end of the object whose "{" is at p (before end), strings skipped;
+// null when it does not close.
+const char* objectEnd(const char* p, const char* end)
+{
+    int depth = 0;
+    while (p < end) {
+        const char c = *p;
+        if (c == '"') {
+            RawString skipped;
+            if (!scanString(p, end, skipped))
+                return nullptr;
+            p = skipped.next;
+            continue;
+        }
+        ++p;
+        if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (--depth == 0)
+                return p;
+        }
+    }
+    return nullptr;
+}
+
+// Reads one item in the writer's form at p; false when it is not in that
+// form (nothing is decided then).
+bool readWriterItem(const char*& p, const char* end, const char* paddedEnd, ItemTextCaches& caches,
+    TextArena& arena, od::parser& parser, ContentItem& item)
+{
+    RawString v;
+    if (!skipLiteral(p, "{\"id\":") || !scanString(p, end, v))
+        return false;
+    item.id = rawText(v, arena, nullptr);
+    p = v.next;
+    if (!skipLiteral(p, ",\"name\":") || !scanString(p, end, v))
+        return false;
+    item.name = rawText(v, arena, nullptr);
+    p = v.next;
+    if (!skipLiteral(p, ",\"stream_url\":") || !scanString(p, end, v))
+        return false;
+    item.streamUrl = rawText(v, arena, nullptr);
+    p = v.next;
+    if (!skipLiteral(p, ",\"logo_url\":"))
+        return false;
+    if (skipLiteral(p, "null")) {
+        item.logoUrl.reset();
+    } else {
+        if (!scanString(p, end, v))
+            return false;
+        item.logoUrl = rawText(v, arena, nullptr);
+        p = v.next;
+    }
+    if (!skipLiteral(p, ",\"category\":") || !scanString(p, end, v))
+        return false;
+    item.category = rawText(v, arena, &caches.category);
+    p = v.next;
+    if (!skipLiteral(p, ",\"category_id\":"))
+        return false;
+    if (skipLiteral(p, "null")) {
+        item.categoryId.reset();
+    } else {
+        if (!scanString(p, end, v))
+            return false;
+        item.categoryId = rawText(v, arena, &caches.categoryId);
+        p = v.next;
+    }
+    if (!skipLiteral(p, ",\"type\":") || !scanString(p, end, v))
+        return false;
+    item.type = rawText(v, arena, &caches.type);
+    p = v.next;
+    if (!skipLiteral(p, ",\"extra_data\":"))
+        return false;
+    ExtraData extra;
+    if (!skipLiteral(p, "null")) {
+        if (p >= end || *p != '{')
+            return false;
+        const char* const objectStop = objectEnd(p, end);
+        if (!objectStop)
+            return false;
+        const size_t size = size_t(objectStop - p);
+        od::document doc = parser.iterate(simdjson::padded_string_view(p, size, size_t(paddedEnd - p)));
+        OrderedJson json = toOrderedJson(doc.get_value());
+        const char* location = nullptr;
+        if (doc.current_location().get(location) != simdjson::OUT_OF_BOUNDS)
+            return false;
+        extra = std::make_shared<const OrderedJson>(std::move(json));
+        p = objectStop;
+    }
+    if (p >= end || *p != '}')
+        return false;
+    ++p;
+    item.extraData = compactExtraData(extra, item.name, item.type);
+    return true;
+}
+
+// Reads the items of [p, end) (items in the writer's form separated by ",")
+// into out from done on, up to count; false when any of them is not in
+// that form or there are more than count (the caller then reads them with
+// the general reader).
+bool readWriterItems(const char* p, const char* end, const char* paddedEnd, ItemTextCaches& caches,
+    TextArena& arena, od::parser& parser, ContentItem* out, size_t& done, size_t count)
+{
+    if (!simdjson::validate_utf8(p, size_t(end - p)))
+        return false;
+    try {
+        while (p < end) {
+            if (done == count || !readWriterItem(p, end, paddedEnd, caches, arena, parser, out[done]))
+                return false;
+            ++done;
+            if (p < end && *p++ != ',')
+                return false;
+            if (p == end && p[-1] == ',')
+                return false;
+        }
+    } catch (...) {
+        // A bad escape or a bad value: the general reader reports it.
+        return false;
+    }
+    return true;
+}
+
 // Items are written separated by "},{"; counting those gives a close upper
 // bound of the item count, so the list is allocated once.
 size_t estimateItemCount(std::string_view json)
@@ -651,10 +849,11 @@ void readItems(od::array array, ItemVector& out)
         out.push_back(readItem(element.value(), caches, arena));
 }
 
-// ---- the writer's own form, in parallel -------------------------------------------
+// ---- the writer's own form, in parts ----------------------------------------
 // A file as writeChannelCacheFile writes it ({"ts":N,"items":[...]} with no
-// blanks, every item starting with {"id":) is read by several threads, each
-// over a part of the items, in windows of about a megabyte copied into a
+// blanks, every item starting with {"id":) is read in parts, by several
+// threads when it is big (one part in the calling thread when it is small),
+// each over a part of the items, in windows of about a megabyte copied into a
 // small buffer of its own with "[" and "]" around them: the parser's working
 // memory stays small and warm instead of growing with the file. A split is
 // put before a "},{"id":" text; inside a string such a text is impossible (a
@@ -728,7 +927,8 @@ bool decodePart(std::string_view text, size_t from, size_t to, ContentItem* out,
                 windowEnd = split + 1; // after the item's "}"
         }
         const std::string_view window = text.substr(at, windowEnd - at);
-        if (jsonStructureError(window, 1))
+        // The window lies inside the document object and its items list.
+        if (jsonStructureError(window, 2))
             return false;
         buffer.clear();
         buffer.reserve(window.size() + 2 + simdjson::SIMDJSON_PADDING);
@@ -737,15 +937,21 @@ bool decodePart(std::string_view text, size_t from, size_t to, ContentItem* out,
         buffer += ']';
         const size_t size = buffer.size();
         buffer.resize(size + simdjson::SIMDJSON_PADDING, ' ');
-        od::document doc = parser.iterate(simdjson::padded_string_view(buffer.data(), size, buffer.size()));
-        for (auto element : doc.get_array()) {
-            if (done == count)
+        const size_t doneBefore = done;
+        if (!readWriterItems(buffer.data() + 1, buffer.data() + size - 1, buffer.data() + buffer.size(),
+                caches, arena, parser, out, done, count)) {
+            done = doneBefore;
+            od::document doc
+                = parser.iterate(simdjson::padded_string_view(buffer.data(), size, buffer.size()));
+            for (auto element : doc.get_array()) {
+                if (done == count)
+                    return false;
+                out[done++] = readItem(element.value(), caches, arena);
+            }
+            const char* location = nullptr;
+            if (doc.current_location().get(location) != simdjson::OUT_OF_BOUNDS)
                 return false;
-            out[done++] = readItem(element.value(), caches, arena);
         }
-        const char* location = nullptr;
-        if (doc.current_location().get(location) != simdjson::OUT_OF_BOUNDS)
-            return false;
         // The next window starts after the "," that follows.
         at = windowEnd;
         if (at < to) {
@@ -757,14 +963,28 @@ bool decodePart(std::string_view text, size_t from, size_t to, ContentItem* out,
     return done == count;
 }
 
-std::optional<ItemVector> decodeWriterFormatInParallel(std::string_view text)
+// Runs work(k) for every part k, each part in a thread of its own (one part
+// in the calling thread).
+template <class Work> void forEachPart(size_t parts, const Work& work)
+{
+    if (parts == 1) {
+        work(size_t(0));
+        return;
+    }
+    std::vector<std::thread> pool;
+    for (size_t k = 0; k < parts; ++k)
+        pool.emplace_back([&work, k] { work(k); });
+    for (std::thread& t : pool)
+        t.join();
+}
+
+std::optional<ItemVector> decodeWriterFormat(std::string_view text)
 {
     size_t begin = 0, end = 0;
-    if (text.size() < kParallelMinBytes || !writerItemsRange(text, begin, end))
+    if (!writerItemsRange(text, begin, end))
         return std::nullopt;
-    const int threads = std::clamp(QThread::idealThreadCount(), 1, 4);
-    if (threads < 2)
-        return std::nullopt;
+    // A small file is one part, read in the calling thread.
+    const int threads = text.size() < kParallelMinBytes ? 1 : std::clamp(QThread::idealThreadCount(), 1, 4);
     // Parts of about equal size, each starting at an item.
     std::vector<size_t> starts { begin };
     for (int k = 1; k < threads; ++k) {
@@ -781,13 +1001,7 @@ std::optional<ItemVector> decodeWriterFormatInParallel(std::string_view text)
         ends[k] = k + 1 < parts ? starts[k + 1] - 1 : end; // the "," or the "]"
     // Items per part: one more than the boundaries inside it, counted in
     // parallel.
-    {
-        std::vector<std::thread> counting;
-        for (size_t k = 0; k < parts; ++k)
-            counting.emplace_back([&, k] { counts[k] = countBoundaries(text, starts[k], ends[k]) + 1; });
-        for (std::thread& t : counting)
-            t.join();
-    }
+    forEachPart(parts, [&](size_t k) { counts[k] = countBoundaries(text, starts[k], ends[k]) + 1; });
     for (size_t k = 0; k < parts; ++k)
         offsets[k + 1] = offsets[k] + counts[k];
 
@@ -796,35 +1010,23 @@ std::optional<ItemVector> decodeWriterFormatInParallel(std::string_view text)
     // part of the room, before the items are made in it.
     ItemVector items;
     items.reserve(offsets[parts]);
-    {
-        auto* room = reinterpret_cast<unsigned char*>(items.data());
-        std::vector<std::thread> touching;
-        for (size_t k = 0; k < parts; ++k)
-            touching.emplace_back([&, k] {
-                unsigned char* from = room + offsets[k] * sizeof(ContentItem);
-                const size_t bytes = counts[k] * sizeof(ContentItem);
-                prefaultMemory(from, bytes);
-                std::memset(from, 0, bytes);
-            });
-        for (std::thread& t : touching)
-            t.join();
-    }
+    auto* room = reinterpret_cast<unsigned char*>(items.data());
+    forEachPart(parts, [&](size_t k) {
+        unsigned char* from = room + offsets[k] * sizeof(ContentItem);
+        const size_t bytes = counts[k] * sizeof(ContentItem);
+        prefaultMemory(from, bytes);
+        std::memset(from, 0, bytes);
+    });
     items.resize(offsets[parts]);
     std::atomic<bool> failed { false };
-    {
-        std::vector<std::thread> decoding;
-        for (size_t k = 0; k < parts; ++k)
-            decoding.emplace_back([&, k] {
-                try {
-                    if (!decodePart(text, starts[k], ends[k], items.data() + offsets[k], counts[k]))
-                        failed = true;
-                } catch (...) {
-                    failed = true;
-                }
-            });
-        for (std::thread& t : decoding)
-            t.join();
-    }
+    forEachPart(parts, [&](size_t k) {
+        try {
+            if (!decodePart(text, starts[k], ends[k], items.data() + offsets[k], counts[k]))
+                failed = true;
+        } catch (...) {
+            failed = true;
+        }
+    });
     if (failed)
         return std::nullopt;
     return items;
@@ -832,8 +1034,7 @@ std::optional<ItemVector> decodeWriterFormatInParallel(std::string_view text)
 
 ItemVector decodePadded(const simdjson::padded_string_view& json)
 {
-    if (std::optional<ItemVector> items
-        = decodeWriterFormatInParallel(std::string_view(json.data(), json.size())))
+    if (std::optional<ItemVector> items = decodeWriterFormat(std::string_view(json.data(), json.size())))
         return std::move(*items);
     const std::string_view text(json.data(), json.size());
     if (const std::optional<QString> refused = jsonStructureError(text))
