@@ -1014,8 +1014,10 @@ std::optional<ItemVector> decodeWriterFormat(std::string_view text)
     forEachPart(parts, [&](size_t k) {
         unsigned char* from = room + offsets[k] * sizeof(ContentItem);
         const size_t bytes = counts[k] * sizeof(ContentItem);
-        prefaultMemory(from, bytes);
-        std::memset(from, 0, bytes);
+        // Mapped pages are touched already; otherwise the first write is
+        // made here.
+        if (!prefaultMemory(from, bytes))
+            std::memset(from, 0, bytes);
     });
     items.resize(offsets[parts]);
     std::atomic<bool> failed { false };
