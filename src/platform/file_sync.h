@@ -12,6 +12,12 @@ namespace vexo {
 // success, else the system's reason.
 QString syncFileToDisk(QFileDevice& file);
 
+// Starts writing the bytes [from, from + length) of file, which the system
+// holds already, to the device without waiting for them (Linux); a later
+// syncFileToDisk then waits for less. Elsewhere it does nothing. Failures
+// are left to syncFileToDisk, which reports them.
+void startFileSync(QFileDevice& file, qint64 from, qint64 length);
+
 // Makes the names in directory durable (a file just created or renamed
 // there). On POSIX the folder itself is synced; on Windows the file system
 // keeps names without it and this does nothing. Answers an empty text on

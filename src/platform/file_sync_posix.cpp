@@ -35,6 +35,19 @@ QString syncFileToDisk(QFileDevice& file)
     return {};
 }
 
+void startFileSync(QFileDevice& file, qint64 from, qint64 length)
+{
+#ifdef SYNC_FILE_RANGE_WRITE
+    const int fd = file.handle();
+    if (fd >= 0 && from >= 0 && length > 0)
+        ::sync_file_range(fd, off_t(from), off_t(length), SYNC_FILE_RANGE_WRITE);
+#else
+    (void)file;
+    (void)from;
+    (void)length;
+#endif
+}
+
 QString syncDirectoryToDisk(const QString& directory)
 {
     const QByteArray path = QFile::encodeName(directory);

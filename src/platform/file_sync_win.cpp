@@ -24,6 +24,11 @@ QString syncFileToDisk(QFileDevice& file)
     return {};
 }
 
+void startFileSync(QFileDevice&, qint64, qint64)
+{
+    // FlushFileBuffers is the only way there; commit() does it.
+}
+
 QString syncDirectoryToDisk(const QString&)
 {
     // NTFS journals its names: a rename is kept without a sync of the folder.

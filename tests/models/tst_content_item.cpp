@@ -1,6 +1,7 @@
 #include "core/models/content_item.h"
 #include "core/models/json_text.h"
 
+#include <QRandomGenerator>
 #include <QtConcurrent>
 #include <QtTest>
 
@@ -23,6 +24,7 @@ private slots:
     void compactExtraData();
     void compactExtraDataSharesACompactForm_data();
     void compactExtraDataSharesACompactForm();
+    void compactExtraDataSharedExactlyWhenItIsItsCompactForm();
     void compactCopySharesTextsAcrossThreads();
     void categoriesOfItems();
 };
@@ -348,6 +350,58 @@ void TestContentItem::compactExtraDataSharesACompactForm_data()
     QTest::newRow("a key that is not kept") << R"({"series_id":1,"plot":"x"})"
                                             << "X"
                                             << "movie" << false;
+    QTest::newRow("only another name") << R"({"name":"A"})"
+                                       << "B"
+                                       << "live" << true;
+    QTest::newRow("credentials of a series out of order") << R"({"_password":"p","_server":"s"})"
+                                                          << "X"
+                                                          << "series" << false;
+    QTest::newRow("a number as the name") << R"({"name":5,"series_id":1})"
+                                          << "5"
+                                          << "movie" << false;
+}
+
+void TestContentItem::compactExtraDataSharedExactlyWhenItIsItsCompactForm()
+{
+    // Random objects of names, kept keys, credentials and other keys, null
+    // or not, in any order: the data is shared exactly when the full build
+    // gives the same members in the same order.
+    const char* const keys[] = { "name", "title", "stream_display_name", "series_id", "episode_id", "season",
+        "episode_num", "tmdb_id", "_series_name", "_server", "_username", "_password", "plot", "rating" };
+    QRandomGenerator random(105);
+    int sharedCount = 0;
+    for (int round = 0; round < 4000; ++round) {
+        OrderedJson extra = OrderedJson::object();
+        const int members = 1 + int(random.bounded(5));
+        for (int m = 0; m < members; ++m) {
+            const char* key = keys[random.bounded(int(std::size(keys)))];
+            const int kind = int(random.bounded(6));
+            extra[key] = kind == 0 ? OrderedJson(nullptr)
+                : kind == 1        ? OrderedJson("A")
+                : kind == 2        ? OrderedJson(7)
+                                   : OrderedJson(std::to_string(random.bounded(3)));
+        }
+        // Kept keys in their order now and then, so sharing is common.
+        if (random.bounded(2)) {
+            OrderedJson sorted = OrderedJson::object();
+            for (const char* key : keys)
+                if (extra.contains(key))
+                    sorted[key] = extra[key];
+            extra = sorted;
+        }
+        const QString itemName = random.bounded(2) ? QStringLiteral("A") : QStringLiteral("B");
+        const QString itemType = random.bounded(2) ? QStringLiteral("series") : QStringLiteral("movie");
+        const ExtraData in = std::make_shared<const OrderedJson>(extra);
+        const ExtraData out = vexo::compactExtraData(in, itemName, itemType);
+        bool empty = false;
+        const OrderedJson full = vexo::compactExtraDataJson(extra, itemName, itemType, &empty);
+        const bool same = !empty && full == extra;
+        QCOMPARE(out.get() == in.get(), same);
+        if (out)
+            QCOMPARE(*out, full);
+        sharedCount += same ? 1 : 0;
+    }
+    QVERIFY(sharedCount > 200 && sharedCount < 3800);
 }
 
 void TestContentItem::compactExtraDataSharesACompactForm()

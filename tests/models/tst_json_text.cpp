@@ -191,6 +191,31 @@ void TestJsonText::structureCheckAgreesWithByteByByte()
     }
     // Both verdicts were seen often.
     QVERIFY(refusedCount > 4000 && refusedCount < 36000);
+    // Longer texts in which a backslash is rare, so that whole 64-byte
+    // blocks without one are checked at once, with a string open or closed
+    // across their ends and a backslash now and then at any place of a
+    // block (the bytes after it are then read one by one).
+    static const char kNoBackslash[] = { '"', '[', ']', '{', '}', '\0', 'a', ' ', ',', ':', char(0xDB),
+        char(0xFD), '"', 'b', 'c', 'd', 'e', 'f' };
+    int longRefused = 0;
+    for (int round = 0; round < 6000; ++round) {
+        QByteArray text(int(random.bounded(400)) + 64, Qt::Uninitialized);
+        const int nulOdds = int(random.bounded(2)) ? 20 : 2000;
+        for (char& c : text) {
+            const int pick = int(random.bounded(1000));
+            c = pick < 3 ? '\\' : kNoBackslash[random.bounded(int(sizeof(kNoBackslash)))];
+            if (c == '\0' && random.bounded(nulOdds) != 0)
+                c = 'n';
+        }
+        const int from = int(random.bounded(64));
+        const std::string_view piece(text.constData() + from, size_t(text.size() - from));
+        for (int outer : { 0, 3 }) {
+            const std::optional<QString> expected = structureErrorByteByByte(piece, outer);
+            QCOMPARE(jsonStructureError(piece, outer), expected);
+            longRefused += expected ? 1 : 0;
+        }
+    }
+    QVERIFY(longRefused > 1000 && longRefused < 11000);
     // Deep texts: the depth bound at every place of a read.
     for (int pad = 0; pad < 17; ++pad) {
         const QByteArray deep = QByteArray(pad, ' ') + QByteArray(kMaxJsonDepth + 1, '[');

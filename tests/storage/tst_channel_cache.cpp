@@ -4,6 +4,7 @@
 #include "support/nested_json.h"
 
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QtTest>
 #include <csignal>
 
@@ -44,6 +45,67 @@ QByteArray expectedFile(qint64 ts, const ItemVector& items)
     return out + "]}";
 }
 
+ItemVector itemsOfType(const ItemVector& items, bool live)
+{
+    ItemVector out;
+    for (const ContentItem& item : items)
+        if ((item.type == QLatin1String("live")) == live)
+            out.push_back(item);
+    return out;
+}
+
+// Texts a JSON writer can get wrong: escapes, control characters, NUL,
+// non-ASCII, characters outside the BMP and lone surrogates, each also just
+// before, at and after the sixteen units a fast path takes at once.
+QStringList awkwardTexts()
+{
+    QStringList texts = { QString(), QStringLiteral("plain"), QStringLiteral("say \"hi\" \\ path\\"),
+        QStringLiteral("a\bb\fc\nd\re\tf"), QStringLiteral("x") + QChar(0x01) + QChar(0x1F) + QChar(0x7F),
+        QStringLiteral("a") + QChar(0) + QStringLiteral("b"),
+        QStringLiteral("Cin\u00e9ma \u0627\u0641\u0644\u0627\u0645 \u4e2d\u6587"),
+        QString::fromUtf8("\xF0\x9F\x93\xBA TV"), QString(QChar(0xD800)), QString(QChar(0xDC00)),
+        QStringLiteral("a") + QChar(0xD800) + QChar(0xD800) + QChar(0xDC00) + QStringLiteral("b"),
+        QStringLiteral("ends high ") + QChar(0xDBFF),
+        QStringLiteral("ends in a pair ") + QChar(0xD83D) + QChar(0xDCFA),
+        QString(QChar(0x80)) + QChar(0x7FF) + QChar(0x800), QString(QChar(0xFFFF)) + QChar(0xE000) };
+    const QString specials[] = { QStringLiteral("\""), QStringLiteral("\\"), QString(QChar(0x1F)),
+        QString(QChar(0xE9)), QString(QChar(0xD83D)) + QChar(0xDCFA), QString(QChar(0xDC00)) };
+    for (int at : { 0, 7, 8, 15, 16, 17, 31, 32, 40 })
+        for (const QString& special : specials)
+            texts << QString(at, QLatin1Char('a')) + special + QString(20, QLatin1Char('z'));
+    return texts;
+}
+
+// A list of live and other items mixed, every text drawn from the awkward
+// ones or plain, with and without logos, category ids and extra data.
+ItemVector mixedItems(int count, quint32 seed)
+{
+    const QStringList awkward = awkwardTexts();
+    QRandomGenerator random(seed);
+    const auto text = [&](const QString& plain) {
+        return random.bounded(4) == 0 ? awkward[random.bounded(int(awkward.size()))] : plain;
+    };
+    const char* const types[] = { "live", "live", "movie", "series", "series_episode" };
+    ItemVector items;
+    for (int i = 0; i < count; ++i) {
+        ContentItem item;
+        item.id = text(QString::number(i));
+        item.name = text(QStringLiteral("Channel number %1 HD").arg(i));
+        item.streamUrl = text(QStringLiteral("http://panel.example:8080/live/u/p/%1.ts").arg(i));
+        if (random.bounded(3))
+            item.logoUrl = text(QStringLiteral("http://img.example/%1.png").arg(i));
+        item.category = text(QStringLiteral("Category %1").arg(i % 23));
+        if (random.bounded(3))
+            item.categoryId = text(QString::number(i % 23));
+        item.type = QString::fromLatin1(types[random.bounded(5)]);
+        if (random.bounded(5) == 0)
+            item.extraData = std::make_shared<const OrderedJson>(OrderedJson { { "series_id", i },
+                { "name", toStdString(text(QStringLiteral("n"))) }, { "a", { 1.5, nullptr, "\u00e9\n" } } });
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
 QString writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
@@ -75,6 +137,10 @@ class TestChannelCache : public QObject {
     Q_OBJECT
 private slots:
     void savesTheExactFormat();
+    void writerMatchesTheItemForm_data();
+    void writerMatchesTheItemForm();
+    void failedWriteKeepsTheFilesInOrder_data();
+    void failedWriteKeepsTheFilesInOrder();
     void emptyListClaimsBothFiles();
     void decodeForms_data();
     void decodeForms();
@@ -130,6 +196,112 @@ void TestChannelCache::savesTheExactFormat()
         = StorageService::decodeChannelCacheFile(s->channelCacheFile(QStringLiteral("live")));
     QCOMPARE(back.size(), size_t(4001));
     QCOMPARE(back[4000].id, QStringLiteral("i4000"));
+}
+
+void TestChannelCache::writerMatchesTheItemForm_data()
+{
+    // The files are byte for byte the head, the items' JSON forms (one item
+    // at a time through the JSON library) joined by commas, and the tail,
+    // however the writer splits and shares out the work.
+    QTest::addColumn<int>("count");
+    QTest::addColumn<quint32>("seed");
+    QTest::newRow("one item") << 1 << 1u;
+    QTest::newRow("awkward items") << 300 << 2u;
+    QTest::newRow("a chunk and one") << 2001 << 3u;
+    QTest::newRow("many chunks of both files") << 30000 << 4u;
+}
+
+void TestChannelCache::writerMatchesTheItemForm()
+{
+    QFETCH(int, count);
+    QFETCH(quint32, seed);
+    ItemVector items = mixedItems(count, seed);
+    if (count == 300) {
+        // Every awkward text in every member once.
+        const QStringList awkward = awkwardTexts();
+        for (qsizetype k = 0; k < awkward.size(); ++k) {
+            ContentItem& item = items[size_t(k)];
+            item.id = item.name = item.streamUrl = item.category = awkward[k];
+            item.logoUrl = item.categoryId = awkward[k];
+        }
+    }
+    QTemporaryDir dir;
+    const QString live = dir.filePath(QStringLiteral("live.json"));
+    const QString rest = dir.filePath(QStringLiteral("rest.json"));
+    const QString all = dir.filePath(QStringLiteral("all.json"));
+    QCOMPARE(writeChannelCacheFiles(live, rest, items, 1767225600123), QString());
+    QCOMPARE(writeChannelCacheFile(all, items, CachePart::All, -5), QString());
+    const auto bytesOf = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("unreadable");
+    };
+    QCOMPARE(bytesOf(live), expectedFile(1767225600123, itemsOfType(items, true)));
+    QCOMPARE(bytesOf(rest), expectedFile(1767225600123, itemsOfType(items, false)));
+    QCOMPARE(bytesOf(all), expectedFile(-5, items));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 3); // no temporary left
+    // Read back, the writer's form (read straight from its bytes) gives
+    // what the general reader gives (a blank in front makes the file take
+    // that reader).
+    const QByteArray allBytes = bytesOf(all);
+    const ItemVector direct = decodeChannelCacheBytes(allBytes);
+    const ItemVector general = decodeChannelCacheBytes(" " + allBytes);
+    QCOMPARE(direct.size(), items.size());
+    QCOMPARE(general.size(), items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (contentItemJsonText(direct[i]) != contentItemJsonText(general[i]))
+            QFAIL(qPrintable(QStringLiteral("item %1 differs").arg(i)));
+        if (direct[i].logoUrl.has_value() != items[i].logoUrl.has_value()
+            || direct[i].categoryId.has_value() != items[i].categoryId.has_value())
+            QFAIL(qPrintable(QStringLiteral("item %1: a missing text reads back as present").arg(i)));
+    }
+}
+
+void TestChannelCache::failedWriteKeepsTheFilesInOrder_data()
+{
+    // The live file is replaced first and the rest file only after it: a
+    // failure in the live file keeps both old files, one in the rest file
+    // keeps the old rest file only. A write that fails on its way (here
+    // into a full device) fails like one that cannot open its temporary.
+    QTest::addColumn<bool>("inLive");
+    QTest::addColumn<bool>("fullDevice");
+    QTest::newRow("live cannot be opened") << true << false;
+    QTest::newRow("live write fails") << true << true;
+    QTest::newRow("rest cannot be opened") << false << false;
+    QTest::newRow("rest write fails") << false << true;
+}
+
+void TestChannelCache::failedWriteKeepsTheFilesInOrder()
+{
+    QFETCH(bool, inLive);
+    QFETCH(bool, fullDevice);
+    if (fullDevice && !QFile::exists(QStringLiteral("/dev/full")))
+        QSKIP("no full device here");
+    QTemporaryDir dir;
+    const QString live = dir.filePath(QStringLiteral("channels_all.live.json"));
+    const QString rest = dir.filePath(QStringLiteral("channels_all.rest.json"));
+    const ItemVector old = makeItems(3, QStringLiteral("live"));
+    QCOMPARE(writeChannelCacheFiles(live, rest, old, 1), QString());
+    const auto bytesOf = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("unreadable");
+    };
+    const QByteArray oldLive = bytesOf(live), oldRest = bytesOf(rest);
+
+    const QString failing = (inLive ? live : rest) + QStringLiteral(".tmp");
+    if (fullDevice)
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"), failing));
+    else
+        QVERIFY(QDir().mkdir(failing));
+    // Many chunks of both files, so that the encoding runs ahead of the
+    // failing write.
+    const ItemVector items = mixedItems(20000, 9);
+    const QString error = writeChannelCacheFiles(live, rest, items, 2);
+    QVERIFY(!error.isEmpty());
+    QVERIFY2(error.contains(QFileInfo(failing).fileName()), qPrintable(error));
+    QCOMPARE(bytesOf(rest), oldRest);
+    QCOMPARE(bytesOf(live), inLive ? oldLive : expectedFile(2, itemsOfType(items, true)));
+    QCOMPARE(QFileInfo::exists(failing), !fullDevice); // a folder stays, the temporary is gone
+    QVERIFY(!QFileInfo::exists((inLive ? rest : live) + QStringLiteral(".tmp")));
 }
 
 void TestChannelCache::emptyListClaimsBothFiles()

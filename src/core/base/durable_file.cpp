@@ -41,6 +41,7 @@ QString DurableFileWriter::open()
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return QStringLiteral("Unable to open %1 for writing").arg(nameOf(m_file.fileName()));
     m_created = true;
+    m_syncStarted = 0;
     return {};
 }
 
@@ -68,6 +69,19 @@ QString DurableFileWriter::flush()
 {
     if (!m_file.isOpen() || !m_file.flush())
         return fail(writeFailure());
+    return {};
+}
+
+QString DurableFileWriter::flushAndStartSync()
+{
+    QString error = flush();
+    if (!error.isEmpty())
+        return error;
+    const qint64 end = m_file.pos();
+    if (end > m_syncStarted) {
+        startFileSync(m_file, m_syncStarted, end - m_syncStarted);
+        m_syncStarted = end;
+    }
     return {};
 }
 

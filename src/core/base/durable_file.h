@@ -35,6 +35,11 @@ public:
     // Hands what is buffered to the system, so the buffer stays small. It
     // does not reach the disk before commit().
     QString flush();
+    // flush(), then starts writing what the temporary holds so far to the
+    // disk without waiting (where the system allows it), so that commit()
+    // waits only for the rest: a big file written in parts reaches the disk
+    // while its next parts are made.
+    QString flushAndStartSync();
     // Flushes the temporary to the disk, closes it and renames it over
     // path. On failure the temporary is gone and path is as it was.
     QString commit();
@@ -48,6 +53,7 @@ private:
     QString m_path;
     QFile m_file;
     bool m_created = false; // the temporary is ours to remove
+    qint64 m_syncStarted = 0; // bytes of the temporary already on their way to the disk
 };
 
 // Writes bytes as the whole new content of path.

@@ -16,16 +16,16 @@ namespace {
 constexpr size_t kPrefaultMinBytes = size_t(64) << 10;
 } // namespace
 
-void prefaultMemory(void* data, size_t bytes)
+bool prefaultMemory(void* data, size_t bytes)
 {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
     if (!data || bytes < kPrefaultMinBytes)
-        return;
+        return false;
     static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
     const uintptr_t from = (uintptr_t(data) + page - 1) & ~(page - 1);
     const uintptr_t to = (uintptr_t(data) + bytes) & ~(page - 1);
     if (to <= from)
-        return;
+        return false;
 #ifdef MADV_HUGEPAGE
     // The whole 2 MiB pages inside the range are asked for as huge pages
     // (where the system hands them out on request): mapped in one step
@@ -38,10 +38,11 @@ void prefaultMemory(void* data, size_t bytes)
     if (hugeTo > hugeFrom)
         madvise(reinterpret_cast<void*>(hugeFrom), size_t(hugeTo - hugeFrom), MADV_HUGEPAGE);
 #endif
-    madvise(reinterpret_cast<void*>(from), size_t(to - from), MADV_POPULATE_WRITE);
+    return madvise(reinterpret_cast<void*>(from), size_t(to - from), MADV_POPULATE_WRITE) == 0;
 #else
     (void)data;
     (void)bytes;
+    return false;
 #endif
 }
 

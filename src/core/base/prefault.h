@@ -15,8 +15,9 @@ namespace vexo {
 // are asked for as huge pages, which are ready at once where small ones
 // still cost on first write. Only whole pages inside the range are touched,
 // and ranges below 64 KiB are left alone; a failure or another system leaves
-// the memory as it was.
-void prefaultMemory(void* data, size_t bytes);
+// the memory as it was. Returns true when the pages were mapped (they then
+// read as zeros if the memory was fresh), false when nothing was done.
+bool prefaultMemory(void* data, size_t bytes);
 
 // The program's allocator settings, made once at start-up before other
 // threads exist (the program and its benchmarks call it; nothing else has to

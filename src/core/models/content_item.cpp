@@ -5,6 +5,9 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace vexo {
 
@@ -85,81 +88,127 @@ std::string contentItemJsonText(const ContentItem& item)
 
 namespace {
 
-// A JSON string of the UTF-8 bytes, escaped as the JSON library's compact
-// dump escapes them (two-letter escapes, other control bytes as \u00xx,
-// everything else as it is).
-void appendEscaped(std::string& out, const char* p, size_t n)
+// Appends the JSON string of units [d, d + n), escaped as the JSON library's
+// compact dump escapes their UTF-8 form (two-letter escapes, other control
+// characters as \u00xx, everything else as it is; the UTF-8 of
+// QString::toUtf8, which writes a lone surrogate as "?").
+void appendTextSlow(std::string& out, const char16_t* d, size_t n)
 {
     static constexpr char kHex[] = "0123456789abcdef";
-    out += '"';
-    size_t run = 0; // bytes that need no escape, copied in one go
+    // At most six bytes per unit (a control character's \u00xx; UTF-8
+    // takes at most three per unit), and the quotes.
+    const size_t at = out.size();
+    out.resize(at + 6 * n + 2);
+    char* o = out.data() + at;
+    *o++ = '"';
     for (size_t i = 0; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(p[i]);
-        if (c >= 0x20 && c != '"' && c != '\\')
-            continue;
-        out.append(p + run, i - run);
-        run = i + 1;
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default: {
-            const char u[6] = { '\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15] };
-            out.append(u, 6);
-            break;
-        }
+        const char16_t c = d[i];
+        if (c < 0x80) {
+            if (c >= 0x20 && c != u'"' && c != u'\\') {
+                *o++ = char(c);
+                continue;
+            }
+            *o++ = '\\';
+            switch (c) {
+            case u'"':
+                *o++ = '"';
+                break;
+            case u'\\':
+                *o++ = '\\';
+                break;
+            case u'\b':
+                *o++ = 'b';
+                break;
+            case u'\f':
+                *o++ = 'f';
+                break;
+            case u'\n':
+                *o++ = 'n';
+                break;
+            case u'\r':
+                *o++ = 'r';
+                break;
+            case u'\t':
+                *o++ = 't';
+                break;
+            default:
+                *o++ = 'u';
+                *o++ = '0';
+                *o++ = '0';
+                *o++ = kHex[c >> 4];
+                *o++ = kHex[c & 15];
+                break;
+            }
+        } else if (c < 0x800) {
+            *o++ = char(0xC0 | (c >> 6));
+            *o++ = char(0x80 | (c & 0x3F));
+        } else if (c < 0xD800 || c > 0xDFFF) {
+            *o++ = char(0xE0 | (c >> 12));
+            *o++ = char(0x80 | ((c >> 6) & 0x3F));
+            *o++ = char(0x80 | (c & 0x3F));
+        } else if (c <= 0xDBFF && i + 1 < n && d[i + 1] >= 0xDC00 && d[i + 1] <= 0xDFFF) {
+            const char32_t cp = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(d[i + 1]) - 0xDC00);
+            ++i;
+            *o++ = char(0xF0 | (cp >> 18));
+            *o++ = char(0x80 | ((cp >> 12) & 0x3F));
+            *o++ = char(0x80 | ((cp >> 6) & 0x3F));
+            *o++ = char(0x80 | (cp & 0x3F));
+        } else {
+            *o++ = '?';
         }
     }
-    out.append(p + run, n - run);
-    out += '"';
+    *o++ = '"';
+    out.resize(size_t(o - out.data()));
 }
+
+#ifdef __SSE2__
+// Of eight UTF-16 units, the bits (two per unit, as movemask gives them) of
+// those that a JSON string cannot hold as they are in ASCII: below 0x20,
+// from 0x80 on, a quote or a backslash.
+inline int unplainMask(__m128i units)
+{
+    // units - 0x20 < 0x60 (unsigned), compared signed with the sign bit
+    // flipped.
+    const __m128i shifted = _mm_add_epi16(units, _mm_set1_epi16(0x7FE0));
+    const __m128i printable = _mm_cmplt_epi16(shifted, _mm_set1_epi16(short(0x8060)));
+    const __m128i special = _mm_or_si128(
+        _mm_cmpeq_epi16(units, _mm_set1_epi16('"')), _mm_cmpeq_epi16(units, _mm_set1_epi16('\\')));
+    return _mm_movemask_epi8(_mm_andnot_si128(special, printable)) ^ 0xFFFF;
+}
+#endif
 
 void appendText(std::string& out, const QString& s)
 {
     const char16_t* d = reinterpret_cast<const char16_t*>(s.constData());
-    const qsizetype n = s.size();
-    bool ascii = true, plain = true;
-    for (qsizetype i = 0; i < n && ascii; ++i) {
-        ascii = d[i] < 0x80;
-        plain = plain && d[i] >= 0x20 && d[i] != u'"' && d[i] != u'\\';
+    const size_t n = size_t(s.size());
+    // Plain ASCII (the usual text) is narrowed straight into out; anything
+    // else takes the general path from the start.
+    const size_t at = out.size();
+    out.resize(at + n + 2);
+    char* o = out.data() + at;
+    *o++ = '"';
+    size_t i = 0;
+#ifdef __SSE2__
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 8));
+        if (unplainMask(a) | unplainMask(b))
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), _mm_packus_epi16(a, b));
     }
-    if (!ascii) {
-        const QByteArray utf8 = s.toUtf8();
-        appendEscaped(out, utf8.constData(), size_t(utf8.size()));
+#endif
+    for (; i < n; ++i) {
+        const char16_t c = d[i];
+        if (c < 0x20 || c >= 0x80 || c == u'"' || c == u'\\')
+            break;
+        o[i] = char(c);
+    }
+    if (i == n) {
+        o[n] = '"';
         return;
     }
-    // ASCII: the UTF-8 bytes are the code units.
-    std::string narrow;
-    std::string& target = plain ? out : narrow;
-    const size_t at = target.size();
-    target.resize(at + size_t(n) + (plain ? 2 : 0));
-    char* o = target.data() + at;
-    if (plain)
-        *o++ = '"';
-    for (qsizetype k = 0; k < n; ++k)
-        o[k] = char(d[k]);
-    if (plain)
-        o[n] = '"';
-    else
-        appendEscaped(out, narrow.data(), narrow.size());
+    out.resize(at);
+    appendTextSlow(out, d, n);
 }
 
 void appendOptionalText(std::string& out, const std::optional<QString>& s)
@@ -190,7 +239,7 @@ void appendContentItemJson(std::string& out, const ContentItem& item)
     appendText(out, item.type);
     out += ",\"extra_data\":";
     if (item.extraData)
-        out += dumpJson(*item.extraData);
+        appendJson(out, *item.extraData);
     else
         out += "null";
     out += '}';
@@ -279,41 +328,48 @@ OrderedJson compactExtraDataJson(
 
 namespace {
 
+// The place of key in kKeptExtraKeys, or -1.
+int keptKeyIndex(std::string_view key)
+{
+    for (int i = 0; i < int(std::size(kKeptExtraKeys)); ++i) {
+        const char* kept = kKeptExtraKeys[i];
+        if (key.size() == std::char_traits<char>::length(kept) && key == kept)
+            return i;
+    }
+    return -1;
+}
+
 // Whether the compact form of extra would hold the same members in the same
 // order (the usual case for data that was stored compact): then extra
-// itself is its compact form, and no copy is made.
+// itself is its compact form, and no copy is made. In one pass over its
+// members: the compact form starts with "name" when the first present name
+// ("name", "title", "stream_display_name") differs from the item's name and
+// is "name" itself, then holds the kept keys that are present and not null,
+// in their order. So extra is compact exactly when its first member may be
+// such a "name" and every other member is a kept key (credentials only for
+// series), not null, after the one before it.
 bool isCompactAlready(const OrderedJson& extra, const QString& itemName, const QString& itemType)
 {
-    // The members the compact form takes, in its order, as positions in
-    // extra (a kept member is copied under its own key).
-    auto next = extra.begin();
-    const auto takes = [&](OrderedJson::const_iterator member) {
-        if (next == extra.end() || member != next)
-            return false;
-        ++next;
-        return true;
-    };
-    for (const char* key : { "name", "title", "stream_display_name" }) {
-        const auto it = extra.find(key);
-        if (it == extra.end() || it->is_null())
-            continue;
-        // A differing title is kept as "name": the same member only when
-        // it is "name" itself.
-        if (jsonValueText(*it) != itemName && (std::string_view(key) != "name" || !takes(it)))
-            return false;
-        break;
-    }
     const bool keepCredentials = itemType == QLatin1String("series");
-    for (const char* key : kKeptExtraKeys) {
-        if (!keepCredentials && isCredentialKey(key))
-            continue;
-        const auto it = extra.find(key);
-        if (it == extra.end() || it->is_null())
-            continue;
-        if (!takes(it))
+    int last = -1;
+    bool first = true;
+    for (auto it = extra.begin(); it != extra.end(); ++it) {
+        if (it->is_null())
             return false;
+        const std::string& key = it.key();
+        if (first && key == "name") {
+            first = false;
+            if (jsonValueText(*it) == itemName)
+                return false;
+            continue;
+        }
+        first = false;
+        const int index = keptKeyIndex(key);
+        if (index <= last || (!keepCredentials && isCredentialKey(key)))
+            return false;
+        last = index;
     }
-    return next == extra.end();
+    return true;
 }
 
 } // namespace

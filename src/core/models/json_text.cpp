@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #ifdef __SSE2__
@@ -15,10 +16,46 @@ std::string dumpJson(const OrderedJson& value)
     return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+void appendJson(std::string& out, const OrderedJson& value)
+{
+    // What dump() does for a compact text, with out as its output.
+    nlohmann::detail::serializer<OrderedJson> serializer(
+        nlohmann::detail::output_adapter<char, std::string>(out), ' ',
+        nlohmann::ordered_json::error_handler_t::replace);
+    serializer.dump(value, false, false, 0);
+}
+
 QString dumpJsonText(const OrderedJson& value)
 {
     return toQString(dumpJson(value));
 }
+
+namespace {
+
+#ifdef __SSE2__
+// The bits of the bytes of a 64-byte block that equal c (bit i: byte i).
+inline uint64_t blockMask(const __m128i (&b)[4], __m128i c)
+{
+    uint64_t m = 0;
+    for (int k = 0; k < 4; ++k)
+        m |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b[k], c)))) << (16 * k);
+    return m;
+}
+
+// Bit i of the result: the parity of the bits 0..i of x.
+inline uint64_t prefixXor(uint64_t x)
+{
+    x ^= x << 1;
+    x ^= x << 2;
+    x ^= x << 4;
+    x ^= x << 8;
+    x ^= x << 16;
+    x ^= x << 32;
+    return x;
+}
+#endif
+
+} // namespace
 
 std::optional<QString> jsonStructureError(std::string_view text, int outerDepth)
 {
@@ -26,6 +63,17 @@ std::optional<QString> jsonStructureError(std::string_view text, int outerDepth)
     const char* const end = p + text.size();
     int depth = outerDepth;
     bool inString = false;
+    const auto opened = [&]() -> std::optional<QString> {
+        if (++depth > kMaxJsonDepth)
+            return QStringLiteral("nested deeper than %1 levels").arg(kMaxJsonDepth);
+        return std::nullopt;
+    };
+    const auto closed = [&]() -> std::optional<QString> {
+        if (--depth < outerDepth)
+            return QStringLiteral("a closing bracket with nothing open");
+        return std::nullopt;
+    };
+    const auto nulOutside = [] { return QStringLiteral("a NUL byte outside a string"); };
 #ifdef __SSE2__
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i backslash = _mm_set1_epi8('\\');
@@ -38,6 +86,38 @@ std::optional<QString> jsonStructureError(std::string_view text, int outerDepth)
 #endif
     while (p < end) {
 #ifdef __SSE2__
+        // Blocks of 64 bytes without a backslash, at once: a byte lies in a
+        // string when an odd number of quotes come before it (or at it)
+        // since the block began, counted from the state at its start; the
+        // brackets and NULs outside strings are then taken in order.
+        while (end - p >= 64) {
+            __m128i b[4];
+            for (int k = 0; k < 4; ++k)
+                b[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+            if (blockMask(b, backslash))
+                break;
+            const uint64_t quotes = blockMask(b, quote);
+            const uint64_t inside = prefixXor(quotes) ^ (inString ? ~uint64_t(0) : 0);
+            __m128i folded[4];
+            for (int k = 0; k < 4; ++k)
+                folded[k] = _mm_and_si128(b[k], notCase);
+            const uint64_t opens = blockMask(folded, open);
+            const uint64_t closes = blockMask(folded, close);
+            const uint64_t nuls = blockMask(b, nul);
+            for (uint64_t marks = (opens | closes | nuls) & ~inside & ~quotes; marks; marks &= marks - 1) {
+                const uint64_t bit = marks & (~marks + 1);
+                std::optional<QString> error;
+                if (nuls & bit)
+                    return nulOutside();
+                error = (opens & bit) ? opened() : closed();
+                if (error)
+                    return error;
+            }
+            inString = (inside >> 63) & 1;
+            p += 64;
+        }
+        if (p == end)
+            break;
         // Sixteen bytes at a time up to the next byte that matters: in a
         // string a quote or a backslash, outside one a quote, a bracket or
         // a NUL.
@@ -69,25 +149,26 @@ std::optional<QString> jsonStructureError(std::string_view text, int outerDepth)
                 ++p;
             continue;
         }
+        std::optional<QString> error;
         switch (c) {
         case '"':
             inString = true;
             break;
         case '[':
         case '{':
-            if (++depth > kMaxJsonDepth)
-                return QStringLiteral("nested deeper than %1 levels").arg(kMaxJsonDepth);
+            error = opened();
             break;
         case ']':
         case '}':
-            if (--depth < outerDepth)
-                return QStringLiteral("a closing bracket with nothing open");
+            error = closed();
             break;
         case '\0':
-            return QStringLiteral("a NUL byte outside a string");
+            return nulOutside();
         default:
             break;
         }
+        if (error)
+            return error;
     }
     // An open string at the end: the parser reports it.
     return std::nullopt;

@@ -13,6 +13,8 @@ using OrderedJson = nlohmann::ordered_json;
 // Compact JSON text with the member order kept and non-ASCII written as raw
 // UTF-8. Invalid UTF-8 inside strings is replaced rather than throwing.
 std::string dumpJson(const OrderedJson& value);
+// Appends the same text as dumpJson to out, without a text of its own.
+void appendJson(std::string& out, const OrderedJson& value);
 QString dumpJsonText(const OrderedJson& value);
 
 // Arrays and objects nest at most this deep in a JSON text read from outside

@@ -11,11 +11,16 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <simdjson.h>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -60,6 +65,7 @@ public:
     }
     QString write(const char* data, qint64 size) { return m_file.write(data, size); }
     QString flush() { return m_file.flush(); }
+    QString flushAndStartSync() { return m_file.flushAndStartSync(); }
     QString commit() { return m_file.commit(); }
     void abandon() { m_file.abandon(); }
 
@@ -305,21 +311,24 @@ OrderedJson toOrderedJson(od::value value)
 }
 
 // Texts that repeat across items (category, its id, the type) come from the
-// process-wide shared table; this per-decode map finds them without
-// building a new QString for every item.
+// process-wide shared table; this per-decode table finds them without
+// building a new QString for every item. One table serves one member, so
+// its last texts are that member's.
 class TextCache {
 public:
     QString get(const char* data, qsizetype size)
     {
-        const std::string_view key(data, size_t(size));
         // Items come grouped: most texts equal one of the last few.
         for (const Recent& r : m_recent)
-            if (r.text && r.key == key)
+            if (r.text && r.size == size && std::memcmp(r.data, data, size_t(size)) == 0)
                 return *r.text;
+        const std::string_view key(data, size_t(size));
         auto it = m_map.find(key);
-        if (it == m_map.end())
-            it = m_map.emplace(std::string(key), sharedText(QString::fromUtf8(data, size))).first;
-        m_recent[m_next] = Recent { it->first, &it->second };
+        if (it == m_map.end()) {
+            const std::string& stored = m_keys.emplace_back(key);
+            it = m_map.emplace(std::string_view(stored), sharedText(QString::fromUtf8(data, size))).first;
+        }
+        m_recent[m_next] = Recent { it->first.data(), size, &it->second };
         m_next = (m_next + 1) % kRecent;
         return it->second;
     }
@@ -327,14 +336,24 @@ public:
 
 private:
     struct Recent {
-        std::string_view key; // into the map's own key
+        const char* data = nullptr; // the map's own key
+        qsizetype size = 0;
         const QString* text = nullptr;
     };
     static constexpr int kRecent = 4;
-    // Node-based, so the keys and texts the recent entries point at stay put.
-    std::map<std::string, QString, std::less<>> m_map;
+    // The keys live in m_keys (a deque keeps them in place); the map's nodes
+    // stay put, so the recent entries may point into them.
+    std::deque<std::string> m_keys;
+    std::unordered_map<std::string_view, QString> m_map;
     Recent m_recent[kRecent];
     int m_next = 0;
+};
+
+// The tables of the members whose texts repeat.
+struct ItemTextCaches {
+    TextCache category;
+    TextCache categoryId;
+    TextCache type;
 };
 
 // One member's value as the item reader sees it.
@@ -446,7 +465,103 @@ void readExtra(od::value v, ExtraData& extra)
         failDecode("extra_data is not an object");
 }
 
-ContentItem readItem(od::value element, TextCache& cache, TextArena& arena)
+// The members an item reader takes.
+enum class Member {
+    Other,
+    Id,
+    Name,
+    StreamUrl,
+    Url,
+    LogoUrl,
+    StreamIcon,
+    Cover,
+    Category,
+    CategoryName,
+    CategoryId,
+    Type,
+    ExtraData,
+};
+
+Member memberNamed(std::string_view key)
+{
+    // By length first: one comparison per member instead of a chain.
+    switch (key.size()) {
+    case 2:
+        return key == "id" ? Member::Id : Member::Other;
+    case 3:
+        return key == "url" ? Member::Url : Member::Other;
+    case 4:
+        return key == "name" ? Member::Name : key == "type" ? Member::Type : Member::Other;
+    case 5:
+        return key == "cover" ? Member::Cover : Member::Other;
+    case 8:
+        return key == "logo_url" ? Member::LogoUrl : key == "category" ? Member::Category : Member::Other;
+    case 10:
+        return key == "stream_url" ? Member::StreamUrl
+            : key == "extra_data"  ? Member::ExtraData
+                                   : Member::Other;
+    case 11:
+        return key == "stream_icon" ? Member::StreamIcon
+            : key == "category_id"  ? Member::CategoryId
+                                    : Member::Other;
+    case 13:
+        return key == "category_name" ? Member::CategoryName : Member::Other;
+    default:
+        return Member::Other;
+    }
+}
+
+// Whether the raw key text (after its opening quote) is exactly key: its
+// bytes and then the closing quote (a quote after a letter is not escaped).
+template <size_t N> bool rawKeyIs(const char* raw, const char (&key)[N])
+{
+    return std::memcmp(raw, key, N - 1) == 0 && raw[N - 1] == '"';
+}
+
+// The member a field is: the names as the writer writes them are matched on
+// their raw bytes (the input is padded, so the reads stay inside); any other
+// key is read in full (escapes included) and looked up.
+Member memberOf(od::field& field, std::string& storage)
+{
+    const char* raw = field.key().raw();
+    switch (raw[0]) {
+    case 'i':
+        if (rawKeyIs(raw, "id"))
+            return Member::Id;
+        break;
+    case 'n':
+        if (rawKeyIs(raw, "name"))
+            return Member::Name;
+        break;
+    case 's':
+        if (rawKeyIs(raw, "stream_url"))
+            return Member::StreamUrl;
+        break;
+    case 'l':
+        if (rawKeyIs(raw, "logo_url"))
+            return Member::LogoUrl;
+        break;
+    case 'c':
+        if (rawKeyIs(raw, "category"))
+            return Member::Category;
+        if (rawKeyIs(raw, "category_id"))
+            return Member::CategoryId;
+        break;
+    case 't':
+        if (rawKeyIs(raw, "type"))
+            return Member::Type;
+        break;
+    case 'e':
+        if (rawKeyIs(raw, "extra_data"))
+            return Member::ExtraData;
+        break;
+    default:
+        break;
+    }
+    return memberNamed(fieldKey(field, storage));
+}
+
+ContentItem readItem(od::value element, ItemTextCaches& caches, TextArena& arena)
 {
     if (element.type() != od::json_type::object)
         failDecode("an element is not an object");
@@ -455,51 +570,46 @@ ContentItem readItem(od::value element, TextCache& cache, TextArena& arena)
     std::string storage;
     for (auto result : element.get_object()) {
         od::field field = std::move(result);
-        const std::string_view key = fieldKey(field, storage);
+        const Member member = memberOf(field, storage);
         od::value v = field.value();
-        // By length first: one comparison per member instead of a chain.
-        switch (key.size()) {
-        case 2:
-            if (key == "id")
-                id = anyTextSlot(v, arena);
+        switch (member) {
+        case Member::Id:
+            id = anyTextSlot(v, arena);
             break;
-        case 3:
-            if (key == "url")
-                url = textSlot(v, arena);
+        case Member::Url:
+            url = textSlot(v, arena);
             break;
-        case 4:
-            if (key == "name")
-                name = textSlot(v, arena);
-            else if (key == "type")
-                type = textSlot(v, arena, &cache);
+        case Member::Name:
+            name = textSlot(v, arena);
             break;
-        case 5:
-            if (key == "cover")
-                cover = textSlot(v, arena);
+        case Member::Type:
+            type = textSlot(v, arena, &caches.type);
             break;
-        case 8:
-            if (key == "logo_url")
-                logoUrl = textSlot(v, arena);
-            else if (key == "category")
-                category = textSlot(v, arena, &cache);
+        case Member::Cover:
+            cover = textSlot(v, arena);
             break;
-        case 10:
-            if (key == "stream_url")
-                streamUrl = textSlot(v, arena);
-            else if (key == "extra_data")
-                readExtra(v, extra);
+        case Member::LogoUrl:
+            logoUrl = textSlot(v, arena);
             break;
-        case 11:
-            if (key == "stream_icon")
-                streamIcon = textSlot(v, arena);
-            else if (key == "category_id")
-                categoryId = anyTextSlot(v, arena, &cache);
+        case Member::Category:
+            category = textSlot(v, arena, &caches.category);
             break;
-        case 13:
-            if (key == "category_name")
-                categoryName = textSlot(v, arena, &cache);
+        case Member::StreamUrl:
+            streamUrl = textSlot(v, arena);
             break;
-        default:
+        case Member::ExtraData:
+            readExtra(v, extra);
+            break;
+        case Member::StreamIcon:
+            streamIcon = textSlot(v, arena);
+            break;
+        case Member::CategoryId:
+            categoryId = anyTextSlot(v, arena, &caches.categoryId);
+            break;
+        case Member::CategoryName:
+            categoryName = textSlot(v, arena, &caches.category);
+            break;
+        case Member::Other:
             break;
         }
     }
@@ -523,6 +633,204 @@ ContentItem readItem(od::value element, TextCache& cache, TextArena& arena)
     return item;
 }
 
+// ---- the writer's own item form, read directly ------------------------------
+// An item as appendContentItemJson writes it has its members in one order,
+// without blanks, each text a string and the extra data null or an object:
+// such items are read straight from the bytes, with the same results as the
+// general reader. Anything else (another order, a number, a blank, a raw
+// control character) is left to the general reader, which decides.
+
+struct RawString {
+    const char* data; // after the opening quote
+    size_t size; // up to the closing quote
+    bool escaped;
+    const char* next; // after the closing quote
+};
+
+// The string whose opening quote is at p, ending before end; false when it
+// holds a raw control character (the parser refuses it) or does not end.
+bool scanString(const char* p, const char* end, RawString& out)
+{
+    if (p >= end || *p != '"')
+        return false;
+    const char* const data = ++p;
+    bool escaped = false;
+    for (;;) {
+#ifdef __SSE2__
+        // Sixteen bytes at a time up to a quote, a backslash or a byte below
+        // 0x20 (the input is padded past end, so a read from before end
+        // stays inside).
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        const __m128i below = _mm_set1_epi8(0x1F);
+        while (p < end) {
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i control = _mm_cmpeq_epi8(_mm_subs_epu8(b, below), _mm_setzero_si128());
+            const int mask = _mm_movemask_epi8(
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, quote), _mm_cmpeq_epi8(b, backslash)), control));
+            if (mask) {
+                p += __builtin_ctz(unsigned(mask));
+                break;
+            }
+            p += 16;
+        }
+#else
+        while (p < end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20)
+            ++p;
+#endif
+        if (p >= end)
+            return false;
+        if (*p == '"')
+            break;
+        if (*p != '\\')
+            return false;
+        escaped = true;
+        p += 2; // the escaped byte; unescapeJsonString checks the escape
+    }
+    out = RawString { data, size_t(p - data), escaped, p + 1 };
+    return true;
+}
+
+QString rawText(const RawString& v, TextArena& arena, TextCache* cache)
+{
+    if (!v.escaped)
+        return cache ? cache->get(v.data, qsizetype(v.size)) : arena.addUtf8(v.data, qsizetype(v.size));
+    const std::string text = unescapeJsonString(v.data);
+    if (cache)
+        return cache->get(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    return arena.addUtf8(text.data(), qsizetype(text.size()));
+}
+
+template <size_t N> bool skipLiteral(const char*& p, const char (&literal)[N])
+{
+    if (std::memcmp(p, literal, N - 1) != 0)
+        return false;
+    p += N - 1;
+    return true;
+}
+
+// The end of the object whose "{" is at p (before end), strings skipped;
+// null when it does not close.
+const char* objectEnd(const char* p, const char* end)
+{
+    int depth = 0;
+    while (p < end) {
+        const char c = *p;
+        if (c == '"') {
+            RawString skipped;
+            if (!scanString(p, end, skipped))
+                return nullptr;
+            p = skipped.next;
+            continue;
+        }
+        ++p;
+        if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (--depth == 0)
+                return p;
+        }
+    }
+    return nullptr;
+}
+
+// Reads one item in the writer's form at p; false when it is not in that
+// form (nothing is decided then).
+bool readWriterItem(const char*& p, const char* end, const char* paddedEnd, ItemTextCaches& caches,
+    TextArena& arena, od::parser& parser, ContentItem& item)
+{
+    RawString v;
+    if (!skipLiteral(p, "{\"id\":") || !scanString(p, end, v))
+        return false;
+    item.id = rawText(v, arena, nullptr);
+    p = v.next;
+    if (!skipLiteral(p, ",\"name\":") || !scanString(p, end, v))
+        return false;
+    item.name = rawText(v, arena, nullptr);
+    p = v.next;
+    if (!skipLiteral(p, ",\"stream_url\":") || !scanString(p, end, v))
+        return false;
+    item.streamUrl = rawText(v, arena, nullptr);
+    p = v.next;
+    if (!skipLiteral(p, ",\"logo_url\":"))
+        return false;
+    if (skipLiteral(p, "null")) {
+        item.logoUrl.reset();
+    } else {
+        if (!scanString(p, end, v))
+            return false;
+        item.logoUrl = rawText(v, arena, nullptr);
+        p = v.next;
+    }
+    if (!skipLiteral(p, ",\"category\":") || !scanString(p, end, v))
+        return false;
+    item.category = rawText(v, arena, &caches.category);
+    p = v.next;
+    if (!skipLiteral(p, ",\"category_id\":"))
+        return false;
+    if (skipLiteral(p, "null")) {
+        item.categoryId.reset();
+    } else {
+        if (!scanString(p, end, v))
+            return false;
+        item.categoryId = rawText(v, arena, &caches.categoryId);
+        p = v.next;
+    }
+    if (!skipLiteral(p, ",\"type\":") || !scanString(p, end, v))
+        return false;
+    item.type = rawText(v, arena, &caches.type);
+    p = v.next;
+    if (!skipLiteral(p, ",\"extra_data\":"))
+        return false;
+    ExtraData extra;
+    if (!skipLiteral(p, "null")) {
+        if (p >= end || *p != '{')
+            return false;
+        const char* const objectStop = objectEnd(p, end);
+        if (!objectStop)
+            return false;
+        const size_t size = size_t(objectStop - p);
+        od::document doc = parser.iterate(simdjson::padded_string_view(p, size, size_t(paddedEnd - p)));
+        OrderedJson json = toOrderedJson(doc.get_value());
+        const char* location = nullptr;
+        if (doc.current_location().get(location) != simdjson::OUT_OF_BOUNDS)
+            return false;
+        extra = std::make_shared<const OrderedJson>(std::move(json));
+        p = objectStop;
+    }
+    if (p >= end || *p != '}')
+        return false;
+    ++p;
+    item.extraData = compactExtraData(extra, item.name, item.type);
+    return true;
+}
+
+// Reads the items of [p, end) (items in the writer's form separated by ",")
+// into out from done on, up to count; false when any of them is not in
+// that form or there are more than count (the caller then reads them with
+// the general reader).
+bool readWriterItems(const char* p, const char* end, const char* paddedEnd, ItemTextCaches& caches,
+    TextArena& arena, od::parser& parser, ContentItem* out, size_t& done, size_t count)
+{
+    if (!simdjson::validate_utf8(p, size_t(end - p)))
+        return false;
+    try {
+        while (p < end) {
+            if (done == count || !readWriterItem(p, end, paddedEnd, caches, arena, parser, out[done]))
+                return false;
+            ++done;
+            if (p < end && *p++ != ',')
+                return false;
+            if (p == end && p[-1] == ',')
+                return false;
+        }
+    } catch (...) {
+        // A bad escape or a bad value: the general reader reports it.
+        return false;
+    }
+    return true;
+}
+
 // Items are written separated by "},{"; counting those gives a close upper
 // bound of the item count, so the list is allocated once.
 size_t estimateItemCount(std::string_view json)
@@ -535,16 +843,17 @@ size_t estimateItemCount(std::string_view json)
 
 void readItems(od::array array, ItemVector& out)
 {
-    TextCache cache;
+    ItemTextCaches caches;
     TextArena arena;
     for (auto element : array)
-        out.push_back(readItem(element.value(), cache, arena));
+        out.push_back(readItem(element.value(), caches, arena));
 }
 
-// ---- the writer's own form, in parallel -------------------------------------------
+// ---- the writer's own form, in parts ----------------------------------------
 // A file as writeChannelCacheFile writes it ({"ts":N,"items":[...]} with no
-// blanks, every item starting with {"id":) is read by several threads, each
-// over a part of the items, in windows of about a megabyte copied into a
+// blanks, every item starting with {"id":) is read in parts, by several
+// threads when it is big (one part in the calling thread when it is small),
+// each over a part of the items, in windows of about a megabyte copied into a
 // small buffer of its own with "[" and "]" around them: the parser's working
 // memory stays small and warm instead of growing with the file. A split is
 // put before a "},{"id":" text; inside a string such a text is impossible (a
@@ -605,7 +914,7 @@ bool decodePart(std::string_view text, size_t from, size_t to, ContentItem* out,
 {
     od::parser parser;
     std::string buffer;
-    TextCache cache;
+    ItemTextCaches caches;
     TextArena arena;
     size_t done = 0;
     size_t at = from;
@@ -618,7 +927,8 @@ bool decodePart(std::string_view text, size_t from, size_t to, ContentItem* out,
                 windowEnd = split + 1; // after the item's "}"
         }
         const std::string_view window = text.substr(at, windowEnd - at);
-        if (jsonStructureError(window, 1))
+        // The window lies inside the document object and its items list.
+        if (jsonStructureError(window, 2))
             return false;
         buffer.clear();
         buffer.reserve(window.size() + 2 + simdjson::SIMDJSON_PADDING);
@@ -627,15 +937,21 @@ bool decodePart(std::string_view text, size_t from, size_t to, ContentItem* out,
         buffer += ']';
         const size_t size = buffer.size();
         buffer.resize(size + simdjson::SIMDJSON_PADDING, ' ');
-        od::document doc = parser.iterate(simdjson::padded_string_view(buffer.data(), size, buffer.size()));
-        for (auto element : doc.get_array()) {
-            if (done == count)
+        const size_t doneBefore = done;
+        if (!readWriterItems(buffer.data() + 1, buffer.data() + size - 1, buffer.data() + buffer.size(),
+                caches, arena, parser, out, done, count)) {
+            done = doneBefore;
+            od::document doc
+                = parser.iterate(simdjson::padded_string_view(buffer.data(), size, buffer.size()));
+            for (auto element : doc.get_array()) {
+                if (done == count)
+                    return false;
+                out[done++] = readItem(element.value(), caches, arena);
+            }
+            const char* location = nullptr;
+            if (doc.current_location().get(location) != simdjson::OUT_OF_BOUNDS)
                 return false;
-            out[done++] = readItem(element.value(), cache, arena);
         }
-        const char* location = nullptr;
-        if (doc.current_location().get(location) != simdjson::OUT_OF_BOUNDS)
-            return false;
         // The next window starts after the "," that follows.
         at = windowEnd;
         if (at < to) {
@@ -647,14 +963,28 @@ bool decodePart(std::string_view text, size_t from, size_t to, ContentItem* out,
     return done == count;
 }
 
-std::optional<ItemVector> decodeWriterFormatInParallel(std::string_view text)
+// Runs work(k) for every part k, each part in a thread of its own (one part
+// in the calling thread).
+template <class Work> void forEachPart(size_t parts, const Work& work)
+{
+    if (parts == 1) {
+        work(size_t(0));
+        return;
+    }
+    std::vector<std::thread> pool;
+    for (size_t k = 0; k < parts; ++k)
+        pool.emplace_back([&work, k] { work(k); });
+    for (std::thread& t : pool)
+        t.join();
+}
+
+std::optional<ItemVector> decodeWriterFormat(std::string_view text)
 {
     size_t begin = 0, end = 0;
-    if (text.size() < kParallelMinBytes || !writerItemsRange(text, begin, end))
+    if (!writerItemsRange(text, begin, end))
         return std::nullopt;
-    const int threads = std::clamp(QThread::idealThreadCount(), 1, 4);
-    if (threads < 2)
-        return std::nullopt;
+    // A small file is one part, read in the calling thread.
+    const int threads = text.size() < kParallelMinBytes ? 1 : std::clamp(QThread::idealThreadCount(), 1, 4);
     // Parts of about equal size, each starting at an item.
     std::vector<size_t> starts { begin };
     for (int k = 1; k < threads; ++k) {
@@ -671,13 +1001,7 @@ std::optional<ItemVector> decodeWriterFormatInParallel(std::string_view text)
         ends[k] = k + 1 < parts ? starts[k + 1] - 1 : end; // the "," or the "]"
     // Items per part: one more than the boundaries inside it, counted in
     // parallel.
-    {
-        std::vector<std::thread> counting;
-        for (size_t k = 0; k < parts; ++k)
-            counting.emplace_back([&, k] { counts[k] = countBoundaries(text, starts[k], ends[k]) + 1; });
-        for (std::thread& t : counting)
-            t.join();
-    }
+    forEachPart(parts, [&](size_t k) { counts[k] = countBoundaries(text, starts[k], ends[k]) + 1; });
     for (size_t k = 0; k < parts; ++k)
         offsets[k + 1] = offsets[k] + counts[k];
 
@@ -686,35 +1010,25 @@ std::optional<ItemVector> decodeWriterFormatInParallel(std::string_view text)
     // part of the room, before the items are made in it.
     ItemVector items;
     items.reserve(offsets[parts]);
-    {
-        auto* room = reinterpret_cast<unsigned char*>(items.data());
-        std::vector<std::thread> touching;
-        for (size_t k = 0; k < parts; ++k)
-            touching.emplace_back([&, k] {
-                unsigned char* from = room + offsets[k] * sizeof(ContentItem);
-                const size_t bytes = counts[k] * sizeof(ContentItem);
-                prefaultMemory(from, bytes);
-                std::memset(from, 0, bytes);
-            });
-        for (std::thread& t : touching)
-            t.join();
-    }
+    auto* room = reinterpret_cast<unsigned char*>(items.data());
+    forEachPart(parts, [&](size_t k) {
+        unsigned char* from = room + offsets[k] * sizeof(ContentItem);
+        const size_t bytes = counts[k] * sizeof(ContentItem);
+        // Mapped pages are touched already; otherwise the first write is
+        // made here.
+        if (!prefaultMemory(from, bytes))
+            std::memset(from, 0, bytes);
+    });
     items.resize(offsets[parts]);
     std::atomic<bool> failed { false };
-    {
-        std::vector<std::thread> decoding;
-        for (size_t k = 0; k < parts; ++k)
-            decoding.emplace_back([&, k] {
-                try {
-                    if (!decodePart(text, starts[k], ends[k], items.data() + offsets[k], counts[k]))
-                        failed = true;
-                } catch (...) {
-                    failed = true;
-                }
-            });
-        for (std::thread& t : decoding)
-            t.join();
-    }
+    forEachPart(parts, [&](size_t k) {
+        try {
+            if (!decodePart(text, starts[k], ends[k], items.data() + offsets[k], counts[k]))
+                failed = true;
+        } catch (...) {
+            failed = true;
+        }
+    });
     if (failed)
         return std::nullopt;
     return items;
@@ -722,8 +1036,7 @@ std::optional<ItemVector> decodeWriterFormatInParallel(std::string_view text)
 
 ItemVector decodePadded(const simdjson::padded_string_view& json)
 {
-    if (std::optional<ItemVector> items
-        = decodeWriterFormatInParallel(std::string_view(json.data(), json.size())))
+    if (std::optional<ItemVector> items = decodeWriterFormat(std::string_view(json.data(), json.size())))
         return std::move(*items);
     const std::string_view text(json.data(), json.size());
     if (const std::optional<QString> refused = jsonStructureError(text))
@@ -767,82 +1080,191 @@ ItemVector decodePadded(const simdjson::padded_string_view& json)
 
 namespace {
 
-// Writes the items of part into the writer's temporary, chunk by chunk (the
-// file's head and tail included); the commit is the caller's.
-QString writeItems(TmpWriter& writer, const ItemVector& items, CachePart part, qint64 ts)
+// ---- writing ----------------------------------------------------------------
+// A save encodes its items in chunks of kChunkItems items of a file; the
+// chunks are encoded by several threads at once into a small ring of
+// buffers (reused from chunk to chunk, so their memory is the process's own
+// after the first round) and written by the calling thread in file order, one
+// write per chunk. Memory holds at most the ring's texts besides the item
+// list.
+
+// Items [from, to) of the list, of which those in the file's part are the
+// chunk's; first: the file's first chunk (the others begin with ",").
+struct ChunkTask {
+    int file;
+    size_t from;
+    size_t to;
+    bool first;
+};
+
+// The chunks of each file in list order, the first file's chunks first.
+std::vector<ChunkTask> planChunks(const ItemVector& items, const CachePart* parts, int files)
 {
-    QString error = writer.open(ts);
-    if (!error.isEmpty())
-        return error;
-    std::string chunk;
-    chunk.reserve(size_t(channel_cache::kChunkItems) * 320);
-    int inChunk = 0;
-    bool first = true;
-    auto flushChunk = [&]() -> QString {
-        if (inChunk == 0)
-            return {};
-        QString e = writer.write(chunk.data(), qint64(chunk.size()));
-        if (e.isEmpty())
-            e = writer.flush();
-        chunk.clear();
-        inChunk = 0;
-        return e;
-    };
-    for (const ContentItem& item : items) {
+    std::vector<ChunkTask> perFile[2];
+    size_t inChunk[2] = { 0, 0 };
+    size_t start[2] = { 0, 0 };
+    static const QString kLive = QStringLiteral("live");
+    for (size_t i = 0; i < items.size(); ++i) {
+        const QString& type = items[i].type;
+        // Types are shared texts: the same instance as the last live item's
+        // needs no comparison.
+        const bool live = type == kLive;
+        for (int f = 0; f < files; ++f) {
+            const CachePart part = parts[f];
+            if (part == CachePart::Live ? !live : part == CachePart::Rest ? live : false)
+                continue;
+            if (++inChunk[f] == size_t(channel_cache::kChunkItems)) {
+                perFile[f].push_back(ChunkTask { f, start[f], i + 1, perFile[f].empty() });
+                start[f] = i + 1;
+                inChunk[f] = 0;
+            }
+        }
+    }
+    std::vector<ChunkTask> tasks;
+    for (int f = 0; f < files; ++f) {
+        if (inChunk[f])
+            perFile[f].push_back(ChunkTask { f, start[f], items.size(), perFile[f].empty() });
+        tasks.insert(tasks.end(), perFile[f].begin(), perFile[f].end());
+    }
+    return tasks;
+}
+
+void encodeChunk(std::string& out, const ItemVector& items, const ChunkTask& task, CachePart part)
+{
+    out.clear();
+    bool first = task.first;
+    for (size_t i = task.from; i < task.to; ++i) {
+        const ContentItem& item = items[i];
         if (!inPart(item, part))
             continue;
         if (!first)
-            chunk += ',';
+            out += ',';
         first = false;
-        appendContentItemJson(chunk, item);
-        if (++inChunk == channel_cache::kChunkItems) {
-            error = flushChunk();
-            if (!error.isEmpty())
-                return error;
+        appendContentItemJson(out, item);
+    }
+}
+
+// Writes files (one or two) of items: every temporary is filled, then they
+// replace their files in order, each only when the ones before it were
+// replaced. A file whose temporary fails is abandoned (the ones before it
+// are still replaced); the first error is returned.
+QString writeFiles(
+    const QString* paths, const CachePart* parts, int files, const ItemVector& items, qint64 ts)
+{
+    std::unique_ptr<TmpWriter> writers[2];
+    QString errors[2];
+    for (int f = 0; f < files; ++f) {
+        writers[f] = std::make_unique<TmpWriter>(paths[f]);
+        errors[f] = writers[f]->open(ts);
+    }
+    const std::vector<ChunkTask> tasks = planChunks(items, parts, files);
+
+    // Encoders take the chunks in order; chunk j goes to slot j % ring once
+    // the writer has written chunk j - ring.
+    const int threads
+        = int(std::min<size_t>(tasks.size(), size_t(std::clamp(QThread::idealThreadCount(), 1, 4))));
+    const size_t ring = size_t(std::max(threads, 1)) * 2;
+    std::vector<std::string> buffers(std::min(ring, std::max<size_t>(tasks.size(), 1)));
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<char> encoded(tasks.size(), 0);
+    size_t written = 0; // chunks the writer is done with
+    bool stop = false;
+    std::atomic<size_t> next { 0 };
+    auto encoder = [&] {
+        for (;;) {
+            const size_t j = next.fetch_add(1);
+            if (j >= tasks.size())
+                return;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stop || j < written + buffers.size(); });
+                if (stop)
+                    return;
+            }
+            const ChunkTask& task = tasks[j];
+            std::string& slot = buffers[j % buffers.size()];
+            bool ok = true;
+            if (errors[task.file].isEmpty()) {
+                try {
+                    if (slot.capacity() == 0) {
+                        slot.reserve(size_t(channel_cache::kChunkItems) * 320);
+                        prefaultMemory(slot.data(), slot.capacity());
+                    }
+                    encodeChunk(slot, items, task, parts[task.file]);
+                } catch (...) {
+                    ok = false;
+                }
+            }
+            std::lock_guard lock(mutex);
+            encoded[j] = ok ? 1 : 2;
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back(encoder);
+    for (size_t j = 0; j < tasks.size(); ++j) {
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return encoded[j] != 0; });
+        }
+        const ChunkTask& task = tasks[j];
+        QString& error = errors[task.file];
+        if (error.isEmpty() && encoded[j] == 2)
+            error = QStringLiteral("Unable to write %1").arg(QFileInfo(paths[task.file]).fileName());
+        if (error.isEmpty()) {
+            const std::string& text = buffers[j % buffers.size()];
+            error = writers[task.file]->write(text.data(), qint64(text.size()));
+            if (error.isEmpty())
+                error = writers[task.file]->flushAndStartSync();
+        }
+        std::lock_guard lock(mutex);
+        written = j + 1;
+        // The first file failed: nothing will be replaced, the rest need
+        // not be encoded.
+        stop = !errors[0].isEmpty();
+        changed.notify_all();
+        if (stop)
+            break;
+    }
+    {
+        std::lock_guard lock(mutex);
+        stop = true;
+        changed.notify_all();
+    }
+    for (std::thread& t : pool)
+        t.join();
+
+    for (int f = 0; f < files; ++f)
+        if (errors[f].isEmpty())
+            errors[f] = writers[f]->write("]}", 2);
+    for (int f = 0; f < files; ++f) {
+        QString error = errors[f];
+        if (error.isEmpty())
+            error = writers[f]->commit();
+        if (!error.isEmpty()) {
+            for (int g = f; g < files; ++g)
+                writers[g]->abandon();
+            return error;
         }
     }
-    error = flushChunk();
-    if (!error.isEmpty())
-        return error;
-    return writer.write("]}", 2);
+    return {};
 }
 
 } // namespace
 
 QString writeChannelCacheFile(const QString& path, const ItemVector& items, CachePart part, qint64 ts)
 {
-    TmpWriter writer(path);
-    const QString error = writeItems(writer, items, part, ts);
-    if (!error.isEmpty()) {
-        writer.abandon();
-        return error;
-    }
-    return writer.commit();
+    return writeFiles(&path, &part, 1, items, ts);
 }
 
 QString writeChannelCacheFiles(
     const QString& livePath, const QString& restPath, const ItemVector& items, qint64 ts)
 {
-    // Both temporaries are filled at the same time; they replace their files
-    // one after the other, the live file first, and the rest file only when
-    // the live one was replaced.
-    TmpWriter live(livePath);
-    TmpWriter rest(restPath);
-    QString restError;
-    std::thread restThread([&] { restError = writeItems(rest, items, CachePart::Rest, ts); });
-    QString error = writeItems(live, items, CachePart::Live, ts);
-    restThread.join();
-    if (error.isEmpty())
-        error = live.commit();
-    else
-        live.abandon();
-    if (error.isEmpty() && !restError.isEmpty())
-        error = restError;
-    if (!error.isEmpty()) {
-        rest.abandon();
-        return error;
-    }
-    return rest.commit();
+    const QString paths[2] = { livePath, restPath };
+    const CachePart parts[2] = { CachePart::Live, CachePart::Rest };
+    return writeFiles(paths, parts, 2, items, ts);
 }
 
 QString writeChannelCacheFileFromTexts(const QString& path, const QList<QByteArray>& itemTexts, qint64 ts)
