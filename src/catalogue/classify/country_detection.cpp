@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -89,10 +90,25 @@ struct Tables {
         const std::uint32_t b = keyBit(key);
         return (keywordKeyBits[b >> 6] >> (b & 63)) & 1;
     }
+    // One bit per hashed (first two units, third unit) of the keywords, the
+    // third 0 for a keyword of one or two units: a place whose three units
+    // (or first two, for the short keywords) have no bit starts no keyword.
+    std::vector<std::uint64_t> keywordStartBits = std::vector<std::uint64_t>(kKeyBitWords, 0);
+    static std::uint32_t startBit(std::uint32_t key, char16_t third)
+    {
+        return ((key * 2654435761u) ^ (std::uint32_t(third) * 0x9E3779B1u)) >> 16;
+    }
+    bool mayStartAt(std::uint32_t key, char16_t third) const
+    {
+        const std::uint32_t b = startBit(key, third);
+        return (keywordStartBits[b >> 6] >> (b & 63)) & 1;
+    }
     QList<std::pair<QString, QString>> tokenList;
     std::unordered_map<std::uint64_t, int> tokenCodes; // packed token -> code index
     // First character -> tokens of three or more characters, in token order.
     QHash<char16_t, std::vector<std::pair<QString, int>>> tokenIndex;
+    // The same for the ASCII first characters, by character.
+    std::array<std::vector<std::pair<QString, int>>, 128> asciiTokenIndex;
     int tokenIndexKeys = 0;
     std::vector<bool> arabicWorldByCode;
     QSet<std::uint64_t> safeTwoLetter;
@@ -164,6 +180,8 @@ struct Tables {
             it->second.second = std::uint32_t(i + 1);
             const std::uint32_t b = keyBit(all[i].first);
             keywordKeyBits[b >> 6] |= std::uint64_t(1) << (b & 63);
+            const std::uint32_t s = startBit(all[i].first, all[i].second.third);
+            keywordStartBits[s >> 6] |= std::uint64_t(1) << (s & 63);
             entries.push_back(std::move(all[i].second));
         }
         for (const auto& [key, range] : keywordGroups) {
@@ -209,6 +227,9 @@ struct Tables {
         }
         for (const QString& s : kSafeTwoLetter)
             safeTwoLetter.insert(packToken(s));
+        for (auto it = tokenIndex.constBegin(); it != tokenIndex.constEnd(); ++it)
+            if (it.key() < 128)
+                asciiTokenIndex[it.key()] = it.value();
     }
 
     int tokenCode(QStringView t) const
@@ -364,12 +385,16 @@ int keywordMatchIndex(const Tables& t, QStringView f, bool arabicOnly)
         }
     };
     for (qsizetype j = 0; j < n; ++j) {
-        const bool wordStart = j == 0 || !isWordChar(f[j - 1].unicode());
-        const std::uint32_t hi = std::uint32_t(f[j].unicode()) << 16;
-        if (j + 1 < n)
-            scan(hi | f[j + 1].unicode(), j, wordStart);
+        const std::uint32_t hi = std::uint32_t(fd[j]) << 16;
+        if (j + 1 < n) {
+            // Most places start no keyword: the bits of their first three
+            // units (and first two, for the short keywords) tell so.
+            const std::uint32_t key = hi | fd[j + 1];
+            if ((j + 2 < n && t.mayStartAt(key, fd[j + 2])) || t.mayStartAt(key, u'\0'))
+                scan(key, j, j == 0 || !isWordChar(fd[j - 1]));
+        }
         if (t.hasSingleUnitKeywords)
-            scan(hi | 0xFFFFu, j, wordStart);
+            scan(hi | 0xFFFFu, j, j == 0 || !isWordChar(fd[j - 1]));
     }
     return bestCode;
 }
@@ -405,6 +430,23 @@ qsizetype skipSpace(QStringView s, qsizetype i)
 // in order. The text is upper case.
 QStringView stripDecorations(QStringView s)
 {
+    // Every pattern begins with one of these: a text that does not keeps
+    // its start.
+    if (s.isEmpty())
+        return s;
+    switch (s[0].unicode()) {
+    case u'V':
+    case u'4':
+    case u'F':
+    case u'U':
+    case u'H':
+    case u'S':
+    case u'(':
+    case u'$':
+        break;
+    default:
+        return s;
+    }
     // 1: quality words followed by white space.
     static constexpr QStringView kWords[]
         = { u"VIP", u"4K", u"FHD", u"UHD", u"HEVC", u"HD", u"SD", u"H265", u"H264" };
@@ -506,12 +548,19 @@ int tokenIndexOf(const Tables& t, QStringView s)
     for (qsizetype j = 0; j < s.size(); ++j) {
         if (j > 0 && isWordChar(s[j - 1].unicode()))
             continue;
-        auto it = t.tokenIndex.constFind(s[j].unicode());
-        if (it == t.tokenIndex.constEnd())
-            continue;
+        const char16_t first = s[j].unicode();
+        const std::vector<std::pair<QString, int>>* list = nullptr;
+        if (first < 128) {
+            list = &t.asciiTokenIndex[first];
+        } else {
+            auto it = t.tokenIndex.constFind(first);
+            if (it == t.tokenIndex.constEnd())
+                continue;
+            list = &*it;
+        }
         int best = -1;
         qsizetype bestLen = 0;
-        for (const auto& [key, code] : *it) {
+        for (const auto& [key, code] : *list) {
             const qsizetype len = key.size();
             // The first unit matches by the index.
             if (len <= bestLen || j + len > s.size() || s[j + 1] != key[1]
@@ -570,7 +619,7 @@ int keywordIndexSize()
 bool hasArabicScript(QStringView text)
 {
     for (QChar ch : text)
-        if (isArabicUnit(ch.unicode()))
+        if (ch.unicode() >= 0x600 && isArabicUnit(ch.unicode()))
             return true;
     return false;
 }
@@ -647,6 +696,33 @@ CountryCode scriptCountryCode(QStringView name)
 CountryCode countryCodeOf(QStringView name)
 {
     const Tables& t = tables();
+    // Short ASCII names (the most): folding is lower-casing and upper-casing
+    // is per unit, so both forms are made on the stack in one pass, and no
+    // unit is Arabic or of another script looked for.
+    constexpr qsizetype kShort = 128;
+    if (name.size() <= kShort) {
+        char16_t lower[kShort], upper[kShort];
+        const auto* d = reinterpret_cast<const char16_t*>(name.data());
+        const qsizetype n = name.size();
+        char16_t any = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = d[i];
+            any |= c;
+            const bool isUpper = c >= u'A' && c <= u'Z', isLower = c >= u'a' && c <= u'z';
+            lower[i] = isUpper ? char16_t(c + 32) : c;
+            upper[i] = isLower ? char16_t(c - 32) : c;
+        }
+        if (any < 0x80) {
+            if (int k = keywordMatchIndex(t, QStringView(lower, n), false); k >= 0)
+                return t.codes[k];
+            const QStringView up(upper, n);
+            if (int p = prefixIndex(t, up); p >= 0)
+                return t.codes[p];
+            if (int k = tokenIndexOf(t, up); k >= 0)
+                return t.codes[k];
+            return std::nullopt;
+        }
+    }
     thread_local QString foldBuf;
     const QStringView folded = foldInto(name, foldBuf);
     if (hasArabicScript(name)) {

@@ -12,6 +12,9 @@
 #include <simdjson.h>
 #include <string_view>
 #include <unordered_map>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace vexo {
 
@@ -114,6 +117,65 @@ inline Utf8View trimUtf8(Utf8View s)
         e = start;
     }
     return s.substr(b, e - b);
+}
+
+// The first c in [p, end), or end. Sixteen bytes at a time while they lie
+// before readEnd (the end of the whole text, which may be read past end).
+inline const char* findByte(const char* p, const char* end, char c, const char* readEnd)
+{
+#ifdef __SSE2__
+    const __m128i needle = _mm_set1_epi8(c);
+    while (p < end && readEnd - p >= 16) {
+        const int m
+            = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), needle));
+        if (m) {
+            const char* hit = p + __builtin_ctz(unsigned(m));
+            return hit < end ? hit : end;
+        }
+        p += 16;
+    }
+    if (p > end)
+        return end;
+#endif
+    while (p < end && *p != c)
+        ++p;
+    return p;
+}
+
+// Decodes the valid UTF-8 [p, p + size) at out as TextArena::decodeUtf8
+// does; ASCII sixteen bytes at a time while they lie before readEnd. It may
+// write up to 15 units past the end it returns (the caller's room).
+inline char16_t* decodeText(const char* p, qsizetype size, char16_t* out, const char* readEnd)
+{
+    const char* const end = p + size;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    while (p < end && readEnd - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const qsizetype left = end - p;
+        const int inside = left >= 16 ? 0xFFFF : (1 << left) - 1;
+        if (_mm_movemask_epi8(bytes) & inside)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+        const qsizetype step = left >= 16 ? 16 : left;
+        p += step;
+        out += step;
+    }
+#endif
+    return p < end ? TextArena::decodeUtf8(p, end - p, out) : out;
+}
+
+// The room decodeText may write past a text.
+constexpr qsizetype kDecodeSlack = 16;
+
+// Valid UTF-8 as a text of the arena (see decodeText).
+QString addText(TextArena& arena, std::string_view s, const char* readEnd)
+{
+    if (s.empty())
+        return QString();
+    char16_t* out = arena.begin(qsizetype(s.size()) + kDecodeSlack);
+    return arena.finish(decodeText(s.data(), qsizetype(s.size()), out, readEnd) - out);
 }
 
 // The bytes of an attribute key: [a-zA-Z0-9_-].
@@ -266,15 +328,15 @@ WordKind wordKindOf(Utf8View text)
 
 // "/movie/", "/vod/", "/film/" (films) and "/series/", "/serie/", "/show/"
 // (series) in the address; film paths win.
-template <typename Ch> WordKind urlKindIn(const Ch* d, qsizetype n)
+template <typename Ch> WordKind urlKindIn(const Ch* d, qsizetype n, const Ch* readEnd = nullptr)
 {
     bool series = false;
     for (qsizetype i = 0; i + 1 < n; ++i) {
         if constexpr (sizeof(Ch) == 1) {
-            const void* slash = std::memchr(d + i, '/', size_t(n - 1 - i));
-            if (!slash)
+            const char* slash = findByte(d + i, d + n - 1, '/', readEnd ? readEnd : d + n);
+            if (slash == d + n - 1)
                 break;
-            i = qsizetype(static_cast<const Ch*>(slash) - d);
+            i = qsizetype(slash - d);
         } else if (d[i] != '/') {
             continue;
         }
@@ -308,9 +370,9 @@ WordKind urlKindOf(QStringView url)
 {
     return urlKindIn(url.utf16(), url.size());
 }
-WordKind urlKindOf(Utf8View url)
+WordKind urlKindOf(Utf8View url, const char* readEnd)
 {
-    return urlKindIn(url.data(), qsizetype(url.size()));
+    return urlKindIn(url.data(), qsizetype(url.size()), readEnd);
 }
 
 const QString& kindString(WordKind k)
@@ -369,21 +431,21 @@ qsizetype scanExtinf(const Ch* d, qsizetype n, OnAttribute&& onAttribute)
 // start any later (a greedy key takes the whole run). Commas are looked for
 // only in the bytes between the values.
 template <typename OnAttribute>
-qsizetype scanExtinfBytes(const char* d, qsizetype n, OnAttribute&& onAttribute)
+qsizetype scanExtinfBytes(const char* d, qsizetype n, const char* readEnd, OnAttribute&& onAttribute)
 {
     qsizetype comma = -1;
     qsizetype p = 0;
     const auto findComma = [&](qsizetype from, qsizetype to) {
         if (comma < 0 && to > from)
-            if (const void* c = std::memchr(d + from, ',', size_t(to - from)))
-                comma = qsizetype(static_cast<const char*>(c) - d);
+            if (const char* c = findByte(d + from, d + to, ',', readEnd); c != d + to)
+                comma = qsizetype(c - d);
     };
     qsizetype search = 0; // where the next '=' is looked for
     while (search + 1 < n) {
-        const void* eq = std::memchr(d + search, '=', size_t(n - 1 - search));
-        if (!eq)
+        const char* eq = findByte(d + search, d + n - 1, '=', readEnd);
+        if (eq == d + n - 1)
             break;
-        const qsizetype e = qsizetype(static_cast<const char*>(eq) - d);
+        const qsizetype e = qsizetype(eq - d);
         qsizetype keyStart = e;
         while (keyStart > p && isKeyChar(d[keyStart - 1]))
             --keyStart;
@@ -392,15 +454,14 @@ qsizetype scanExtinfBytes(const char* d, qsizetype n, OnAttribute&& onAttribute)
             continue;
         }
         const qsizetype valueStart = e + 2;
-        const void* close
-            = valueStart < n ? std::memchr(d + valueStart, '"', size_t(n - valueStart)) : nullptr;
-        if (!close) {
+        const char* close = findByte(d + valueStart, d + n, '"', readEnd);
+        if (close == d + n) {
             // No closing quote: no further attribute can match, but the
             // title comma may still follow.
             findComma(p, n);
             return comma;
         }
-        const qsizetype q = qsizetype(static_cast<const char*>(close) - d);
+        const qsizetype q = qsizetype(close - d);
         findComma(p, keyStart);
         onAttribute(keyStart, e - keyStart, valueStart, q - valueStart);
         p = q + 1;
@@ -416,12 +477,12 @@ struct ExtinfFields {
     Utf8View title; // empty when there is none ("Unknown")
 };
 
-ExtinfFields readExtinf(Utf8View line)
+ExtinfFields readExtinf(Utf8View line, const char* readEnd)
 {
     ExtinfFields f;
     const Utf8View rest = line.substr(8);
     const char* d = rest.data();
-    const qsizetype comma = scanExtinfBytes(d, qsizetype(rest.size()),
+    const qsizetype comma = scanExtinfBytes(d, qsizetype(rest.size()), readEnd,
         [&](qsizetype keyAt, qsizetype keySize, qsizetype valueAt, qsizetype valueSize) {
             const Utf8View key(d + keyAt, size_t(keySize));
             const Utf8View value(d + valueAt, size_t(valueSize));
@@ -588,6 +649,7 @@ ItemVector parseValidUtf8(Utf8View text, qint64 nowMs)
     size_t pos = 0;
     const size_t n = text.size();
     const char* const base = text.data();
+    const char* const textEnd = base + n; // the text may be read up to here
     while (pos <= n) {
         const void* nl = pos < n ? std::memchr(base + pos, '\n', n - pos) : nullptr;
         const size_t end = nl ? size_t(static_cast<const char*>(nl) - base) : n;
@@ -598,7 +660,7 @@ ItemVector parseValidUtf8(Utf8View text, qint64 nowMs)
             continue;
         if (line[0] == '#') {
             if (line.starts_with("#EXTINF:")) {
-                entry = readExtinf(line);
+                entry = readExtinf(line, textEnd);
                 entryLine = i;
                 pending = true;
             } else if (line.starts_with("#EXTGRP:")) {
@@ -618,10 +680,9 @@ ItemVector parseValidUtf8(Utf8View text, qint64 nowMs)
         const GroupFacts* facts = group ? &groups.factsFor(*group) : nullptr;
 
         ContentItem item;
-        item.name = entry.title.empty() ? kUnknown
-                                        : arena.addUtf8(entry.title.data(), qsizetype(entry.title.size()));
+        item.name = entry.title.empty() ? kUnknown : addText(arena, entry.title, textEnd);
 
-        WordKind kind = urlKindOf(line);
+        WordKind kind = urlKindOf(line, textEnd);
         if (kind == WordKind::none && facts)
             kind = facts->words;
         if (kind == WordKind::none)
@@ -638,19 +699,19 @@ ItemVector parseValidUtf8(Utf8View text, qint64 nowMs)
 
         {
             const qsizetype headSize = entry.tvgId ? qsizetype(entry.tvgId->size()) : nowSize;
-            char16_t* out = arena.begin(headSize + 22);
-            char16_t* at = entry.tvgId ? TextArena::decodeUtf8(entry.tvgId->data(), headSize, out)
+            char16_t* out = arena.begin(headSize + 22 + kDecodeSlack);
+            char16_t* at = entry.tvgId ? decodeText(entry.tvgId->data(), headSize, out, textEnd)
                                        : std::copy(nowText, nowText + nowSize, out);
             *at++ = u'_';
             at = writeNumber(at, entryLine);
             item.id = arena.finish(at - out);
         }
 
-        item.streamUrl = arena.addUtf8(line.data(), qsizetype(line.size()));
+        item.streamUrl = addText(arena, line, textEnd);
         if (entry.tvgLogo)
-            item.logoUrl = arena.addUtf8(entry.tvgLogo->data(), qsizetype(entry.tvgLogo->size()));
+            item.logoUrl = addText(arena, *entry.tvgLogo, textEnd);
         else if (entry.logo)
-            item.logoUrl = arena.addUtf8(entry.logo->data(), qsizetype(entry.logo->size()));
+            item.logoUrl = addText(arena, *entry.logo, textEnd);
         items.push_back(std::move(item));
     }
     return regroupGenericCategories(std::move(items));
@@ -704,6 +765,63 @@ QString inferItemType(QStringView url, QStringView title, std::optional<QStringV
     return kindString(k);
 }
 
+namespace {
+
+// Text address and length -> group, open addressing: the lookup of every
+// run of a list whose groups are scattered.
+class AddressIndex {
+public:
+    // The group of the text at data (size units), -1 when there is none yet;
+    // the reference stays good until the next call.
+    int& slot(const QChar* data, qsizetype size)
+    {
+        if (2 * (m_used + 1) > m_slots.size())
+            grow();
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hashOf(data, size) & mask;; i = (i + 1) & mask) {
+            Slot& s = m_slots[i];
+            if (s.data == data && s.size == size)
+                return s.group;
+            if (s.size < 0) {
+                ++m_used;
+                s.data = data;
+                s.size = size;
+                return s.group;
+            }
+        }
+    }
+
+private:
+    struct Slot {
+        const QChar* data = nullptr;
+        qsizetype size = -1; // -1: free
+        int group = -1;
+    };
+    static size_t hashOf(const QChar* data, qsizetype size)
+    {
+        return size_t(
+            ((uintptr_t(data) >> 1) ^ size_t(size) * 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull >> 20);
+    }
+    void grow()
+    {
+        std::vector<Slot> old(std::max<size_t>(64, m_slots.size() * 2));
+        old.swap(m_slots);
+        const size_t mask = m_slots.size() - 1;
+        for (const Slot& s : old) {
+            if (s.size < 0)
+                continue;
+            size_t i = hashOf(s.data, s.size) & mask;
+            while (m_slots[i].size >= 0)
+                i = (i + 1) & mask;
+            m_slots[i] = s;
+        }
+    }
+    std::vector<Slot> m_slots;
+    size_t m_used = 0;
+};
+
+} // namespace
+
 ItemVector regroupGenericCategories(ItemVector items)
 {
     const size_t n = items.size();
@@ -724,7 +842,7 @@ ItemVector regroupGenericCategories(ItemVector items)
     QHash<QString, int> index;
     // Items of one group mostly share one category string: its address finds
     // the group without hashing the text again.
-    QHash<std::pair<const QChar*, qsizetype>, int> byAddress;
+    AddressIndex byAddress;
     const QString* lastCategory = nullptr;
     for (size_t i = 0; i < n; ++i) {
         const QString& c = items[i].category;
@@ -743,19 +861,20 @@ ItemVector regroupGenericCategories(ItemVector items)
                     index.insert(items[groupFirst[g]].category, int(g));
         }
         if (group < 0 && !index.isEmpty()) {
-            const std::pair<const QChar*, qsizetype> address(c.constData(), c.size());
-            auto known = byAddress.constFind(address);
-            if (known != byAddress.constEnd()) {
-                group = known.value();
+            int& known = byAddress.slot(c.constData(), c.size());
+            if (known >= 0) {
+                group = known;
             } else {
                 auto it = index.constFind(c);
-                if (it != index.constEnd())
+                if (it != index.constEnd()) {
                     group = it.value();
-                else
+                } else {
                     index.insert(c, int(groupFirst.size()));
+                    known = int(groupFirst.size());
+                }
+                if (group >= 0)
+                    known = group;
             }
-            if (group >= 0)
-                byAddress.insert(address, group);
         }
         if (group < 0) {
             group = int(groupFirst.size());
