@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <type_traits>
 #include <unordered_map>
 
@@ -90,25 +91,29 @@ struct Tables {
         const std::uint32_t b = keyBit(key);
         return (keywordKeyBits[b >> 6] >> (b & 63)) & 1;
     }
-    // One bit per hashed (first two units, third unit) of the keywords, the
-    // third 0 for a keyword of one or two units: a place whose three units
-    // (or first two, for the short keywords) have no bit starts no keyword.
+    // One bit per hashed start of the keywords: the first four units, or all
+    // of a shorter keyword with 0 for the units it lacks. A place whose
+    // first four, three or two units have no bit starts no keyword.
     std::vector<std::uint64_t> keywordStartBits = std::vector<std::uint64_t>(kKeyBitWords, 0);
-    static std::uint32_t startBit(std::uint32_t key, char16_t third)
+    static std::uint32_t startBit(std::uint32_t key, char16_t third, char16_t fourth)
     {
-        return ((key * 2654435761u) ^ (std::uint32_t(third) * 0x9E3779B1u)) >> 16;
+        return ((key * 2654435761u) ^ ((std::uint32_t(third) << 16 | fourth) * 0x9E3779B1u)) >> 16;
     }
-    bool mayStartAt(std::uint32_t key, char16_t third) const
+    bool mayStartAt(std::uint32_t key, char16_t third, char16_t fourth) const
     {
-        const std::uint32_t b = startBit(key, third);
+        const std::uint32_t b = startBit(key, third, fourth);
         return (keywordStartBits[b >> 6] >> (b & 63)) & 1;
     }
+    bool hasThreeUnitKeywords = false;
+    bool hasTwoUnitKeywords = false;
     QList<std::pair<QString, QString>> tokenList;
     std::unordered_map<std::uint64_t, int> tokenCodes; // packed token -> code index
     // First character -> tokens of three or more characters, in token order.
     QHash<char16_t, std::vector<std::pair<QString, int>>> tokenIndex;
-    // The same for the ASCII first characters, by character.
-    std::array<std::vector<std::pair<QString, int>>, 128> asciiTokenIndex;
+    // The same for two ASCII first characters: a range of asciiTokens
+    // (first << 8 | count), 0 for none.
+    std::vector<std::pair<QString, int>> asciiTokens;
+    std::vector<std::uint32_t> asciiTokenRange = std::vector<std::uint32_t>(128 * 128, 0);
     int tokenIndexKeys = 0;
     std::vector<bool> arabicWorldByCode;
     QSet<std::uint64_t> safeTwoLetter;
@@ -180,8 +185,12 @@ struct Tables {
             it->second.second = std::uint32_t(i + 1);
             const std::uint32_t b = keyBit(all[i].first);
             keywordKeyBits[b >> 6] |= std::uint64_t(1) << (b & 63);
-            const std::uint32_t s = startBit(all[i].first, all[i].second.third);
+            const QString& kw = all[i].second.keyword;
+            const std::uint32_t s = startBit(all[i].first, kw.size() > 2 ? kw[2].unicode() : u'\0',
+                kw.size() > 3 ? kw[3].unicode() : u'\0');
             keywordStartBits[s >> 6] |= std::uint64_t(1) << (s & 63);
+            hasThreeUnitKeywords |= kw.size() == 3;
+            hasTwoUnitKeywords |= kw.size() == 2;
             entries.push_back(std::move(all[i].second));
         }
         for (const auto& [key, range] : keywordGroups) {
@@ -227,9 +236,21 @@ struct Tables {
         }
         for (const QString& s : kSafeTwoLetter)
             safeTwoLetter.insert(packToken(s));
-        for (auto it = tokenIndex.constBegin(); it != tokenIndex.constEnd(); ++it)
-            if (it.key() < 128)
-                asciiTokenIndex[it.key()] = it.value();
+        for (char16_t a = 0; a < 128; ++a) {
+            auto it = tokenIndex.constFind(a);
+            if (it == tokenIndex.constEnd())
+                continue;
+            for (char16_t b = 0; b < 128; ++b) {
+                const auto first = std::uint32_t(asciiTokens.size());
+                for (const auto& token : *it)
+                    if (token.first[1].unicode() == b)
+                        asciiTokens.push_back(token);
+                const std::uint32_t count = std::uint32_t(asciiTokens.size()) - first;
+                Q_ASSERT(count < 256);
+                if (count)
+                    asciiTokenRange[size_t(a) * 128 + b] = first << 8 | count;
+            }
+        }
     }
 
     int tokenCode(QStringView t) const
@@ -387,10 +408,12 @@ int keywordMatchIndex(const Tables& t, QStringView f, bool arabicOnly)
     for (qsizetype j = 0; j < n; ++j) {
         const std::uint32_t hi = std::uint32_t(fd[j]) << 16;
         if (j + 1 < n) {
-            // Most places start no keyword: the bits of their first three
-            // units (and first two, for the short keywords) tell so.
+            // Most places start no keyword: the bits of their first four
+            // units (three or two, for the short keywords) tell so.
             const std::uint32_t key = hi | fd[j + 1];
-            if ((j + 2 < n && t.mayStartAt(key, fd[j + 2])) || t.mayStartAt(key, u'\0'))
+            if ((j + 3 < n && t.mayStartAt(key, fd[j + 2], fd[j + 3]))
+                || (t.hasThreeUnitKeywords && j + 2 < n && t.mayStartAt(key, fd[j + 2], u'\0'))
+                || (t.hasTwoUnitKeywords && t.mayStartAt(key, u'\0', u'\0')))
                 scan(key, j, j == 0 || !isWordChar(fd[j - 1]));
         }
         if (t.hasSingleUnitKeywords)
@@ -549,18 +572,22 @@ int tokenIndexOf(const Tables& t, QStringView s)
         if (j > 0 && isWordChar(s[j - 1].unicode()))
             continue;
         const char16_t first = s[j].unicode();
-        const std::vector<std::pair<QString, int>>* list = nullptr;
-        if (first < 128) {
-            list = &t.asciiTokenIndex[first];
+        const std::pair<QString, int>*from = nullptr, *to = nullptr;
+        if (first < 128 && j + 1 < s.size() && s[j + 1].unicode() < 128) {
+            // Tokens have three or more units: the first two pick the range.
+            const std::uint32_t range = t.asciiTokenRange[size_t(first) * 128 + s[j + 1].unicode()];
+            from = t.asciiTokens.data() + (range >> 8);
+            to = from + (range & 255);
         } else {
             auto it = t.tokenIndex.constFind(first);
             if (it == t.tokenIndex.constEnd())
                 continue;
-            list = &*it;
+            from = it->data();
+            to = from + it->size();
         }
         int best = -1;
         qsizetype bestLen = 0;
-        for (const auto& [key, code] : *list) {
+        for (const auto& [key, code] : std::span(from, to)) {
             const qsizetype len = key.size();
             // The first unit matches by the index.
             if (len <= bestLen || j + len > s.size() || s[j + 1] != key[1]

@@ -119,27 +119,29 @@ inline Utf8View trimUtf8(Utf8View s)
     return s.substr(b, e - b);
 }
 
-// The first c in [p, end), or end. Sixteen bytes at a time while they lie
-// before readEnd (the end of the whole text, which may be read past end).
+// The first c in [p, end), or end. Most searches here end within a few
+// bytes: the first sixteen are looked at in place when they lie before
+// readEnd (the end of the whole text, which may be read past end), the rest
+// by memchr.
 inline const char* findByte(const char* p, const char* end, char c, const char* readEnd)
 {
+    if (p >= end)
+        return end;
 #ifdef __SSE2__
-    const __m128i needle = _mm_set1_epi8(c);
-    while (p < end && readEnd - p >= 16) {
-        const int m
-            = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), needle));
+    if (readEnd - p >= 16) {
+        const int m = _mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8(c)));
         if (m) {
             const char* hit = p + __builtin_ctz(unsigned(m));
             return hit < end ? hit : end;
         }
+        if (end - p <= 16)
+            return end;
         p += 16;
     }
-    if (p > end)
-        return end;
 #endif
-    while (p < end && *p != c)
-        ++p;
-    return p;
+    const void* hit = std::memchr(p, c, size_t(end - p));
+    return hit ? static_cast<const char*>(hit) : end;
 }
 
 // Decodes the valid UTF-8 [p, p + size) at out as TextArena::decodeUtf8
@@ -150,17 +152,26 @@ inline char16_t* decodeText(const char* p, qsizetype size, char16_t* out, const 
     const char* const end = p + size;
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
-    while (p < end && readEnd - p >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const qsizetype left = end - p;
-        const int inside = left >= 16 ? 0xFFFF : (1 << left) - 1;
-        if (_mm_movemask_epi8(bytes) & inside)
-            break;
+    const auto put = [&](__m128i bytes) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
-        const qsizetype step = left >= 16 ? 16 : left;
-        p += step;
-        out += step;
+    };
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (_mm_movemask_epi8(bytes))
+            break;
+        put(bytes);
+        p += 16;
+        out += 16;
+    }
+    if (end - p < 16 && p < end && readEnd - p >= 16) {
+        // The last few bytes, with what follows them.
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if ((_mm_movemask_epi8(bytes) & ((1 << (end - p)) - 1)) == 0) {
+            put(bytes);
+            out += end - p;
+            return out;
+        }
     }
 #endif
     return p < end ? TextArena::decodeUtf8(p, end - p, out) : out;
@@ -259,13 +270,34 @@ constexpr auto kWordStart = [] {
 // that contains another word of its list ("movies", "seasons", ...) needs no
 // test of its own; the Arabic words are looked for only in a text that has
 // Arabic letters.
-template <typename Ch> WordKind wordKindIn(const Ch* d, qsizetype n)
+template <typename Ch> WordKind wordKindIn(const Ch* d, qsizetype n, const Ch* readEnd = nullptr)
 {
     bool series = false;
     bool arabic = false;
     for (qsizetype i = 0; i < n; ++i) {
         if constexpr (sizeof(Ch) == 1) {
-            // Most bytes start no word: skip them by table.
+            // Most bytes start no word: skip them, sixteen at a time where
+            // the text can be read that far, else by table.
+#ifdef __SSE2__
+            while (i < n && readEnd && readEnd - (d + i) >= 16) {
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+                const __m128i lower = _mm_or_si128(b, _mm_set1_epi8(0x20));
+                const __m128i hit
+                    = _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('m')),
+                                                    _mm_cmpeq_epi8(lower, _mm_set1_epi8('f'))),
+                                       _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('c')),
+                                           _mm_cmpeq_epi8(lower, _mm_set1_epi8('v')))),
+                        _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('s')),
+                            _mm_cmpeq_epi8(
+                                _mm_and_si128(b, _mm_set1_epi8(char(0xFC))), _mm_set1_epi8(char(0xD8)))));
+                const int m = _mm_movemask_epi8(hit);
+                if (m) {
+                    i += __builtin_ctz(unsigned(m));
+                    break;
+                }
+                i += 16;
+            }
+#endif
             while (i < n && !kWordStart[static_cast<unsigned char>(d[i])])
                 ++i;
             if (i >= n)
@@ -321,9 +353,9 @@ WordKind wordKindOf(QStringView text)
 {
     return wordKindIn(text.utf16(), text.size());
 }
-WordKind wordKindOf(Utf8View text)
+WordKind wordKindOf(Utf8View text, const char* readEnd = nullptr)
 {
-    return wordKindIn(text.data(), qsizetype(text.size()));
+    return wordKindIn(text.data(), qsizetype(text.size()), readEnd);
 }
 
 // "/movie/", "/vod/", "/film/" (films) and "/series/", "/serie/", "/show/"
@@ -430,8 +462,40 @@ qsizetype scanExtinf(const Ch* d, qsizetype n, OnAttribute&& onAttribute)
 // the leftmost match: no earlier key run reaches a `="`, and the run cannot
 // start any later (a greedy key takes the whole run). Commas are looked for
 // only in the bytes between the values.
+// Where the key that ends at e begins: after the last byte before e that is
+// no key byte, but not before p. Sixteen bytes at a time when the text can
+// be read from e - 16 (readBegin: the start of the line).
+inline qsizetype keyStartBefore(const char* d, qsizetype p, qsizetype e, const char* readBegin)
+{
+    qsizetype k = e;
+#ifdef __SSE2__
+    if (d + e - 16 >= readBegin) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + e - 16));
+        const __m128i lower = _mm_or_si128(b, _mm_set1_epi8(0x20));
+        const __m128i letter = _mm_and_si128(
+            _mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmpgt_epi8(_mm_set1_epi8('z' + 1), lower));
+        const __m128i digit = _mm_and_si128(
+            _mm_cmpgt_epi8(b, _mm_set1_epi8('0' - 1)), _mm_cmpgt_epi8(_mm_set1_epi8('9' + 1), b));
+        const __m128i sign
+            = _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('_')), _mm_cmpeq_epi8(b, _mm_set1_epi8('-')));
+        unsigned stop
+            = ~unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), sign))) & 0xFFFF;
+        const qsizetype before = p - (e - 16); // the bytes of the chunk before p stop the key too
+        if (before > 0)
+            stop |= (1u << before) - 1;
+        if (stop)
+            return e - 16 + (32 - __builtin_clz(stop));
+        k = e - 16; // sixteen key bytes: walk on below them
+    }
+#endif
+    while (k > p && isKeyChar(d[k - 1]))
+        --k;
+    return k;
+}
+
 template <typename OnAttribute>
-qsizetype scanExtinfBytes(const char* d, qsizetype n, const char* readEnd, OnAttribute&& onAttribute)
+qsizetype scanExtinfBytes(
+    const char* d, qsizetype n, const char* readBegin, const char* readEnd, OnAttribute&& onAttribute)
 {
     qsizetype comma = -1;
     qsizetype p = 0;
@@ -446,10 +510,12 @@ qsizetype scanExtinfBytes(const char* d, qsizetype n, const char* readEnd, OnAtt
         if (eq == d + n - 1)
             break;
         const qsizetype e = qsizetype(eq - d);
-        qsizetype keyStart = e;
-        while (keyStart > p && isKeyChar(d[keyStart - 1]))
-            --keyStart;
-        if (d[e + 1] != '"' || keyStart == e) {
+        if (d[e + 1] != '"') {
+            search = e + 1;
+            continue;
+        }
+        const qsizetype keyStart = keyStartBefore(d, p, e, readBegin);
+        if (keyStart == e) {
             search = e + 1;
             continue;
         }
@@ -482,7 +548,7 @@ ExtinfFields readExtinf(Utf8View line, const char* readEnd)
     ExtinfFields f;
     const Utf8View rest = line.substr(8);
     const char* d = rest.data();
-    const qsizetype comma = scanExtinfBytes(d, qsizetype(rest.size()), readEnd,
+    const qsizetype comma = scanExtinfBytes(d, qsizetype(rest.size()), line.data(), readEnd,
         [&](qsizetype keyAt, qsizetype keySize, qsizetype valueAt, qsizetype valueSize) {
             const Utf8View key(d + keyAt, size_t(keySize));
             const Utf8View value(d + valueAt, size_t(valueSize));
@@ -545,15 +611,46 @@ std::vector<ContentCategory> categoriesOf(const ItemVector& items)
 // Writes v in decimal at out; returns the end.
 char16_t* writeNumber(char16_t* out, qint64 v)
 {
+    static constexpr char kPairs[]
+        = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+          "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+          "8081828384858687888990919293949596979899";
     char16_t buf[24];
-    int len = 0;
-    do {
-        buf[len++] = char16_t(u'0' + v % 10);
-        v /= 10;
-    } while (v > 0);
-    while (len > 0)
-        *out++ = buf[--len];
-    return out;
+    if (v < 0) { // not a line number or time: the sign is left out, as it always was
+        int len = 0;
+        do {
+            buf[len++] = char16_t(u'0' + v % 10);
+            v /= 10;
+        } while (v > 0);
+        while (len > 0)
+            *out++ = buf[--len];
+        return out;
+    }
+    int at = 24;
+    auto u = quint64(v);
+    auto u32 = quint32(u);
+    if (u <= 0xFFFFFFFFu) {
+        while (u32 >= 100) {
+            const quint32 pair = u32 % 100;
+            u32 /= 100;
+            buf[--at] = char16_t(kPairs[2 * pair + 1]);
+            buf[--at] = char16_t(kPairs[2 * pair]);
+        }
+        u = u32;
+    }
+    while (u >= 100) {
+        const auto pair = unsigned(u % 100);
+        u /= 100;
+        buf[--at] = char16_t(kPairs[2 * pair + 1]);
+        buf[--at] = char16_t(kPairs[2 * pair]);
+    }
+    if (u >= 10) {
+        buf[--at] = char16_t(kPairs[2 * u + 1]);
+        buf[--at] = char16_t(kPairs[2 * u]);
+    } else {
+        buf[--at] = char16_t(u'0' + u);
+    }
+    return std::copy(buf + at, buf + 24, out);
 }
 
 // Upper bound of the entry count: the "#EXTINF:" texts anywhere.
@@ -686,7 +783,7 @@ ItemVector parseValidUtf8(Utf8View text, qint64 nowMs)
         if (kind == WordKind::none && facts)
             kind = facts->words;
         if (kind == WordKind::none)
-            kind = wordKindOf(entry.title);
+            kind = wordKindOf(entry.title, textEnd);
         item.type = kindString(kind);
 
         if (facts && facts->usable) {
@@ -717,10 +814,30 @@ ItemVector parseValidUtf8(Utf8View text, qint64 nowMs)
     return regroupGenericCategories(std::move(items));
 }
 
+// A short text of ASCII only (valid UTF-8 without asking the validator,
+// whose set-up costs more than the look at a small text).
+bool isAscii(Utf8View text)
+{
+    if (text.size() > 4096)
+        return false;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+#ifdef __SSE2__
+    for (; end - p >= 32; p += 32)
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)))))
+            return false;
+#endif
+    for (; p < end; ++p)
+        if (static_cast<unsigned char>(*p) >= 0x80)
+            return false;
+    return true;
+}
+
 ItemVector parseUtf8(Utf8View text, std::optional<qint64> nowMs)
 {
     const qint64 now = nowMs ? *nowMs : QDateTime::currentMSecsSinceEpoch();
-    if (simdjson::validate_utf8(text.data(), text.size()))
+    if (isAscii(text) || simdjson::validate_utf8(text.data(), text.size()))
         return parseValidUtf8(text, now);
     // Undecodable bytes read as QString::fromUtf8 reads them (replaced).
     const QByteArray repaired = QString::fromUtf8(text.data(), qsizetype(text.size())).toUtf8();
@@ -825,7 +942,7 @@ private:
 ItemVector regroupGenericCategories(ItemVector items)
 {
     const size_t n = items.size();
-    if (n == 0)
+    if (n <= 1) // one item is its own group of one: nothing to rename or move
         return items;
     // The runs of items with one category text, and the group of each run
     // (groups in order of first appearance). A run mostly shares one
