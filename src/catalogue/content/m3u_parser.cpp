@@ -144,6 +144,28 @@ inline const char* findByte(const char* p, const char* end, char c, const char* 
     return hit ? static_cast<const char*>(hit) : end;
 }
 
+// The first '=' or ',' in [p, end), or end (as findByte).
+inline const char* findEqualsOrComma(const char* p, const char* end, const char* readEnd)
+{
+#ifdef __SSE2__
+    while (p < end && readEnd - p >= 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int m = _mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('=')), _mm_cmpeq_epi8(b, _mm_set1_epi8(','))));
+        if (m) {
+            const char* hit = p + __builtin_ctz(unsigned(m));
+            return hit < end ? hit : end;
+        }
+        p += 16;
+    }
+    if (p >= end)
+        return end;
+#endif
+    while (p < end && *p != '=' && *p != ',')
+        ++p;
+    return p;
+}
+
 // Decodes the valid UTF-8 [p, p + size) at out as TextArena::decodeUtf8
 // does; ASCII sixteen bytes at a time while they lie before readEnd. It may
 // write up to 15 units past the end it returns (the caller's room).
@@ -506,9 +528,18 @@ qsizetype scanExtinfBytes(
     };
     qsizetype search = 0; // where the next '=' is looked for
     while (search + 1 < n) {
-        const char* eq = findByte(d + search, d + n - 1, '=', readEnd);
+        // Until the first comma outside the values is known, it is looked
+        // for together with the '=': every byte passed over on the way to
+        // a key lies outside the values (and a key holds no comma).
+        const char* eq = comma < 0 ? findEqualsOrComma(d + search, d + n - 1, readEnd)
+                                   : findByte(d + search, d + n - 1, '=', readEnd);
         if (eq == d + n - 1)
             break;
+        if (*eq == ',') {
+            comma = qsizetype(eq - d);
+            search = comma + 1;
+            continue;
+        }
         const qsizetype e = qsizetype(eq - d);
         if (d[e + 1] != '"') {
             search = e + 1;
@@ -528,13 +559,34 @@ qsizetype scanExtinfBytes(
             return comma;
         }
         const qsizetype q = qsizetype(close - d);
-        findComma(p, keyStart);
         onAttribute(keyStart, e - keyStart, valueStart, q - valueStart);
         p = q + 1;
         search = p;
     }
     findComma(p, n);
     return comma;
+}
+
+// The N bytes at a are those of the literal b, compared as whole words.
+template <size_t N> inline bool sameBytes(const char* a, const char (&b)[N + 1])
+{
+    if constexpr (N >= 8) {
+        uint64_t x, y, u, v;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        std::memcpy(&u, a + N - 8, 8);
+        std::memcpy(&v, b + N - 8, 8);
+        return x == y && u == v;
+    } else if constexpr (N >= 4) {
+        uint32_t x, y, u, v;
+        std::memcpy(&x, a, 4);
+        std::memcpy(&y, b, 4);
+        std::memcpy(&u, a + N - 4, 4);
+        std::memcpy(&v, b + N - 4, 4);
+        return x == y && u == v;
+    } else {
+        return std::memcmp(a, b, N) == 0;
+    }
 }
 
 // What one #EXTINF: line says: views into the UTF-8 text.
@@ -550,23 +602,23 @@ ExtinfFields readExtinf(Utf8View line, const char* readEnd)
     const char* d = rest.data();
     const qsizetype comma = scanExtinfBytes(d, qsizetype(rest.size()), line.data(), readEnd,
         [&](qsizetype keyAt, qsizetype keySize, qsizetype valueAt, qsizetype valueSize) {
-            const Utf8View key(d + keyAt, size_t(keySize));
+            const char* key = d + keyAt;
             const Utf8View value(d + valueAt, size_t(valueSize));
             switch (keySize) {
             case 4:
-                if (key == "logo")
+                if (sameBytes<4>(key, "logo"))
                     f.logo = value;
                 break;
             case 6:
-                if (key == "tvg-id")
+                if (sameBytes<6>(key, "tvg-id"))
                     f.tvgId = value;
                 break;
             case 8:
-                if (key == "tvg-logo")
+                if (sameBytes<8>(key, "tvg-logo"))
                     f.tvgLogo = value;
                 break;
             case 11:
-                if (key == "group-title")
+                if (sameBytes<11>(key, "group-title"))
                     f.groupTitle = value;
                 break;
             default:
@@ -682,8 +734,8 @@ public:
                     found = &facts;
                     break;
                 }
-        } else if (auto it = m_map.find(group); it != m_map.end()) {
-            found = &it->second;
+        } else {
+            found = m_map.find(group);
         }
         if (!found) {
             if (m_few.size() < kFew) {
@@ -692,8 +744,8 @@ public:
             } else {
                 if (m_map.empty())
                     for (const auto& [key, facts] : m_few)
-                        m_map.emplace(key, facts);
-                found = &m_map.emplace(group, factsOf(group)).first->second;
+                        m_map.add(key, facts);
+                found = m_map.add(group, factsOf(group));
             }
         }
         m_lastKey = group;
@@ -718,7 +770,72 @@ private:
     // Keys are views into the parsed text. The short list is not changed
     // once the map is in use, so the facts it holds stay where they are.
     QVarLengthArray<std::pair<Utf8View, GroupFacts>, kFew> m_few;
-    std::unordered_map<Utf8View, GroupFacts> m_map;
+    // Group text -> facts, open addressing; the facts stay where they are.
+    class Map {
+    public:
+        bool empty() const { return m_facts.empty(); }
+        const GroupFacts* find(Utf8View key) const
+        {
+            if (m_slots.empty())
+                return nullptr;
+            const size_t mask = m_slots.size() - 1;
+            for (size_t i = hashOf(key) & mask;; i = (i + 1) & mask) {
+                const Slot& s = m_slots[i];
+                if (!s.facts)
+                    return nullptr;
+                if (s.key == key)
+                    return s.facts;
+            }
+        }
+        const GroupFacts* add(Utf8View key, GroupFacts facts)
+        {
+            if (2 * (m_facts.size() + 1) > m_slots.size())
+                grow();
+            m_facts.push_back(std::make_unique<GroupFacts>(std::move(facts)));
+            place({ key, m_facts.back().get() });
+            return m_facts.back().get();
+        }
+
+    private:
+        struct Slot {
+            Utf8View key;
+            const GroupFacts* facts = nullptr;
+        };
+        static size_t hashOf(Utf8View key)
+        {
+            uint64_t h = key.size() * 0x9E3779B97F4A7C15ull;
+            if (key.size() >= 8) {
+                uint64_t a, b;
+                std::memcpy(&a, key.data(), 8);
+                std::memcpy(&b, key.data() + key.size() - 8, 8);
+                h ^= a * 0xBF58476D1CE4E5B9ull;
+                h ^= (b ^ (b >> 31)) * 0x94D049BB133111EBull;
+            } else {
+                for (char c : key)
+                    h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+            }
+            return size_t(h ^ (h >> 29));
+        }
+        void place(Slot slot)
+        {
+            const size_t mask = m_slots.size() - 1;
+            size_t i = hashOf(slot.key) & mask;
+            while (m_slots[i].facts)
+                i = (i + 1) & mask;
+            m_slots[i] = slot;
+        }
+        void grow()
+        {
+            std::vector<Slot> old(std::max<size_t>(64, m_slots.size() * 2));
+            old.swap(m_slots);
+            for (const Slot& s : old)
+                if (s.facts)
+                    place(s);
+        }
+        std::vector<std::unique_ptr<GroupFacts>> m_facts;
+        std::vector<Slot> m_slots;
+    };
+    Map m_map;
     Utf8View m_lastKey;
     const GroupFacts* m_last = nullptr;
 };
