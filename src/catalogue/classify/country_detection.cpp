@@ -91,21 +91,32 @@ struct Tables {
         const std::uint32_t b = keyBit(key);
         return (keywordKeyBits[b >> 6] >> (b & 63)) & 1;
     }
-    // One bit per hashed start of the keywords: the first four units, or all
-    // of a shorter keyword with 0 for the units it lacks. A place whose
-    // first four, three or two units have no bit starts no keyword.
-    std::vector<std::uint64_t> keywordStartBits = std::vector<std::uint64_t>(kKeyBitWords, 0);
+    // Bits per hashed start of the keywords, so that most places of a text
+    // are passed over without a lookup: by the first three units, one bit
+    // for the keywords of four or more units and one for those of exactly
+    // three; by the first four, one bit for the keywords of four or more.
+    // The keywords of two units (none of them ASCII) are looked up as before.
+    std::vector<std::uint64_t> longStartBits = std::vector<std::uint64_t>(kKeyBitWords, 0);
+    std::vector<std::uint64_t> threeUnitBits = std::vector<std::uint64_t>(kKeyBitWords, 0);
+    std::vector<std::uint64_t> fourUnitBits = std::vector<std::uint64_t>(kKeyBitWords, 0);
+    static std::uint32_t startBit(std::uint32_t key, char16_t third)
+    {
+        return ((key * 2654435761u) ^ (std::uint32_t(third) * 0x9E3779B1u)) >> 16;
+    }
     static std::uint32_t startBit(std::uint32_t key, char16_t third, char16_t fourth)
     {
-        return ((key * 2654435761u) ^ ((std::uint32_t(third) << 16 | fourth) * 0x9E3779B1u)) >> 16;
+        return ((key * 2654435761u) ^ ((std::uint32_t(third) << 16 | fourth) * 0x85EBCA6Bu)) >> 16;
     }
-    bool mayStartAt(std::uint32_t key, char16_t third, char16_t fourth) const
+    static bool bitAt(const std::vector<std::uint64_t>& bits, std::uint32_t b)
     {
-        const std::uint32_t b = startBit(key, third, fourth);
-        return (keywordStartBits[b >> 6] >> (b & 63)) & 1;
+        return (bits[b >> 6] >> (b & 63)) & 1;
     }
-    bool hasThreeUnitKeywords = false;
+    static void setBit(std::vector<std::uint64_t>& bits, std::uint32_t b)
+    {
+        bits[b >> 6] |= std::uint64_t(1) << (b & 63);
+    }
     bool hasTwoUnitKeywords = false;
+    bool hasAsciiTwoUnitKeywords = false;
     QList<std::pair<QString, QString>> tokenList;
     std::unordered_map<std::uint64_t, int> tokenCodes; // packed token -> code index
     // First character -> tokens of three or more characters, in token order.
@@ -186,11 +197,15 @@ struct Tables {
             const std::uint32_t b = keyBit(all[i].first);
             keywordKeyBits[b >> 6] |= std::uint64_t(1) << (b & 63);
             const QString& kw = all[i].second.keyword;
-            const std::uint32_t s = startBit(all[i].first, kw.size() > 2 ? kw[2].unicode() : u'\0',
-                kw.size() > 3 ? kw[3].unicode() : u'\0');
-            keywordStartBits[s >> 6] |= std::uint64_t(1) << (s & 63);
-            hasThreeUnitKeywords |= kw.size() == 3;
-            hasTwoUnitKeywords |= kw.size() == 2;
+            if (kw.size() >= 4) {
+                setBit(longStartBits, startBit(all[i].first, kw[2].unicode()));
+                setBit(fourUnitBits, startBit(all[i].first, kw[2].unicode(), kw[3].unicode()));
+            } else if (kw.size() == 3) {
+                setBit(threeUnitBits, startBit(all[i].first, kw[2].unicode()));
+            } else if (kw.size() == 2) {
+                hasTwoUnitKeywords = true;
+                hasAsciiTwoUnitKeywords |= kw[0].unicode() < 128 && kw[1].unicode() < 128;
+            }
             entries.push_back(std::move(all[i].second));
         }
         for (const auto& [key, range] : keywordGroups) {
@@ -393,7 +408,8 @@ int keywordMatchIndex(const Tables& t, QStringView f, bool arabicOnly)
             if (len > 3) {
                 // ... and the third by the part of the group.
                 const auto* kd = reinterpret_cast<const char16_t*>(k.keyword.constData());
-                if (std::memcmp(fd + j + 3, kd + 3, size_t(len - 3) * 2) != 0)
+                if (fd[j + 3] != kd[3]
+                    || (len > 4 && std::memcmp(fd + j + 4, kd + 4, size_t(len - 4) * 2) != 0))
                     continue;
             }
             if (k.wholeWord && j + len < n && isWordChar(f[j + len].unicode()))
@@ -411,9 +427,16 @@ int keywordMatchIndex(const Tables& t, QStringView f, bool arabicOnly)
             // Most places start no keyword: the bits of their first four
             // units (three or two, for the short keywords) tell so.
             const std::uint32_t key = hi | fd[j + 1];
-            if ((j + 3 < n && t.mayStartAt(key, fd[j + 2], fd[j + 3]))
-                || (t.hasThreeUnitKeywords && j + 2 < n && t.mayStartAt(key, fd[j + 2], u'\0'))
-                || (t.hasTwoUnitKeywords && t.mayStartAt(key, u'\0', u'\0')))
+            bool may = false;
+            if (j + 2 < n) {
+                const std::uint32_t b3 = Tables::startBit(key, fd[j + 2]);
+                may = (Tables::bitAt(t.longStartBits, b3) && j + 3 < n
+                          && Tables::bitAt(t.fourUnitBits, Tables::startBit(key, fd[j + 2], fd[j + 3])))
+                    || Tables::bitAt(t.threeUnitBits, b3);
+            }
+            if (!may && t.hasTwoUnitKeywords)
+                may = t.hasAsciiTwoUnitKeywords || fd[j] >= 128 || fd[j + 1] >= 128;
+            if (may)
                 scan(key, j, j == 0 || !isWordChar(fd[j - 1]));
         }
         if (t.hasSingleUnitKeywords)
@@ -453,19 +476,26 @@ qsizetype skipSpace(QStringView s, qsizetype i)
 // in order. The text is upper case.
 QStringView stripDecorations(QStringView s)
 {
-    // Every pattern begins with one of these: a text that does not keeps
-    // its start.
-    if (s.isEmpty())
+    // Every pattern is two units or more and begins with one of these
+    // pairs: a text that does not keeps its start.
+    if (s.size() < 2)
         return s;
-    switch (s[0].unicode()) {
-    case u'V':
-    case u'4':
-    case u'F':
-    case u'U':
-    case u'H':
-    case u'S':
-    case u'(':
-    case u'$':
+    switch (std::uint32_t(s[0].unicode()) << 16 | s[1].unicode()) {
+    case u'V' << 16 | u'I':
+    case u'4' << 16 | u'K':
+    case u'F' << 16 | u'H':
+    case u'U' << 16 | u'H':
+    case u'H' << 16 | u'E':
+    case u'H' << 16 | u'D':
+    case u'H' << 16 | u'2':
+    case u'S' << 16 | u'D':
+    case u'S' << 16 | u'I':
+    case u'(' << 16 | u'V':
+    case u'(' << 16 | u'X':
+    case u'(' << 16 | u'A':
+    case u'(' << 16 | u'S':
+    case u'(' << 16 | u'$':
+    case u'$' << 16 | u'I':
         break;
     default:
         return s;
