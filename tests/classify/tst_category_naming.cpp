@@ -145,7 +145,8 @@ private slots:
         QStringList pieces;
         for (const auto& [genre, keywords] : groupGenreKeywords())
             pieces << keywords;
-        pieces << u"France"_qs << u"UK:"_qs << u"Deutsch"_qs << u"TRT"_qs << u"Channel"_qs << u"HD"_qs << u"24"_qs;
+        pieces << u"France"_qs << u"UK:"_qs << u"Deutsch"_qs << u"TRT"_qs << u"Channel"_qs << u"HD"_qs
+               << u"24"_qs;
         const QStringList glue { u" "_qs, u""_qs, u"x"_qs, u"-"_qs, u"|"_qs, u"\u00e9"_qs, u"\u0645"_qs };
         const auto capitalised = [](const QString& w) { return w.first(1).toUpper() + w.sliced(1); };
         const auto plain = [&](const QString& name, const QString& kind) -> std::optional<QString> {
@@ -168,7 +169,9 @@ private slots:
             if (!genre)
                 return std::nullopt;
             return capitalised(*genre)
-                + (kind == u"movie" ? u" Movies"_qs : kind == u"series" ? u" Series"_qs : u" Channels"_qs);
+                + (kind == u"movie"         ? u" Movies"_qs
+                        : kind == u"series" ? u" Series"_qs
+                                            : u" Channels"_qs);
         };
         QRandomGenerator random(31);
         int genres = 0;

@@ -313,9 +313,9 @@ private slots:
             pieces << token << token.toLower();
         pieces << u"VIP"_qs << u"HD"_qs << u"4K"_qs << u"(AR-)"_qs << u"$I"_qs << u"SI"_qs << u"(V|"_qs
                << u"Sports"_qs << u"News 24"_qs;
-        const QStringList glue { u" "_qs, u""_qs, u"|"_qs, u"["_qs, u"]"_qs, u"("_qs, u")"_qs, u":"_qs, u"-"_qs,
-            u"_"_qs, u"x"_qs, u"7"_qs, u"\u00e9"_qs, u"\u00df"_qs, u"\u0130"_qs, u"\u0639"_qs, u"\u03b1"_qs,
-            u"\u4e2d"_qs, u"\u00a0"_qs };
+        const QStringList glue { u" "_qs, u""_qs, u"|"_qs, u"["_qs, u"]"_qs, u"("_qs, u")"_qs, u":"_qs,
+            u"-"_qs, u"_"_qs, u"x"_qs, u"7"_qs, u"\u00e9"_qs, u"\u00df"_qs, u"\u0130"_qs, u"\u0639"_qs,
+            u"\u03b1"_qs, u"\u4e2d"_qs, u"\u00a0"_qs };
         const QStringList& arabic = arabicWorldCodes();
         const auto bySteps = [&](const QString& name) -> CountryCode {
             const QString folded = foldForMatching(name);
