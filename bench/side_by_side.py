@@ -4,7 +4,7 @@ JavaScript parsers in bench/peers (installed at their fixed versions into a
 scratch folder with npm), on every file given and on generated lists.
 
     bench/side_by_side.py [--build DIR] [--scratch DIR] [--sizes 10000,100000,600000]
-                          [--heavy 5000,100000] [--no-corpus] [FILE...]
+                          [--heavy 500,5000,100000] [--no-corpus] [FILE...]
 
 Each parser is timed at its best of several runs over the text in memory
 (ours from the UTF-8 bytes, the peers from the decoded string). Prints one
@@ -33,7 +33,7 @@ def main():
     ap.add_argument("--build", default=os.path.join(ROOT, "build"))
     ap.add_argument("--scratch", default=None, help="scratch folder (default: BUILD/bench-peers)")
     ap.add_argument("--sizes", default="10000,100000,600000", help="panel-style generated lists")
-    ap.add_argument("--heavy", default="5000,100000", help="attribute-heavy generated lists")
+    ap.add_argument("--heavy", default="500,5000,100000", help="attribute-heavy generated lists")
     ap.add_argument("--no-corpus", action="store_true", help="leave out ../shared/corpus/m3u")
     args = ap.parse_args()
 

@@ -137,6 +137,64 @@ private slots:
         QCOMPARE(categoryNameFromItemNames(v, kind).value_or(u"<none>"_qs), expected);
     }
 
+    // One name, as an entry without a usable group gives it: the genre is
+    // the first of the table with a keyword anywhere in the lower-case
+    // name, the country that of the name, and the name is made from them.
+    void oneNameAgreesWithThePlainGenreSearch()
+    {
+        QStringList pieces;
+        for (const auto& [genre, keywords] : groupGenreKeywords())
+            pieces << keywords;
+        pieces << u"France"_qs << u"UK:"_qs << u"Deutsch"_qs << u"TRT"_qs << u"Channel"_qs << u"HD"_qs
+               << u"24"_qs;
+        const QStringList glue { u" "_qs, u""_qs, u"x"_qs, u"-"_qs, u"|"_qs, u"\u00e9"_qs, u"\u0645"_qs };
+        const auto capitalised = [](const QString& w) { return w.first(1).toUpper() + w.sliced(1); };
+        const auto plain = [&](const QString& name, const QString& kind) -> std::optional<QString> {
+            const QString lower = name.toLower();
+            const QString* genre = nullptr;
+            for (const auto& [word, keywords] : groupGenreKeywords()) {
+                for (const QString& k : keywords)
+                    if (lower.contains(k)) {
+                        genre = &word;
+                        break;
+                    }
+                if (genre)
+                    break;
+            }
+            const CountryCode region = countryCodeOf(name);
+            if (region && genre)
+                return regionDisplayName(region) + u' ' + capitalised(*genre);
+            if (region)
+                return regionDisplayName(region) + u" Channels"_qs;
+            if (!genre)
+                return std::nullopt;
+            return capitalised(*genre)
+                + (kind == u"movie"         ? u" Movies"_qs
+                        : kind == u"series" ? u" Series"_qs
+                                            : u" Channels"_qs);
+        };
+        QRandomGenerator random(31);
+        int genres = 0;
+        for (int round = 0; round < 2000; ++round) {
+            QString name;
+            const int parts = 1 + int(random.bounded(3));
+            for (int p = 0; p < parts; ++p) {
+                QString piece = pieces[qsizetype(random.bounded(pieces.size()))];
+                if (random.bounded(3) == 0)
+                    piece = piece.toUpper();
+                else if (random.bounded(3) == 0)
+                    piece.chop(qsizetype(random.bounded(int(piece.size()))));
+                name += glue[qsizetype(random.bounded(glue.size()))] + piece;
+            }
+            for (const QString& kind : { u"live"_qs, u"movie"_qs, u"series"_qs }) {
+                const std::optional<QString> expected = plain(name, kind);
+                QCOMPARE(categoryNameFromItemNames(std::span<const QString>(&name, 1), kind), expected);
+                genres += expected ? 1 : 0;
+            }
+        }
+        QVERIFY(genres > 3000);
+    }
+
     void fallbackByKind_data()
     {
         QTest::addColumn<QString>("kind");

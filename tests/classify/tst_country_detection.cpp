@@ -1,6 +1,7 @@
 #include "catalogue/classify/country_detection.h"
 #include "catalogue/classify/text_scan.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 #include <thread>
 
@@ -295,6 +296,94 @@ private slots:
             }
         }
         QVERIFY(found > 200);
+    }
+
+    // Random names glued from keywords, code tokens, decorations and
+    // delimiters in mixed case, some with letters outside ASCII and some
+    // longer than a short name: the detection gives what its steps give one
+    // after the other, and the code tokens of names without delimiters are
+    // those a plain search over the token list finds.
+    void codeOfAgreesWithItsSteps()
+    {
+        QStringList pieces;
+        for (const CountryRecord& r : countryTable())
+            for (const QString& k : r.wordKeywords + r.stemKeywords)
+                pieces << k;
+        for (const auto& [token, code] : tokenCodes())
+            pieces << token << token.toLower();
+        pieces << u"VIP"_qs << u"HD"_qs << u"4K"_qs << u"(AR-)"_qs << u"$I"_qs << u"SI"_qs << u"(V|"_qs
+               << u"Sports"_qs << u"News 24"_qs;
+        const QStringList glue { u" "_qs, u""_qs, u"|"_qs, u"["_qs, u"]"_qs, u"("_qs, u")"_qs, u":"_qs,
+            u"-"_qs, u"_"_qs, u"x"_qs, u"7"_qs, u"\u00e9"_qs, u"\u00df"_qs, u"\u0130"_qs, u"\u0639"_qs,
+            u"\u03b1"_qs, u"\u4e2d"_qs, u"\u00a0"_qs };
+        const QStringList& arabic = arabicWorldCodes();
+        const auto bySteps = [&](const QString& name) -> CountryCode {
+            const QString folded = foldForMatching(name);
+            const bool arabicOnly = hasArabicScript(name);
+            if (CountryCode k = keywordCountryMatch(folded, arabicOnly))
+                return k;
+            for (const CountryCode& c : { prefixCountryCode(name), tokenCountryCode(name) })
+                if (c && (!arabicOnly || arabic.contains(*c)))
+                    return c;
+            return scriptCountryCode(name);
+        };
+        const auto plainToken = [&](const QString& name) -> CountryCode {
+            const QString upper = name.toUpper();
+            for (qsizetype j = 0; j < upper.size(); ++j) {
+                if (j > 0 && isWordChar(upper[j - 1].unicode()))
+                    continue;
+                const QString* best = nullptr;
+                qsizetype bestLen = 0;
+                for (const auto& [token, code] : tokenCodes()) {
+                    const qsizetype len = token.size();
+                    if (len < 3 || len <= bestLen || QStringView(upper).sliced(j).startsWith(token) == false)
+                        continue;
+                    if (j + len < upper.size() && isWordChar(upper[j + len].unicode()))
+                        continue;
+                    best = &code;
+                    bestLen = len;
+                }
+                if (best)
+                    return *best;
+            }
+            return std::nullopt;
+        };
+        QRandomGenerator random(27);
+        int found = 0, tokens = 0;
+        for (int round = 0; round < 3000; ++round) {
+            QString name;
+            const int parts = 1 + int(random.bounded(4));
+            for (int p = 0; p < parts; ++p) {
+                QString piece = pieces[qsizetype(random.bounded(pieces.size()))];
+                switch (random.bounded(5)) {
+                case 0:
+                    piece = piece.toUpper();
+                    break;
+                case 1:
+                    piece.chop(qsizetype(random.bounded(int(piece.size()))));
+                    break;
+                case 2:
+                    if (!piece.isEmpty())
+                        piece[0] = piece[0].toUpper();
+                    break;
+                default:
+                    break;
+                }
+                name += glue[qsizetype(random.bounded(glue.size()))] + piece;
+            }
+            if (random.bounded(20) == 0)
+                name = name.repeated(1 + 140 / int(name.size() + 1));
+            const CountryCode expected = bySteps(name);
+            QCOMPARE(countryCodeOf(name), expected);
+            found += expected ? 1 : 0;
+            static const QRegularExpression delimiters(u"[|\\[\\]():]"_qs);
+            if (!name.contains(delimiters)) {
+                QCOMPARE(tokenCountryCode(name), plainToken(name));
+                ++tokens;
+            }
+        }
+        QVERIFY(found > 1000);
+        QVERIFY(tokens > 300);
     }
 
     void sameAnswersOnOtherThreads()

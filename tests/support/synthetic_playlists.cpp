@@ -212,6 +212,21 @@ QByteArray awkwardPlaylist()
         "http://host/live/26.ts\n"
         "#EXTINF:-1 ab=c=\"v\" tvg-id=\"a27\"group-title=\"Films\"=\"x\" , Spaced comma\n"
         "http://host/live/27.ts\n"
+        // Keys longer than sixteen bytes and key runs glued to them, a
+        // comma before the attributes, letters outside ASCII around keys,
+        // a value of '=' and ',' only, a title that runs into an address
+        // word.
+        "#EXTINF:-1 a-really-long-attribute-name-x=\"v\" abcdefghijklmnopqrstuvwxyz0123tvg-id=\"a28\" "
+        "group-title=\"News\",Long keys\n"
+        "http://host/live/28.ts\n"
+        "#EXTINF:-1,Comma first tvg-logo=\"http://l/c.png\" group-title=\"Films\"\n"
+        "http://host/live/29.ts\n"
+        "#EXTINF:-1 \xC3\xA9=\"x\" tvg-id\xC3\xA9=\"y\" \xC3\xA9tvg-id=\"a30\" "
+        "group-title=\"=,=,\",\xC3\x9Cmlaut "
+        "Sport\n"
+        "http://host/live/30.ts\n"
+        "#EXTINF:-1 tvg-id=\"a31\" group-title=\"Undefined\",UK: Movies and Cinema\n"
+        "http://host/live/31.ts\n"
         "#EXTINF:-1 tvg-id=\"a23\" group-title=\"News\",Last without newline\n"
         "http://host/live/23.ts");
 }

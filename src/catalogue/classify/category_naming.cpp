@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QStringList>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -79,6 +80,11 @@ struct GenreKeywords {
     };
     std::array<std::vector<Entry>, 128> ascii;
     QHash<char16_t, std::vector<Entry>> other;
+    // For two ASCII units: the keywords that can begin with them (one-unit
+    // keywords of the first and those whose first two units they are), as
+    // a range of byPair; most pairs have none.
+    std::vector<Entry> byPair;
+    std::vector<std::uint32_t> pairRange = std::vector<std::uint32_t>(128 * 128, 0); // first << 8 | count
 
     GenreKeywords()
     {
@@ -88,6 +94,16 @@ struct GenreKeywords {
                     continue;
                 const char16_t c = k[0].unicode();
                 (c < 128 ? ascii[c] : other[c]).push_back({ k, g });
+            }
+        for (char16_t a = 0; a < 128; ++a)
+            for (char16_t b = 0; b < 128; ++b) {
+                const auto first = std::uint32_t(byPair.size());
+                for (const Entry& e : ascii[a])
+                    if (e.keyword.size() == 1 || e.keyword[1].unicode() == b)
+                        byPair.push_back(e);
+                const std::uint32_t count = std::uint32_t(byPair.size()) - first;
+                Q_ASSERT(count < 256);
+                pairRange[size_t(a) * 128 + b] = count ? first << 8 | count : 0;
             }
     }
 
@@ -100,6 +116,24 @@ struct GenreKeywords {
         for (qsizetype i = 0; i < n; ++i) {
             const char16_t c = d[i];
             const std::vector<Entry>* list = nullptr;
+            if (c < 128 && i + 1 < n && d[i + 1] < 128) {
+                const std::uint32_t range = pairRange[size_t(c) * 128 + d[i + 1]];
+                if (range == 0)
+                    continue;
+                for (const Entry *e = byPair.data() + (range >> 8), *end = e + (range & 255); e != end; ++e) {
+                    const qsizetype len = e->keyword.size();
+                    if ((best >= 0 && e->genre >= best) || i + len > n)
+                        continue;
+                    // The first two units match by the range.
+                    const auto* k = reinterpret_cast<const char16_t*>(e->keyword.constData());
+                    if (len > 2 && std::memcmp(d + i + 2, k + 2, size_t(len - 2) * 2) != 0)
+                        continue;
+                    best = e->genre;
+                }
+                if (best == 0)
+                    break;
+                continue;
+            }
             if (c < 128) {
                 list = &ascii[c];
             } else {
@@ -272,6 +306,25 @@ std::optional<QString> categoryNameFromItemNames(std::span<const QString> names,
         region = countryCodeOf(n);
         if (region)
             break;
+    }
+    // One short ASCII name (the usual case of an entry's own title):
+    // lower-cased on the stack.
+    if (names.size() == 1 && names[0].size() <= 128) {
+        const QString& name = names[0];
+        char16_t lower[128];
+        const auto* d = reinterpret_cast<const char16_t*>(name.constData());
+        char16_t any = 0;
+        for (qsizetype i = 0; i < name.size(); ++i) {
+            const char16_t c = d[i];
+            any |= c;
+            lower[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+        }
+        if (any < 0x80) {
+            const int genre = genreKeywords().firstGenreIn(QStringView(lower, name.size()));
+            if (!region && genre < 0)
+                return std::nullopt;
+            return composedName(region, genre, kind);
+        }
     }
     // The names joined by blanks and lower-cased (name by name: the mapping
     // looks at one character at a time).

@@ -6,8 +6,10 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <type_traits>
 #include <unordered_map>
 
@@ -89,10 +91,40 @@ struct Tables {
         const std::uint32_t b = keyBit(key);
         return (keywordKeyBits[b >> 6] >> (b & 63)) & 1;
     }
+    // Bits per hashed start of the keywords, so that most places of a text
+    // are passed over without a lookup: by the first three units, one bit
+    // for the keywords of four or more units and one for those of exactly
+    // three; by the first four, one bit for the keywords of four or more.
+    // The keywords of two units (none of them ASCII) are looked up as before.
+    std::vector<std::uint64_t> longStartBits = std::vector<std::uint64_t>(kKeyBitWords, 0);
+    std::vector<std::uint64_t> threeUnitBits = std::vector<std::uint64_t>(kKeyBitWords, 0);
+    std::vector<std::uint64_t> fourUnitBits = std::vector<std::uint64_t>(kKeyBitWords, 0);
+    static std::uint32_t startBit(std::uint32_t key, char16_t third)
+    {
+        return ((key * 2654435761u) ^ (std::uint32_t(third) * 0x9E3779B1u)) >> 16;
+    }
+    static std::uint32_t startBit(std::uint32_t key, char16_t third, char16_t fourth)
+    {
+        return ((key * 2654435761u) ^ ((std::uint32_t(third) << 16 | fourth) * 0x85EBCA6Bu)) >> 16;
+    }
+    static bool bitAt(const std::vector<std::uint64_t>& bits, std::uint32_t b)
+    {
+        return (bits[b >> 6] >> (b & 63)) & 1;
+    }
+    static void setBit(std::vector<std::uint64_t>& bits, std::uint32_t b)
+    {
+        bits[b >> 6] |= std::uint64_t(1) << (b & 63);
+    }
+    bool hasTwoUnitKeywords = false;
+    bool hasAsciiTwoUnitKeywords = false;
     QList<std::pair<QString, QString>> tokenList;
     std::unordered_map<std::uint64_t, int> tokenCodes; // packed token -> code index
     // First character -> tokens of three or more characters, in token order.
     QHash<char16_t, std::vector<std::pair<QString, int>>> tokenIndex;
+    // The same for two ASCII first characters: a range of asciiTokens
+    // (first << 8 | count), 0 for none.
+    std::vector<std::pair<QString, int>> asciiTokens;
+    std::vector<std::uint32_t> asciiTokenRange = std::vector<std::uint32_t>(128 * 128, 0);
     int tokenIndexKeys = 0;
     std::vector<bool> arabicWorldByCode;
     QSet<std::uint64_t> safeTwoLetter;
@@ -164,6 +196,16 @@ struct Tables {
             it->second.second = std::uint32_t(i + 1);
             const std::uint32_t b = keyBit(all[i].first);
             keywordKeyBits[b >> 6] |= std::uint64_t(1) << (b & 63);
+            const QString& kw = all[i].second.keyword;
+            if (kw.size() >= 4) {
+                setBit(longStartBits, startBit(all[i].first, kw[2].unicode()));
+                setBit(fourUnitBits, startBit(all[i].first, kw[2].unicode(), kw[3].unicode()));
+            } else if (kw.size() == 3) {
+                setBit(threeUnitBits, startBit(all[i].first, kw[2].unicode()));
+            } else if (kw.size() == 2) {
+                hasTwoUnitKeywords = true;
+                hasAsciiTwoUnitKeywords |= kw[0].unicode() < 128 && kw[1].unicode() < 128;
+            }
             entries.push_back(std::move(all[i].second));
         }
         for (const auto& [key, range] : keywordGroups) {
@@ -209,6 +251,21 @@ struct Tables {
         }
         for (const QString& s : kSafeTwoLetter)
             safeTwoLetter.insert(packToken(s));
+        for (char16_t a = 0; a < 128; ++a) {
+            auto it = tokenIndex.constFind(a);
+            if (it == tokenIndex.constEnd())
+                continue;
+            for (char16_t b = 0; b < 128; ++b) {
+                const auto first = std::uint32_t(asciiTokens.size());
+                for (const auto& token : *it)
+                    if (token.first[1].unicode() == b)
+                        asciiTokens.push_back(token);
+                const std::uint32_t count = std::uint32_t(asciiTokens.size()) - first;
+                Q_ASSERT(count < 256);
+                if (count)
+                    asciiTokenRange[size_t(a) * 128 + b] = first << 8 | count;
+            }
+        }
     }
 
     int tokenCode(QStringView t) const
@@ -351,7 +408,8 @@ int keywordMatchIndex(const Tables& t, QStringView f, bool arabicOnly)
             if (len > 3) {
                 // ... and the third by the part of the group.
                 const auto* kd = reinterpret_cast<const char16_t*>(k.keyword.constData());
-                if (std::memcmp(fd + j + 3, kd + 3, size_t(len - 3) * 2) != 0)
+                if (fd[j + 3] != kd[3]
+                    || (len > 4 && std::memcmp(fd + j + 4, kd + 4, size_t(len - 4) * 2) != 0))
                     continue;
             }
             if (k.wholeWord && j + len < n && isWordChar(f[j + len].unicode()))
@@ -364,12 +422,25 @@ int keywordMatchIndex(const Tables& t, QStringView f, bool arabicOnly)
         }
     };
     for (qsizetype j = 0; j < n; ++j) {
-        const bool wordStart = j == 0 || !isWordChar(f[j - 1].unicode());
-        const std::uint32_t hi = std::uint32_t(f[j].unicode()) << 16;
-        if (j + 1 < n)
-            scan(hi | f[j + 1].unicode(), j, wordStart);
+        const std::uint32_t hi = std::uint32_t(fd[j]) << 16;
+        if (j + 1 < n) {
+            // Most places start no keyword: the bits of their first four
+            // units (three or two, for the short keywords) tell so.
+            const std::uint32_t key = hi | fd[j + 1];
+            bool may = false;
+            if (j + 2 < n) {
+                const std::uint32_t b3 = Tables::startBit(key, fd[j + 2]);
+                may = (Tables::bitAt(t.longStartBits, b3) && j + 3 < n
+                          && Tables::bitAt(t.fourUnitBits, Tables::startBit(key, fd[j + 2], fd[j + 3])))
+                    || Tables::bitAt(t.threeUnitBits, b3);
+            }
+            if (!may && t.hasTwoUnitKeywords)
+                may = t.hasAsciiTwoUnitKeywords || fd[j] >= 128 || fd[j + 1] >= 128;
+            if (may)
+                scan(key, j, j == 0 || !isWordChar(fd[j - 1]));
+        }
         if (t.hasSingleUnitKeywords)
-            scan(hi | 0xFFFFu, j, wordStart);
+            scan(hi | 0xFFFFu, j, j == 0 || !isWordChar(fd[j - 1]));
     }
     return bestCode;
 }
@@ -405,6 +476,30 @@ qsizetype skipSpace(QStringView s, qsizetype i)
 // in order. The text is upper case.
 QStringView stripDecorations(QStringView s)
 {
+    // Every pattern is two units or more and begins with one of these
+    // pairs: a text that does not keeps its start.
+    if (s.size() < 2)
+        return s;
+    switch (std::uint32_t(s[0].unicode()) << 16 | s[1].unicode()) {
+    case u'V' << 16 | u'I':
+    case u'4' << 16 | u'K':
+    case u'F' << 16 | u'H':
+    case u'U' << 16 | u'H':
+    case u'H' << 16 | u'E':
+    case u'H' << 16 | u'D':
+    case u'H' << 16 | u'2':
+    case u'S' << 16 | u'D':
+    case u'S' << 16 | u'I':
+    case u'(' << 16 | u'V':
+    case u'(' << 16 | u'X':
+    case u'(' << 16 | u'A':
+    case u'(' << 16 | u'S':
+    case u'(' << 16 | u'$':
+    case u'$' << 16 | u'I':
+        break;
+    default:
+        return s;
+    }
     // 1: quality words followed by white space.
     static constexpr QStringView kWords[]
         = { u"VIP", u"4K", u"FHD", u"UHD", u"HEVC", u"HD", u"SD", u"H265", u"H264" };
@@ -506,12 +601,23 @@ int tokenIndexOf(const Tables& t, QStringView s)
     for (qsizetype j = 0; j < s.size(); ++j) {
         if (j > 0 && isWordChar(s[j - 1].unicode()))
             continue;
-        auto it = t.tokenIndex.constFind(s[j].unicode());
-        if (it == t.tokenIndex.constEnd())
-            continue;
+        const char16_t first = s[j].unicode();
+        const std::pair<QString, int>*from = nullptr, *to = nullptr;
+        if (first < 128 && j + 1 < s.size() && s[j + 1].unicode() < 128) {
+            // Tokens have three or more units: the first two pick the range.
+            const std::uint32_t range = t.asciiTokenRange[size_t(first) * 128 + s[j + 1].unicode()];
+            from = t.asciiTokens.data() + (range >> 8);
+            to = from + (range & 255);
+        } else {
+            auto it = t.tokenIndex.constFind(first);
+            if (it == t.tokenIndex.constEnd())
+                continue;
+            from = it->data();
+            to = from + it->size();
+        }
         int best = -1;
         qsizetype bestLen = 0;
-        for (const auto& [key, code] : *it) {
+        for (const auto& [key, code] : std::span(from, to)) {
             const qsizetype len = key.size();
             // The first unit matches by the index.
             if (len <= bestLen || j + len > s.size() || s[j + 1] != key[1]
@@ -570,7 +676,7 @@ int keywordIndexSize()
 bool hasArabicScript(QStringView text)
 {
     for (QChar ch : text)
-        if (isArabicUnit(ch.unicode()))
+        if (ch.unicode() >= 0x600 && isArabicUnit(ch.unicode()))
             return true;
     return false;
 }
@@ -647,6 +753,33 @@ CountryCode scriptCountryCode(QStringView name)
 CountryCode countryCodeOf(QStringView name)
 {
     const Tables& t = tables();
+    // Short ASCII names (the most): folding is lower-casing and upper-casing
+    // is per unit, so both forms are made on the stack in one pass, and no
+    // unit is Arabic or of another script looked for.
+    constexpr qsizetype kShort = 128;
+    if (name.size() <= kShort) {
+        char16_t lower[kShort], upper[kShort];
+        const auto* d = reinterpret_cast<const char16_t*>(name.data());
+        const qsizetype n = name.size();
+        char16_t any = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = d[i];
+            any |= c;
+            const bool isUpper = c >= u'A' && c <= u'Z', isLower = c >= u'a' && c <= u'z';
+            lower[i] = isUpper ? char16_t(c + 32) : c;
+            upper[i] = isLower ? char16_t(c - 32) : c;
+        }
+        if (any < 0x80) {
+            if (int k = keywordMatchIndex(t, QStringView(lower, n), false); k >= 0)
+                return t.codes[k];
+            const QStringView up(upper, n);
+            if (int p = prefixIndex(t, up); p >= 0)
+                return t.codes[p];
+            if (int k = tokenIndexOf(t, up); k >= 0)
+                return t.codes[k];
+            return std::nullopt;
+        }
+    }
     thread_local QString foldBuf;
     const QStringView folded = foldInto(name, foldBuf);
     if (hasArabicScript(name)) {

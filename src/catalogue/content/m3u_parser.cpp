@@ -12,6 +12,9 @@
 #include <simdjson.h>
 #include <string_view>
 #include <unordered_map>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace vexo {
 
@@ -116,6 +119,98 @@ inline Utf8View trimUtf8(Utf8View s)
     return s.substr(b, e - b);
 }
 
+// The first c in [p, end), or end. Most searches here end within a few
+// bytes: the first sixteen are looked at in place when they lie before
+// readEnd (the end of the whole text, which may be read past end), the rest
+// by memchr.
+inline const char* findByte(const char* p, const char* end, char c, const char* readEnd)
+{
+    if (p >= end)
+        return end;
+#ifdef __SSE2__
+    if (readEnd - p >= 16) {
+        const int m = _mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8(c)));
+        if (m) {
+            const char* hit = p + __builtin_ctz(unsigned(m));
+            return hit < end ? hit : end;
+        }
+        if (end - p <= 16)
+            return end;
+        p += 16;
+    }
+#endif
+    const void* hit = std::memchr(p, c, size_t(end - p));
+    return hit ? static_cast<const char*>(hit) : end;
+}
+
+// The first '=' or ',' in [p, end), or end (as findByte).
+inline const char* findEqualsOrComma(const char* p, const char* end, const char* readEnd)
+{
+#ifdef __SSE2__
+    while (p < end && readEnd - p >= 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int m = _mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('=')), _mm_cmpeq_epi8(b, _mm_set1_epi8(','))));
+        if (m) {
+            const char* hit = p + __builtin_ctz(unsigned(m));
+            return hit < end ? hit : end;
+        }
+        p += 16;
+    }
+    if (p >= end)
+        return end;
+#endif
+    while (p < end && *p != '=' && *p != ',')
+        ++p;
+    return p;
+}
+
+// Decodes the valid UTF-8 [p, p + size) at out as TextArena::decodeUtf8
+// does; ASCII sixteen bytes at a time while they lie before readEnd. It may
+// write up to 15 units past the end it returns (the caller's room).
+inline char16_t* decodeText(const char* p, qsizetype size, char16_t* out, const char* readEnd)
+{
+    const char* const end = p + size;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const auto put = [&](__m128i bytes) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+    };
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (_mm_movemask_epi8(bytes))
+            break;
+        put(bytes);
+        p += 16;
+        out += 16;
+    }
+    if (end - p < 16 && p < end && readEnd - p >= 16) {
+        // The last few bytes, with what follows them.
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if ((_mm_movemask_epi8(bytes) & ((1 << (end - p)) - 1)) == 0) {
+            put(bytes);
+            out += end - p;
+            return out;
+        }
+    }
+#endif
+    return p < end ? TextArena::decodeUtf8(p, end - p, out) : out;
+}
+
+// The room decodeText may write past a text.
+constexpr qsizetype kDecodeSlack = 16;
+
+// Valid UTF-8 as a text of the arena (see decodeText).
+QString addText(TextArena& arena, std::string_view s, const char* readEnd)
+{
+    if (s.empty())
+        return QString();
+    char16_t* out = arena.begin(qsizetype(s.size()) + kDecodeSlack);
+    return arena.finish(decodeText(s.data(), qsizetype(s.size()), out, readEnd) - out);
+}
+
 // The bytes of an attribute key: [a-zA-Z0-9_-].
 constexpr auto kKeyByte = [] {
     std::array<bool, 256> t {};
@@ -197,13 +292,34 @@ constexpr auto kWordStart = [] {
 // that contains another word of its list ("movies", "seasons", ...) needs no
 // test of its own; the Arabic words are looked for only in a text that has
 // Arabic letters.
-template <typename Ch> WordKind wordKindIn(const Ch* d, qsizetype n)
+template <typename Ch> WordKind wordKindIn(const Ch* d, qsizetype n, const Ch* readEnd = nullptr)
 {
     bool series = false;
     bool arabic = false;
     for (qsizetype i = 0; i < n; ++i) {
         if constexpr (sizeof(Ch) == 1) {
-            // Most bytes start no word: skip them by table.
+            // Most bytes start no word: skip them, sixteen at a time where
+            // the text can be read that far, else by table.
+#ifdef __SSE2__
+            while (i < n && readEnd && readEnd - (d + i) >= 16) {
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+                const __m128i lower = _mm_or_si128(b, _mm_set1_epi8(0x20));
+                const __m128i hit
+                    = _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('m')),
+                                                    _mm_cmpeq_epi8(lower, _mm_set1_epi8('f'))),
+                                       _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('c')),
+                                           _mm_cmpeq_epi8(lower, _mm_set1_epi8('v')))),
+                        _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('s')),
+                            _mm_cmpeq_epi8(
+                                _mm_and_si128(b, _mm_set1_epi8(char(0xFC))), _mm_set1_epi8(char(0xD8)))));
+                const int m = _mm_movemask_epi8(hit);
+                if (m) {
+                    i += __builtin_ctz(unsigned(m));
+                    break;
+                }
+                i += 16;
+            }
+#endif
             while (i < n && !kWordStart[static_cast<unsigned char>(d[i])])
                 ++i;
             if (i >= n)
@@ -259,22 +375,22 @@ WordKind wordKindOf(QStringView text)
 {
     return wordKindIn(text.utf16(), text.size());
 }
-WordKind wordKindOf(Utf8View text)
+WordKind wordKindOf(Utf8View text, const char* readEnd = nullptr)
 {
-    return wordKindIn(text.data(), qsizetype(text.size()));
+    return wordKindIn(text.data(), qsizetype(text.size()), readEnd);
 }
 
 // "/movie/", "/vod/", "/film/" (films) and "/series/", "/serie/", "/show/"
 // (series) in the address; film paths win.
-template <typename Ch> WordKind urlKindIn(const Ch* d, qsizetype n)
+template <typename Ch> WordKind urlKindIn(const Ch* d, qsizetype n, const Ch* readEnd = nullptr)
 {
     bool series = false;
     for (qsizetype i = 0; i + 1 < n; ++i) {
         if constexpr (sizeof(Ch) == 1) {
-            const void* slash = std::memchr(d + i, '/', size_t(n - 1 - i));
-            if (!slash)
+            const char* slash = findByte(d + i, d + n - 1, '/', readEnd ? readEnd : d + n);
+            if (slash == d + n - 1)
                 break;
-            i = qsizetype(static_cast<const Ch*>(slash) - d);
+            i = qsizetype(slash - d);
         } else if (d[i] != '/') {
             continue;
         }
@@ -308,9 +424,9 @@ WordKind urlKindOf(QStringView url)
 {
     return urlKindIn(url.utf16(), url.size());
 }
-WordKind urlKindOf(Utf8View url)
+WordKind urlKindOf(Utf8View url, const char* readEnd)
 {
-    return urlKindIn(url.data(), qsizetype(url.size()));
+    return urlKindIn(url.data(), qsizetype(url.size()), readEnd);
 }
 
 const QString& kindString(WordKind k)
@@ -368,40 +484,81 @@ qsizetype scanExtinf(const Ch* d, qsizetype n, OnAttribute&& onAttribute)
 // the leftmost match: no earlier key run reaches a `="`, and the run cannot
 // start any later (a greedy key takes the whole run). Commas are looked for
 // only in the bytes between the values.
+// Where the key that ends at e begins: after the last byte before e that is
+// no key byte, but not before p. Sixteen bytes at a time when the text can
+// be read from e - 16 (readBegin: the start of the line).
+inline qsizetype keyStartBefore(const char* d, qsizetype p, qsizetype e, const char* readBegin)
+{
+    qsizetype k = e;
+#ifdef __SSE2__
+    if (d + e - 16 >= readBegin) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + e - 16));
+        const __m128i lower = _mm_or_si128(b, _mm_set1_epi8(0x20));
+        const __m128i letter = _mm_and_si128(
+            _mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmpgt_epi8(_mm_set1_epi8('z' + 1), lower));
+        const __m128i digit = _mm_and_si128(
+            _mm_cmpgt_epi8(b, _mm_set1_epi8('0' - 1)), _mm_cmpgt_epi8(_mm_set1_epi8('9' + 1), b));
+        const __m128i sign
+            = _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('_')), _mm_cmpeq_epi8(b, _mm_set1_epi8('-')));
+        unsigned stop
+            = ~unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), sign))) & 0xFFFF;
+        const qsizetype before = p - (e - 16); // the bytes of the chunk before p stop the key too
+        if (before > 0)
+            stop |= (1u << before) - 1;
+        if (stop)
+            return e - 16 + (32 - __builtin_clz(stop));
+        k = e - 16; // sixteen key bytes: walk on below them
+    }
+#endif
+    while (k > p && isKeyChar(d[k - 1]))
+        --k;
+    return k;
+}
+
 template <typename OnAttribute>
-qsizetype scanExtinfBytes(const char* d, qsizetype n, OnAttribute&& onAttribute)
+qsizetype scanExtinfBytes(
+    const char* d, qsizetype n, const char* readBegin, const char* readEnd, OnAttribute&& onAttribute)
 {
     qsizetype comma = -1;
     qsizetype p = 0;
     const auto findComma = [&](qsizetype from, qsizetype to) {
         if (comma < 0 && to > from)
-            if (const void* c = std::memchr(d + from, ',', size_t(to - from)))
-                comma = qsizetype(static_cast<const char*>(c) - d);
+            if (const char* c = findByte(d + from, d + to, ',', readEnd); c != d + to)
+                comma = qsizetype(c - d);
     };
     qsizetype search = 0; // where the next '=' is looked for
     while (search + 1 < n) {
-        const void* eq = std::memchr(d + search, '=', size_t(n - 1 - search));
-        if (!eq)
+        // Until the first comma outside the values is known, it is looked
+        // for together with the '=': every byte passed over on the way to
+        // a key lies outside the values (and a key holds no comma).
+        const char* eq = comma < 0 ? findEqualsOrComma(d + search, d + n - 1, readEnd)
+                                   : findByte(d + search, d + n - 1, '=', readEnd);
+        if (eq == d + n - 1)
             break;
-        const qsizetype e = qsizetype(static_cast<const char*>(eq) - d);
-        qsizetype keyStart = e;
-        while (keyStart > p && isKeyChar(d[keyStart - 1]))
-            --keyStart;
-        if (d[e + 1] != '"' || keyStart == e) {
+        if (*eq == ',') {
+            comma = qsizetype(eq - d);
+            search = comma + 1;
+            continue;
+        }
+        const qsizetype e = qsizetype(eq - d);
+        if (d[e + 1] != '"') {
+            search = e + 1;
+            continue;
+        }
+        const qsizetype keyStart = keyStartBefore(d, p, e, readBegin);
+        if (keyStart == e) {
             search = e + 1;
             continue;
         }
         const qsizetype valueStart = e + 2;
-        const void* close
-            = valueStart < n ? std::memchr(d + valueStart, '"', size_t(n - valueStart)) : nullptr;
-        if (!close) {
+        const char* close = findByte(d + valueStart, d + n, '"', readEnd);
+        if (close == d + n) {
             // No closing quote: no further attribute can match, but the
             // title comma may still follow.
             findComma(p, n);
             return comma;
         }
-        const qsizetype q = qsizetype(static_cast<const char*>(close) - d);
-        findComma(p, keyStart);
+        const qsizetype q = qsizetype(close - d);
         onAttribute(keyStart, e - keyStart, valueStart, q - valueStart);
         p = q + 1;
         search = p;
@@ -410,36 +567,58 @@ qsizetype scanExtinfBytes(const char* d, qsizetype n, OnAttribute&& onAttribute)
     return comma;
 }
 
+// The N bytes at a are those of the literal b, compared as whole words.
+template <size_t N> inline bool sameBytes(const char* a, const char (&b)[N + 1])
+{
+    if constexpr (N >= 8) {
+        uint64_t x, y, u, v;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        std::memcpy(&u, a + N - 8, 8);
+        std::memcpy(&v, b + N - 8, 8);
+        return x == y && u == v;
+    } else if constexpr (N >= 4) {
+        uint32_t x, y, u, v;
+        std::memcpy(&x, a, 4);
+        std::memcpy(&y, b, 4);
+        std::memcpy(&u, a + N - 4, 4);
+        std::memcpy(&v, b + N - 4, 4);
+        return x == y && u == v;
+    } else {
+        return std::memcmp(a, b, N) == 0;
+    }
+}
+
 // What one #EXTINF: line says: views into the UTF-8 text.
 struct ExtinfFields {
     std::optional<Utf8View> tvgId, tvgLogo, logo, groupTitle;
     Utf8View title; // empty when there is none ("Unknown")
 };
 
-ExtinfFields readExtinf(Utf8View line)
+ExtinfFields readExtinf(Utf8View line, const char* readEnd)
 {
     ExtinfFields f;
     const Utf8View rest = line.substr(8);
     const char* d = rest.data();
-    const qsizetype comma = scanExtinfBytes(d, qsizetype(rest.size()),
+    const qsizetype comma = scanExtinfBytes(d, qsizetype(rest.size()), line.data(), readEnd,
         [&](qsizetype keyAt, qsizetype keySize, qsizetype valueAt, qsizetype valueSize) {
-            const Utf8View key(d + keyAt, size_t(keySize));
+            const char* key = d + keyAt;
             const Utf8View value(d + valueAt, size_t(valueSize));
             switch (keySize) {
             case 4:
-                if (key == "logo")
+                if (sameBytes<4>(key, "logo"))
                     f.logo = value;
                 break;
             case 6:
-                if (key == "tvg-id")
+                if (sameBytes<6>(key, "tvg-id"))
                     f.tvgId = value;
                 break;
             case 8:
-                if (key == "tvg-logo")
+                if (sameBytes<8>(key, "tvg-logo"))
                     f.tvgLogo = value;
                 break;
             case 11:
-                if (key == "group-title")
+                if (sameBytes<11>(key, "group-title"))
                     f.groupTitle = value;
                 break;
             default:
@@ -484,15 +663,46 @@ std::vector<ContentCategory> categoriesOf(const ItemVector& items)
 // Writes v in decimal at out; returns the end.
 char16_t* writeNumber(char16_t* out, qint64 v)
 {
+    static constexpr char kPairs[]
+        = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+          "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+          "8081828384858687888990919293949596979899";
     char16_t buf[24];
-    int len = 0;
-    do {
-        buf[len++] = char16_t(u'0' + v % 10);
-        v /= 10;
-    } while (v > 0);
-    while (len > 0)
-        *out++ = buf[--len];
-    return out;
+    if (v < 0) { // not a line number or time: the sign is left out, as it always was
+        int len = 0;
+        do {
+            buf[len++] = char16_t(u'0' + v % 10);
+            v /= 10;
+        } while (v > 0);
+        while (len > 0)
+            *out++ = buf[--len];
+        return out;
+    }
+    int at = 24;
+    auto u = quint64(v);
+    auto u32 = quint32(u);
+    if (u <= 0xFFFFFFFFu) {
+        while (u32 >= 100) {
+            const quint32 pair = u32 % 100;
+            u32 /= 100;
+            buf[--at] = char16_t(kPairs[2 * pair + 1]);
+            buf[--at] = char16_t(kPairs[2 * pair]);
+        }
+        u = u32;
+    }
+    while (u >= 100) {
+        const auto pair = unsigned(u % 100);
+        u /= 100;
+        buf[--at] = char16_t(kPairs[2 * pair + 1]);
+        buf[--at] = char16_t(kPairs[2 * pair]);
+    }
+    if (u >= 10) {
+        buf[--at] = char16_t(kPairs[2 * u + 1]);
+        buf[--at] = char16_t(kPairs[2 * u]);
+    } else {
+        buf[--at] = char16_t(u'0' + u);
+    }
+    return std::copy(buf + at, buf + 24, out);
 }
 
 // Upper bound of the entry count: the "#EXTINF:" texts anywhere.
@@ -524,8 +734,8 @@ public:
                     found = &facts;
                     break;
                 }
-        } else if (auto it = m_map.find(group); it != m_map.end()) {
-            found = &it->second;
+        } else {
+            found = m_map.find(group);
         }
         if (!found) {
             if (m_few.size() < kFew) {
@@ -534,8 +744,8 @@ public:
             } else {
                 if (m_map.empty())
                     for (const auto& [key, facts] : m_few)
-                        m_map.emplace(key, facts);
-                found = &m_map.emplace(group, factsOf(group)).first->second;
+                        m_map.add(key, facts);
+                found = m_map.add(group, factsOf(group));
             }
         }
         m_lastKey = group;
@@ -560,7 +770,72 @@ private:
     // Keys are views into the parsed text. The short list is not changed
     // once the map is in use, so the facts it holds stay where they are.
     QVarLengthArray<std::pair<Utf8View, GroupFacts>, kFew> m_few;
-    std::unordered_map<Utf8View, GroupFacts> m_map;
+    // Group text -> facts, open addressing; the facts stay where they are.
+    class Map {
+    public:
+        bool empty() const { return m_facts.empty(); }
+        const GroupFacts* find(Utf8View key) const
+        {
+            if (m_slots.empty())
+                return nullptr;
+            const size_t mask = m_slots.size() - 1;
+            for (size_t i = hashOf(key) & mask;; i = (i + 1) & mask) {
+                const Slot& s = m_slots[i];
+                if (!s.facts)
+                    return nullptr;
+                if (s.key == key)
+                    return s.facts;
+            }
+        }
+        const GroupFacts* add(Utf8View key, GroupFacts facts)
+        {
+            if (2 * (m_facts.size() + 1) > m_slots.size())
+                grow();
+            m_facts.push_back(std::make_unique<GroupFacts>(std::move(facts)));
+            place({ key, m_facts.back().get() });
+            return m_facts.back().get();
+        }
+
+    private:
+        struct Slot {
+            Utf8View key;
+            const GroupFacts* facts = nullptr;
+        };
+        static size_t hashOf(Utf8View key)
+        {
+            uint64_t h = key.size() * 0x9E3779B97F4A7C15ull;
+            if (key.size() >= 8) {
+                uint64_t a, b;
+                std::memcpy(&a, key.data(), 8);
+                std::memcpy(&b, key.data() + key.size() - 8, 8);
+                h ^= a * 0xBF58476D1CE4E5B9ull;
+                h ^= (b ^ (b >> 31)) * 0x94D049BB133111EBull;
+            } else {
+                for (char c : key)
+                    h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+            }
+            return size_t(h ^ (h >> 29));
+        }
+        void place(Slot slot)
+        {
+            const size_t mask = m_slots.size() - 1;
+            size_t i = hashOf(slot.key) & mask;
+            while (m_slots[i].facts)
+                i = (i + 1) & mask;
+            m_slots[i] = slot;
+        }
+        void grow()
+        {
+            std::vector<Slot> old(std::max<size_t>(64, m_slots.size() * 2));
+            old.swap(m_slots);
+            for (const Slot& s : old)
+                if (s.facts)
+                    place(s);
+        }
+        std::vector<std::unique_ptr<GroupFacts>> m_facts;
+        std::vector<Slot> m_slots;
+    };
+    Map m_map;
     Utf8View m_lastKey;
     const GroupFacts* m_last = nullptr;
 };
@@ -588,6 +863,7 @@ ItemVector parseValidUtf8(Utf8View text, qint64 nowMs)
     size_t pos = 0;
     const size_t n = text.size();
     const char* const base = text.data();
+    const char* const textEnd = base + n; // the text may be read up to here
     while (pos <= n) {
         const void* nl = pos < n ? std::memchr(base + pos, '\n', n - pos) : nullptr;
         const size_t end = nl ? size_t(static_cast<const char*>(nl) - base) : n;
@@ -598,7 +874,7 @@ ItemVector parseValidUtf8(Utf8View text, qint64 nowMs)
             continue;
         if (line[0] == '#') {
             if (line.starts_with("#EXTINF:")) {
-                entry = readExtinf(line);
+                entry = readExtinf(line, textEnd);
                 entryLine = i;
                 pending = true;
             } else if (line.starts_with("#EXTGRP:")) {
@@ -618,14 +894,13 @@ ItemVector parseValidUtf8(Utf8View text, qint64 nowMs)
         const GroupFacts* facts = group ? &groups.factsFor(*group) : nullptr;
 
         ContentItem item;
-        item.name = entry.title.empty() ? kUnknown
-                                        : arena.addUtf8(entry.title.data(), qsizetype(entry.title.size()));
+        item.name = entry.title.empty() ? kUnknown : addText(arena, entry.title, textEnd);
 
-        WordKind kind = urlKindOf(line);
+        WordKind kind = urlKindOf(line, textEnd);
         if (kind == WordKind::none && facts)
             kind = facts->words;
         if (kind == WordKind::none)
-            kind = wordKindOf(entry.title);
+            kind = wordKindOf(entry.title, textEnd);
         item.type = kindString(kind);
 
         if (facts && facts->usable) {
@@ -638,28 +913,48 @@ ItemVector parseValidUtf8(Utf8View text, qint64 nowMs)
 
         {
             const qsizetype headSize = entry.tvgId ? qsizetype(entry.tvgId->size()) : nowSize;
-            char16_t* out = arena.begin(headSize + 22);
-            char16_t* at = entry.tvgId ? TextArena::decodeUtf8(entry.tvgId->data(), headSize, out)
+            char16_t* out = arena.begin(headSize + 22 + kDecodeSlack);
+            char16_t* at = entry.tvgId ? decodeText(entry.tvgId->data(), headSize, out, textEnd)
                                        : std::copy(nowText, nowText + nowSize, out);
             *at++ = u'_';
             at = writeNumber(at, entryLine);
             item.id = arena.finish(at - out);
         }
 
-        item.streamUrl = arena.addUtf8(line.data(), qsizetype(line.size()));
+        item.streamUrl = addText(arena, line, textEnd);
         if (entry.tvgLogo)
-            item.logoUrl = arena.addUtf8(entry.tvgLogo->data(), qsizetype(entry.tvgLogo->size()));
+            item.logoUrl = addText(arena, *entry.tvgLogo, textEnd);
         else if (entry.logo)
-            item.logoUrl = arena.addUtf8(entry.logo->data(), qsizetype(entry.logo->size()));
+            item.logoUrl = addText(arena, *entry.logo, textEnd);
         items.push_back(std::move(item));
     }
     return regroupGenericCategories(std::move(items));
 }
 
+// A short text of ASCII only (valid UTF-8 without asking the validator,
+// whose set-up costs more than the look at a small text).
+bool isAscii(Utf8View text)
+{
+    if (text.size() > 4096)
+        return false;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+#ifdef __SSE2__
+    for (; end - p >= 32; p += 32)
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)))))
+            return false;
+#endif
+    for (; p < end; ++p)
+        if (static_cast<unsigned char>(*p) >= 0x80)
+            return false;
+    return true;
+}
+
 ItemVector parseUtf8(Utf8View text, std::optional<qint64> nowMs)
 {
     const qint64 now = nowMs ? *nowMs : QDateTime::currentMSecsSinceEpoch();
-    if (simdjson::validate_utf8(text.data(), text.size()))
+    if (isAscii(text) || simdjson::validate_utf8(text.data(), text.size()))
         return parseValidUtf8(text, now);
     // Undecodable bytes read as QString::fromUtf8 reads them (replaced).
     const QByteArray repaired = QString::fromUtf8(text.data(), qsizetype(text.size())).toUtf8();
@@ -704,10 +999,67 @@ QString inferItemType(QStringView url, QStringView title, std::optional<QStringV
     return kindString(k);
 }
 
+namespace {
+
+// Text address and length -> group, open addressing: the lookup of every
+// run of a list whose groups are scattered.
+class AddressIndex {
+public:
+    // The group of the text at data (size units), -1 when there is none yet;
+    // the reference stays good until the next call.
+    int& slot(const QChar* data, qsizetype size)
+    {
+        if (2 * (m_used + 1) > m_slots.size())
+            grow();
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hashOf(data, size) & mask;; i = (i + 1) & mask) {
+            Slot& s = m_slots[i];
+            if (s.data == data && s.size == size)
+                return s.group;
+            if (s.size < 0) {
+                ++m_used;
+                s.data = data;
+                s.size = size;
+                return s.group;
+            }
+        }
+    }
+
+private:
+    struct Slot {
+        const QChar* data = nullptr;
+        qsizetype size = -1; // -1: free
+        int group = -1;
+    };
+    static size_t hashOf(const QChar* data, qsizetype size)
+    {
+        return size_t(
+            ((uintptr_t(data) >> 1) ^ size_t(size) * 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull >> 20);
+    }
+    void grow()
+    {
+        std::vector<Slot> old(std::max<size_t>(64, m_slots.size() * 2));
+        old.swap(m_slots);
+        const size_t mask = m_slots.size() - 1;
+        for (const Slot& s : old) {
+            if (s.size < 0)
+                continue;
+            size_t i = hashOf(s.data, s.size) & mask;
+            while (m_slots[i].size >= 0)
+                i = (i + 1) & mask;
+            m_slots[i] = s;
+        }
+    }
+    std::vector<Slot> m_slots;
+    size_t m_used = 0;
+};
+
+} // namespace
+
 ItemVector regroupGenericCategories(ItemVector items)
 {
     const size_t n = items.size();
-    if (n == 0)
+    if (n <= 1) // one item is its own group of one: nothing to rename or move
         return items;
     // The runs of items with one category text, and the group of each run
     // (groups in order of first appearance). A run mostly shares one
@@ -724,7 +1076,7 @@ ItemVector regroupGenericCategories(ItemVector items)
     QHash<QString, int> index;
     // Items of one group mostly share one category string: its address finds
     // the group without hashing the text again.
-    QHash<std::pair<const QChar*, qsizetype>, int> byAddress;
+    AddressIndex byAddress;
     const QString* lastCategory = nullptr;
     for (size_t i = 0; i < n; ++i) {
         const QString& c = items[i].category;
@@ -743,19 +1095,20 @@ ItemVector regroupGenericCategories(ItemVector items)
                     index.insert(items[groupFirst[g]].category, int(g));
         }
         if (group < 0 && !index.isEmpty()) {
-            const std::pair<const QChar*, qsizetype> address(c.constData(), c.size());
-            auto known = byAddress.constFind(address);
-            if (known != byAddress.constEnd()) {
-                group = known.value();
+            int& known = byAddress.slot(c.constData(), c.size());
+            if (known >= 0) {
+                group = known;
             } else {
                 auto it = index.constFind(c);
-                if (it != index.constEnd())
+                if (it != index.constEnd()) {
                     group = it.value();
-                else
+                } else {
                     index.insert(c, int(groupFirst.size()));
+                    known = int(groupFirst.size());
+                }
+                if (group >= 0)
+                    known = group;
             }
-            if (group >= 0)
-                byAddress.insert(address, group);
         }
         if (group < 0) {
             group = int(groupFirst.size());

@@ -26,20 +26,35 @@ void reserveItems(ItemVector& items, size_t count)
     prefaultMemory(items.data() + items.size(), (items.capacity() - items.size()) * sizeof(ContentItem));
 }
 
+// References to a block are taken this many at a time: a text handed out
+// then costs no atomic operation of its own.
+constexpr int kReferenceBatch = 1 << 16;
+
 TextArena::~TextArena()
 {
-    if (m_block && !m_block->deref())
+    releaseBlock();
+}
+
+void TextArena::releaseBlock()
+{
+    // The arena's own reference and the ones taken ahead but not handed out.
+    const int held = 1 + m_spareReferences;
+    if (m_block && m_block->ref_.fetchAndSubOrdered(held) == held)
         QTypedArrayData<char16_t>::deallocate(m_block);
+    m_block = nullptr;
+    m_spareReferences = 0;
 }
 
 void TextArena::newBlock(qsizetype minUnits)
 {
-    if (m_block && !m_block->deref())
-        QTypedArrayData<char16_t>::deallocate(m_block);
+    releaseBlock();
     const qsizetype units = std::max(m_nextBlockUnits, minUnits);
     m_nextBlockUnits = std::min(m_nextBlockUnits * 2, kMaxBlockUnits);
     auto [header, data] = QTypedArrayData<char16_t>::allocate(units);
     Q_CHECK_PTR(header);
+    // No other thread sees the new block yet.
+    header->ref_.storeRelaxed(1 + kReferenceBatch);
+    m_spareReferences = kReferenceBatch;
     m_block = header;
     m_at = data;
     m_end = data + header->allocatedCapacity();
@@ -75,7 +90,11 @@ QString TextArena::finish(qsizetype used)
     char16_t* const text = m_at;
     text[used] = 0;
     m_at = text + used + 1;
-    m_block->ref();
+    if (m_spareReferences == 0) {
+        m_block->ref_.fetchAndAddRelaxed(kReferenceBatch);
+        m_spareReferences = kReferenceBatch;
+    }
+    --m_spareReferences;
     return QString(QString::DataPointer(m_block, text, used));
 }
 

@@ -52,10 +52,12 @@ public:
 
 private:
     void newBlock(qsizetype minUnits);
+    void releaseBlock();
     // Maps the block's pages from m_mappedTo to a step past need.
     void mapAhead(char16_t* need);
 
     QTypedArrayData<char16_t>* m_block = nullptr; // holds one reference while current
+    int m_spareReferences = 0; // references to m_block taken ahead, not yet handed out
     char16_t* m_at = nullptr;
     char16_t* m_end = nullptr;
     char16_t* m_mappedTo = nullptr; // the block's pages before this are mapped
