@@ -1,9 +1,12 @@
 #include "catalogue/content/content_search.h"
 
+#include "core/base/prefault.h"
 #include "core/models/text_arena.h"
 
+#include <QThreadPool>
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -93,13 +96,187 @@ qsizetype findText(const char16_t* hay, qsizetype n, qsizetype from, const char1
     return -1;
 }
 
+// Result vectors kept per index (idle, being readied and out in results
+// together), and the most room readied ahead for one of them.
+constexpr size_t kKeptResults = 2;
+constexpr size_t kMaxReadyBytes = size_t(48) << 20;
+// A dropped result with fewer items is cleared on the spot.
+constexpr size_t kClearInPlaceItems = 2048;
+
+// Runs work in the process's worker pool, or here when there is none (the
+// pool is gone at the end of the process).
+template <typename F> void inWorker(F&& work)
+{
+    if (QThreadPool* pool = QThreadPool::globalInstance())
+        pool->start(std::forward<F>(work));
+    else
+        work();
+}
+
 } // namespace
+
+// The hit lists of one query, kept for the next one.
+struct ContentSearchIndex::Hits {
+    std::vector<quint32> lower;
+    std::vector<quint32> upper;
+};
+
+struct ContentSearchIndex::ResultStore : std::enable_shared_from_this<ResultStore> {
+    explicit ResultStore(size_t listItems)
+        : listItems(listItems)
+        , readyItems(std::min(listItems, kMaxReadyBytes / sizeof(ContentItem)))
+    {
+    }
+
+    // An idle vector (empty, its room kept) or a new one. Taking the last
+    // idle one while fewer than kKeptResults exist sets readyNext: the
+    // caller then calls readyInWorker() once its result is written.
+    std::unique_ptr<ItemVector> take(bool& readyNext)
+    {
+        std::unique_ptr<ItemVector> v;
+        readyNext = false;
+        {
+            const std::lock_guard lock(mutex);
+            if (!idle.empty()) {
+                v = std::move(idle.back());
+                idle.pop_back();
+            }
+            ++out;
+            if (idle.empty() && !readying && out < kKeptResults && readyItems > 0) {
+                readying = true;
+                readyNext = true;
+            }
+        }
+        return v ? std::move(v) : std::make_unique<ItemVector>();
+    }
+
+    void readyInWorker()
+    {
+        inWorker([self = shared_from_this()] { self->readyOne(); });
+    }
+
+    // A vector back from a result, already cleared: kept while fewer than
+    // kKeptResults exist, else freed (after the lock is released).
+    void giveBack(std::unique_ptr<ItemVector> v)
+    {
+        const std::lock_guard lock(mutex);
+        --out;
+        if (idle.size() + out + (readying ? 1 : 0) < kKeptResults)
+            idle.push_back(std::move(v));
+    }
+
+    // Makes a vector with room for readyItems whose every page has been
+    // written once, and keeps it. Its pages are not mapped in one step
+    // (prefaultMemory): that holds the process's memory map while it runs,
+    // and a query or the UI thread that maps memory meanwhile would wait.
+    void readyOne()
+    {
+        auto v = std::make_unique<ItemVector>();
+        v->reserve(readyItems);
+        adviseHugePages(v->data(), readyItems * sizeof(ContentItem));
+        v->resize(readyItems);
+        v->clear();
+        const std::lock_guard lock(mutex);
+        readying = false;
+        if (idle.size() + out < kKeptResults)
+            idle.push_back(std::move(v));
+    }
+
+    // Readies the first vector and hit lists, unless there are some.
+    void prepare()
+    {
+        bool readyNow = false;
+        {
+            const std::lock_guard lock(mutex);
+            if (idle.empty() && out == 0 && !readying && readyItems > 0) {
+                readying = true;
+                readyNow = true;
+            }
+        }
+        if (readyNow)
+            readyOne();
+        std::unique_ptr<Hits> h = takeHits();
+        h->lower.resize(listItems);
+        h->upper.resize(listItems);
+        giveHits(std::move(h));
+    }
+
+    // The result over v: when its last copy is dropped, v comes back here
+    // (cleared in a worker when it holds many items).
+    ItemList wrap(std::unique_ptr<ItemVector> v)
+    {
+        std::weak_ptr<ResultStore> store = weak_from_this();
+        return ItemList(v.release(), [store](const ItemVector* done) {
+            // Made here as a mutable vector; only results see it as const.
+            auto* mine = const_cast<ItemVector*>(done);
+            auto finish = [store, mine] {
+                std::unique_ptr<ItemVector> v(mine);
+                v->clear();
+                if (const std::shared_ptr<ResultStore> s = store.lock())
+                    s->giveBack(std::move(v));
+            };
+            if (mine->size() < kClearInPlaceItems)
+                finish();
+            else
+                inWorker(finish);
+        });
+    }
+
+    // Hit lists with room for every item.
+    std::unique_ptr<Hits> takeHits()
+    {
+        std::unique_ptr<Hits> h;
+        {
+            const std::lock_guard lock(mutex);
+            if (!idleHits.empty()) {
+                h = std::move(idleHits.back());
+                idleHits.pop_back();
+            }
+        }
+        if (!h)
+            h = std::make_unique<Hits>();
+        h->lower.clear();
+        h->upper.clear();
+        h->lower.reserve(listItems);
+        h->upper.reserve(listItems);
+        return h;
+    }
+
+    void giveHits(std::unique_ptr<Hits> h)
+    {
+        const std::lock_guard lock(mutex);
+        if (idleHits.size() < kKeptResults)
+            idleHits.push_back(std::move(h));
+    }
+
+    size_t kept()
+    {
+        const std::lock_guard lock(mutex);
+        return idle.size();
+    }
+
+    const size_t listItems;
+    const size_t readyItems;
+    std::mutex mutex;
+    std::vector<std::unique_ptr<ItemVector>> idle;
+    size_t out = 0; // vectors out in results or being filled
+    bool readying = false;
+    std::vector<std::unique_ptr<Hits>> idleHits;
+};
 
 ContentSearchIndex::ContentSearchIndex(ItemList items)
     : m_items(std::move(items))
 {
     if (!m_items)
         m_items = std::make_shared<const ItemVector>();
+    m_store = std::make_shared<ResultStore>(m_items->size());
+}
+
+ContentSearchIndex::~ContentSearchIndex() = default;
+
+size_t ContentSearchIndex::keptResultBuffers() const
+{
+    return m_store->kept();
 }
 
 QString ContentSearchIndex::extraSearchText(const ContentItem& item)
@@ -122,6 +299,7 @@ void ContentSearchIndex::prepare() const
 {
     buildLower();
     buildUpper();
+    m_store->prepare();
 }
 
 void ContentSearchIndex::buildLower() const
@@ -172,8 +350,8 @@ void ContentSearchIndex::buildUpper() const
     m_upperBuilt = true;
 }
 
-void ContentSearchIndex::scan(
-    const QString& hay, const std::vector<qsizetype>& starts, const QString& needle, std::vector<size_t>& out)
+void ContentSearchIndex::scan(const QString& hay, const std::vector<qsizetype>& starts, const QString& needle,
+    std::vector<quint32>& out)
 {
     qsizetype pos = 0;
     size_t item = 0;
@@ -188,7 +366,7 @@ void ContentSearchIndex::scan(
         // after that item.
         while (starts[item + 1] <= hit)
             ++item;
-        out.push_back(item);
+        out.push_back(quint32(item));
         pos = starts[item + 1];
         ++item;
     }
@@ -218,40 +396,90 @@ std::vector<size_t> ContentSearchIndex::slowMatch(const QString& q) const
     return out;
 }
 
+void ContentSearchIndex::match(const QString& q, Hits& hits) const
+{
+    buildLower();
+    scan(m_lower, m_lowerStarts, q, hits.lower);
+    // Every item matched already: the upper-case rule can add none.
+    if (q.size() > 4 || hits.lower.size() == m_items->size())
+        return;
+    buildUpper();
+    scan(m_upper, m_upperStarts, q.toUpper(), hits.upper);
+}
+
 std::vector<size_t> ContentSearchIndex::matchIndexes(const QString& q) const
 {
     if (q.isEmpty())
         return {};
     if (q.contains(QChar(kSep)))
         return slowMatch(q);
-    buildLower();
-    std::vector<size_t> hits;
-    scan(m_lower, m_lowerStarts, q, hits);
-    // Every item matched already: the upper-case rule can add none.
-    if (q.size() > 4 || hits.size() == m_items->size())
-        return hits;
-
-    buildUpper();
-    std::vector<size_t> upperHits;
-    scan(m_upper, m_upperStarts, q.toUpper(), upperHits);
-    if (upperHits.empty())
-        return hits;
+    std::unique_ptr<Hits> hits = m_store->takeHits();
+    match(q, *hits);
     std::vector<size_t> merged;
-    merged.reserve(hits.size() + upperHits.size());
-    std::set_union(hits.begin(), hits.end(), upperHits.begin(), upperHits.end(), std::back_inserter(merged));
+    merged.reserve(hits->lower.size() + hits->upper.size());
+    std::set_union(hits->lower.begin(), hits->lower.end(), hits->upper.begin(), hits->upper.end(),
+        std::back_inserter(merged));
+    m_store->giveHits(std::move(hits));
     return merged;
 }
 
 ItemList ContentSearchIndex::search(const QString& q) const
 {
-    const std::vector<size_t> idx = matchIndexes(q);
-    if (!idx.empty() && idx.size() == m_items->size())
-        return m_items; // the hits are the whole list, in its order
-    ItemVector out;
-    reserveItems(out, idx.size());
-    for (size_t i : idx)
-        out.push_back((*m_items)[i]);
-    return std::make_shared<const ItemVector>(std::move(out));
+    const ItemVector& all = *m_items;
+    if (q.isEmpty())
+        return std::make_shared<const ItemVector>();
+    if (q.contains(QChar(kSep))) {
+        const std::vector<size_t> idx = slowMatch(q);
+        if (!idx.empty() && idx.size() == all.size())
+            return m_items;
+        ItemVector out;
+        reserveItems(out, idx.size());
+        for (size_t i : idx)
+            out.push_back(all[i]);
+        return std::make_shared<const ItemVector>(std::move(out));
+    }
+
+    std::unique_ptr<Hits> hits = m_store->takeHits();
+    match(q, *hits);
+    const std::vector<quint32>& a = hits->lower;
+    const std::vector<quint32>& b = hits->upper;
+    if (a.size() == all.size() || (a.empty() && b.empty())) {
+        // The hits are the whole list, in its order; or none.
+        const bool whole = !a.empty();
+        m_store->giveHits(std::move(hits));
+        return whole ? m_items : std::make_shared<const ItemVector>();
+    }
+
+    // The union of both hit lists, in item order, written into a kept vector.
+    bool readyNext = false;
+    std::unique_ptr<ItemVector> out = m_store->take(readyNext);
+    reserveItems(*out, std::min(all.size(), a.size() + b.size()));
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i] < b[j]) {
+            out->push_back(all[a[i++]]);
+        } else if (b[j] < a[i]) {
+            out->push_back(all[b[j++]]);
+        } else {
+            out->push_back(all[a[i++]]);
+            ++j;
+        }
+    }
+    for (; i < a.size(); ++i)
+        out->push_back(all[a[i]]);
+    for (; j < b.size(); ++j)
+        out->push_back(all[b[j]]);
+    m_store->giveHits(std::move(hits));
+    ItemList result = m_items;
+    if (out->size() == all.size()) {
+        out->clear();
+        m_store->giveBack(std::move(out));
+    } else {
+        result = m_store->wrap(std::move(out));
+    }
+    if (readyNext)
+        m_store->readyInWorker();
+    return result;
 }
 
 } // namespace vexo
