@@ -384,6 +384,43 @@ private slots:
         QCOMPARE(std::get<ContentLoaded>(c->state()).visibleItems->size(), size_t(3));
     }
 
+    // Queries typed faster than their workers answer: only the last one is
+    // published, with its own items, whichever worker ends first.
+    void newestQueryWins()
+    {
+        loadShown();
+        QStringList queries;
+        connect(c.get(), &ContentController::stateChanged, this, [this, &queries] {
+            if (const auto* l = std::get_if<ContentLoaded>(&c->state()))
+                queries << l->query;
+        });
+        for (const char* q : { "b", "bb", "zdf", "film", "arte" })
+            c->add(SearchQueryChanged { QString::fromLatin1(q) });
+        QTRY_COMPARE(queries, QStringList { "arte" });
+        // Late answers of the earlier queries publish nothing.
+        QTest::qWait(20);
+        QCOMPARE(queries, QStringList { "arte" });
+        const ContentLoaded& l = std::get<ContentLoaded>(c->state());
+        QCOMPARE(l.visibleItems->size(), size_t(1));
+        QCOMPARE(l.visibleItems->front().id, QStringLiteral("2"));
+    }
+
+    // Clearing a query shows the live list that was shown before the search
+    // (the same list, not a new pick), also after several searches.
+    void clearingShowsTheSameLiveList()
+    {
+        loadShown();
+        const ItemList live = std::get<ContentLoaded>(c->state()).visibleItems;
+        QVERIFY(live);
+        for (const char* q : { "bbc", "film" }) {
+            c->add(SearchQueryChanged { QString::fromLatin1(q) });
+            QTRY_COMPARE(std::get<ContentLoaded>(c->state()).query, QString::fromLatin1(q));
+            c->add(SearchQueryChanged { QString() });
+            QTRY_VERIFY(std::get<ContentLoaded>(c->state()).query.isEmpty());
+            QCOMPARE(std::get<ContentLoaded>(c->state()).visibleItems, live);
+        }
+    }
+
     void stageLabels()
     {
         loadShown();

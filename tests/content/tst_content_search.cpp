@@ -1,12 +1,61 @@
 // The search index on its own: the lower-case rule over name, category, id
 // and extra values, the upper-case rule for short queries, and the keys it
-// leaves out.
+// leaves out; and the result storage the index keeps and reuses.
 #include "catalogue/content/content_search.h"
 #include "catalogue/content/content_states.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
+#include <deque>
 
 using namespace vexo;
+
+namespace {
+
+// A list big enough that dropped results are cleared in a worker: plain
+// names, a few group words, and now and then a name whose upper-case form
+// is longer ("ß" becomes "SS").
+ItemList storeFixture()
+{
+    static const char* const kWords[] = { "News", "Sport", "Kids", "Music", "Movies", "Docs", "Weather" };
+    static const char* const kGroups[] = { "UK", "FR: Sports", "DE", "Kinder", "Series" };
+    ItemVector v(3000);
+    for (int i = 0; i < int(v.size()); ++i) {
+        ContentItem& it = v[size_t(i)];
+        it.id = QString::number(i);
+        it.name = QStringLiteral("Item %1 %2").arg(i).arg(QLatin1String(kWords[i % 7]));
+        if (i % 97 == 0)
+            it.name += QStringLiteral(" Straße");
+        it.category = QLatin1String(kGroups[(i / 50) % 5]);
+        it.type = i % 10 == 9 ? QStringLiteral("series") : QStringLiteral("live");
+    }
+    return makeItemList(std::move(v));
+}
+
+// The rule of the index in its plain form (no extra data in the fixture).
+QStringList plainMatch(const ItemVector& items, const QString& q)
+{
+    QStringList ids;
+    const QString uq = q.toUpper();
+    for (const ContentItem& it : items) {
+        bool hit = it.name.toLower().contains(q) || it.category.toLower().contains(q) || it.id.contains(q);
+        if (!hit && q.size() <= 4)
+            hit = it.name.toUpper().contains(uq) || it.category.toUpper().contains(uq);
+        if (hit)
+            ids << it.id;
+    }
+    return ids;
+}
+
+QStringList idsOf(const ItemList& list)
+{
+    QStringList ids;
+    for (const ContentItem& it : *list)
+        ids << it.id;
+    return ids;
+}
+
+} // namespace
 
 class ContentSearchTest : public QObject {
     Q_OBJECT
@@ -58,6 +107,55 @@ private slots:
         for (const auto& it : *found)
             got << it.id;
         QCOMPARE(got, ids);
+    }
+
+    // Results are written into vectors the index keeps: a held result never
+    // changes while later queries reuse storage, a reused vector never shows
+    // an older query's items (a narrow query after a broad one), the kept
+    // storage stays bounded, and a result outlives its index.
+    void keptStorageKeepsEveryResultItsOwn()
+    {
+        // Broad and narrow, all and none, and short ones where the
+        // upper-case rule adds items the lower-case one does not find.
+        const QStringList queries = { "item", "e", "news", "item 12", "ss", "sports", "s", "zzz", "1",
+            "kinder", "ws", "straße", "item 2999", "docs", "99" };
+        const ItemList items = storeFixture();
+        struct Held {
+            ItemList result;
+            QStringList ids;
+        };
+        std::deque<Held> held;
+        {
+            ContentSearchIndex index(items);
+            index.prepare();
+            QRandomGenerator rng(15);
+            for (int step = 0; step < 240; ++step) {
+                const QString q = queries[int(rng.bounded(quint32(queries.size())))];
+                const ItemList r = index.search(q);
+                const QStringList ids = idsOf(r);
+                QCOMPARE(ids, plainMatch(*items, q));
+                if (q == u"item")
+                    QCOMPARE(r, items); // every item: the list itself
+                held.push_back({ r, ids });
+                // Up to three results are held, as shown lists and lists on
+                // their way; the others are dropped.
+                while (held.size() > 1 + rng.bounded(3u))
+                    held.pop_front();
+                if (step % 20 == 19) {
+                    // Everything dropped: the vectors come back (cleared in
+                    // a worker) and the next queries write into them.
+                    held.clear();
+                    QTRY_VERIFY(index.keptResultBuffers() >= 1);
+                }
+                QVERIFY(index.keptResultBuffers() <= 2);
+                for (const Held& h : held)
+                    QCOMPARE(idsOf(h.result), h.ids);
+            }
+            held.push_back({ index.search(QStringLiteral("weather")), plainMatch(*items, "weather") });
+        }
+        // The index is gone; its last result still reads and is freed alone.
+        QCOMPARE(idsOf(held.back().result), held.back().ids);
+        held.clear();
     }
 };
 
