@@ -379,8 +379,8 @@ ItemList searchCatalogue()
 
 // Queries over 200k items: narrow, one matching a fifth of the items (the
 // films' group word), and broad ones ("hd" matches every item; "channel"
-// every name).
-const char* const kQueries[] = { "channel 1234", "vod", "hd", "channel", "e" };
+// every name; "s" three items in four, as a first typed letter does).
+const char* const kQueries[] = { "channel 1234", "vod", "hd", "channel", "e", "s" };
 
 void BM_Search200k(benchmark::State& state)
 {
@@ -396,7 +396,7 @@ void BM_Search200k(benchmark::State& state)
     state.counters["items"] = double(index.items()->size());
     state.counters["hits"] = double(hits);
 }
-BENCHMARK(BM_Search200k)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Search200k)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 // The first query after a load: the controller builds the index in a worker
 // when the catalogue is set (BM_SearchIndexBuild200k), so the first query

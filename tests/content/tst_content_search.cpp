@@ -5,6 +5,7 @@
 #include "catalogue/content/content_states.h"
 
 #include <QRandomGenerator>
+#include <QThreadPool>
 #include <QtTest>
 #include <deque>
 
@@ -45,6 +46,12 @@ QStringList plainMatch(const ItemVector& items, const QString& q)
             ids << it.id;
     }
     return ids;
+}
+
+// The references held on a text's storage.
+int refsOf(const QString& s)
+{
+    return const_cast<QString&>(s).data_ptr().d_ptr()->ref_.loadRelaxed();
 }
 
 QStringList idsOf(const ItemList& list)
@@ -107,6 +114,69 @@ private slots:
         for (const auto& it : *found)
             got << it.id;
         QCOMPARE(got, ids);
+    }
+
+    // A result holds exactly one reference per text it copies, also when
+    // thousands of items share one text, and gives them all back when it
+    // goes; texts without storage of their own (empty, literals) stay so.
+    void resultsHoldTheirTextsExactly_data()
+    {
+        QTest::addColumn<QString>("q");
+        QTest::addColumn<int>("hits");
+        QTest::newRow("broad") << "group" << 4000;
+        QTest::newRow("narrow") << "name 12" << 111; // 12, 120-129, 1200-1299
+        QTest::newRow("upper-case rule") << "ss" << 1000;
+    }
+    void resultsHoldTheirTextsExactly()
+    {
+        QFETCH(QString, q);
+        QFETCH(int, hits);
+        const QString groups[] = { QString::fromLatin1("Group A"), QStringLiteral("Group B").toLower(),
+            QString::fromUtf8("Stra\u00dfe") };
+        const QString logo = QStringLiteral("http://logo.example/").append(u'x');
+        ItemVector v(5000);
+        for (int i = 0; i < 5000; ++i) {
+            ContentItem& it = v[size_t(i)];
+            it.id = QString::number(i);
+            it.name = QStringLiteral("Name ") + QString::number(i);
+            it.category = groups[i % 5 < 2 ? 0 : i % 5 < 4 ? 1 : 2];
+            if (i % 2)
+                it.logoUrl = logo;
+            it.categoryId = QString();
+            it.type = QStringLiteral("live");
+        }
+        const ItemList items = makeItemList(std::move(v));
+        {
+            ContentSearchIndex index(items);
+            ItemList r = index.search(q);
+            QCOMPARE(int(r->size()), hits);
+            QVERIFY(r != items);
+            for (const QString& g : groups) {
+                int n = 1;
+                for (const ItemList& list : { items, r })
+                    for (const ContentItem& it : *list)
+                        n += it.category.constData() == g.constData() ? 1 : 0;
+                QCOMPARE(refsOf(g), n);
+            }
+            int withLogo = 1;
+            for (const ItemList& list : { items, r })
+                for (const ContentItem& it : *list)
+                    withLogo += it.logoUrl && it.logoUrl->constData() == logo.constData() ? 1 : 0;
+            QCOMPARE(refsOf(logo), withLogo);
+            for (const ContentItem& it : *r) {
+                QCOMPARE(refsOf(it.name), 2); // the list's and the result's
+                QVERIFY(it.categoryId && it.categoryId->isEmpty());
+            }
+            r.reset();
+            QThreadPool::globalInstance()->waitForDone(); // a big result is cleared in a worker
+        }
+        QThreadPool::globalInstance()->waitForDone();
+        QCOMPARE(refsOf(groups[0]), 1 + 2000);
+        QCOMPARE(refsOf(groups[1]), 1 + 2000);
+        QCOMPARE(refsOf(groups[2]), 1 + 1000);
+        QCOMPARE(refsOf(logo), 1 + 2500);
+        for (const ContentItem& it : *items)
+            QCOMPARE(refsOf(it.name), 1);
     }
 
     // Results are written into vectors the index keeps: a held result never

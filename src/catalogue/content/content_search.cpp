@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -102,6 +103,72 @@ constexpr size_t kKeptResults = 2;
 constexpr size_t kMaxReadyBytes = size_t(48) << 20;
 // A dropped result with fewer items is cleared on the spot.
 constexpr size_t kClearInPlaceItems = 2048;
+
+// Copies items with the references their texts take counted per text block
+// and added at the end, once per block: the texts of a big list share a few
+// blocks (TextArena) and a few hundred shared texts, so a result of 100,000
+// items would otherwise add about 600,000 references one atomic step at a
+// time, mostly to the same few counters. The counts are added before the
+// copies are handed on (flush(), or the end of the copier's life); until
+// then the source items keep the texts alive.
+class ItemCopier {
+public:
+    ItemCopier() = default;
+    ItemCopier(const ItemCopier&) = delete;
+    ItemCopier& operator=(const ItemCopier&) = delete;
+    ~ItemCopier() { flush(); }
+
+    void append(ItemVector& out, const ContentItem& it)
+    {
+        out.emplace_back(text(it.id), text(it.name), text(it.streamUrl), text(it.logoUrl), text(it.category),
+            text(it.categoryId), text(it.type), it.extraData);
+    }
+
+    void flush()
+    {
+        for (Slot& slot : m_slots) {
+            if (slot.count)
+                slot.block->ref_.fetchAndAddRelaxed(slot.count);
+            slot = {};
+        }
+    }
+
+private:
+    struct Slot {
+        QArrayData* block = nullptr;
+        int count = 0;
+    };
+
+    // The same text as a QString whose reference is counted in the slots.
+    QString text(const QString& s)
+    {
+        QString::DataPointer& d = const_cast<QString&>(s).data_ptr();
+        if (QArrayData* block = d.d_ptr())
+            count(block);
+        return QString(QString::DataPointer(d.d_ptr(), d.data(), d.size));
+    }
+    std::optional<QString> text(const std::optional<QString>& s)
+    {
+        if (!s)
+            return std::nullopt;
+        return text(*s);
+    }
+
+    void count(QArrayData* block)
+    {
+        Slot& slot = m_slots[(quintptr(block) >> 4) % kSlots];
+        if (slot.block != block) {
+            if (slot.count)
+                slot.block->ref_.fetchAndAddRelaxed(slot.count);
+            slot.block = block;
+            slot.count = 0;
+        }
+        ++slot.count;
+    }
+
+    static constexpr size_t kSlots = 31;
+    Slot m_slots[kSlots];
+};
 
 // Runs work in the process's worker pool, or here when there is none (the
 // pool is gone at the end of the process).
@@ -454,21 +521,23 @@ ItemList ContentSearchIndex::search(const QString& q) const
     bool readyNext = false;
     std::unique_ptr<ItemVector> out = m_store->take(readyNext);
     reserveItems(*out, std::min(all.size(), a.size() + b.size()));
+    ItemCopier copier;
     size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
         if (a[i] < b[j]) {
-            out->push_back(all[a[i++]]);
+            copier.append(*out, all[a[i++]]);
         } else if (b[j] < a[i]) {
-            out->push_back(all[b[j++]]);
+            copier.append(*out, all[b[j++]]);
         } else {
-            out->push_back(all[a[i++]]);
+            copier.append(*out, all[a[i++]]);
             ++j;
         }
     }
     for (; i < a.size(); ++i)
-        out->push_back(all[a[i]]);
+        copier.append(*out, all[a[i]]);
     for (; j < b.size(); ++j)
-        out->push_back(all[b[j]]);
+        copier.append(*out, all[b[j]]);
+    copier.flush();
     m_store->giveHits(std::move(hits));
     ItemList result = m_items;
     if (out->size() == all.size()) {
