@@ -38,6 +38,7 @@
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
 #include <malloc.h>
 #include <map>
 #include <qcoro/qcorotask.h>
@@ -436,6 +437,13 @@ void BM_SearchIndexBuild200k(benchmark::State& state)
 }
 BENCHMARK(BM_SearchIndexBuild200k)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+double threadCpuMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 // Typing over 200k items after a load: each key's query while the previous
 // result is still shown (held until the next one is made), keys 100 ms
 // apart as a quick typist's are. A fresh index per iteration, as after a
@@ -444,8 +452,9 @@ void BM_SearchTyping200k(benchmark::State& state)
 {
     static const char* const kTyped[] = { "s", "sp", "spo", "spor", "sport", "sports", "d", "do", "doc", "v",
         "vo", "vod", "c", "ch", "cha", "channel 1", "channel 12", "channel 123", "e" };
-    double firstSlowestMs = -1, slowestMs = 0, totalMs = 0;
+    double firstSlowestMs = -1, slowestMs = 0, totalMs = 0, slowestCpuMs = 0;
     int keys = 0;
+    std::string slowestKey;
     for (auto _ : state) {
         state.PauseTiming();
         ContentSearchIndex index(searchCatalogue());
@@ -457,9 +466,14 @@ void BM_SearchTyping200k(benchmark::State& state)
             const QString q = QString::fromLatin1(typed);
             QElapsedTimer t;
             t.start();
+            const double cpuFrom = threadCpuMs();
             ItemList r = index.search(q);
             const double ms = double(t.nsecsElapsed()) / 1e6;
+            slowestCpuMs = std::max(slowestCpuMs, threadCpuMs() - cpuFrom);
             shown = std::move(r); // the previous result goes
+            if (ms > slowestMs)
+                slowestKey = std::string(typed) + " (" + std::to_string(shown->size()) + " hits)";
+            slowestMs = std::max(slowestMs, ms);
             sessionSlowest = std::max(sessionSlowest, ms);
             totalMs += ms;
             ++keys;
@@ -467,12 +481,15 @@ void BM_SearchTyping200k(benchmark::State& state)
         shown.reset();
         if (firstSlowestMs < 0)
             firstSlowestMs = sessionSlowest;
-        slowestMs = std::max(slowestMs, sessionSlowest);
         state.ResumeTiming();
     }
     state.counters["first_slowest_ms"] = firstSlowestMs;
     state.counters["slowest_ms"] = slowestMs;
     state.counters["mean_ms"] = totalMs / std::max(keys, 1);
+    // The thread's own time: what is left when the machine's load takes
+    // the processor away in the middle of a query.
+    state.counters["slowest_cpu_ms"] = slowestCpuMs;
+    state.SetLabel("slowest: " + slowestKey);
 }
 BENCHMARK(BM_SearchTyping200k)->Unit(benchmark::kMillisecond)->Iterations(3);
 

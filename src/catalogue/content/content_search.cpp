@@ -249,19 +249,19 @@ struct ContentSearchIndex::ResultStore : std::enable_shared_from_this<ResultStor
             idle.push_back(std::move(v));
     }
 
-    // Readies the first vector and hit lists, unless there are some.
+    // Readies kKeptResults vectors (the shown result and the next one take
+    // one each) and the hit lists, as far as there are not that many yet.
     void prepare()
     {
-        bool readyNow = false;
-        {
-            const std::lock_guard lock(mutex);
-            if (idle.empty() && out == 0 && !readying && readyItems > 0) {
+        for (size_t k = 0; k < kKeptResults; ++k) {
+            {
+                const std::lock_guard lock(mutex);
+                if (idle.size() + out >= kKeptResults || readying || readyItems == 0)
+                    break;
                 readying = true;
-                readyNow = true;
             }
-        }
-        if (readyNow)
             readyOne();
+        }
         std::unique_ptr<Hits> h = takeHits();
         h->lower.resize(listItems);
         h->upper.resize(listItems);

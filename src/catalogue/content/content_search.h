@@ -16,12 +16,14 @@
 // Results that are not the whole list are written into item storage the
 // index keeps: a result's vector goes back to the index when the last copy
 // of the result is dropped (its items are destroyed in a worker, not on the
-// thread that dropped it), and a later query writes into it again. Up to two
-// such vectors are kept, sized for the whole list (at most 48 MiB each);
-// prepare() readies the first one, and taking the last idle one readies the
-// next in a worker. Memory that the process has written once is cheap to
-// write again, while memory new to it costs a page fault per page: this is
-// what keeps the first queries of a load as fast as the later ones.
+// thread that dropped it), and a later query writes into it again. Two such
+// vectors are kept (the shown result's and the next one's), sized for the
+// whole list (at most 48 MiB each); prepare() readies both, and one that
+// went (the bound was reached meanwhile) is readied again in a worker when
+// a query takes the last idle one. Memory that the process has written once
+// is cheap to write again, while memory new to it costs a page fault per
+// page: this is what keeps the first queries of a load as fast as the later
+// ones.
 #include "core/models/content_item.h"
 
 #include <QString>
