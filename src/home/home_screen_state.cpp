@@ -11,6 +11,7 @@
 #include "core/i18n/app_language.h"
 #include "core/i18n/error_text.h"
 #include "core/i18n/translations.h"
+#include "core/models/text_arena.h"
 #include "core/shell/parental_gate.h"
 #include "core/shell/root_state.h"
 #include "core/storage/storage_service.h"
@@ -48,7 +49,7 @@ ItemList searchItemsOfType(const ItemVector& items, const QString& kind)
     for (const ContentItem& item : items)
         n += item.type == kind ? 1 : 0;
     ItemVector out;
-    out.reserve(n);
+    reserveItems(out, n);
     for (const ContentItem& item : items)
         if (item.type == kind)
             out.push_back(item);

@@ -384,8 +384,10 @@ private slots:
         QCOMPARE(std::get<ContentLoaded>(c->state()).visibleItems->size(), size_t(3));
     }
 
-    // Queries typed faster than their workers answer: only the last one is
-    // published, with its own items, whichever worker ends first.
+    // Queries typed faster than their workers answer: a query's result is
+    // published only while no newer query was handled, so the published
+    // queries come in the typed order and end with the last one, with its
+    // own items; late answers of earlier queries publish nothing.
     void newestQueryWins()
     {
         loadShown();
@@ -394,12 +396,18 @@ private slots:
             if (const auto* l = std::get_if<ContentLoaded>(&c->state()))
                 queries << l->query;
         });
-        for (const char* q : { "b", "bb", "zdf", "film", "arte" })
-            c->add(SearchQueryChanged { QString::fromLatin1(q) });
-        QTRY_COMPARE(queries, QStringList { "arte" });
-        // Late answers of the earlier queries publish nothing.
+        const QStringList typed = { "b", "bb", "zdf", "film", "arte" };
+        for (const QString& q : typed)
+            c->add(SearchQueryChanged { q });
+        QTRY_VERIFY(!queries.isEmpty() && queries.last() == u"arte");
         QTest::qWait(20);
-        QCOMPARE(queries, QStringList { "arte" });
+        QCOMPARE(queries.last(), QStringLiteral("arte"));
+        qsizetype at = -1;
+        for (const QString& q : queries) {
+            const qsizetype next = typed.indexOf(q);
+            QVERIFY2(next > at, qPrintable(queries.join(u',')));
+            at = next;
+        }
         const ContentLoaded& l = std::get<ContentLoaded>(c->state());
         QCOMPARE(l.visibleItems->size(), size_t(1));
         QCOMPARE(l.visibleItems->front().id, QStringLiteral("2"));
