@@ -105,12 +105,14 @@ constexpr size_t kMaxReadyBytes = size_t(48) << 20;
 constexpr size_t kClearInPlaceItems = 2048;
 
 // Copies items with the references their texts take counted per text block
-// and added at the end, once per block: the texts of a big list share a few
-// blocks (TextArena) and a few hundred shared texts, so a result of 100,000
-// items would otherwise add about 600,000 references one atomic step at a
-// time, mostly to the same few counters. The counts are added before the
-// copies are handed on (flush(), or the end of the copier's life); until
-// then the source items keep the texts alive.
+// and added in one step per run of texts in the same block: the texts of a
+// big list sit in a few large blocks (TextArena) and a few hundred shared
+// texts, so consecutive items' ids, names, addresses and groups mostly share
+// their field's block with the item before. A result of 100,000 items would
+// otherwise add about 600,000 references one atomic step at a time, mostly
+// to the same few counters. The counts are added before the copies are
+// handed on (flush(), or the end of the copier's life); until then the
+// source items keep the texts alive.
 class ItemCopier {
 public:
     ItemCopier() = default;
@@ -120,54 +122,52 @@ public:
 
     void append(ItemVector& out, const ContentItem& it)
     {
-        out.emplace_back(text(it.id), text(it.name), text(it.streamUrl), text(it.logoUrl), text(it.category),
-            text(it.categoryId), text(it.type), it.extraData);
+        out.emplace_back(text(0, it.id), text(1, it.name), text(2, it.streamUrl), text(3, it.logoUrl),
+            text(4, it.category), text(5, it.categoryId), text(6, it.type), it.extraData);
     }
 
     void flush()
     {
-        for (Slot& slot : m_slots) {
-            if (slot.count)
-                slot.block->ref_.fetchAndAddRelaxed(slot.count);
-            slot = {};
+        for (Run& run : m_runs) {
+            if (run.count)
+                run.block->ref_.fetchAndAddRelaxed(run.count);
+            run = {};
         }
     }
 
 private:
-    struct Slot {
+    // The block of the last text copied for one field, and the references
+    // taken on it since.
+    struct Run {
         QArrayData* block = nullptr;
         int count = 0;
     };
 
-    // The same text as a QString whose reference is counted in the slots.
-    QString text(const QString& s)
+    // The same text as a QString whose reference is counted in the field's
+    // run.
+    QString text(int field, const QString& s)
     {
         QString::DataPointer& d = const_cast<QString&>(s).data_ptr();
-        if (QArrayData* block = d.d_ptr())
-            count(block);
+        if (QArrayData* block = d.d_ptr()) {
+            Run& run = m_runs[field];
+            if (run.block != block) {
+                if (run.count)
+                    run.block->ref_.fetchAndAddRelaxed(run.count);
+                run.block = block;
+                run.count = 0;
+            }
+            ++run.count;
+        }
         return QString(QString::DataPointer(d.d_ptr(), d.data(), d.size));
     }
-    std::optional<QString> text(const std::optional<QString>& s)
+    std::optional<QString> text(int field, const std::optional<QString>& s)
     {
         if (!s)
             return std::nullopt;
-        return text(*s);
+        return text(field, *s);
     }
 
-    void count(QArrayData* block)
-    {
-        Slot& slot = m_slots[(quintptr(block) >> 4) % kSlots];
-        if (slot.block != block) {
-            if (slot.count)
-                slot.block->ref_.fetchAndAddRelaxed(slot.count);
-            slot.block = block;
-            slot.count = 0;
-        }
-        ++slot.count;
-    }
-
-    static constexpr size_t kSlots = 31;
-    Slot m_slots[kSlots];
+    Run m_runs[7];
 };
 
 // Runs work in the process's worker pool, or here when there is none (the
