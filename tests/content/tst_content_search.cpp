@@ -15,10 +15,10 @@ namespace {
 
 // A list big enough that dropped results are cleared in a worker: plain
 // names, a few group words, and now and then a name whose upper-case form
-// is longer ("ß" becomes "SS").
+// is longer ("ß" becomes "SS", which plain "Boss" holds too).
 ItemList storeFixture()
 {
-    static const char* const kWords[] = { "News", "Sport", "Kids", "Music", "Movies", "Docs", "Weather" };
+    static const char* const kWords[] = { "News", "Sport", "Kids", "Music", "Movies", "Docs", "Boss" };
     static const char* const kGroups[] = { "UK", "FR: Sports", "DE", "Kinder", "Series" };
     ItemVector v(3000);
     for (int i = 0; i < int(v.size()); ++i) {
@@ -186,9 +186,10 @@ private slots:
     void keptStorageKeepsEveryResultItsOwn()
     {
         // Broad and narrow, all and none, and short ones where the
-        // upper-case rule adds items the lower-case one does not find.
+        // upper-case rule adds items the lower-case one does not find: "ss"
+        // finds "Straße", and "ß" finds "Boss".
         const QStringList queries = { "item", "e", "news", "item 12", "ss", "sports", "s", "zzz", "1",
-            "kinder", "ws", "straße", "item 2999", "docs", "99" };
+            "kinder", "ws", "straße", "item 2999", "docs", "99", "ß", "oß", "boss" };
         const ItemList items = storeFixture();
         struct Held {
             ItemList result;
@@ -221,7 +222,7 @@ private slots:
                 for (const Held& h : held)
                     QCOMPARE(idsOf(h.result), h.ids);
             }
-            held.push_back({ index.search(QStringLiteral("weather")), plainMatch(*items, "weather") });
+            held.push_back({ index.search(QStringLiteral("boss")), plainMatch(*items, "boss") });
         }
         // The index is gone; its last result still reads and is freed alone.
         QCOMPARE(idsOf(held.back().result), held.back().ids);

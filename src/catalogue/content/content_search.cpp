@@ -406,14 +406,22 @@ void ContentSearchIndex::buildUpper() const
         guess += it.name.size() + it.category.size() + 2;
     m_upper.reserve(guess + 16);
     m_upperStarts.reserve(v.size() + 1);
-    for (const ContentItem& it : v) {
-        m_upperStarts.push_back(m_upper.size());
+    for (size_t i = 0; i < v.size(); ++i) {
+        const ContentItem& it = v[i];
+        const qsizetype from = m_upper.size();
+        m_upperStarts.push_back(from);
         appendUpper(m_upper, it.name);
         m_upper.append(QChar(kSep));
         appendUpper(m_upper, it.category);
         m_upper.append(QChar(kSep));
+        if (!isAscii(it.name) || !isAscii(it.category)) {
+            m_upperNonAsciiStarts.push_back(m_upperNonAscii.size());
+            m_upperNonAscii.append(QStringView(m_upper).mid(from));
+            m_upperNonAsciiItems.push_back(quint32(i));
+        }
     }
     m_upperStarts.push_back(m_upper.size());
+    m_upperNonAsciiStarts.push_back(m_upperNonAscii.size());
     m_upperBuilt = true;
 }
 
@@ -471,7 +479,17 @@ void ContentSearchIndex::match(const QString& q, Hits& hits) const
     if (q.size() > 4 || hits.lower.size() == m_items->size())
         return;
     buildUpper();
-    scan(m_upper, m_upperStarts, q.toUpper(), hits.upper);
+    if (!isAscii(q)) {
+        scan(m_upper, m_upperStarts, q.toUpper(), hits.upper);
+        return;
+    }
+    // An ASCII text holds the upper-cased ASCII query exactly where its
+    // lower-cased form holds the query: only the other items can be added.
+    if (m_upperNonAsciiItems.empty())
+        return;
+    scan(m_upperNonAscii, m_upperNonAsciiStarts, q.toUpper(), hits.upper);
+    for (quint32& hit : hits.upper)
+        hit = m_upperNonAsciiItems[hit];
 }
 
 std::vector<size_t> ContentSearchIndex::matchIndexes(const QString& q) const

@@ -80,6 +80,12 @@ private:
     mutable std::vector<qsizetype> m_lowerStarts;
     mutable QString m_upper; // per item: name, category
     mutable std::vector<qsizetype> m_upperStarts;
+    // The same for the items whose name or category is not plain ASCII, and
+    // those items' indexes: for an ASCII query the upper-case rule can only
+    // add such items (on ASCII texts both rules agree).
+    mutable QString m_upperNonAscii;
+    mutable std::vector<qsizetype> m_upperNonAsciiStarts;
+    mutable std::vector<quint32> m_upperNonAsciiItems;
     std::shared_ptr<ResultStore> m_store;
 };
 
