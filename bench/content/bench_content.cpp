@@ -17,6 +17,7 @@
 #include "catalogue/classify/category_classification.h"
 #include "catalogue/content/content_controller.h"
 #include "catalogue/content/content_observables.h"
+#include "catalogue/content/content_qml.h"
 #include "catalogue/content/content_search.h"
 #include "catalogue/content/m3u_parser.h"
 #include "core/base/log.h"
@@ -37,6 +38,7 @@
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
 #include <malloc.h>
 #include <map>
 #include <qcoro/qcorotask.h>
@@ -378,8 +380,8 @@ ItemList searchCatalogue()
 
 // Queries over 200k items: narrow, one matching a fifth of the items (the
 // films' group word), and broad ones ("hd" matches every item; "channel"
-// every name).
-const char* const kQueries[] = { "channel 1234", "vod", "hd", "channel", "e" };
+// every name; "s" three items in four, as a first typed letter does).
+const char* const kQueries[] = { "channel 1234", "vod", "hd", "channel", "e", "s" };
 
 void BM_Search200k(benchmark::State& state)
 {
@@ -395,7 +397,7 @@ void BM_Search200k(benchmark::State& state)
     state.counters["items"] = double(index.items()->size());
     state.counters["hits"] = double(hits);
 }
-BENCHMARK(BM_Search200k)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Search200k)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 // The first query after a load: the controller builds the index in a worker
 // when the catalogue is set (BM_SearchIndexBuild200k), so the first query
@@ -434,6 +436,173 @@ void BM_SearchIndexBuild200k(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SearchIndexBuild200k)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+double threadCpuMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// Typing over 200k items after a load: each key's query while the previous
+// result is still shown (held until the next one is made), keys 100 ms
+// apart as a quick typist's are. A fresh index per iteration, as after a
+// new load; the first iteration is the first typing of the process.
+void BM_SearchTyping200k(benchmark::State& state)
+{
+    static const char* const kTyped[] = { "s", "sp", "spo", "spor", "sport", "sports", "d", "do", "doc", "v",
+        "vo", "vod", "c", "ch", "cha", "channel 1", "channel 12", "channel 123", "e" };
+    double firstSlowestMs = -1, slowestMs = 0, totalMs = 0, slowestCpuMs = 0;
+    int keys = 0;
+    std::string slowestKey;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ContentSearchIndex index(searchCatalogue());
+        index.prepare();
+        ItemList shown;
+        double sessionSlowest = 0;
+        for (const char* typed : kTyped) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const QString q = QString::fromLatin1(typed);
+            QElapsedTimer t;
+            t.start();
+            const double cpuFrom = threadCpuMs();
+            ItemList r = index.search(q);
+            const double ms = double(t.nsecsElapsed()) / 1e6;
+            slowestCpuMs = std::max(slowestCpuMs, threadCpuMs() - cpuFrom);
+            shown = std::move(r); // the previous result goes
+            if (ms > slowestMs)
+                slowestKey = std::string(typed) + " (" + std::to_string(shown->size()) + " hits)";
+            slowestMs = std::max(slowestMs, ms);
+            sessionSlowest = std::max(sessionSlowest, ms);
+            totalMs += ms;
+            ++keys;
+        }
+        shown.reset();
+        if (firstSlowestMs < 0)
+            firstSlowestMs = sessionSlowest;
+        state.ResumeTiming();
+    }
+    state.counters["first_slowest_ms"] = firstSlowestMs;
+    state.counters["slowest_ms"] = slowestMs;
+    state.counters["mean_ms"] = totalMs / std::max(keys, 1);
+    // The thread's own time: what is left when the machine's load takes
+    // the processor away in the middle of a query.
+    state.counters["slowest_cpu_ms"] = slowestCpuMs;
+    state.SetLabel("slowest: " + slowestKey);
+}
+BENCHMARK(BM_SearchTyping200k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A controller whose M3U load publishes the search catalogue, and which lets
+// the benchmark publish a state as a search's continuation does.
+class SearchPublishController : public ContentController {
+public:
+    using ContentController::ContentController;
+    void publishState(ContentState s) { publish(std::move(s)); }
+
+protected:
+    QCoro::Task<void> m3uSourceWork(LoadM3uPlaylist e, SourceLoad& load) override
+    {
+        ItemList all = searchCatalogue();
+        ItemList live = liveItemsOf(*all);
+        CategoryList cats = makeCategoryList(categoriesOfItems(*all));
+        co_await saveAndPublishM3u(e, load, all, live, cats, false);
+    }
+};
+
+// What the UI thread pays when a search result over 200k items lands: the
+// controller's publish, the content state and its list model, a second list
+// model fed from the state as the home screen's is (both reset), the rows a
+// grid of six columns shows at once read through the models, and the
+// previous result dropped. Arg: a query of kQueries, or -1 for clearing the
+// query (the live list).
+void BM_SearchPublish200k(benchmark::State& state)
+{
+    test::TempAppFolder folder;
+    StorageOptions so;
+    so.settingsPath = folder.iniPath();
+    so.supportDirectory = folder.path();
+    StorageService storage(so);
+    storage.init();
+    ContentObservables values(nullptr);
+    ContentController::Options o;
+    o.storage = &storage;
+    o.observables = &values;
+    o.stageHook = [](const QString&) {};
+    SearchPublishController c(o);
+    ContentStateAdapter adapter(&c);
+    ContentItemsModel homeModel;
+    QObject::connect(&c, &ContentController::stateChanged, &homeModel, [&] {
+        if (const auto* l = std::get_if<ContentLoaded>(&c.state()))
+            homeModel.setItems(l->visibleItems);
+    });
+    int rowsRead = 0;
+    auto readShownRows = [&rowsRead](ContentItemsModel* m) {
+        const int rows = std::min(m->rowCount(), 36);
+        for (int r = 0; r < rows; ++r)
+            for (int role = ContentItemsModel::IdRole; role <= ContentItemsModel::TypeRole; ++role)
+                benchmark::DoNotOptimize(m->data(m->index(r), role));
+        rowsRead += rows;
+    };
+    QObject::connect(adapter.visibleItems(), &QAbstractItemModel::modelReset, adapter.visibleItems(),
+        [&] { readShownRows(adapter.visibleItems()); });
+    QObject::connect(
+        &homeModel, &QAbstractItemModel::modelReset, &homeModel, [&] { readShownRows(&homeModel); });
+
+    QEventLoop loop;
+    QObject::connect(&values, &ContentObservables::contentLoadBusyChanged, &loop, [&](bool busy) {
+        if (!busy)
+            loop.quit();
+    });
+    c.add(LoadM3uPlaylist { QStringLiteral("http://bench.example/list.m3u"), QStringLiteral("Bench") });
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const auto* loaded = std::get_if<ContentLoaded>(&c.state());
+    if (!loaded) {
+        state.SkipWithError("not loaded");
+        return;
+    }
+    const ContentLoaded start = *loaded;
+    const ItemList live = start.visibleItems;
+    const bool clearing = state.range(0) < 0;
+    const QString q = clearing ? QString() : QString::fromLatin1(kQueries[state.range(0)]);
+    ContentSearchIndex index(start.allItems);
+    index.prepare();
+    double slowestMs = 0;
+    size_t rows = 0;
+    for (auto _ : state) {
+        // Made in a worker in the program. A query's result replaces the
+        // previous result of that query; clearing replaces a result of
+        // "vod" (published first, not timed).
+        if (clearing) {
+            const auto* shown = std::get_if<ContentLoaded>(&c.state());
+            c.publishState(shown->copyWith(
+                std::nullopt, index.search(QStringLiteral("vod")), std::nullopt, QStringLiteral("vod")));
+        }
+        ItemList next = clearing ? live : index.search(q);
+        rows = next->size();
+        const auto* now = std::get_if<ContentLoaded>(&c.state());
+        ContentLoaded published = now->copyWith(std::nullopt, std::move(next), std::nullopt, q);
+        QElapsedTimer t;
+        t.start();
+        c.publishState(std::move(published));
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(s);
+        slowestMs = std::max(slowestMs, s * 1e3);
+    }
+    c.close();
+    state.counters["rows"] = double(rows);
+    state.counters["slowest_ms"] = slowestMs;
+    state.counters["rows_read"] = double(rowsRead);
+    state.SetLabel(clearing ? "clear" : q.toStdString());
+}
+BENCHMARK(BM_SearchPublish200k)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(-1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20);
 
 // ---- files from the command line ------------------------------------------------
 

@@ -11,6 +11,7 @@
 #include "core/i18n/app_language.h"
 #include "core/i18n/error_text.h"
 #include "core/i18n/translations.h"
+#include "core/models/text_arena.h"
 #include "core/shell/parental_gate.h"
 #include "core/shell/root_state.h"
 #include "core/storage/storage_service.h"
@@ -22,6 +23,7 @@
 #include <QFutureWatcher>
 #include <QQuickWindow>
 #include <QVariantMap>
+#include <QtConcurrent/QtConcurrentRun>
 #include <exception>
 
 namespace vexo {
@@ -33,6 +35,26 @@ void memoDiagnostic(const QString& key, qint64 ms)
 }
 
 namespace {
+
+// A search result with fewer items is filtered by kind on the UI thread
+// (well below a millisecond); a bigger one in a worker, since copying
+// 100,000 items into memory new to the process takes far longer than a
+// frame.
+constexpr size_t kFilterInPlaceItems = 4096;
+
+// The items of one type, in order.
+ItemList searchItemsOfType(const ItemVector& items, const QString& kind)
+{
+    size_t n = 0;
+    for (const ContentItem& item : items)
+        n += item.type == kind ? 1 : 0;
+    ItemVector out;
+    reserveItems(out, n);
+    for (const ContentItem& item : items)
+        if (item.type == kind)
+            out.push_back(item);
+    return makeItemList(std::move(out));
+}
 
 HomeScreenDeps& processDefaults()
 {
@@ -916,6 +938,25 @@ void HomeScreenState::showItems(const ItemList& list)
     m_items.setItems(list);
 }
 
+void HomeScreenState::filterSearchInWorker(const ItemList& source, const QString& kind)
+{
+    if (m_filteringSource == source && m_filteringKind == kind)
+        return; // on its way
+    m_filteringSource = source;
+    m_filteringKind = kind;
+    QtConcurrent::run([source, kind] {
+        return searchItemsOfType(*source, kind);
+    }).then(this, [this, source, kind](ItemList list) {
+        if (m_filteringSource != source || m_filteringKind != kind)
+            return; // a newer result or kind is being filtered or shown
+        m_filteringSource.reset();
+        m_searchSource = source;
+        m_searchKind = kind;
+        m_searchList = std::move(list);
+        buildBody();
+    });
+}
+
 void HomeScreenState::buildBody()
 {
     const ContentState& state = m_deps.controller->state();
@@ -976,18 +1017,21 @@ void HomeScreenState::buildBody()
     }
 
     auto showSearch = [&](const QString& kind) {
-        if (m_searchSource != loaded->visibleItems || m_searchKind != kind || !m_searchList) {
-            m_searchSource = loaded->visibleItems;
-            m_searchKind = kind;
-            if (kind.isEmpty() || !loaded->visibleItems) {
-                m_searchList = loaded->visibleItems ? loaded->visibleItems : makeItemList({});
+        const ItemList& source = loaded->visibleItems;
+        if (m_searchSource != source || m_searchKind != kind || !m_searchList) {
+            if (kind.isEmpty() || !source) {
+                m_searchList = source ? source : makeItemList({});
+            } else if (source->size() < kFilterInPlaceItems) {
+                m_searchList = searchItemsOfType(*source, kind);
             } else {
-                ItemVector out;
-                for (const ContentItem& item : *loaded->visibleItems)
-                    if (item.type == kind)
-                        out.push_back(item);
-                m_searchList = makeItemList(std::move(out));
+                // Too big for the UI thread: the screen stays as it is
+                // until the worker's list is there.
+                filterSearchInWorker(source, kind);
+                return;
             }
+            m_searchSource = source;
+            m_searchKind = kind;
+            m_filteringSource.reset();
         }
         title = vexo::tr(u"search.results");
         subtitle = QString::number(m_searchList->size());

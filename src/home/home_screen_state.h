@@ -298,6 +298,9 @@ private:
     void buildLevels(const QString& kind, const QString& groupKey, const CategoryMap& categories,
         const QString& viewLabel, const QString& titleKey, int section);
     void showItems(const ItemList& list);
+    // Filters a big search result by kind in a worker; the body is built
+    // again when it is done (unless a newer result or kind came meanwhile).
+    void filterSearchInWorker(const ItemList& source, const QString& kind);
     ItemList itemsOfKind(const QString& kind);
     CategoryMap byCategory(const QString& kind);
     const CountryGroups* countryGroups(
@@ -339,6 +342,9 @@ private:
     ItemList m_searchSource;
     QString m_searchKind;
     ItemList m_searchList;
+    // The search result and kind being filtered in a worker.
+    ItemList m_filteringSource;
+    QString m_filteringKind;
     int m_returnIndex = -1;
 
     FocusNode* m_firstContent;

@@ -384,6 +384,51 @@ private slots:
         QCOMPARE(std::get<ContentLoaded>(c->state()).visibleItems->size(), size_t(3));
     }
 
+    // Queries typed faster than their workers answer: a query's result is
+    // published only while no newer query was handled, so the published
+    // queries come in the typed order and end with the last one, with its
+    // own items; late answers of earlier queries publish nothing.
+    void newestQueryWins()
+    {
+        loadShown();
+        QStringList queries;
+        connect(c.get(), &ContentController::stateChanged, this, [this, &queries] {
+            if (const auto* l = std::get_if<ContentLoaded>(&c->state()))
+                queries << l->query;
+        });
+        const QStringList typed = { "b", "bb", "zdf", "film", "arte" };
+        for (const QString& q : typed)
+            c->add(SearchQueryChanged { q });
+        QTRY_VERIFY(!queries.isEmpty() && queries.last() == u"arte");
+        QTest::qWait(20);
+        QCOMPARE(queries.last(), QStringLiteral("arte"));
+        qsizetype at = -1;
+        for (const QString& q : queries) {
+            const qsizetype next = typed.indexOf(q);
+            QVERIFY2(next > at, qPrintable(queries.join(u',')));
+            at = next;
+        }
+        const ContentLoaded& l = std::get<ContentLoaded>(c->state());
+        QCOMPARE(l.visibleItems->size(), size_t(1));
+        QCOMPARE(l.visibleItems->front().id, QStringLiteral("2"));
+    }
+
+    // Clearing a query shows the live list that was shown before the search
+    // (the same list, not a new pick), also after several searches.
+    void clearingShowsTheSameLiveList()
+    {
+        loadShown();
+        const ItemList live = std::get<ContentLoaded>(c->state()).visibleItems;
+        QVERIFY(live);
+        for (const char* q : { "bbc", "film" }) {
+            c->add(SearchQueryChanged { QString::fromLatin1(q) });
+            QTRY_COMPARE(std::get<ContentLoaded>(c->state()).query, QString::fromLatin1(q));
+            c->add(SearchQueryChanged { QString() });
+            QTRY_VERIFY(std::get<ContentLoaded>(c->state()).query.isEmpty());
+            QCOMPARE(std::get<ContentLoaded>(c->state()).visibleItems, live);
+        }
+    }
+
     void stageLabels()
     {
         loadShown();

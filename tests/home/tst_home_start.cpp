@@ -1,7 +1,8 @@
 // The home state's start steps and the small parts around the frame: the
 // start screen from the environment, the stored-playlist load, the parental
 // flag, the user card's name, the side rail clock, and quitApp ending the
-// process with exit code 0 and the preferences on disk.
+// process with exit code 0 and the preferences on disk; and a section's
+// search results, filtered by kind on the UI thread or in a worker.
 #include "catalogue/content/content_controller.h"
 #include "catalogue/content/content_observables.h"
 #include "core/i18n/translations.h"
@@ -29,6 +30,38 @@ public:
 protected:
     QCoro::Task<void> storedLoad(LoadStoredPlaylist, LoadTicket) override { co_return; }
 };
+
+// A search result of n items, the types taking turns (live, movie, series
+// and live again), ids "<tag><i>".
+ItemList searchResult(int n, const QString& tag)
+{
+    static const char* const kTypes[] = { "live", "movie", "series", "live" };
+    ItemVector v(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        v[size_t(i)].id = tag + QString::number(i);
+        v[size_t(i)].name = QStringLiteral("Channel %1").arg(i);
+        v[size_t(i)].category = QStringLiteral("News");
+        v[size_t(i)].type = QLatin1String(kTypes[i % 4]);
+    }
+    return makeItemList(std::move(v));
+}
+
+QStringList shownIds(HomeScreenState& st)
+{
+    QStringList ids;
+    for (int r = 0; r < st.items()->rowCount(); ++r)
+        ids << st.items()->data(st.items()->index(r), ContentItemsModel::IdRole).toString();
+    return ids;
+}
+
+QStringList idsOfType(const ItemList& list, const QString& type)
+{
+    QStringList ids;
+    for (const ContentItem& it : *list)
+        if (it.type == type)
+            ids << it.id;
+    return ids;
+}
 
 } // namespace
 
@@ -103,6 +136,51 @@ private slots:
         QCOMPARE(st.body(), body);
         QTest::qWait(test::ms(test::TestTimings::kShortLimit) * 2);
         QCOMPARE(m_panels, panel.isEmpty() ? QStringList {} : QStringList { panel });
+    }
+
+    // In a section, the search result shows the items of the section's
+    // kind, in order, whether it is filtered on the spot (small) or in a
+    // worker (big); results that come one after another faster than the
+    // worker show the last one only, also when the kind changes on the way.
+    void sectionSearchShowsItsKind_data()
+    {
+        QTest::addColumn<int>("items");
+        QTest::newRow("small, filtered on the spot") << 40;
+        QTest::newRow("just below the worker's size") << 4095;
+        QTest::newRow("big, filtered in a worker") << 4096;
+        QTest::newRow("bigger") << 30000;
+    }
+    void sectionSearchShowsItsKind()
+    {
+        QFETCH(int, items);
+        HomeScreenState st(deps(QString()));
+        st.selectSection(1);
+        ContentLoaded loaded;
+        loaded.allItems = searchResult(items + 7, QStringLiteral("all"));
+        loaded.query = QStringLiteral("chan");
+        loaded.visibleItems = searchResult(items, QStringLiteral("a"));
+        m_controller->show(loaded);
+        QTRY_COMPARE(shownIds(st), idsOfType(loaded.visibleItems, QStringLiteral("live")));
+        QCOMPARE(st.body(), QStringLiteral("search"));
+        QCOMPARE(st.subtitle(), QString::number(st.items()->rowCount()));
+
+        // Three results in one turn, then the series section: the last
+        // result's series show, and nothing older comes after them.
+        const ItemList last = searchResult(items + 3, QStringLiteral("d"));
+        for (const char* tag : { "b", "c" }) {
+            loaded.visibleItems = searchResult(items + 1, QLatin1String(tag));
+            m_controller->show(loaded);
+        }
+        loaded.visibleItems = last;
+        m_controller->show(loaded);
+        st.selectSection(3);
+        m_controller->show(loaded.copyWith(std::nullopt, last, std::nullopt, QStringLiteral("chann")));
+        QTRY_COMPARE(shownIds(st), idsOfType(last, QStringLiteral("series")));
+        QTest::qWait(20);
+        QCOMPARE(shownIds(st), idsOfType(last, QStringLiteral("series")));
+        ContentLoaded cleared;
+        cleared.allItems = cleared.visibleItems = loaded.allItems;
+        m_controller->show(cleared);
     }
 
     // A panel due after the home state is gone never opens.

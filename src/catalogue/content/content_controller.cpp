@@ -159,6 +159,7 @@ void ContentController::setCatalogue(ItemList items, const PlaylistEntry* playli
     // The index of the new catalogue is built ahead, so that the first query
     // finds it ready.
     m_searchIndex = std::make_shared<const ContentSearchIndex>(m_items);
+    m_liveItems.reset();
     if (!m_items->empty())
         QtConcurrent::run([index = m_searchIndex] { index->prepare(); });
 }
@@ -454,19 +455,25 @@ void ContentController::handleSearch(const SearchQueryChanged& event)
     const quint64 serial = ++m_searchSerial;
     const std::shared_ptr<const ContentSearchIndex> index = m_searchIndex;
     const ItemList items = m_items;
-    const ItemList shownLive
-        = (loaded->query.isEmpty() && loaded->allItems == m_items) ? loaded->visibleItems : ItemList();
+    if (loaded->query.isEmpty() && loaded->allItems == m_items && loaded->visibleItems)
+        m_liveItems = loaded->visibleItems;
+    const ItemList shownLive = m_liveItems;
     const QString query = q.isEmpty() ? QString() : event.query;
     const QString rawQuery = event.query;
     QFuture<ItemList> searching = QtConcurrent::run([index, items, shownLive, q]() -> ItemList {
         if (!q.isEmpty())
             return index->search(q);
-        // The live items; the shown list itself when it is already that.
+        // The live items: the list last shown without a query, when there
+        // is one.
         return shownLive ? shownLive : liveItemsOf(*items);
     });
     QPointer<ContentController> self(this);
     searching.then(this, [self, serial, items, query, rawQuery](ItemList visible) {
-        if (!self || self->m_closed || serial != self->m_searchSerial || self->m_items != items)
+        if (!self || self->m_closed || self->m_items != items)
+            return;
+        if (query.isEmpty())
+            self->m_liveItems = visible;
+        if (serial != self->m_searchSerial)
             return;
         const ContentLoaded* now = std::get_if<ContentLoaded>(&self->m_state);
         if (!now)

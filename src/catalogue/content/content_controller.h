@@ -206,6 +206,9 @@ private:
     // searches run in workers too, and only the newest one publishes.
     std::shared_ptr<const ContentSearchIndex> m_searchIndex;
     quint64 m_searchSerial = 0;
+    // The live items of m_items as last shown without a query: clearing a
+    // query shows this same list again instead of picking it anew.
+    ItemList m_liveItems;
 };
 
 } // namespace vexo

@@ -1,9 +1,13 @@
 #include "catalogue/content/content_search.h"
 
+#include "core/base/prefault.h"
 #include "core/models/text_arena.h"
 
+#include <QThreadPool>
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <optional>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -93,13 +97,253 @@ qsizetype findText(const char16_t* hay, qsizetype n, qsizetype from, const char1
     return -1;
 }
 
+// Result vectors kept per index (idle, being readied and out in results
+// together), and the most room readied ahead for one of them.
+constexpr size_t kKeptResults = 2;
+constexpr size_t kMaxReadyBytes = size_t(48) << 20;
+// A dropped result with fewer items is cleared on the spot.
+constexpr size_t kClearInPlaceItems = 2048;
+
+// Copies items with the references their texts take counted per text block
+// and added in one step per run of texts in the same block: the texts of a
+// big list sit in a few large blocks (TextArena) and a few hundred shared
+// texts, so consecutive items' ids, names, addresses and groups mostly share
+// their field's block with the item before. A result of 100,000 items would
+// otherwise add about 600,000 references one atomic step at a time, mostly
+// to the same few counters. The counts are added before the copies are
+// handed on (flush(), or the end of the copier's life); until then the
+// source items keep the texts alive.
+class ItemCopier {
+public:
+    ItemCopier() = default;
+    ItemCopier(const ItemCopier&) = delete;
+    ItemCopier& operator=(const ItemCopier&) = delete;
+    ~ItemCopier() { flush(); }
+
+    void append(ItemVector& out, const ContentItem& it)
+    {
+        out.emplace_back(text(0, it.id), text(1, it.name), text(2, it.streamUrl), text(3, it.logoUrl),
+            text(4, it.category), text(5, it.categoryId), text(6, it.type), it.extraData);
+    }
+
+    void flush()
+    {
+        for (Run& run : m_runs) {
+            if (run.count)
+                run.block->ref_.fetchAndAddRelaxed(run.count);
+            run = {};
+        }
+    }
+
+private:
+    // The block of the last text copied for one field, and the references
+    // taken on it since.
+    struct Run {
+        QArrayData* block = nullptr;
+        int count = 0;
+    };
+
+    // The same text as a QString whose reference is counted in the field's
+    // run.
+    QString text(int field, const QString& s)
+    {
+        QString::DataPointer& d = const_cast<QString&>(s).data_ptr();
+        if (QArrayData* block = d.d_ptr()) {
+            Run& run = m_runs[field];
+            if (run.block != block) {
+                if (run.count)
+                    run.block->ref_.fetchAndAddRelaxed(run.count);
+                run.block = block;
+                run.count = 0;
+            }
+            ++run.count;
+        }
+        return QString(QString::DataPointer(d.d_ptr(), d.data(), d.size));
+    }
+    std::optional<QString> text(int field, const std::optional<QString>& s)
+    {
+        if (!s)
+            return std::nullopt;
+        return text(field, *s);
+    }
+
+    Run m_runs[7];
+};
+
+// Runs work in the process's worker pool, or here when there is none (the
+// pool is gone at the end of the process).
+template <typename F> void inWorker(F&& work)
+{
+    if (QThreadPool* pool = QThreadPool::globalInstance())
+        pool->start(std::forward<F>(work));
+    else
+        work();
+}
+
 } // namespace
+
+// The hit lists of one query, kept for the next one.
+struct ContentSearchIndex::Hits {
+    std::vector<quint32> lower;
+    std::vector<quint32> upper;
+};
+
+struct ContentSearchIndex::ResultStore : std::enable_shared_from_this<ResultStore> {
+    explicit ResultStore(size_t listItems)
+        : listItems(listItems)
+        , readyItems(std::min(listItems, kMaxReadyBytes / sizeof(ContentItem)))
+    {
+    }
+
+    // An idle vector (empty, its room kept) or a new one. Taking the last
+    // idle one while fewer than kKeptResults exist sets readyNext: the
+    // caller then calls readyInWorker() once its result is written.
+    std::unique_ptr<ItemVector> take(bool& readyNext)
+    {
+        std::unique_ptr<ItemVector> v;
+        readyNext = false;
+        {
+            const std::lock_guard lock(mutex);
+            if (!idle.empty()) {
+                v = std::move(idle.back());
+                idle.pop_back();
+            }
+            ++out;
+            if (idle.empty() && !readying && out < kKeptResults && readyItems > 0) {
+                readying = true;
+                readyNext = true;
+            }
+        }
+        return v ? std::move(v) : std::make_unique<ItemVector>();
+    }
+
+    void readyInWorker()
+    {
+        inWorker([self = shared_from_this()] { self->readyOne(); });
+    }
+
+    // A vector back from a result, already cleared: kept while fewer than
+    // kKeptResults exist, else freed (after the lock is released).
+    void giveBack(std::unique_ptr<ItemVector> v)
+    {
+        const std::lock_guard lock(mutex);
+        --out;
+        if (idle.size() + out + (readying ? 1 : 0) < kKeptResults)
+            idle.push_back(std::move(v));
+    }
+
+    // Makes a vector with room for readyItems whose every page has been
+    // written once, and keeps it. Its pages are not mapped in one step
+    // (prefaultMemory): that holds the process's memory map while it runs,
+    // and a query or the UI thread that maps memory meanwhile would wait.
+    void readyOne()
+    {
+        auto v = std::make_unique<ItemVector>();
+        v->reserve(readyItems);
+        adviseHugePages(v->data(), readyItems * sizeof(ContentItem));
+        v->resize(readyItems);
+        v->clear();
+        const std::lock_guard lock(mutex);
+        readying = false;
+        if (idle.size() + out < kKeptResults)
+            idle.push_back(std::move(v));
+    }
+
+    // Readies kKeptResults vectors (the shown result and the next one take
+    // one each) and the hit lists, as far as there are not that many yet.
+    void prepare()
+    {
+        for (size_t k = 0; k < kKeptResults; ++k) {
+            {
+                const std::lock_guard lock(mutex);
+                if (idle.size() + out >= kKeptResults || readying || readyItems == 0)
+                    break;
+                readying = true;
+            }
+            readyOne();
+        }
+        std::unique_ptr<Hits> h = takeHits();
+        h->lower.resize(listItems);
+        h->upper.resize(listItems);
+        giveHits(std::move(h));
+    }
+
+    // The result over v: when its last copy is dropped, v comes back here
+    // (cleared in a worker when it holds many items).
+    ItemList wrap(std::unique_ptr<ItemVector> v)
+    {
+        std::weak_ptr<ResultStore> store = weak_from_this();
+        return ItemList(v.release(), [store](const ItemVector* done) {
+            // Made here as a mutable vector; only results see it as const.
+            auto* mine = const_cast<ItemVector*>(done);
+            auto finish = [store, mine] {
+                std::unique_ptr<ItemVector> v(mine);
+                v->clear();
+                if (const std::shared_ptr<ResultStore> s = store.lock())
+                    s->giveBack(std::move(v));
+            };
+            if (mine->size() < kClearInPlaceItems)
+                finish();
+            else
+                inWorker(finish);
+        });
+    }
+
+    // Hit lists with room for every item.
+    std::unique_ptr<Hits> takeHits()
+    {
+        std::unique_ptr<Hits> h;
+        {
+            const std::lock_guard lock(mutex);
+            if (!idleHits.empty()) {
+                h = std::move(idleHits.back());
+                idleHits.pop_back();
+            }
+        }
+        if (!h)
+            h = std::make_unique<Hits>();
+        h->lower.clear();
+        h->upper.clear();
+        h->lower.reserve(listItems);
+        h->upper.reserve(listItems);
+        return h;
+    }
+
+    void giveHits(std::unique_ptr<Hits> h)
+    {
+        const std::lock_guard lock(mutex);
+        if (idleHits.size() < kKeptResults)
+            idleHits.push_back(std::move(h));
+    }
+
+    size_t kept()
+    {
+        const std::lock_guard lock(mutex);
+        return idle.size();
+    }
+
+    const size_t listItems;
+    const size_t readyItems;
+    std::mutex mutex;
+    std::vector<std::unique_ptr<ItemVector>> idle;
+    size_t out = 0; // vectors out in results or being filled
+    bool readying = false;
+    std::vector<std::unique_ptr<Hits>> idleHits;
+};
 
 ContentSearchIndex::ContentSearchIndex(ItemList items)
     : m_items(std::move(items))
 {
     if (!m_items)
         m_items = std::make_shared<const ItemVector>();
+    m_store = std::make_shared<ResultStore>(m_items->size());
+}
+
+ContentSearchIndex::~ContentSearchIndex() = default;
+
+size_t ContentSearchIndex::keptResultBuffers() const
+{
+    return m_store->kept();
 }
 
 QString ContentSearchIndex::extraSearchText(const ContentItem& item)
@@ -122,6 +366,7 @@ void ContentSearchIndex::prepare() const
 {
     buildLower();
     buildUpper();
+    m_store->prepare();
 }
 
 void ContentSearchIndex::buildLower() const
@@ -161,19 +406,27 @@ void ContentSearchIndex::buildUpper() const
         guess += it.name.size() + it.category.size() + 2;
     m_upper.reserve(guess + 16);
     m_upperStarts.reserve(v.size() + 1);
-    for (const ContentItem& it : v) {
-        m_upperStarts.push_back(m_upper.size());
+    for (size_t i = 0; i < v.size(); ++i) {
+        const ContentItem& it = v[i];
+        const qsizetype from = m_upper.size();
+        m_upperStarts.push_back(from);
         appendUpper(m_upper, it.name);
         m_upper.append(QChar(kSep));
         appendUpper(m_upper, it.category);
         m_upper.append(QChar(kSep));
+        if (!isAscii(it.name) || !isAscii(it.category)) {
+            m_upperNonAsciiStarts.push_back(m_upperNonAscii.size());
+            m_upperNonAscii.append(QStringView(m_upper).mid(from));
+            m_upperNonAsciiItems.push_back(quint32(i));
+        }
     }
     m_upperStarts.push_back(m_upper.size());
+    m_upperNonAsciiStarts.push_back(m_upperNonAscii.size());
     m_upperBuilt = true;
 }
 
-void ContentSearchIndex::scan(
-    const QString& hay, const std::vector<qsizetype>& starts, const QString& needle, std::vector<size_t>& out)
+void ContentSearchIndex::scan(const QString& hay, const std::vector<qsizetype>& starts, const QString& needle,
+    std::vector<quint32>& out)
 {
     qsizetype pos = 0;
     size_t item = 0;
@@ -188,7 +441,7 @@ void ContentSearchIndex::scan(
         // after that item.
         while (starts[item + 1] <= hit)
             ++item;
-        out.push_back(item);
+        out.push_back(quint32(item));
         pos = starts[item + 1];
         ++item;
     }
@@ -218,40 +471,102 @@ std::vector<size_t> ContentSearchIndex::slowMatch(const QString& q) const
     return out;
 }
 
+void ContentSearchIndex::match(const QString& q, Hits& hits) const
+{
+    buildLower();
+    scan(m_lower, m_lowerStarts, q, hits.lower);
+    // Every item matched already: the upper-case rule can add none.
+    if (q.size() > 4 || hits.lower.size() == m_items->size())
+        return;
+    buildUpper();
+    if (!isAscii(q)) {
+        scan(m_upper, m_upperStarts, q.toUpper(), hits.upper);
+        return;
+    }
+    // An ASCII text holds the upper-cased ASCII query exactly where its
+    // lower-cased form holds the query: only the other items can be added.
+    if (m_upperNonAsciiItems.empty())
+        return;
+    scan(m_upperNonAscii, m_upperNonAsciiStarts, q.toUpper(), hits.upper);
+    for (quint32& hit : hits.upper)
+        hit = m_upperNonAsciiItems[hit];
+}
+
 std::vector<size_t> ContentSearchIndex::matchIndexes(const QString& q) const
 {
     if (q.isEmpty())
         return {};
     if (q.contains(QChar(kSep)))
         return slowMatch(q);
-    buildLower();
-    std::vector<size_t> hits;
-    scan(m_lower, m_lowerStarts, q, hits);
-    // Every item matched already: the upper-case rule can add none.
-    if (q.size() > 4 || hits.size() == m_items->size())
-        return hits;
-
-    buildUpper();
-    std::vector<size_t> upperHits;
-    scan(m_upper, m_upperStarts, q.toUpper(), upperHits);
-    if (upperHits.empty())
-        return hits;
+    std::unique_ptr<Hits> hits = m_store->takeHits();
+    match(q, *hits);
     std::vector<size_t> merged;
-    merged.reserve(hits.size() + upperHits.size());
-    std::set_union(hits.begin(), hits.end(), upperHits.begin(), upperHits.end(), std::back_inserter(merged));
+    merged.reserve(hits->lower.size() + hits->upper.size());
+    std::set_union(hits->lower.begin(), hits->lower.end(), hits->upper.begin(), hits->upper.end(),
+        std::back_inserter(merged));
+    m_store->giveHits(std::move(hits));
     return merged;
 }
 
 ItemList ContentSearchIndex::search(const QString& q) const
 {
-    const std::vector<size_t> idx = matchIndexes(q);
-    if (!idx.empty() && idx.size() == m_items->size())
-        return m_items; // the hits are the whole list, in its order
-    ItemVector out;
-    reserveItems(out, idx.size());
-    for (size_t i : idx)
-        out.push_back((*m_items)[i]);
-    return std::make_shared<const ItemVector>(std::move(out));
+    const ItemVector& all = *m_items;
+    if (q.isEmpty())
+        return std::make_shared<const ItemVector>();
+    if (q.contains(QChar(kSep))) {
+        const std::vector<size_t> idx = slowMatch(q);
+        if (!idx.empty() && idx.size() == all.size())
+            return m_items;
+        ItemVector out;
+        reserveItems(out, idx.size());
+        for (size_t i : idx)
+            out.push_back(all[i]);
+        return std::make_shared<const ItemVector>(std::move(out));
+    }
+
+    std::unique_ptr<Hits> hits = m_store->takeHits();
+    match(q, *hits);
+    const std::vector<quint32>& a = hits->lower;
+    const std::vector<quint32>& b = hits->upper;
+    if (a.size() == all.size() || (a.empty() && b.empty())) {
+        // The hits are the whole list, in its order; or none.
+        const bool whole = !a.empty();
+        m_store->giveHits(std::move(hits));
+        return whole ? m_items : std::make_shared<const ItemVector>();
+    }
+
+    // The union of both hit lists, in item order, written into a kept vector.
+    bool readyNext = false;
+    std::unique_ptr<ItemVector> out = m_store->take(readyNext);
+    reserveItems(*out, std::min(all.size(), a.size() + b.size()));
+    ItemCopier copier;
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i] < b[j]) {
+            copier.append(*out, all[a[i++]]);
+        } else if (b[j] < a[i]) {
+            copier.append(*out, all[b[j++]]);
+        } else {
+            copier.append(*out, all[a[i++]]);
+            ++j;
+        }
+    }
+    for (; i < a.size(); ++i)
+        copier.append(*out, all[a[i]]);
+    for (; j < b.size(); ++j)
+        copier.append(*out, all[b[j]]);
+    copier.flush();
+    m_store->giveHits(std::move(hits));
+    ItemList result = m_items;
+    if (out->size() == all.size()) {
+        out->clear();
+        m_store->giveBack(std::move(out));
+    } else {
+        result = m_store->wrap(std::move(out));
+    }
+    if (readyNext)
+        m_store->readyInWorker();
+    return result;
 }
 
 } // namespace vexo

@@ -12,6 +12,18 @@
 // and field. It is built on first use for one item list and answers for that
 // list only. The index may be built and searched from any thread, also from
 // several at once (the build runs once, under a lock).
+//
+// Results that are not the whole list are written into item storage the
+// index keeps: a result's vector goes back to the index when the last copy
+// of the result is dropped (its items are destroyed in a worker, not on the
+// thread that dropped it), and a later query writes into it again. Two such
+// vectors are kept (the shown result's and the next one's), sized for the
+// whole list (at most 48 MiB each); prepare() readies both, and one that
+// went (the bound was reached meanwhile) is readied again in a worker when
+// a query takes the last idle one. Memory that the process has written once
+// is cheap to write again, while memory new to it costs a page fault per
+// page: this is what keeps the first queries of a load as fast as the later
+// ones.
 #include "core/models/content_item.h"
 
 #include <QString>
@@ -23,6 +35,9 @@ namespace vexo {
 class ContentSearchIndex {
 public:
     explicit ContentSearchIndex(ItemList items);
+    ~ContentSearchIndex();
+    ContentSearchIndex(const ContentSearchIndex&) = delete;
+    ContentSearchIndex& operator=(const ContentSearchIndex&) = delete;
 
     const ItemList& items() const { return m_items; }
 
@@ -32,18 +47,29 @@ public:
     // The matching items, in item order. When every item matches, the
     // index's own list (no copy).
     ItemList search(const QString& q) const;
-    // Builds the index now (for a worker to run ahead of the first query).
+    // Builds the index now and readies the result storage (for a worker to
+    // run ahead of the first query).
     void prepare() const;
+
+    // Result vectors the index holds for reuse, not counting those out in
+    // results (for tests and benchmarks).
+    size_t keptResultBuffers() const;
 
     // The search text of one item's extra data ("_" keys left out), values
     // lower-cased, separated by a control character. Exposed for tests.
     static QString extraSearchText(const ContentItem& item);
 
+    struct ResultStore;
+    struct Hits;
+
 private:
     void buildLower() const;
     void buildUpper() const;
+    // The hits of the lower-case rule and, for a short q, of the upper-case
+    // rule, each in item order (they may overlap).
+    void match(const QString& q, Hits& hits) const;
     static void scan(const QString& hay, const std::vector<qsizetype>& starts, const QString& needle,
-        std::vector<size_t>& out);
+        std::vector<quint32>& out);
     std::vector<size_t> slowMatch(const QString& q) const;
 
     ItemList m_items;
@@ -54,6 +80,13 @@ private:
     mutable std::vector<qsizetype> m_lowerStarts;
     mutable QString m_upper; // per item: name, category
     mutable std::vector<qsizetype> m_upperStarts;
+    // The same for the items whose name or category is not plain ASCII, and
+    // those items' indexes: for an ASCII query the upper-case rule can only
+    // add such items (on ASCII texts both rules agree).
+    mutable QString m_upperNonAscii;
+    mutable std::vector<qsizetype> m_upperNonAsciiStarts;
+    mutable std::vector<quint32> m_upperNonAsciiItems;
+    std::shared_ptr<ResultStore> m_store;
 };
 
 } // namespace vexo

@@ -46,6 +46,22 @@ bool prefaultMemory(void* data, size_t bytes)
 #endif
 }
 
+void adviseHugePages(void* data, size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr uintptr_t huge = uintptr_t(2) << 20;
+    if (!data)
+        return;
+    const uintptr_t from = (uintptr_t(data) + huge - 1) & ~(huge - 1);
+    const uintptr_t to = (uintptr_t(data) + bytes) & ~(huge - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), size_t(to - from), MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
 bool configureAllocator()
 {
 #if defined(__GLIBC__)

@@ -19,6 +19,13 @@ namespace vexo {
 // read as zeros if the memory was fresh), false when nothing was done.
 bool prefaultMemory(void* data, size_t bytes);
 
+// Asks for the whole 2 MiB pages inside [data, data + bytes) as huge pages
+// without mapping anything yet: each is then mapped on its first write, one
+// fault per 2 MiB. Unlike prefaultMemory this never holds the process's
+// memory map for long, so it suits work in the background that other
+// threads must not wait for. Nothing happens where huge pages do not exist.
+void adviseHugePages(void* data, size_t bytes);
+
 // The program's allocator settings, made once at start-up before other
 // threads exist (the program and its benchmarks call it; nothing else has to
 // set anything). A big list's texts live in 8 MiB blocks and its arrays in a
