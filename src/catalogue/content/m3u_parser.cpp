@@ -8,10 +8,13 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <array>
 #include <cstring>
+#include <deque>
+#include <iterator>
 #include <memory>
 #include <simdjson.h>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace vexo {
 
@@ -565,61 +568,105 @@ private:
     const GroupFacts* m_last = nullptr;
 };
 
-// The parse of valid UTF-8.
-ItemVector parseValidUtf8(Utf8View text, qint64 nowMs)
-{
-    ItemVector items;
-    reserveItems(items, countExtinf(text));
-    TextArena arena;
+// The line loop of the parse, over valid UTF-8 given whole or in pieces.
+// Lines are handed in whole (a piece's cut line is carried over by the
+// caller); the line index counts every line of the text from its start, and
+// the #EXTGRP group carries over lines. Over a whole text the views it keeps
+// (the group keys, the pending #EXTINF: line) point into the text, which
+// outlives the parse; over pieces they are copied into storage of the parse
+// first (stableInput false).
+class EntryParser {
+public:
+    EntryParser(qint64 nowMs, bool stableInput)
+        : m_stableInput(stableInput)
+        , m_groups(m_arena)
+    {
+        m_nowSize = writeNumber(m_nowText, nowMs) - m_nowText;
+    }
 
-    char16_t nowText[24];
-    const qsizetype nowSize = writeNumber(nowText, nowMs) - nowText;
-    static const QString kUnknown = QStringLiteral("Unknown");
+    // Room for exactly count items, mapped at once.
+    void reserveExact(size_t count)
+    {
+        reserveItems(m_items, count);
+        m_mappedItems = m_items.capacity();
+    }
 
-    // Views into the text, which outlives the parse.
-    std::optional<Utf8View> currentGroup;
-    GroupTable groups(arena);
+    // Room for about count items (a guess): mapped in steps as it fills.
+    void reserveAbout(size_t count)
+    {
+        if (count > m_items.capacity())
+            m_items.reserve(count);
+    }
 
-    bool pending = false;
-    ExtinfFields entry;
-    qsizetype entryLine = 0;
+    // The whole lines of [data, data + n), each up to its '\n', and with
+    // last also the line after the final '\n'. Returns where the first line
+    // not handled starts (n with last).
+    size_t lines(const char* data, size_t n, bool last)
+    {
+        size_t pos = 0;
+        while (pos < n) {
+            const void* nl = std::memchr(data + pos, '\n', n - pos);
+            if (!nl)
+                break;
+            const size_t end = size_t(static_cast<const char*>(nl) - data);
+            line(Utf8View(data + pos, end - pos));
+            pos = end + 1;
+        }
+        if (!last)
+            return pos;
+        line(Utf8View(data + pos, n - pos));
+        return n;
+    }
 
-    qsizetype lineIndex = 0;
-    size_t pos = 0;
-    const size_t n = text.size();
-    const char* const base = text.data();
-    while (pos <= n) {
-        const void* nl = pos < n ? std::memchr(base + pos, '\n', n - pos) : nullptr;
-        const size_t end = nl ? size_t(static_cast<const char*>(nl) - base) : n;
-        const Utf8View line = trimUtf8(text.substr(pos, end - pos));
-        const qsizetype i = lineIndex++;
-        pos = end + 1;
+    // Before the bytes of the current piece go away: a pending #EXTINF:
+    // line is copied into the parse's storage and read again from there.
+    void keepPending()
+    {
+        if (!m_pending || m_entryKept)
+            return;
+        m_keptEntryLine.assign(m_entryText.data(), m_entryText.size());
+        m_entryText = Utf8View(m_keptEntryLine);
+        m_entry = readExtinf(m_entryText);
+        m_entryKept = true;
+    }
+
+    ItemVector finish() { return regroupGenericCategories(std::move(m_items)); }
+
+private:
+    void line(Utf8View raw)
+    {
+        const Utf8View line = trimUtf8(raw);
+        const qsizetype i = m_lineIndex++;
         if (line.empty())
-            continue;
+            return;
         if (line[0] == '#') {
             if (line.starts_with("#EXTINF:")) {
-                entry = readExtinf(line);
-                entryLine = i;
-                pending = true;
+                m_entry = readExtinf(line);
+                m_entryText = line;
+                m_entryKept = false;
+                m_entryLine = i;
+                m_pending = true;
             } else if (line.starts_with("#EXTGRP:")) {
-                currentGroup = trimUtf8(line.substr(8));
+                m_currentGroup = stable(trimUtf8(line.substr(8)));
             }
-            continue;
+            return;
         }
-        if (!pending)
-            continue;
-        pending = false;
+        if (!m_pending)
+            return;
+        m_pending = false;
+        static const QString kUnknown = QStringLiteral("Unknown");
+        const ExtinfFields& entry = m_entry;
 
         // The address: the first line after #EXTINF: that is neither empty
         // nor a directive.
         std::optional<Utf8View> group = entry.groupTitle;
-        if (!group && currentGroup)
-            group = currentGroup;
-        const GroupFacts* facts = group ? &groups.factsFor(*group) : nullptr;
+        if (!group && m_currentGroup)
+            group = m_currentGroup;
+        const GroupFacts* facts = group ? &m_groups.factsFor(stable(*group)) : nullptr;
 
         ContentItem item;
         item.name = entry.title.empty() ? kUnknown
-                                        : arena.addUtf8(entry.title.data(), qsizetype(entry.title.size()));
+                                        : m_arena.addUtf8(entry.title.data(), qsizetype(entry.title.size()));
 
         WordKind kind = urlKindOf(line);
         if (kind == WordKind::none && facts)
@@ -637,23 +684,91 @@ ItemVector parseValidUtf8(Utf8View text, qint64 nowMs)
         }
 
         {
-            const qsizetype headSize = entry.tvgId ? qsizetype(entry.tvgId->size()) : nowSize;
-            char16_t* out = arena.begin(headSize + 22);
+            const qsizetype headSize = entry.tvgId ? qsizetype(entry.tvgId->size()) : m_nowSize;
+            char16_t* out = m_arena.begin(headSize + 22);
             char16_t* at = entry.tvgId ? TextArena::decodeUtf8(entry.tvgId->data(), headSize, out)
-                                       : std::copy(nowText, nowText + nowSize, out);
+                                       : std::copy(m_nowText, m_nowText + m_nowSize, out);
             *at++ = u'_';
-            at = writeNumber(at, entryLine);
-            item.id = arena.finish(at - out);
+            at = writeNumber(at, m_entryLine);
+            item.id = m_arena.finish(at - out);
         }
 
-        item.streamUrl = arena.addUtf8(line.data(), qsizetype(line.size()));
+        item.streamUrl = m_arena.addUtf8(line.data(), qsizetype(line.size()));
         if (entry.tvgLogo)
-            item.logoUrl = arena.addUtf8(entry.tvgLogo->data(), qsizetype(entry.tvgLogo->size()));
+            item.logoUrl = m_arena.addUtf8(entry.tvgLogo->data(), qsizetype(entry.tvgLogo->size()));
         else if (entry.logo)
-            item.logoUrl = arena.addUtf8(entry.logo->data(), qsizetype(entry.logo->size()));
-        items.push_back(std::move(item));
+            item.logoUrl = m_arena.addUtf8(entry.logo->data(), qsizetype(entry.logo->size()));
+        if (m_items.size() >= m_mappedItems)
+            makeRoom();
+        m_items.push_back(std::move(item));
     }
-    return regroupGenericCategories(std::move(items));
+
+    // A view that lives as long as the parse: the view itself over a whole
+    // text, else a copy kept once per distinct text.
+    Utf8View stable(Utf8View text)
+    {
+        if (m_stableInput || text == m_lastKept)
+            return text;
+        auto it = m_keptSet.find(text);
+        if (it == m_keptSet.end()) {
+            const std::string& copy = m_kept.emplace_back(text);
+            it = m_keptSet.insert(Utf8View(copy)).first;
+        }
+        m_lastKept = *it;
+        return m_lastKept;
+    }
+
+    // The item list is full or its mapped part is: over pieces, it grows in
+    // large steps (moved once into a bigger list, never copied at the end)
+    // and is mapped a step ahead of the items.
+    void makeRoom()
+    {
+        constexpr size_t kStep = (size_t(16) << 20) / sizeof(ContentItem);
+        const size_t size = m_items.size();
+        if (size == m_items.capacity()) {
+            ItemVector bigger;
+            bigger.reserve(std::max<size_t>(size + size / 2, 4096));
+            prefaultMemory(bigger.data(), std::min(bigger.capacity(), size + kStep) * sizeof(ContentItem));
+            m_mappedItems = std::min(bigger.capacity(), size + kStep);
+            std::move(m_items.begin(), m_items.end(), std::back_inserter(bigger));
+            m_items = std::move(bigger);
+            return;
+        }
+        const size_t to = std::min(m_items.capacity(), size + kStep);
+        prefaultMemory(m_items.data() + size, (to - size) * sizeof(ContentItem));
+        m_mappedItems = to;
+    }
+
+    const bool m_stableInput;
+    ItemVector m_items;
+    size_t m_mappedItems = 0; // the item list's room before this is mapped
+    TextArena m_arena;
+    GroupTable m_groups;
+    char16_t m_nowText[24];
+    qsizetype m_nowSize = 0;
+
+    std::optional<Utf8View> m_currentGroup;
+    bool m_pending = false;
+    ExtinfFields m_entry;
+    Utf8View m_entryText; // the pending #EXTINF: line
+    bool m_entryKept = false; // it is in m_keptEntryLine
+    std::string m_keptEntryLine;
+    qsizetype m_entryLine = 0;
+    qsizetype m_lineIndex = 0;
+
+    // Texts kept for the parse over pieces (group keys, #EXTGRP groups).
+    std::deque<std::string> m_kept;
+    std::unordered_set<Utf8View> m_keptSet;
+    Utf8View m_lastKept;
+};
+
+// The parse of valid UTF-8.
+ItemVector parseValidUtf8(Utf8View text, qint64 nowMs)
+{
+    EntryParser parser(nowMs, true);
+    parser.reserveExact(countExtinf(text));
+    parser.lines(text.data(), text.size(), true);
+    return parser.finish();
 }
 
 ItemVector parseUtf8(Utf8View text, std::optional<qint64> nowMs)
@@ -683,6 +798,78 @@ M3uParseResult resultOf(ItemVector items)
 }
 
 } // namespace
+
+struct M3uStreamParser::State {
+    explicit State(qint64 nowMs)
+        : parser(nowMs, false)
+    {
+    }
+    EntryParser parser;
+    std::string carry; // the start of a line cut by a piece's end
+    qint64 expectedBytes = -1;
+    bool sized = false; // the item list has its room
+};
+
+M3uStreamParser::M3uStreamParser(std::optional<qint64> nowMs)
+    : m_state(std::make_unique<State>(nowMs ? *nowMs : QDateTime::currentMSecsSinceEpoch()))
+{
+}
+
+M3uStreamParser::~M3uStreamParser() = default;
+
+void M3uStreamParser::expectBytes(qint64 bytes)
+{
+    m_state->expectedBytes = bytes;
+}
+
+void M3uStreamParser::feed(QByteArrayView piece)
+{
+    State& s = *m_state;
+    const char* d = piece.data();
+    const size_t n = size_t(piece.size());
+    if (n == 0)
+        return;
+    if (!s.sized) {
+        // Entries of the announced text at the density of the first piece,
+        // with a margin; a longer list grows in steps.
+        s.sized = true;
+        if (s.expectedBytes > qint64(n)) {
+            const size_t here = countExtinf(Utf8View(d, n));
+            if (here > 0) {
+                const double perByte = double(here) / double(n);
+                s.parser.reserveAbout(size_t(double(s.expectedBytes) * perByte * 1.25) + 1024);
+            }
+        }
+    }
+    size_t pos = 0;
+    if (!s.carry.empty()) {
+        const void* nl = std::memchr(d, '\n', n);
+        if (!nl) {
+            s.carry.append(d, n);
+            return;
+        }
+        const size_t end = size_t(static_cast<const char*>(nl) - d) + 1;
+        s.carry.append(d, end);
+        s.parser.lines(s.carry.data(), s.carry.size(), false);
+        pos = end;
+    }
+    pos += s.parser.lines(d + pos, n - pos, false);
+    s.parser.keepPending();
+    s.carry.assign(d + pos, n - pos);
+}
+
+ItemVector M3uStreamParser::finish()
+{
+    State& s = *m_state;
+    s.parser.lines(s.carry.data(), s.carry.size(), true);
+    s.carry.clear();
+    return s.parser.finish();
+}
+
+M3uParseResult M3uStreamParser::finishResult()
+{
+    return resultOf(finish());
+}
 
 QHash<QString, QString> parseExtinfAttributes(QStringView line)
 {
