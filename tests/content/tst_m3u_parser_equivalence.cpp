@@ -68,11 +68,10 @@ void feedPieces(const QByteArray& text, const Cuts& cuts, const std::function<vo
     feed(text.mid(from));
 }
 
-ItemVector streamParse(const QByteArray& text, const Cuts& cuts, qint64 expected = -1)
+ItemVector streamParse(
+    const QByteArray& text, const Cuts& cuts, size_t segmentBytes = M3uStreamParser::kSegmentBytes)
 {
-    M3uStreamParser parser(kNow);
-    if (expected >= 0)
-        parser.expectBytes(expected);
+    M3uStreamParser parser(kNow, segmentBytes);
     feedPieces(text, cuts, [&](QByteArrayView piece) { parser.feed(piece); });
     return parser.finish();
 }
@@ -103,7 +102,7 @@ private slots:
     void itemTextsAreOrdinaryStrings();
     void piecesGiveTheWholeTextParse_data();
     void piecesGiveTheWholeTextParse();
-    void bigListInPiecesOutgrowsItsGuess();
+    void bigListInManySegments();
     void bodyReaderFactsAreThoseOfTheWholeBody_data();
     void bodyReaderFactsAreThoseOfTheWholeBody();
 };
@@ -192,6 +191,10 @@ void M3uParserEquivalenceTest::piecesGiveTheWholeTextParse_data()
     QTest::newRow("header only") << QByteArray("#EXTM3U");
     QTest::newRow("entry without address at the end")
         << QByteArray("#EXTM3U\n#EXTINF:-1,A\nhttp://a\n#EXTINF:-1,B");
+    QTest::newRow("groups and entries without address")
+        << QByteArray("#EXTM3U\n#EXTGRP:One\n#EXTINF:-1,A\n#EXTINF:-1,B\nhttp://b\n  #EXTGRP: Two \n"
+                      "#EXTINF:-1,C\n#EXTGRP:#EXTGRP:Three\n\n#EXTINF:-1,D\n#EXTINF:-1,E\nhttp://e\n"
+                      "x #EXTGRP:Not\n#EXTINF:-1 group-title=\"G\",F\nhttp://f\n#EXTINF:-1,H\nhttp://h\n");
 }
 
 void M3uParserEquivalenceTest::piecesGiveTheWholeTextParse()
@@ -200,34 +203,38 @@ void M3uParserEquivalenceTest::piecesGiveTheWholeTextParse()
     const ItemVector want = parseM3uUtf8(text, kNow);
     const qsizetype n = text.size();
     // In two pieces at every offset, in one-byte pieces and pieces of
-    // random sizes; with and without an announced size (which a list may
-    // exceed or fall short of).
-    const qsizetype stride = n > 8000 ? 7 : 1;
-    for (qsizetype at = 0; at <= n; at += stride) {
-        compareItems(streamParse(text, { at }), want);
-        if (QTest::currentTestFailed())
-            QFAIL(qPrintable(QStringLiteral("cut at %1").arg(at)));
-    }
-    compareItems(streamParse(text, onePieceEvery(n, 1)), want);
-    compareItems(streamParse(text, onePieceEvery(n, 1), n), want);
-    for (quint32 seed : { 1u, 2u, 3u, 4u }) {
-        compareItems(streamParse(text, randomCuts(n, seed, 300), seed % 2 ? n : n / 10), want);
-        compareItems(streamParse(text, randomCuts(n, seed, 9)), want);
-        if (QTest::currentTestFailed())
-            QFAIL(qPrintable(QStringLiteral("random pieces, seed %1").arg(seed)));
+    // random sizes; parsed whole, and in segments from a few bytes (a
+    // segment per entry) to a few hundred (an #EXTGRP group, a line index
+    // and an entry without address carried from one segment to the next).
+    for (size_t segment : { size_t(1), size_t(150), M3uStreamParser::kSegmentBytes }) {
+        // Every offset for the whole parse, a few hundred with segments.
+        const qsizetype stride
+            = std::max<qsizetype>(1, segment == M3uStreamParser::kSegmentBytes ? n / 8000 : n / 300);
+        for (qsizetype at = 0; at <= n; at += stride) {
+            compareItems(streamParse(text, { at }, segment), want);
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(QStringLiteral("cut at %1, segments of %2").arg(at).arg(segment)));
+        }
+        compareItems(streamParse(text, onePieceEvery(n, 1), segment), want);
+        for (quint32 seed : { 1u, 2u, 3u }) {
+            compareItems(streamParse(text, randomCuts(n, seed, 300), segment), want);
+            compareItems(streamParse(text, randomCuts(n, seed, 9), segment), want);
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(
+                    QStringLiteral("random pieces, seed %1, segments of %2").arg(seed).arg(segment)));
+        }
     }
 }
 
-void M3uParserEquivalenceTest::bigListInPiecesOutgrowsItsGuess()
+void M3uParserEquivalenceTest::bigListInManySegments()
 {
-    // The first piece holds few entries for its size, so the list's room is
-    // guessed far too small and grows several times on the way.
-    QByteArray text = "#EXTM3U\n#EXTINF:-1 group-title=\"" + QByteArray(4000, 'g') + "\",First\nhttp://h/0\n";
-    text += test::panelPlaylist(20000);
+    // Segments parsed by several workers at once, put together in order;
+    // entries whose groups come back in later segments are regrouped over
+    // the whole list.
+    QByteArray text = test::panelPlaylist(20000) + "\n#EXTGRP:Late\n" + test::attributeHeavyPlaylist(3000, 4);
     const ItemVector want = parseM3uUtf8(text, kNow);
-    QCOMPARE(want.size(), size_t(20001));
-    compareItems(streamParse(text, onePieceEvery(text.size(), 4096), text.size()), want);
-    compareItems(streamParse(text, randomCuts(text.size(), 9, 70000)), want);
+    compareItems(streamParse(text, onePieceEvery(text.size(), 4096), 64 * 1024), want);
+    compareItems(streamParse(text, randomCuts(text.size(), 9, 70000), 20000), want);
 }
 
 namespace {

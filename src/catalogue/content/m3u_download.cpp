@@ -98,12 +98,6 @@ M3uBodyReader::M3uBodyReader(std::optional<qint64> nowMs)
 
 M3uBodyReader::~M3uBodyReader() = default;
 
-void M3uBodyReader::expectBytes(qint64 bytes)
-{
-    if (m_parser)
-        m_parser->expectBytes(bytes);
-}
-
 void M3uBodyReader::feed(QByteArrayView piece)
 {
     const char* d = piece.data();
@@ -241,13 +235,11 @@ M3uBodyPipe::M3uBodyPipe(std::optional<qint64> nowMs)
 {
 }
 
-void M3uBodyPipe::begin(int status, qint64 announcedBytes)
+void M3uBodyPipe::begin(int status)
 {
     const std::lock_guard lock(m_mutex);
     if (status != 200)
         m_reader.dropParse();
-    else
-        m_reader.expectBytes(announcedBytes);
 }
 
 void M3uBodyPipe::push(const QByteArray& piece)

@@ -60,8 +60,6 @@ public:
     explicit M3uBodyReader(std::optional<qint64> nowMs = std::nullopt);
     ~M3uBodyReader();
 
-    // The announced length (-1 unknown), for the room of the item list.
-    void expectBytes(qint64 bytes);
     void feed(QByteArrayView piece);
     // After the last piece: the facts are complete.
     void end();
@@ -96,7 +94,7 @@ public:
     explicit M3uBodyPipe(std::optional<qint64> nowMs = std::nullopt);
 
     // The response head, before the first piece: only a 200 is parsed.
-    void begin(int status, qint64 announcedBytes);
+    void begin(int status);
     void push(const QByteArray& piece);
     // Drops what is not read yet and stops reading; the parse is dropped
     // with the pipe.
@@ -106,6 +104,10 @@ public:
     // download ended and before the facts are looked at.
     void finishReading();
     M3uBodyReader& reader() { return m_reader; }
+    // The reader's parse, kept here (call in a worker after finishReading);
+    // takeParsed hands it over.
+    void finishParse() { m_parsed = m_reader.finishParse(); }
+    M3uParseResult takeParsed() { return std::move(m_parsed); }
 
 private:
     void pump();
@@ -120,6 +122,7 @@ private:
     bool m_stopped = false;
     std::exception_ptr m_error; // thrown by the reader; raised by finishReading
     M3uBodyReader m_reader;
+    M3uParseResult m_parsed;
 };
 
 } // namespace vexo

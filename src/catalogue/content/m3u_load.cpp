@@ -124,7 +124,7 @@ QCoro::Task<void> ContentController::m3uSourceWork(LoadM3uPlaylist event, Source
                 if (self)
                     self->markProgress();
             };
-        options.onBodyStart = [pipe](int status, qint64 total) { pipe->begin(status, total); };
+        options.onBodyStart = [pipe](int status, qint64) { pipe->begin(status); };
         options.onData = [pipe](const QByteArray& piece) {
             pipe->push(piece);
             return true;
@@ -207,10 +207,13 @@ QCoro::Task<void> ContentController::m3uSourceWork(LoadM3uPlaylist event, Source
         const qsizetype chars = bodyChars - facts.blankUnits;
         logLine(QStringLiteral("Parsing M3U content (%1 chars)...").arg(chars));
         markProgress();
-        QFuture<M3uParseResult> parsing = QtConcurrent::run([pipe] { return pipe->reader().finishParse(); });
-        M3uParseResult parsed = co_await parsing;
+        // The result stays in the pipe: a future's result would be a copy.
+        QFuture<void> parsing = QtConcurrent::run([pipe] { pipe->finishParse(); });
+        co_await parsing;
         if (stopped())
             co_return;
+        parsing.waitForFinished(); // raises the parse's error
+        M3uParseResult parsed = pipe->takeParsed();
         logLine(QStringLiteral("Parsed %1 channels").arg(parsed.items.size()));
         debugLog(QStringLiteral("downloaded %1 bytes, parsed %2 items from %3 chars")
                      .arg(bodyBytes)

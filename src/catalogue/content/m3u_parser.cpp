@@ -4,17 +4,20 @@
 #include "core/models/text_arena.h"
 
 #include <QDateTime>
+#include <QThreadPool>
 #include <QVarLengthArray>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstring>
-#include <deque>
+#include <exception>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <simdjson.h>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace vexo {
 
@@ -568,40 +571,27 @@ private:
     const GroupFacts* m_last = nullptr;
 };
 
-// The line loop of the parse, over valid UTF-8 given whole or in pieces.
-// Lines are handed in whole (a piece's cut line is carried over by the
-// caller); the line index counts every line of the text from its start, and
-// the #EXTGRP group carries over lines. Over a whole text the views it keeps
-// (the group keys, the pending #EXTINF: line) point into the text, which
-// outlives the parse; over pieces they are copied into storage of the parse
-// first (stableInput false).
+// The line loop of the parse, over valid UTF-8 that outlives it (the group
+// keys and the pending #EXTINF: line are views into it). A whole text is one
+// run of lines; a text that arrives in pieces is parsed in segments that
+// begin at an #EXTINF: line, each by a parser of its own that starts with
+// the line index and the #EXTGRP group the lines before it left.
 class EntryParser {
 public:
-    EntryParser(qint64 nowMs, bool stableInput)
-        : m_stableInput(stableInput)
-        , m_groups(m_arena)
+    explicit EntryParser(qint64 nowMs, qsizetype firstLine = 0, std::optional<Utf8View> group = std::nullopt)
+        : m_groups(m_arena)
+        , m_currentGroup(group)
+        , m_lineIndex(firstLine)
     {
         m_nowSize = writeNumber(m_nowText, nowMs) - m_nowText;
     }
 
-    // Room for exactly count items, mapped at once.
-    void reserveExact(size_t count)
-    {
-        reserveItems(m_items, count);
-        m_mappedItems = m_items.capacity();
-    }
+    // Room for count items, mapped at once.
+    void reserve(size_t count) { reserveItems(m_items, count); }
 
-    // Room for about count items (a guess): mapped in steps as it fills.
-    void reserveAbout(size_t count)
-    {
-        if (count > m_items.capacity())
-            m_items.reserve(count);
-    }
-
-    // The whole lines of [data, data + n), each up to its '\n', and with
-    // last also the line after the final '\n'. Returns where the first line
-    // not handled starts (n with last).
-    size_t lines(const char* data, size_t n, bool last)
+    // The lines of [data, data + n), each up to its '\n', and the line after
+    // the last '\n' (empty when the text ends with one).
+    void lines(const char* data, size_t n)
     {
         size_t pos = 0;
         while (pos < n) {
@@ -612,25 +602,11 @@ public:
             line(Utf8View(data + pos, end - pos));
             pos = end + 1;
         }
-        if (!last)
-            return pos;
         line(Utf8View(data + pos, n - pos));
-        return n;
     }
 
-    // Before the bytes of the current piece go away: a pending #EXTINF:
-    // line is copied into the parse's storage and read again from there.
-    void keepPending()
-    {
-        if (!m_pending || m_entryKept)
-            return;
-        m_keptEntryLine.assign(m_entryText.data(), m_entryText.size());
-        m_entryText = Utf8View(m_keptEntryLine);
-        m_entry = readExtinf(m_entryText);
-        m_entryKept = true;
-    }
-
-    ItemVector finish() { return regroupGenericCategories(std::move(m_items)); }
+    // The items in the order of their entries.
+    ItemVector takeItems() { return std::move(m_items); }
 
 private:
     void line(Utf8View raw)
@@ -642,12 +618,10 @@ private:
         if (line[0] == '#') {
             if (line.starts_with("#EXTINF:")) {
                 m_entry = readExtinf(line);
-                m_entryText = line;
-                m_entryKept = false;
                 m_entryLine = i;
                 m_pending = true;
             } else if (line.starts_with("#EXTGRP:")) {
-                m_currentGroup = stable(trimUtf8(line.substr(8)));
+                m_currentGroup = trimUtf8(line.substr(8));
             }
             return;
         }
@@ -662,7 +636,7 @@ private:
         std::optional<Utf8View> group = entry.groupTitle;
         if (!group && m_currentGroup)
             group = m_currentGroup;
-        const GroupFacts* facts = group ? &m_groups.factsFor(stable(*group)) : nullptr;
+        const GroupFacts* facts = group ? &m_groups.factsFor(*group) : nullptr;
 
         ContentItem item;
         item.name = entry.title.empty() ? kUnknown
@@ -698,50 +672,10 @@ private:
             item.logoUrl = m_arena.addUtf8(entry.tvgLogo->data(), qsizetype(entry.tvgLogo->size()));
         else if (entry.logo)
             item.logoUrl = m_arena.addUtf8(entry.logo->data(), qsizetype(entry.logo->size()));
-        if (m_items.size() >= m_mappedItems)
-            makeRoom();
         m_items.push_back(std::move(item));
     }
 
-    // A view that lives as long as the parse: the view itself over a whole
-    // text, else a copy kept once per distinct text.
-    Utf8View stable(Utf8View text)
-    {
-        if (m_stableInput || text == m_lastKept)
-            return text;
-        auto it = m_keptSet.find(text);
-        if (it == m_keptSet.end()) {
-            const std::string& copy = m_kept.emplace_back(text);
-            it = m_keptSet.insert(Utf8View(copy)).first;
-        }
-        m_lastKept = *it;
-        return m_lastKept;
-    }
-
-    // The item list is full or its mapped part is: over pieces, it grows in
-    // large steps (moved once into a bigger list, never copied at the end)
-    // and is mapped a step ahead of the items.
-    void makeRoom()
-    {
-        constexpr size_t kStep = (size_t(16) << 20) / sizeof(ContentItem);
-        const size_t size = m_items.size();
-        if (size == m_items.capacity()) {
-            ItemVector bigger;
-            bigger.reserve(std::max<size_t>(size + size / 2, 4096));
-            prefaultMemory(bigger.data(), std::min(bigger.capacity(), size + kStep) * sizeof(ContentItem));
-            m_mappedItems = std::min(bigger.capacity(), size + kStep);
-            std::move(m_items.begin(), m_items.end(), std::back_inserter(bigger));
-            m_items = std::move(bigger);
-            return;
-        }
-        const size_t to = std::min(m_items.capacity(), size + kStep);
-        prefaultMemory(m_items.data() + size, (to - size) * sizeof(ContentItem));
-        m_mappedItems = to;
-    }
-
-    const bool m_stableInput;
     ItemVector m_items;
-    size_t m_mappedItems = 0; // the item list's room before this is mapped
     TextArena m_arena;
     GroupTable m_groups;
     char16_t m_nowText[24];
@@ -750,25 +684,17 @@ private:
     std::optional<Utf8View> m_currentGroup;
     bool m_pending = false;
     ExtinfFields m_entry;
-    Utf8View m_entryText; // the pending #EXTINF: line
-    bool m_entryKept = false; // it is in m_keptEntryLine
-    std::string m_keptEntryLine;
     qsizetype m_entryLine = 0;
     qsizetype m_lineIndex = 0;
-
-    // Texts kept for the parse over pieces (group keys, #EXTGRP groups).
-    std::deque<std::string> m_kept;
-    std::unordered_set<Utf8View> m_keptSet;
-    Utf8View m_lastKept;
 };
 
 // The parse of valid UTF-8.
 ItemVector parseValidUtf8(Utf8View text, qint64 nowMs)
 {
-    EntryParser parser(nowMs, true);
-    parser.reserveExact(countExtinf(text));
-    parser.lines(text.data(), text.size(), true);
-    return parser.finish();
+    EntryParser parser(nowMs);
+    parser.reserve(countExtinf(text));
+    parser.lines(text.data(), text.size());
+    return regroupGenericCategories(parser.takeItems());
 }
 
 ItemVector parseUtf8(Utf8View text, std::optional<qint64> nowMs)
@@ -799,71 +725,171 @@ M3uParseResult resultOf(ItemVector items)
 
 } // namespace
 
-struct M3uStreamParser::State {
-    explicit State(qint64 nowMs)
-        : parser(nowMs, false)
+// A segment of a text that arrives in pieces: its bytes, where it stands in
+// the text, and its items once parsed (by a worker, or by finish when no
+// worker has taken it yet).
+struct M3uStreamParser::Segment {
+    std::string text;
+    qsizetype firstLine = 0;
+    std::optional<std::string> group; // the #EXTGRP group at its start
+    ItemVector items;
+    bool taken = false; // guarded by State::mutex
+    bool done = false; // guarded by State::mutex
+    std::exception_ptr error;
+
+    void parse(qint64 nowMs)
     {
+        try {
+            EntryParser parser(nowMs, firstLine, group ? std::optional<Utf8View>(*group) : std::nullopt);
+            parser.reserve(countExtinf(text));
+            parser.lines(text.data(), text.size());
+            items = parser.takeItems();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        text = std::string();
     }
-    EntryParser parser;
-    std::string carry; // the start of a line cut by a piece's end
-    qint64 expectedBytes = -1;
-    bool sized = false; // the item list has its room
 };
 
-M3uStreamParser::M3uStreamParser(std::optional<qint64> nowMs)
-    : m_state(std::make_unique<State>(nowMs ? *nowMs : QDateTime::currentMSecsSinceEpoch()))
+struct M3uStreamParser::State {
+    qint64 nowMs = 0;
+    size_t segmentBytes = 0;
+    std::string open; // the bytes not in a segment yet
+    size_t searchFrom = 0; // where the next segment start is looked for in open
+    qsizetype nextLine = 0;
+    std::optional<std::string> group; // the #EXTGRP group after the segments so far
+    std::vector<std::shared_ptr<Segment>> segments;
+    std::mutex mutex;
+    std::condition_variable segmentDone;
+};
+
+namespace {
+// The #EXTGRP group that the lines of text leave, given the one before them:
+// the last line that is an #EXTGRP: directive once trimmed.
+std::optional<std::string> groupAfter(Utf8View text, std::optional<std::string> group)
 {
+    constexpr Utf8View kDirective = "#EXTGRP:";
+    for (size_t at = text.find(kDirective); at != Utf8View::npos; at = text.find(kDirective, at + 1)) {
+        const size_t start = text.rfind('\n', at);
+        const size_t lineStart = start == Utf8View::npos ? 0 : start + 1;
+        const size_t end = text.find('\n', at);
+        const Utf8View line
+            = trimUtf8(text.substr(lineStart, (end == Utf8View::npos ? text.size() : end) - lineStart));
+        if (line.data() == text.data() + at)
+            group = std::string(trimUtf8(line.substr(8)));
+    }
+    return group;
+}
+} // namespace
+
+M3uStreamParser::M3uStreamParser(std::optional<qint64> nowMs, size_t segmentBytes)
+    : m_state(std::make_shared<State>())
+{
+    m_state->nowMs = nowMs ? *nowMs : QDateTime::currentMSecsSinceEpoch();
+    m_state->segmentBytes = std::max<size_t>(segmentBytes, 1);
 }
 
-M3uStreamParser::~M3uStreamParser() = default;
-
-void M3uStreamParser::expectBytes(qint64 bytes)
+M3uStreamParser::~M3uStreamParser()
 {
-    m_state->expectedBytes = bytes;
+    // Segments that a worker still parses are its to drop.
+    if (m_state) {
+        const std::lock_guard lock(m_state->mutex);
+        for (const auto& s : m_state->segments)
+            s->taken = true;
+    }
 }
 
 void M3uStreamParser::feed(QByteArrayView piece)
 {
     State& s = *m_state;
-    const char* d = piece.data();
-    const size_t n = size_t(piece.size());
-    if (n == 0)
-        return;
-    if (!s.sized) {
-        // Entries of the announced text at the density of the first piece,
-        // with a margin; a longer list grows in steps.
-        s.sized = true;
-        if (s.expectedBytes > qint64(n)) {
-            const size_t here = countExtinf(Utf8View(d, n));
-            if (here > 0) {
-                const double perByte = double(here) / double(n);
-                s.parser.reserveAbout(size_t(double(s.expectedBytes) * perByte * 1.25) + 1024);
-            }
-        }
-    }
-    size_t pos = 0;
-    if (!s.carry.empty()) {
-        const void* nl = std::memchr(d, '\n', n);
-        if (!nl) {
-            s.carry.append(d, n);
+    s.open.append(piece.data(), size_t(piece.size()));
+    // A segment ends before the first line that starts with "#EXTINF:" past
+    // the segment size: the state of the parse there is the line index and
+    // the #EXTGRP group alone (an entry pending before it ends unused).
+    while (s.open.size() > s.segmentBytes) {
+        constexpr Utf8View kStart = "\n#EXTINF:";
+        const size_t from = std::max(s.searchFrom, s.segmentBytes - 1);
+        const size_t at = Utf8View(s.open).find(kStart, from);
+        if (at == Utf8View::npos) {
+            s.searchFrom = s.open.size() >= kStart.size() ? s.open.size() - kStart.size() + 1 : 0;
             return;
         }
-        const size_t end = size_t(static_cast<const char*>(nl) - d) + 1;
-        s.carry.append(d, end);
-        s.parser.lines(s.carry.data(), s.carry.size(), false);
-        pos = end;
+        auto segment = std::make_shared<Segment>();
+        segment->text = s.open.substr(0, at + 1);
+        s.open.erase(0, at + 1);
+        s.searchFrom = 0;
+        startSegment(std::move(segment));
     }
-    pos += s.parser.lines(d + pos, n - pos, false);
-    s.parser.keepPending();
-    s.carry.assign(d + pos, n - pos);
+}
+
+void M3uStreamParser::startSegment(std::shared_ptr<Segment> segment)
+{
+    State& s = *m_state;
+    const Utf8View text(segment->text);
+    segment->firstLine = s.nextLine;
+    segment->group = s.group;
+    s.nextLine += qsizetype(std::count(text.begin(), text.end(), '\n'));
+    s.group = groupAfter(text, std::move(s.group));
+    s.segments.push_back(segment);
+    const qint64 nowMs = s.nowMs;
+    QThreadPool::globalInstance()->start([segment, nowMs, state = m_state] {
+        {
+            const std::lock_guard lock(state->mutex);
+            if (segment->taken)
+                return;
+            segment->taken = true;
+        }
+        segment->parse(nowMs);
+        const std::lock_guard lock(state->mutex);
+        segment->done = true;
+        state->segmentDone.notify_all();
+    });
 }
 
 ItemVector M3uStreamParser::finish()
 {
     State& s = *m_state;
-    s.parser.lines(s.carry.data(), s.carry.size(), true);
-    s.carry.clear();
-    return s.parser.finish();
+    auto last = std::make_shared<Segment>();
+    last->text = std::move(s.open);
+    last->firstLine = s.nextLine;
+    last->group = s.group;
+    last->taken = true;
+    s.segments.push_back(last);
+    last->parse(s.nowMs);
+    last->done = true;
+    // The segments no worker has taken are parsed here; the others waited for.
+    for (const auto& segment : s.segments) {
+        bool mine = false;
+        {
+            std::unique_lock lock(s.mutex);
+            if (!segment->taken)
+                segment->taken = mine = true;
+            else
+                s.segmentDone.wait(lock, [&] { return segment->done; });
+        }
+        if (mine) {
+            segment->parse(s.nowMs);
+            const std::lock_guard lock(s.mutex);
+            segment->done = true;
+        }
+        if (segment->error)
+            std::rethrow_exception(segment->error);
+    }
+    ItemVector items;
+    if (s.segments.size() == 1) {
+        items = std::move(s.segments.front()->items);
+    } else {
+        size_t count = 0;
+        for (const auto& segment : s.segments)
+            count += segment->items.size();
+        reserveItems(items, count);
+        for (const auto& segment : s.segments) {
+            std::move(segment->items.begin(), segment->items.end(), std::back_inserter(items));
+            segment->items = ItemVector();
+        }
+    }
+    s.segments.clear();
+    return regroupGenericCategories(std::move(items));
 }
 
 M3uParseResult M3uStreamParser::finishResult()

@@ -55,27 +55,29 @@ M3uParseResult buildM3uParseResult(QByteArrayView utf8);
 // The same parse fed in pieces, as a text arrives: the pieces are the bytes
 // of valid UTF-8 text (checked by the caller) in order, cut anywhere, a line
 // or a sequence included. finish gives exactly what parseM3uUtf8 gives for
-// the whole text with the same nowMs. The pieces need not outlive feed; the
-// parser keeps only the bytes of a cut line and what its entries need. Used
-// by one thread at a time (any thread).
+// the whole text with the same nowMs. The pieces need not outlive feed.
+// The text is parsed in segments of about segmentBytes, each in a worker of
+// the global pool as soon as it is complete (finish parses those that no
+// worker has started). Fed and finished by one thread at a time.
 class M3uStreamParser {
 public:
-    explicit M3uStreamParser(std::optional<qint64> nowMs = std::nullopt);
+    static constexpr size_t kSegmentBytes = size_t(4) << 20;
+
+    explicit M3uStreamParser(std::optional<qint64> nowMs = std::nullopt, size_t segmentBytes = kSegmentBytes);
     ~M3uStreamParser();
     M3uStreamParser(const M3uStreamParser&) = delete;
     M3uStreamParser& operator=(const M3uStreamParser&) = delete;
 
-    // The text's size as announced (a guess, never a limit): the item list
-    // gets its room from it and the entries of the first piece.
-    void expectBytes(qint64 bytes);
     void feed(QByteArrayView piece);
     // The rest of the parse; the parser is spent afterwards.
     ItemVector finish();
     M3uParseResult finishResult();
 
 private:
+    struct Segment;
     struct State;
-    std::unique_ptr<State> m_state;
+    void startSegment(std::shared_ptr<Segment> segment);
+    std::shared_ptr<State> m_state; // shared with the workers
 };
 
 // buildM3uParseResult in a background worker.
