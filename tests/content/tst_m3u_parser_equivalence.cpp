@@ -103,6 +103,7 @@ private slots:
     void piecesGiveTheWholeTextParse_data();
     void piecesGiveTheWholeTextParse();
     void bigListInManySegments();
+    void regroupOfPartsIsThatOfTheWhole();
     void bodyReaderFactsAreThoseOfTheWholeBody_data();
     void bodyReaderFactsAreThoseOfTheWholeBody();
 };
@@ -235,6 +236,38 @@ void M3uParserEquivalenceTest::bigListInManySegments()
     const ItemVector want = parseM3uUtf8(text, kNow);
     compareItems(streamParse(text, onePieceEvery(text.size(), 4096), 64 * 1024), want);
     compareItems(streamParse(text, randomCuts(text.size(), 9, 70000), 20000), want);
+}
+
+void M3uParserEquivalenceTest::regroupOfPartsIsThatOfTheWhole()
+{
+    // Generic groups ("general", digits) renamed from their items' names,
+    // groups that come back later, and one that stays in one run; cut into
+    // parts in every way of up to three parts, empty parts included.
+    auto item = [](const QString& name, const QString& category, const QString& type = u"live"_qs) {
+        ContentItem it;
+        it.id = name;
+        it.name = name;
+        it.category = category;
+        it.type = type;
+        it.streamUrl = u"http://h/"_qs + name;
+        return it;
+    };
+    const ItemVector whole { item(u"FR: Sport 1"_qs, u"general"_qs), item(u"a"_qs, u"News"_qs),
+        item(u"FR: Sport 2"_qs, u"general"_qs), item(u"s1"_qs, u"0"_qs), item(u"b"_qs, u"News"_qs),
+        item(u"m"_qs, u"Films"_qs, u"movie"_qs), item(u"FR: Sport 3"_qs, u"general"_qs),
+        item(u"c"_qs, u"News"_qs), item(u"d1"_qs, u"12"_qs), item(u"d2"_qs, u"12"_qs) };
+    const ItemVector want = regroupGenericCategories(whole);
+    QVERIFY(want[0].category != u"general"); // the generic group was renamed
+    const size_t n = whole.size();
+    for (size_t i = 0; i <= n; ++i)
+        for (size_t j = i; j <= n; ++j) {
+            std::vector<ItemVector> parts { ItemVector(whole.begin(), whole.begin() + qsizetype(i)),
+                ItemVector(whole.begin() + qsizetype(i), whole.begin() + qsizetype(j)),
+                ItemVector(whole.begin() + qsizetype(j), whole.end()) };
+            compareItems(regroupGenericCategoriesOfParts(std::move(parts)), want);
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(QStringLiteral("parts cut at %1 and %2").arg(i).arg(j)));
+        }
 }
 
 namespace {

@@ -230,14 +230,12 @@ QCoro::Task<void> ContentController::m3uSourceWork(LoadM3uPlaylist event, Source
         logLine(QStringLiteral("Categories: %1").arg(parsed.categories.size()));
 
         ItemList items = makeItemList(std::move(parsed.items));
-        // The live list of a big catalogue is picked out in a worker too.
+        // The live list of a big catalogue is picked out in a worker too,
+        // while the list is saved.
         QFuture<ItemList> picking = QtConcurrent::run([items] { return liveItemsOf(*items); });
-        ItemList live = co_await picking;
-        if (stopped())
-            co_return;
         CategoryList categories = makeCategoryList(std::move(parsed.categories));
         co_await saveAndPublishM3u(
-            event, load, std::move(items), std::move(live), std::move(categories), false);
+            event, load, std::move(items), std::move(picking), std::move(categories), false);
     } catch (const std::exception& ex) {
         if (stopped())
             co_return;
@@ -247,7 +245,7 @@ QCoro::Task<void> ContentController::m3uSourceWork(LoadM3uPlaylist event, Source
 }
 
 QCoro::Task<bool> ContentController::saveAndPublishM3u(const LoadM3uPlaylist& event, SourceLoad& load,
-    ItemList items, ItemList visible, CategoryList categories, bool viaPanel)
+    ItemList items, QFuture<ItemList> picking, CategoryList categories, bool viaPanel)
 {
     QPointer<ContentController> self(this);
     const LoadTicket ticket = load.ticket;
@@ -284,6 +282,9 @@ QCoro::Task<bool> ContentController::saveAndPublishM3u(const LoadM3uPlaylist& ev
 
     if (stopped())
         co_return false;
+    ItemList visible = co_await picking;
+    if (stopped())
+        co_return false;
     // The catalogue and its entry become the controller's only together with
     // the published state, so a load that turns stale on the way leaves them.
     setCatalogue(items, &entry);
@@ -316,7 +317,7 @@ QCoro::Task<bool> ContentController::loadM3uThroughPanel(
     ItemList live = makeItemList(std::move(snapshot->liveItems));
     CategoryList categories = makeCategoryList(std::move(snapshot->liveCategories));
     const bool published = co_await saveAndPublishM3u(
-        event, load, std::move(all), std::move(live), std::move(categories), true);
+        event, load, std::move(all), QtFuture::makeReadyFuture(std::move(live)), std::move(categories), true);
     co_return published;
 }
 

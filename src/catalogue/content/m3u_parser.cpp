@@ -802,6 +802,8 @@ M3uStreamParser::~M3uStreamParser()
 void M3uStreamParser::feed(QByteArrayView piece)
 {
     State& s = *m_state;
+    if (s.open.capacity() < s.segmentBytes)
+        s.open.reserve(s.segmentBytes + s.segmentBytes / 2);
     s.open.append(piece.data(), size_t(piece.size()));
     // A segment ends before the first line that starts with "#EXTINF:" past
     // the segment size: the state of the parse there is the line index and
@@ -814,9 +816,15 @@ void M3uStreamParser::feed(QByteArrayView piece)
             s.searchFrom = s.open.size() >= kStart.size() ? s.open.size() - kStart.size() + 1 : 0;
             return;
         }
+        // The segment takes the bytes, the rest (at most about a piece)
+        // goes into a new buffer.
         auto segment = std::make_shared<Segment>();
-        segment->text = s.open.substr(0, at + 1);
-        s.open.erase(0, at + 1);
+        std::string rest;
+        rest.reserve(std::max(s.segmentBytes + s.segmentBytes / 2, s.open.size() - at - 1));
+        rest.append(s.open, at + 1);
+        s.open.resize(at + 1);
+        segment->text = std::move(s.open);
+        s.open = std::move(rest);
         s.searchFrom = 0;
         startSegment(std::move(segment));
     }
@@ -875,21 +883,14 @@ ItemVector M3uStreamParser::finish()
         if (segment->error)
             std::rethrow_exception(segment->error);
     }
-    ItemVector items;
-    if (s.segments.size() == 1) {
-        items = std::move(s.segments.front()->items);
-    } else {
-        size_t count = 0;
-        for (const auto& segment : s.segments)
-            count += segment->items.size();
-        reserveItems(items, count);
-        for (const auto& segment : s.segments) {
-            std::move(segment->items.begin(), segment->items.end(), std::back_inserter(items));
-            segment->items = ItemVector();
-        }
-    }
+    // The segments' lists go into one in the regrouped order at once.
+    std::vector<ItemVector> parts;
+    parts.reserve(s.segments.size());
+    for (const auto& segment : s.segments)
+        if (!segment->items.empty())
+            parts.push_back(std::move(segment->items));
     s.segments.clear();
-    return regroupGenericCategories(std::move(items));
+    return regroupGenericCategoriesOfParts(std::move(parts));
 }
 
 M3uParseResult M3uStreamParser::finishResult()
@@ -917,43 +918,61 @@ QString inferItemType(QStringView url, QStringView title, std::optional<QStringV
     return kindString(k);
 }
 
-ItemVector regroupGenericCategories(ItemVector items)
-{
-    const size_t n = items.size();
-    if (n == 0)
-        return items;
-    // The runs of items with one category text, and the group of each run
-    // (groups in order of first appearance). A run mostly shares one
-    // category string; the first few groups are told apart by comparing
-    // texts, more by hashing.
+namespace {
+
+// How regrouping orders a list: the runs of items with one category text,
+// the group of each run (groups in order of their first item), and the new
+// name of each generic group of two or more items.
+struct RegroupPlan {
     struct Run {
         size_t start;
         int group;
     };
-    constexpr qsizetype kFew = 16;
+    static constexpr qsizetype kFew = 16;
+    size_t n = 0;
     QVarLengthArray<Run, kFew> runs;
     QVarLengthArray<size_t, kFew> groupSize;
     QVarLengthArray<size_t, kFew> groupFirst;
+    std::vector<std::optional<QString>> rename; // by group; empty when none is renamed
+
+    size_t runEnd(qsizetype r) const { return r + 1 < runs.size() ? runs[r + 1].start : n; }
+    bool contiguous() const { return runs.size() == groupFirst.size(); }
+    const std::optional<QString>* renameOf(int group) const
+    {
+        return rename.empty() || !rename[size_t(group)] ? nullptr : &rename[size_t(group)];
+    }
+};
+
+// The plan over n items; at(i) is the item i.
+template <typename At> RegroupPlan planRegroup(size_t n, const At& at)
+{
+    RegroupPlan plan;
+    plan.n = n;
+    auto& runs = plan.runs;
+    auto& groupSize = plan.groupSize;
+    auto& groupFirst = plan.groupFirst;
+    // A run mostly shares one category string; the first few groups are
+    // told apart by comparing texts, more by hashing.
     QHash<QString, int> index;
     // Items of one group mostly share one category string: its address finds
     // the group without hashing the text again.
     QHash<std::pair<const QChar*, qsizetype>, int> byAddress;
     const QString* lastCategory = nullptr;
     for (size_t i = 0; i < n; ++i) {
-        const QString& c = items[i].category;
+        const QString& c = at(i).category;
         if (lastCategory && sameText(*lastCategory, c))
             continue;
         lastCategory = &c;
         int group = -1;
         if (index.isEmpty()) {
             for (qsizetype g = 0; g < groupFirst.size(); ++g)
-                if (sameText(items[groupFirst[g]].category, c)) {
+                if (sameText(at(groupFirst[g]).category, c)) {
                     group = int(g);
                     break;
                 }
-            if (group < 0 && groupFirst.size() == kFew)
+            if (group < 0 && groupFirst.size() == RegroupPlan::kFew)
                 for (qsizetype g = 0; g < groupFirst.size(); ++g)
-                    index.insert(items[groupFirst[g]].category, int(g));
+                    index.insert(at(groupFirst[g]).category, int(g));
         }
         if (group < 0 && !index.isEmpty()) {
             const std::pair<const QChar*, qsizetype> address(c.constData(), c.size());
@@ -977,47 +996,57 @@ ItemVector regroupGenericCategories(ItemVector items)
         }
         runs.push_back({ i, group });
     }
-    const auto runEnd = [&](qsizetype r) { return r + 1 < runs.size() ? runs[r + 1].start : n; };
     for (qsizetype r = 0; r < runs.size(); ++r)
-        groupSize[runs[r].group] += runEnd(r) - runs[r].start;
+        groupSize[runs[r].group] += plan.runEnd(r) - runs[r].start;
 
     // Generic groups of two or more items get one name from all their items.
-    std::vector<std::optional<QString>> rename;
     for (qsizetype g = 0; g < groupFirst.size(); ++g) {
-        const ContentItem& first = items[groupFirst[g]];
+        const ContentItem& first = at(groupFirst[g]);
         if (groupSize[g] < 2 || !m3u_naming::isUnusableGroup(QStringView(first.category)))
             continue;
         QStringList names;
         names.reserve(qsizetype(groupSize[g]));
         for (qsizetype r = 0; r < runs.size(); ++r)
             if (runs[r].group == int(g))
-                for (size_t i = runs[r].start; i < runEnd(r); ++i)
-                    names.append(items[i].name);
-        rename.resize(size_t(groupFirst.size()));
-        rename[size_t(g)] = m3u_naming::categoryOfGenericGroup(first.type, names);
+                for (size_t i = runs[r].start; i < plan.runEnd(r); ++i)
+                    names.append(at(i).name);
+        plan.rename.resize(size_t(groupFirst.size()));
+        plan.rename[size_t(g)] = m3u_naming::categoryOfGenericGroup(first.type, names);
     }
-    if (!rename.empty())
+    return plan;
+}
+
+} // namespace
+
+ItemVector regroupGenericCategories(ItemVector items)
+{
+    const size_t n = items.size();
+    if (n == 0)
+        return items;
+    const RegroupPlan plan = planRegroup(n, [&](size_t i) -> const ContentItem& { return items[i]; });
+    const auto& runs = plan.runs;
+    if (!plan.rename.empty())
         for (qsizetype r = 0; r < runs.size(); ++r)
-            if (const auto& to = rename[size_t(runs[r].group)])
-                for (size_t i = runs[r].start; i < runEnd(r); ++i)
-                    items[i].category = *to;
+            if (const std::optional<QString>* to = plan.renameOf(runs[r].group))
+                for (size_t i = runs[r].start; i < plan.runEnd(r); ++i)
+                    items[i].category = **to;
 
     // Already contiguous (the usual case: every run is a group of its own):
     // move nothing.
-    if (runs.size() == groupFirst.size())
+    if (plan.contiguous())
         return items;
 
     // The items of each group in their order, group after group: the target
     // of every item, then the moves along the cycles of that permutation, in
     // place (no second list).
-    std::vector<size_t> next(size_t(groupFirst.size()));
+    std::vector<size_t> next(size_t(plan.groupFirst.size()));
     for (size_t g = 1; g < next.size(); ++g)
-        next[g] = next[g - 1] + groupSize[qsizetype(g - 1)];
+        next[g] = next[g - 1] + plan.groupSize[qsizetype(g - 1)];
     constexpr size_t kDone = size_t(-1);
     std::vector<size_t> source(n); // position -> the item that goes there
     for (qsizetype r = 0; r < runs.size(); ++r) {
         size_t& to = next[size_t(runs[r].group)];
-        for (size_t i = runs[r].start; i < runEnd(r); ++i)
+        for (size_t i = runs[r].start; i < plan.runEnd(r); ++i)
             source[to++] = i;
     }
     for (size_t start = 0; start < n; ++start) {
@@ -1037,6 +1066,51 @@ ItemVector regroupGenericCategories(ItemVector items)
         source[at] = kDone;
     }
     return items;
+}
+
+ItemVector regroupGenericCategoriesOfParts(std::vector<ItemVector> parts)
+{
+    std::erase_if(parts, [](const ItemVector& p) { return p.empty(); });
+    if (parts.empty())
+        return {};
+    if (parts.size() == 1)
+        return regroupGenericCategories(std::move(parts.front()));
+    std::vector<size_t> ends; // where each part ends in the whole
+    size_t n = 0;
+    for (const ItemVector& p : parts)
+        ends.push_back(n += p.size());
+    // Item i of the whole; the plan walks forward, so the part of the last
+    // item is tried first.
+    size_t part = 0;
+    const auto at = [&](size_t i) -> ContentItem& {
+        if (i >= ends[part] || (part > 0 && i < ends[part - 1]))
+            part = size_t(std::upper_bound(ends.begin(), ends.end(), i) - ends.begin());
+        return parts[part][i - (part > 0 ? ends[part - 1] : 0)];
+    };
+    const RegroupPlan plan = planRegroup(n, at);
+    // The runs of each group in order, group after group.
+    std::vector<size_t> firstRun(size_t(plan.groupFirst.size()) + 1, 0);
+    for (const auto& run : plan.runs)
+        ++firstRun[size_t(run.group) + 1];
+    for (size_t g = 1; g < firstRun.size(); ++g)
+        firstRun[g] += firstRun[g - 1];
+    std::vector<qsizetype> order(size_t(plan.runs.size()));
+    {
+        std::vector<size_t> next(firstRun.begin(), firstRun.end() - 1);
+        for (qsizetype r = 0; r < plan.runs.size(); ++r)
+            order[next[size_t(plan.runs[r].group)]++] = r;
+    }
+    ItemVector out;
+    reserveItems(out, n);
+    for (const qsizetype r : order) {
+        const std::optional<QString>* to = plan.renameOf(plan.runs[r].group);
+        for (size_t i = plan.runs[r].start; i < plan.runEnd(r); ++i) {
+            out.push_back(std::move(at(i)));
+            if (to)
+                out.back().category = **to;
+        }
+    }
+    return out;
 }
 
 ItemVector parseM3u(QStringView text, std::optional<qint64> nowMs)

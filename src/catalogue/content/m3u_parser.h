@@ -37,6 +37,9 @@ QString inferItemType(QStringView url, QStringView title, std::optional<QStringV
 // first item); a generic group of two or more items is renamed from the
 // names of its items.
 ItemVector regroupGenericCategories(ItemVector items);
+// The same over the items of the parts one after the other, gathered into
+// one new list in that order.
+ItemVector regroupGenericCategoriesOfParts(std::vector<ItemVector> parts);
 
 // The entries of an extended M3U text, in order, categories contiguous.
 // nowMs is the time used for ids of entries without "tvg-id"; by default the
