@@ -4,6 +4,7 @@
 #include "core/models/text_arena.h"
 
 #include <QDateTime>
+#include <QThread>
 #include <QThreadPool>
 #include <QVarLengthArray>
 #include <QtConcurrent/QtConcurrentRun>
@@ -764,6 +765,21 @@ struct M3uStreamParser::State {
 };
 
 namespace {
+// The workers of the segments: a few, apart from the global pool, so that
+// the reading of the pieces (which hands the segments out) is never queued
+// behind them, and the parses do not all fault fresh memory at once (on a
+// virtual machine more of them at a time are slower in all).
+QThreadPool& segmentPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 1, 3));
+        p->setExpiryTimeout(5000);
+        return p;
+    }();
+    return *pool;
+}
+
 // The #EXTGRP group that the lines of text leave, given the one before them:
 // the last line that is an #EXTGRP: directive once trimmed.
 std::optional<std::string> groupAfter(Utf8View text, std::optional<std::string> group)
@@ -840,7 +856,7 @@ void M3uStreamParser::startSegment(std::shared_ptr<Segment> segment)
     s.group = groupAfter(text, std::move(s.group));
     s.segments.push_back(segment);
     const qint64 nowMs = s.nowMs;
-    QThreadPool::globalInstance()->start([segment, nowMs, state = m_state] {
+    segmentPool().start([segment, nowMs, state = m_state] {
         {
             const std::lock_guard lock(state->mutex);
             if (segment->taken)
