@@ -738,18 +738,8 @@ struct M3uStreamParser::Segment {
     bool done = false; // guarded by State::mutex
     std::exception_ptr error;
 
-    void parse(qint64 nowMs)
-    {
-        try {
-            EntryParser parser(nowMs, firstLine, group ? std::optional<Utf8View>(*group) : std::nullopt);
-            parser.reserve(countExtinf(text));
-            parser.lines(text.data(), text.size());
-            items = parser.takeItems();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        text = std::string();
-    }
+    // Parses the segment and hands its buffer back to the state.
+    void parse(State& state);
 };
 
 struct M3uStreamParser::State {
@@ -762,7 +752,43 @@ struct M3uStreamParser::State {
     std::vector<std::shared_ptr<Segment>> segments;
     std::mutex mutex;
     std::condition_variable segmentDone;
+    // Buffers of parsed segments, used again for the next ones: their pages
+    // are mapped already, so the bytes of a big list are not copied into
+    // memory new to the process. Guarded by mutex.
+    std::vector<std::string> spare;
+
+    std::string takeBuffer()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            if (!spare.empty()) {
+                std::string b = std::move(spare.back());
+                spare.pop_back();
+                return b;
+            }
+        }
+        std::string b;
+        b.reserve(segmentBytes + segmentBytes / 2);
+        return b;
+    }
 };
+
+void M3uStreamParser::Segment::parse(State& state)
+{
+    try {
+        EntryParser parser(state.nowMs, firstLine, group ? std::optional<Utf8View>(*group) : std::nullopt);
+        parser.reserve(countExtinf(text));
+        parser.lines(text.data(), text.size());
+        items = parser.takeItems();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    text.clear();
+    const std::lock_guard lock(state.mutex);
+    if (state.spare.size() < 8)
+        state.spare.push_back(std::move(text));
+    text = std::string();
+}
 
 namespace {
 // The workers of the segments: a few, apart from the global pool, so that
@@ -819,7 +845,7 @@ void M3uStreamParser::feed(QByteArrayView piece)
 {
     State& s = *m_state;
     if (s.open.capacity() < s.segmentBytes)
-        s.open.reserve(s.segmentBytes + s.segmentBytes / 2);
+        s.open = s.takeBuffer();
     s.open.append(piece.data(), size_t(piece.size()));
     // A segment ends before the first line that starts with "#EXTINF:" past
     // the segment size: the state of the parse there is the line index and
@@ -835,8 +861,7 @@ void M3uStreamParser::feed(QByteArrayView piece)
         // The segment takes the bytes, the rest (at most about a piece)
         // goes into a new buffer.
         auto segment = std::make_shared<Segment>();
-        std::string rest;
-        rest.reserve(std::max(s.segmentBytes + s.segmentBytes / 2, s.open.size() - at - 1));
+        std::string rest = s.takeBuffer();
         rest.append(s.open, at + 1);
         s.open.resize(at + 1);
         segment->text = std::move(s.open);
@@ -855,15 +880,14 @@ void M3uStreamParser::startSegment(std::shared_ptr<Segment> segment)
     s.nextLine += qsizetype(std::count(text.begin(), text.end(), '\n'));
     s.group = groupAfter(text, std::move(s.group));
     s.segments.push_back(segment);
-    const qint64 nowMs = s.nowMs;
-    segmentPool().start([segment, nowMs, state = m_state] {
+    segmentPool().start([segment, state = m_state] {
         {
             const std::lock_guard lock(state->mutex);
             if (segment->taken)
                 return;
             segment->taken = true;
         }
-        segment->parse(nowMs);
+        segment->parse(*state);
         const std::lock_guard lock(state->mutex);
         segment->done = true;
         state->segmentDone.notify_all();
@@ -879,7 +903,7 @@ ItemVector M3uStreamParser::finish()
     last->group = s.group;
     last->taken = true;
     s.segments.push_back(last);
-    last->parse(s.nowMs);
+    last->parse(s);
     last->done = true;
     // The segments no worker has taken are parsed here; the others waited for.
     for (const auto& segment : s.segments) {
@@ -892,7 +916,7 @@ ItemVector M3uStreamParser::finish()
                 s.segmentDone.wait(lock, [&] { return segment->done; });
         }
         if (mine) {
-            segment->parse(s.nowMs);
+            segment->parse(s);
             const std::lock_guard lock(s.mutex);
             segment->done = true;
         }
