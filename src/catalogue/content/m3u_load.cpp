@@ -150,7 +150,8 @@ QCoro::Task<void> ContentController::m3uSourceWork(LoadM3uPlaylist event, Source
             co_return;
         }
 
-        // The rest of the pieces read; the parse is done up to the last line.
+        // The rest of the pieces read and checked (and handed to the parse,
+        // whose finished segments wait for the verdicts).
         QFuture<void> reading = QtConcurrent::run([pipe] { pipe->finishReading(); });
         co_await reading;
         if (stopped()) {
