@@ -11,6 +11,11 @@
 //   bench_content --raw FILE...        for each file one JSON line with the
 //                                      best raw parse (bytes in memory to
 //                                      items); bench/side_by_side.py reads it
+//   bench_content --stream FILE...     for each file, in a process of its
+//                                      own: the parse fed in pieces of 1 MiB
+//                                      as the load feeds it, then the parse
+//                                      of the whole text, each the first of
+//                                      its kind (time and peak memory)
 //   bench_content --write N FILE       writes the synthetic list of N entries
 //   bench_content --write-heavy N FILE writes the attribute-heavy list of N
 //                                      entries
@@ -676,6 +681,41 @@ void printSummary(const ContentLoaded& l)
     }
 }
 
+// The parse fed in pieces (as the load feeds it, segments parsed by
+// workers) and the parse of the whole text, each run once, in that order.
+int runStream(const QStringList& files)
+{
+    for (const QString& path : files) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return 1;
+        const QByteArray body = f.readAll();
+        resetPeakRss();
+        QElapsedTimer t;
+        t.start();
+        size_t entries = 0;
+        {
+            M3uStreamParser parser;
+            constexpr qsizetype kPiece = 1 << 20;
+            for (qsizetype at = 0; at < body.size(); at += kPiece)
+                parser.feed(QByteArrayView(body).sliced(at, std::min(kPiece, body.size() - at)));
+            entries = parser.finish().size();
+        }
+        const double streamed = double(t.nsecsElapsed()) / 1e9;
+        const qint64 streamPeak = peakRssBytes();
+        resetPeakRss();
+        t.restart();
+        const size_t wholeEntries = parseM3uUtf8(body).size();
+        const double whole = double(t.nsecsElapsed()) / 1e9;
+        std::printf(
+            "%s: %zu entries; in pieces %.1f ms, peak %.0f MB; whole %.1f ms (%zu entries), peak %.0f "
+            "MB\n",
+            qPrintable(path), entries, streamed * 1000, double(streamPeak) / 1048576.0, whole * 1000,
+            wholeEntries, double(peakRssBytes()) / 1048576.0);
+    }
+    return 0;
+}
+
 int runFiles(const QStringList& files, bool summary)
 {
     int failures = 0;
@@ -732,6 +772,7 @@ int main(int argc, char** argv)
     QStringList files;
     bool summary = false;
     bool raw = false;
+    bool stream = false;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         if ((a == u"--write" || a == u"--write-heavy") && i + 2 < argc) {
@@ -746,11 +787,15 @@ int main(int argc, char** argv)
             summary = true;
         else if (a == u"--raw")
             raw = true;
+        else if (a == u"--stream")
+            stream = true;
         else if (!a.startsWith(u"--"))
             files << a;
     }
     if (raw)
         return runRaw(files);
+    if (stream)
+        return runStream(files);
     if (!files.isEmpty())
         return runFiles(files, summary);
     registerCorpusFiles();

@@ -106,7 +106,7 @@ protected:
         ItemList all = makeItemList(g->items);
         ItemList live = liveItemsOf(*all);
         CategoryList cats = makeCategoryList(categoriesOfItems(*all));
-        co_await saveAndPublishM3u(e, load, all, live, cats, false);
+        co_await saveAndPublishM3u(e, load, all, QtFuture::makeReadyFuture(live), cats, false);
     }
     QCoro::Task<void> storedLoad(LoadStoredPlaylist e, LoadTicket ticket) override
     {

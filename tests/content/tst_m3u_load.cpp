@@ -470,6 +470,122 @@ private slots:
         QCOMPARE(load(server->urlString("/c.m3u")), QStringLiteral("ContentLoaded"));
         QCOMPARE(int(c->items()->size()), count);
     }
+
+    // The body is checked and parsed as it arrives: sent whole or a few
+    // bytes at a time (each piece read apart), a load ends the same way,
+    // with the same items or the same failure, and logs the same lines.
+    void bodyInPiecesEndsAsWhole_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<qint64>("dropAfter");
+        QTest::addColumn<QString>("expected");
+        QByteArray mixed
+            = "\xEF\xBB\xBF \r\n#EXTM3U\r\n#EXTGRP:Caf\xC3\xA9 \xF0\x9F\x98\x80\r\n"
+              "#EXTINF:-1 tvg-id=\"\xD8\xA7\",\xE2\x80\x83Title \xF0\x9F\x93\xBA\r\n"
+              "http://h/\xC3\xA9/1.ts\r\n#EXTINF:-1 group-title=\"Films\",Film\r\nhttp://h/movie/2.mkv";
+        QTest::newRow("list") << 200 << kList << qint64(-1) << "ContentLoaded";
+        QTest::newRow("marks, blanks, CRLF, sequences") << 200 << mixed << qint64(-1) << "ContentLoaded";
+        QTest::newRow("HTML page")
+            << 200 << QByteArray("<html><body>Log in \xC3\xA9</body></html>") << qint64(-1)
+            << "The server did not return a valid M3U playlist.\n\nResponse starts with:\n"
+               "<html><body>Log in \u00e9</body></html>";
+        QTest::newRow("bad UTF-8 late") << 200 << kList + kList + "#EXTINF:-1,Caf\xE9\nhttp://h/9\n"
+                                        << qint64(-1) << "err.notM3U";
+        QTest::newRow("empty") << 200 << QByteArray() << qint64(-1) << "err.emptyResponse";
+        QTest::newRow("no entries") << 200 << QByteArray("#EXTM3U\n#EXTINF:-1,Lost\n") << qint64(-1)
+                                    << "err.noChannels";
+        QTest::newRow("404") << 404 << QByteArray("nope") << qint64(-1) << "err.http:404";
+        QTest::newRow("206") << 206 << kList << qint64(-1)
+                             << "Server returned HTTP 206. Please check the URL.";
+        QTest::newRow("dropped mid-body") << 200 << kList << qint64(kList.size() / 2) << "err.connection";
+    }
+    void bodyInPiecesEndsAsWhole()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(qint64, dropAfter);
+        QFETCH(QString, expected);
+        struct Outcome {
+            QString end;
+            QStringList log;
+            QStringList items;
+        };
+        const auto run = [&](bool inPieces) {
+            make(longTimings());
+            FakeResponse r = FakeResponse::withStatus(status, body);
+            r.closeAfterBodyBytes = dropAfter;
+            if (inPieces) {
+                r.chunkBytes = 5;
+                r.chunkIntervalMs = 1;
+            }
+            server->route("/p.m3u", r);
+            LogCapture log;
+            Outcome o;
+            o.end = load(server->urlString("/p.m3u"));
+            for (const QString& line : log.lines())
+                if (line.startsWith(u"[LOAD M3U] ") && !line.startsWith(u"[LOAD M3U] Time: "))
+                    o.log << line;
+            if (const auto* l = std::get_if<ContentLoaded>(&c->state()))
+                for (const ContentItem& it : *l->allItems)
+                    o.items << it.name + u'|' + it.category + u'|' + it.type + u'|' + it.streamUrl + u'|'
+                            + it.logoUrl.value_or(QString());
+            if (o.end != u"ContentLoaded")
+                o.log << (storage->activePlaylist() ? storage->activePlaylist()->type : u"none"_qs);
+            return o;
+        };
+        const Outcome whole = run(false);
+        const Outcome pieces = run(true);
+        QCOMPARE(whole.end, expected);
+        QCOMPARE(pieces.end, expected);
+        QCOMPARE(pieces.log, whole.log);
+        QCOMPARE(pieces.items, whole.items);
+        if (expected == u"ContentLoaded")
+            QVERIFY(!pieces.items.isEmpty());
+        else
+            QCOMPARE(pieces.log.last(), QStringLiteral("demo")); // nothing saved
+    }
+
+    // A newer load, or the controller closed, while the body of a load is
+    // still coming in pieces: that load saves and publishes nothing.
+    void stoppedMidBody_data()
+    {
+        QTest::addColumn<bool>("newerLoad");
+        QTest::newRow("newer load") << true;
+        QTest::newRow("closed") << false;
+    }
+    void stoppedMidBody()
+    {
+        QFETCH(bool, newerLoad);
+        QByteArray big = "#EXTM3U\n";
+        for (int i = 0; i < 400; ++i)
+            big += "#EXTINF:-1 group-title=\"G\",Old " + QByteArray::number(i) + "\nhttp://h/old/"
+                + QByteArray::number(i) + "\n";
+        FakeResponse slow = FakeResponse::text(big);
+        slow.chunkBytes = 64;
+        slow.chunkIntervalMs = ms(TestTimings::kTick);
+        server->route("/old.m3u", slow);
+        server->route("/new.m3u", FakeResponse::text("#EXTM3U\n#EXTINF:-1,Only\nhttp://h/only\n"));
+        c->add(LoadM3uPlaylist { server->urlString("/old.m3u"), "Old" });
+        // Some pieces are in (and parsed) before the load is stopped.
+        QTRY_VERIFY(server->bodyBytesSent() > 1000);
+        if (newerLoad) {
+            c->add(LoadM3uPlaylist { server->urlString("/new.m3u"), "New" });
+            QTRY_VERIFY(std::holds_alternative<ContentLoaded>(c->state()) && !values->contentLoadBusy());
+            QCOMPARE(std::get<ContentLoaded>(c->state()).playlist->name, QStringLiteral("New"));
+        } else {
+            c.reset();
+        }
+        QTRY_COMPARE(server->openConnections(), 0);
+        QTest::qWait(ms(TestTimings::kDelay));
+        if (newerLoad) {
+            QCOMPARE(states, (QStringList { "ContentLoading", "ContentLoaded" }));
+            QCOMPARE(c->items()->size(), size_t(1));
+            QCOMPARE(storage->activePlaylist()->name, QStringLiteral("New"));
+        } else {
+            QVERIFY(!storage->activePlaylist() || storage->activePlaylist()->type == u"demo");
+        }
+    }
 };
 
 QTEST_MAIN(M3uLoadTest)

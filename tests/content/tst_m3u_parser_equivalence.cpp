@@ -2,13 +2,16 @@
 // m3u_parser_reference.cpp): the same items, field by field, on the corpus
 // playlists and on generated ones, and the same parse whichever form of the
 // text it is given.
+#include "catalogue/content/m3u_download.h"
 #include "catalogue/content/m3u_parser.h"
 #include "m3u_parser_reference.h"
 #include "support/corpus.h"
 #include "support/synthetic_playlists.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QtTest>
+#include <functional>
 
 using namespace vexo;
 
@@ -34,6 +37,60 @@ void compareItems(const ItemVector& got, const ItemVector& want)
     }
     QCOMPARE(got.size(), want.size());
 }
+
+// The ways a text is cut into pieces: the offsets where each piece ends.
+using Cuts = std::vector<qsizetype>;
+Cuts onePieceEvery(qsizetype n, qsizetype size)
+{
+    Cuts cuts;
+    for (qsizetype at = size; at < n; at += size)
+        cuts.push_back(at);
+    return cuts;
+}
+Cuts randomCuts(qsizetype n, quint32 seed, int most)
+{
+    QRandomGenerator rng(seed);
+    Cuts cuts;
+    for (qsizetype at = 1 + rng.bounded(most); at < n; at += 1 + rng.bounded(most))
+        cuts.push_back(at);
+    return cuts;
+}
+// Calls feed with the pieces of text between the cuts, each in a copy of
+// its own (so that nothing may point into an earlier one).
+void feedPieces(const QByteArray& text, const Cuts& cuts, const std::function<void(QByteArrayView)>& feed)
+{
+    qsizetype from = 0;
+    for (qsizetype to : cuts) {
+        const QByteArray piece = text.mid(from, to - from);
+        feed(piece);
+        from = to;
+    }
+    feed(text.mid(from));
+}
+
+ItemVector streamParse(
+    const QByteArray& text, const Cuts& cuts, size_t segmentBytes = M3uStreamParser::kSegmentBytes)
+{
+    M3uStreamParser parser(kNow, segmentBytes);
+    feedPieces(text, cuts, [&](QByteArrayView piece) { parser.feed(piece); });
+    return parser.finish();
+}
+
+// Texts whose pieces meet at the awkward places: a sequence of two, three
+// and four bytes, "#EXTM3U", CRLF, an #EXTGRP group that later entries
+// share, an #EXTINF: line whose address comes in a later piece.
+QByteArray awkwardBytes()
+{
+    return QByteArray(
+        "\xEF\xBB\xBF \r\n#EXTM3U x-tvg-url=\"http://e/\"\r\n"
+        "#EXTGRP:Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\r\n"
+        "#EXTINF:-1 tvg-id=\"\xD8\xA7\xD9\x84\",\xE2\x80\x83 Title \xF0\x9F\x93\xBA\xE2\x80\x83\r\n"
+        "#EXTVLCOPT:http-user-agent=x\r\n\r\n"
+        "http://h/\xC3\xA9/1.ts\r\n"
+        "#EXTINF:-1,Second\nhttp://h/movie/2.mp4\n"
+        "#EXTINF:-1 group-title=\"News\",Third\n\n\nhttp://h/3\n"
+        "#EXTGRP:Other\n#EXTINF:-1,Fourth\nhttp://h/4");
+}
 } // namespace
 
 class M3uParserEquivalenceTest : public QObject {
@@ -43,6 +100,12 @@ private slots:
     void sameItemsAsTheFirstForm();
     void undecodableBytesReadAsReplaced();
     void itemTextsAreOrdinaryStrings();
+    void piecesGiveTheWholeTextParse_data();
+    void piecesGiveTheWholeTextParse();
+    void bigListInManySegments();
+    void regroupOfPartsIsThatOfTheWhole();
+    void bodyReaderFactsAreThoseOfTheWholeBody_data();
+    void bodyReaderFactsAreThoseOfTheWholeBody();
 };
 
 void M3uParserEquivalenceTest::sameItemsAsTheFirstForm_data()
@@ -111,6 +174,207 @@ void M3uParserEquivalenceTest::itemTextsAreOrdinaryStrings()
     url.clear(); // name now holds its block alone: an append writes in place
     name.append(QStringLiteral(" and more"));
     QCOMPARE(name, QStringLiteral("FR: Channel 1 HD! and more"));
+}
+
+void M3uParserEquivalenceTest::piecesGiveTheWholeTextParse_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    const QString dir = test::corpusDir() + QStringLiteral("/m3u");
+    for (const QFileInfo& fi : QDir(dir).entryInfoList({ "*.m3u", "*.m3u8" }, QDir::Files))
+        QTest::newRow(qPrintable(fi.fileName())) << test::readCorpus(QStringLiteral("m3u/") + fi.fileName());
+    QTest::newRow("awkward cases") << test::awkwardPlaylist();
+    QByteArray crlf = test::awkwardPlaylist();
+    crlf.replace("\r\n", "\n").replace("\n", "\r\n");
+    QTest::newRow("awkward cases, CRLF") << crlf;
+    QTest::newRow("awkward bytes") << awkwardBytes();
+    QTest::newRow("attribute-heavy list, 200") << test::attributeHeavyPlaylist(200, 7);
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("header only") << QByteArray("#EXTM3U");
+    QTest::newRow("entry without address at the end")
+        << QByteArray("#EXTM3U\n#EXTINF:-1,A\nhttp://a\n#EXTINF:-1,B");
+    QTest::newRow("groups and entries without address")
+        << QByteArray("#EXTM3U\n#EXTGRP:One\n#EXTINF:-1,A\n#EXTINF:-1,B\nhttp://b\n  #EXTGRP: Two \n"
+                      "#EXTINF:-1,C\n#EXTGRP:#EXTGRP:Three\n\n#EXTINF:-1,D\n#EXTINF:-1,E\nhttp://e\n"
+                      "x #EXTGRP:Not\n#EXTINF:-1 group-title=\"G\",F\nhttp://f\n#EXTINF:-1,H\nhttp://h\n");
+}
+
+void M3uParserEquivalenceTest::piecesGiveTheWholeTextParse()
+{
+    QFETCH(QByteArray, text);
+    const ItemVector want = parseM3uUtf8(text, kNow);
+    const qsizetype n = text.size();
+    // In two pieces at every offset, in one-byte pieces and pieces of
+    // random sizes; parsed whole, and in segments from a few bytes (a
+    // segment per entry) to a few hundred (an #EXTGRP group, a line index
+    // and an entry without address carried from one segment to the next).
+    for (size_t segment : { size_t(1), size_t(150), M3uStreamParser::kSegmentBytes }) {
+        // Every offset for the whole parse, a few hundred with segments.
+        const qsizetype stride
+            = std::max<qsizetype>(1, segment == M3uStreamParser::kSegmentBytes ? n / 8000 : n / 300);
+        for (qsizetype at = 0; at <= n; at += stride) {
+            compareItems(streamParse(text, { at }, segment), want);
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(QStringLiteral("cut at %1, segments of %2").arg(at).arg(segment)));
+        }
+        compareItems(streamParse(text, onePieceEvery(n, 1), segment), want);
+        for (quint32 seed : { 1u, 2u, 3u }) {
+            compareItems(streamParse(text, randomCuts(n, seed, 300), segment), want);
+            compareItems(streamParse(text, randomCuts(n, seed, 9), segment), want);
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(
+                    QStringLiteral("random pieces, seed %1, segments of %2").arg(seed).arg(segment)));
+        }
+    }
+}
+
+void M3uParserEquivalenceTest::bigListInManySegments()
+{
+    // Segments parsed by several workers at once, put together in order;
+    // entries whose groups come back in later segments are regrouped over
+    // the whole list.
+    QByteArray text = test::panelPlaylist(20000) + "\n#EXTGRP:Late\n" + test::attributeHeavyPlaylist(3000, 4);
+    const ItemVector want = parseM3uUtf8(text, kNow);
+    compareItems(streamParse(text, onePieceEvery(text.size(), 4096), 64 * 1024), want);
+    compareItems(streamParse(text, randomCuts(text.size(), 9, 70000), 20000), want);
+}
+
+void M3uParserEquivalenceTest::regroupOfPartsIsThatOfTheWhole()
+{
+    // Generic groups ("general", digits) renamed from their items' names,
+    // groups that come back later, and one that stays in one run; cut into
+    // parts in every way of up to three parts, empty parts included.
+    auto item = [](const QString& name, const QString& category, const QString& type = u"live"_qs) {
+        ContentItem it;
+        it.id = name;
+        it.name = name;
+        it.category = category;
+        it.type = type;
+        it.streamUrl = u"http://h/"_qs + name;
+        return it;
+    };
+    const ItemVector whole { item(u"FR: Sport 1"_qs, u"general"_qs), item(u"a"_qs, u"News"_qs),
+        item(u"FR: Sport 2"_qs, u"general"_qs), item(u"s1"_qs, u"0"_qs), item(u"b"_qs, u"News"_qs),
+        item(u"m"_qs, u"Films"_qs, u"movie"_qs), item(u"FR: Sport 3"_qs, u"general"_qs),
+        item(u"c"_qs, u"News"_qs), item(u"d1"_qs, u"12"_qs), item(u"d2"_qs, u"12"_qs) };
+    const ItemVector want = regroupGenericCategories(whole);
+    QVERIFY(want[0].category != u"general"); // the generic group was renamed
+    const size_t n = whole.size();
+    for (size_t i = 0; i <= n; ++i)
+        for (size_t j = i; j <= n; ++j) {
+            std::vector<ItemVector> parts { ItemVector(whole.begin(), whole.begin() + qsizetype(i)),
+                ItemVector(whole.begin() + qsizetype(i), whole.begin() + qsizetype(j)),
+                ItemVector(whole.begin() + qsizetype(j), whole.end()) };
+            compareItems(regroupGenericCategoriesOfParts(std::move(parts)), want);
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(QStringLiteral("parts cut at %1 and %2").arg(i).arg(j)));
+        }
+}
+
+namespace {
+// The facts as the whole body gives them, the plain way: decoded whole,
+// with the start's byte-order mark kept (the count of undecodable text is
+// QString::fromUtf8's, which drops it).
+M3uBodyFacts wholeBodyFacts(const QByteArray& body)
+{
+    M3uBodyFacts f;
+    QStringDecoder decoder(
+        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = decoder(body);
+    f.bytes = body.size();
+    f.validUtf8 = !decoder.hasError();
+    f.chars = f.validUtf8 ? text.size() : QString::fromUtf8(body).size();
+    f.head = body.left(M3uBodyFacts::kHeadBytes);
+    if (!f.validUtf8)
+        return f;
+    qsizetype units = 0;
+    while (units < text.size() && (text[units].isSpace() || text[units] == QChar(0xFEFF)))
+        ++units;
+    f.blankUnits = units;
+    f.blankBytes = text.left(units).toUtf8().size();
+    f.hasHeader = text.mid(units).contains(u"#EXTM3U");
+    f.headAfterBlank = body.mid(f.blankBytes).left(M3uBodyFacts::kHeadBytes);
+    return f;
+}
+
+M3uBodyFacts readerFacts(const QByteArray& body, const Cuts& cuts, ItemVector* items = nullptr)
+{
+    M3uBodyReader reader(kNow);
+    feedPieces(body, cuts, [&](QByteArrayView piece) { reader.feed(piece); });
+    reader.end();
+    if (items)
+        *items = reader.finishParse().items;
+    return reader.facts();
+}
+
+// What the load reads of the facts: of undecodable text, only its size,
+// its count and its start.
+QString describeFacts(const M3uBodyFacts& f)
+{
+    const auto hex = [](const QByteArray& b) {
+        return QString::fromLatin1(b.toHex().left(64)) + u'/' + QString::number(b.size());
+    };
+    QString d = QStringLiteral("bytes=%1 valid=%2 chars=%3 head=%4")
+                    .arg(f.bytes)
+                    .arg(f.validUtf8)
+                    .arg(f.chars)
+                    .arg(hex(f.head));
+    if (f.validUtf8)
+        d += QStringLiteral(" blank=%1/%2 header=%3 headAfterBlank=%4")
+                 .arg(f.blankBytes)
+                 .arg(f.blankUnits)
+                 .arg(f.hasHeader)
+                 .arg(hex(f.headAfterBlank));
+    return d;
+}
+} // namespace
+
+void M3uParserEquivalenceTest::bodyReaderFactsAreThoseOfTheWholeBody_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("awkward bytes") << awkwardBytes();
+    QTest::newRow("awkward cases") << test::awkwardPlaylist();
+    QTest::newRow("HTML page") << QByteArray("<html><body>Login \xC3\xA9</body></html>");
+    QTest::newRow("header cut everywhere") << QByteArray("#EXT #EXTM3 #EXTM #EXTM3U");
+    QTest::newRow("no header, only near misses") << QByteArray("#EXTM3 U #extm3u #EXTM\n3U");
+    QTest::newRow("blank only") << QByteArray("\xEF\xBB\xBF \t\r\n\xE2\x80\x83\xC2\xA0");
+    QTest::newRow("blank then text") << QByteArray("\xE3\x80\x80\xEF\xBB\xBF\n#EXTM3U\n");
+    QTest::newRow("bad byte late") << test::awkwardPlaylist() + "\xFF" + test::awkwardPlaylist();
+    QTest::newRow("bad byte first") << QByteArray("\x80#EXTM3U\n");
+    QTest::newRow("sequence cut by the end") << QByteArray("#EXTM3U\n\xF0\x9F\x98");
+    QTest::newRow("lead byte then ASCII") << QByteArray("#EXTM3U \xE2\x82x \xC3 y\xF0\x9F\x98\xC3\xA9");
+    QTest::newRow("surrogate and overlong") << QByteArray("#EXTM3U \xED\xA0\x80 \xC0\xAF \xF4\x90\x80\x80");
+    QTest::newRow("stray continuations") << QByteArray("#EXTM3U \x80\x80\x80\x80\x80 \xBF");
+    // Longer than the kept start, with a sequence across its end.
+    QByteArray longBody = "#EXTM3U\n" + QByteArray(64 * 1024 - 9, 'a') + "\xE2\x82\xAC" + QByteArray(50, 'b');
+    QTest::newRow("sequence across the kept start") << longBody;
+    QTest::newRow("blank longer than the kept start")
+        << QByteArray(70000, ' ') + "#EXTM3U\n#EXTINF:-1,A\nhttp://a\n";
+}
+
+void M3uParserEquivalenceTest::bodyReaderFactsAreThoseOfTheWholeBody()
+{
+    QFETCH(QByteArray, body);
+    const M3uBodyFacts f = wholeBodyFacts(body);
+    const QString want = describeFacts(f);
+    const qsizetype n = body.size();
+    const ItemVector wantItems = f.validUtf8 ? parseM3uUtf8(body.mid(f.blankBytes), kNow) : ItemVector();
+    std::vector<Cuts> ways = { onePieceEvery(n, 1), onePieceEvery(n, 2), onePieceEvery(n, 3),
+        randomCuts(n, 5, 11), randomCuts(n, 6, 5000) };
+    const qsizetype stride = n > 4000 ? 97 : 1;
+    for (qsizetype at = 0; at <= n; at += stride)
+        ways.push_back({ at });
+    for (const Cuts& cuts : ways) {
+        ItemVector items;
+        const M3uBodyFacts got = readerFacts(body, cuts, &items);
+        if (describeFacts(got) != want || got.head != f.head
+            || (f.validUtf8 && got.headAfterBlank != f.headAfterBlank))
+            QFAIL(qPrintable(QStringLiteral("pieces ending at %1...:\n   got: %2\n  want: %3")
+                                 .arg(cuts.empty() ? n : cuts.front())
+                                 .arg(describeFacts(got), want)));
+        compareItems(items, wantItems);
+        if (QTest::currentTestFailed())
+            return;
+    }
 }
 
 QTEST_GUILESS_MAIN(M3uParserEquivalenceTest)

@@ -159,9 +159,10 @@ protected:
     QCoro::Task<ItemVector> readChannelCache();
 
     // Save and publish, shared by the download and the panel path. False when
-    // the load became stale on the way.
+    // the load became stale on the way. The visible list may still be picked
+    // out in a worker while the save runs.
     QCoro::Task<bool> saveAndPublishM3u(const LoadM3uPlaylist& event, SourceLoad& load, ItemList items,
-        ItemList visible, CategoryList categories, bool viaPanel);
+        QFuture<ItemList> visible, CategoryList categories, bool viaPanel);
     QCoro::Task<bool> loadM3uThroughPanel(
         const LoadM3uPlaylist& event, SourceLoad& load, XtreamCredentials credentials);
 

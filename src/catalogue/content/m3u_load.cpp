@@ -10,7 +10,6 @@
 #include <QDateTime>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
-#include <simdjson.h>
 
 namespace vexo {
 
@@ -19,53 +18,6 @@ namespace {
 void logLine(const QString& text)
 {
     debugLog(QStringLiteral("[LOAD M3U] ") + text);
-}
-
-// Leading white space of valid UTF-8, byte-order marks included: its bytes
-// and its UTF-16 units.
-struct LeadingBlank {
-    qsizetype bytes = 0;
-    qsizetype units = 0;
-};
-LeadingBlank leadingBlankOf(const QByteArray& utf8)
-{
-    LeadingBlank b;
-    const auto* d = reinterpret_cast<const unsigned char*>(utf8.constData());
-    const qsizetype n = utf8.size();
-    while (b.bytes < n) {
-        const unsigned c = d[b.bytes];
-        char32_t cp = c;
-        int len = 1;
-        if (c >= 0xF0 && b.bytes + 3 < n) {
-            cp = ((c & 0x07) << 18) | ((d[b.bytes + 1] & 0x3F) << 12) | ((d[b.bytes + 2] & 0x3F) << 6)
-                | (d[b.bytes + 3] & 0x3F);
-            len = 4;
-        } else if (c >= 0xE0 && b.bytes + 2 < n) {
-            cp = ((c & 0x0F) << 12) | ((d[b.bytes + 1] & 0x3F) << 6) | (d[b.bytes + 2] & 0x3F);
-            len = 3;
-        } else if (c >= 0xC0 && b.bytes + 1 < n) {
-            cp = ((c & 0x1F) << 6) | (d[b.bytes + 1] & 0x3F);
-            len = 2;
-        }
-        if (!(QChar::isSpace(cp) || cp == 0xFEFF))
-            break;
-        b.bytes += len;
-        b.units += cp >= 0x10000 ? 2 : 1;
-    }
-    return b;
-}
-
-// UTF-16 length of valid UTF-8: one unit per sequence, two for the four-byte
-// ones.
-qsizetype utf16Length(const QByteArray& utf8)
-{
-    qsizetype units = 0;
-    for (const char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
-        units += (c & 0xC0) != 0x80;
-        units += c >= 0xF0;
-    }
-    return units;
 }
 
 // The start of the text for the excerpts in the diagnostics and messages:
@@ -157,12 +109,26 @@ QCoro::Task<void> ContentController::m3uSourceWork(LoadM3uPlaylist event, Source
                 co_return;
         }
 
+        // The body is checked and parsed as it arrives, in a worker, piece
+        // by piece; the body itself is not kept. The verdicts come after the
+        // download in the order below, and nothing is saved or published
+        // before all of them passed.
+        auto pipe = std::make_shared<M3uBodyPipe>();
+        struct StopPipe {
+            M3uBodyPipe* p;
+            ~StopPipe() { p->stop(); }
+        } stopPipe { pipe.get() };
         net::RequestOptions options;
         if (event.isStartupRefresh)
             options.onProgress = [self](qint64, qint64) {
                 if (self)
                     self->markProgress();
             };
+        options.onBodyStart = [pipe](int status, qint64) { pipe->begin(status); };
+        options.onData = [pipe](const QByteArray& piece) {
+            pipe->push(piece);
+            return true;
+        };
         const QUrl url(event.url.trimmed());
         net::HttpResult result = co_await client->get(url, options, ticket.cancelToken.get());
         if (stopped()) {
@@ -184,16 +150,24 @@ QCoro::Task<void> ContentController::m3uSourceWork(LoadM3uPlaylist event, Source
             co_return;
         }
 
-        // The body stays in its UTF-8 bytes (the parser reads those); only
-        // the excerpts for the diagnostics are decoded. Undecodable bytes
-        // are a format error.
-        QByteArray body = std::move(result.response.body);
-        result.response.body = QByteArray();
-        const bool badText = !simdjson::validate_utf8(body.constData(), size_t(body.size()));
-        const qint64 bodyBytes = body.size();
+        // The rest of the pieces read and checked (and handed to the parse,
+        // whose finished segments wait for the verdicts).
+        QFuture<void> reading = QtConcurrent::run([pipe] { pipe->finishReading(); });
+        co_await reading;
+        if (stopped()) {
+            if (self)
+                logLine(QStringLiteral("Superseded — ignoring the download"));
+            co_return;
+        }
+        reading.waitForFinished(); // raises the reader's error
+        M3uBodyReader& reader = pipe->reader();
+        const M3uBodyFacts& facts = reader.facts();
+        // Undecodable bytes are a format error.
+        const bool badText = !facts.validUtf8;
+        const qint64 bodyBytes = facts.bytes;
         // Characters as the decoded text counts them (UTF-16 units).
-        const qsizetype bodyChars = badText ? QString::fromUtf8(body).size() : utf16Length(body);
-        const QString head = excerptSource(body);
+        const qsizetype bodyChars = facts.chars;
+        const QString head = excerptSource(facts.head);
 
         logLine(QStringLiteral("Status: %1").arg(r.status));
         logLine(QStringLiteral("Content-Type: ") + QString::fromLatin1(r.header("Content-Type")));
@@ -201,7 +175,7 @@ QCoro::Task<void> ContentController::m3uSourceWork(LoadM3uPlaylist event, Source
         logLine(QStringLiteral("IsRedirect: ")
             + (r.redirectCount > 0 ? QStringLiteral("true") : QStringLiteral("false")));
         logLine(QStringLiteral("Real URI: ") + redactStreamUrl(r.finalUrl.toString()));
-        if (!body.isEmpty())
+        if (bodyBytes > 0)
             logLine(QStringLiteral("First 300 chars: ") + maskedExcerpt(head, 300));
 
         if (r.status != 200) {
@@ -220,12 +194,9 @@ QCoro::Task<void> ContentController::m3uSourceWork(LoadM3uPlaylist event, Source
             reportLoadFailure(load, ContentError { QStringLiteral("err.notM3U") });
             co_return;
         }
-        const LeadingBlank blank = leadingBlankOf(body);
-        if (blank.bytes > 0)
-            body.remove(0, blank.bytes);
-        if (!QByteArrayView(body).contains("#EXTM3U")) {
+        if (!facts.hasHeader) {
             // Shown and logged with the credentials masked.
-            const QString start = maskedExcerpt(excerptSource(body), 200);
+            const QString start = maskedExcerpt(excerptSource(facts.headAfterBlank), 200);
             logLine(QStringLiteral("Response start: ") + start);
             reportLoadFailure(load,
                 ContentError { QStringLiteral("The server did not return a valid M3U playlist.\n\n"
@@ -234,13 +205,16 @@ QCoro::Task<void> ContentController::m3uSourceWork(LoadM3uPlaylist event, Source
             co_return;
         }
 
-        const qsizetype chars = bodyChars - blank.units;
+        const qsizetype chars = bodyChars - facts.blankUnits;
         logLine(QStringLiteral("Parsing M3U content (%1 chars)...").arg(chars));
         markProgress();
-        QFuture<M3uParseResult> parsing = parseM3uInBackground(std::move(body));
-        M3uParseResult parsed = co_await parsing;
+        // The result stays in the pipe: a future's result would be a copy.
+        QFuture<void> parsing = QtConcurrent::run([pipe] { pipe->finishParse(); });
+        co_await parsing;
         if (stopped())
             co_return;
+        parsing.waitForFinished(); // raises the parse's error
+        M3uParseResult parsed = pipe->takeParsed();
         logLine(QStringLiteral("Parsed %1 channels").arg(parsed.items.size()));
         debugLog(QStringLiteral("downloaded %1 bytes, parsed %2 items from %3 chars")
                      .arg(bodyBytes)
@@ -257,14 +231,12 @@ QCoro::Task<void> ContentController::m3uSourceWork(LoadM3uPlaylist event, Source
         logLine(QStringLiteral("Categories: %1").arg(parsed.categories.size()));
 
         ItemList items = makeItemList(std::move(parsed.items));
-        // The live list of a big catalogue is picked out in a worker too.
+        // The live list of a big catalogue is picked out in a worker too,
+        // while the list is saved.
         QFuture<ItemList> picking = QtConcurrent::run([items] { return liveItemsOf(*items); });
-        ItemList live = co_await picking;
-        if (stopped())
-            co_return;
         CategoryList categories = makeCategoryList(std::move(parsed.categories));
         co_await saveAndPublishM3u(
-            event, load, std::move(items), std::move(live), std::move(categories), false);
+            event, load, std::move(items), std::move(picking), std::move(categories), false);
     } catch (const std::exception& ex) {
         if (stopped())
             co_return;
@@ -274,7 +246,7 @@ QCoro::Task<void> ContentController::m3uSourceWork(LoadM3uPlaylist event, Source
 }
 
 QCoro::Task<bool> ContentController::saveAndPublishM3u(const LoadM3uPlaylist& event, SourceLoad& load,
-    ItemList items, ItemList visible, CategoryList categories, bool viaPanel)
+    ItemList items, QFuture<ItemList> picking, CategoryList categories, bool viaPanel)
 {
     QPointer<ContentController> self(this);
     const LoadTicket ticket = load.ticket;
@@ -311,6 +283,9 @@ QCoro::Task<bool> ContentController::saveAndPublishM3u(const LoadM3uPlaylist& ev
 
     if (stopped())
         co_return false;
+    ItemList visible = co_await picking;
+    if (stopped())
+        co_return false;
     // The catalogue and its entry become the controller's only together with
     // the published state, so a load that turns stale on the way leaves them.
     setCatalogue(items, &entry);
@@ -343,7 +318,7 @@ QCoro::Task<bool> ContentController::loadM3uThroughPanel(
     ItemList live = makeItemList(std::move(snapshot->liveItems));
     CategoryList categories = makeCategoryList(std::move(snapshot->liveCategories));
     const bool published = co_await saveAndPublishM3u(
-        event, load, std::move(all), std::move(live), std::move(categories), true);
+        event, load, std::move(all), QtFuture::makeReadyFuture(std::move(live)), std::move(categories), true);
     co_return published;
 }
 

@@ -4,11 +4,18 @@
 #include "core/models/text_arena.h"
 
 #include <QDateTime>
+#include <QThread>
+#include <QThreadPool>
 #include <QVarLengthArray>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <iterator>
 #include <memory>
+#include <mutex>
 #include <simdjson.h>
 #include <string_view>
 #include <unordered_map>
@@ -840,67 +847,82 @@ private:
     const GroupFacts* m_last = nullptr;
 };
 
-// The parse of valid UTF-8.
-ItemVector parseValidUtf8(Utf8View text, qint64 nowMs)
-{
-    ItemVector items;
-    reserveItems(items, countExtinf(text));
-    TextArena arena;
+// The line loop of the parse, over valid UTF-8 that outlives it (the group
+// keys and the pending #EXTINF: line are views into it). A whole text is one
+// run of lines; a text that arrives in pieces is parsed in segments that
+// begin at an #EXTINF: line, each by a parser of its own that starts with
+// the line index and the #EXTGRP group the lines before it left.
+class EntryParser {
+public:
+    explicit EntryParser(qint64 nowMs, qsizetype firstLine = 0, std::optional<Utf8View> group = std::nullopt)
+        : m_groups(m_arena)
+        , m_currentGroup(group)
+        , m_lineIndex(firstLine)
+    {
+        m_nowSize = writeNumber(m_nowText, nowMs) - m_nowText;
+    }
 
-    char16_t nowText[24];
-    const qsizetype nowSize = writeNumber(nowText, nowMs) - nowText;
-    static const QString kUnknown = QStringLiteral("Unknown");
+    // Room for count items, mapped at once.
+    void reserve(size_t count) { reserveItems(m_items, count); }
 
-    // Views into the text, which outlives the parse.
-    std::optional<Utf8View> currentGroup;
-    GroupTable groups(arena);
+    // The lines of [data, data + n), each up to its '\n', and the line after
+    // the last '\n' (empty when the text ends with one).
+    void lines(const char* data, size_t n)
+    {
+        m_textEnd = data + n; // reads of the line's texts may go up to here
+        size_t pos = 0;
+        while (pos < n) {
+            const void* nl = std::memchr(data + pos, '\n', n - pos);
+            if (!nl)
+                break;
+            const size_t end = size_t(static_cast<const char*>(nl) - data);
+            line(Utf8View(data + pos, end - pos));
+            pos = end + 1;
+        }
+        line(Utf8View(data + pos, n - pos));
+    }
 
-    bool pending = false;
-    ExtinfFields entry;
-    qsizetype entryLine = 0;
+    // The items in the order of their entries.
+    ItemVector takeItems() { return std::move(m_items); }
 
-    qsizetype lineIndex = 0;
-    size_t pos = 0;
-    const size_t n = text.size();
-    const char* const base = text.data();
-    const char* const textEnd = base + n; // the text may be read up to here
-    while (pos <= n) {
-        const void* nl = pos < n ? std::memchr(base + pos, '\n', n - pos) : nullptr;
-        const size_t end = nl ? size_t(static_cast<const char*>(nl) - base) : n;
-        const Utf8View line = trimUtf8(text.substr(pos, end - pos));
-        const qsizetype i = lineIndex++;
-        pos = end + 1;
+private:
+    void line(Utf8View raw)
+    {
+        const Utf8View line = trimUtf8(raw);
+        const qsizetype i = m_lineIndex++;
         if (line.empty())
-            continue;
+            return;
         if (line[0] == '#') {
             if (line.starts_with("#EXTINF:")) {
-                entry = readExtinf(line, textEnd);
-                entryLine = i;
-                pending = true;
+                m_entry = readExtinf(line, m_textEnd);
+                m_entryLine = i;
+                m_pending = true;
             } else if (line.starts_with("#EXTGRP:")) {
-                currentGroup = trimUtf8(line.substr(8));
+                m_currentGroup = trimUtf8(line.substr(8));
             }
-            continue;
+            return;
         }
-        if (!pending)
-            continue;
-        pending = false;
+        if (!m_pending)
+            return;
+        m_pending = false;
+        static const QString kUnknown = QStringLiteral("Unknown");
+        const ExtinfFields& entry = m_entry;
 
         // The address: the first line after #EXTINF: that is neither empty
         // nor a directive.
         std::optional<Utf8View> group = entry.groupTitle;
-        if (!group && currentGroup)
-            group = currentGroup;
-        const GroupFacts* facts = group ? &groups.factsFor(*group) : nullptr;
+        if (!group && m_currentGroup)
+            group = m_currentGroup;
+        const GroupFacts* facts = group ? &m_groups.factsFor(*group) : nullptr;
 
         ContentItem item;
-        item.name = entry.title.empty() ? kUnknown : addText(arena, entry.title, textEnd);
+        item.name = entry.title.empty() ? kUnknown : addText(m_arena, entry.title, m_textEnd);
 
-        WordKind kind = urlKindOf(line, textEnd);
+        WordKind kind = urlKindOf(line, m_textEnd);
         if (kind == WordKind::none && facts)
             kind = facts->words;
         if (kind == WordKind::none)
-            kind = wordKindOf(entry.title, textEnd);
+            kind = wordKindOf(entry.title, m_textEnd);
         item.type = kindString(kind);
 
         if (facts && facts->usable) {
@@ -912,23 +934,44 @@ ItemVector parseValidUtf8(Utf8View text, qint64 nowMs)
         }
 
         {
-            const qsizetype headSize = entry.tvgId ? qsizetype(entry.tvgId->size()) : nowSize;
-            char16_t* out = arena.begin(headSize + 22 + kDecodeSlack);
-            char16_t* at = entry.tvgId ? decodeText(entry.tvgId->data(), headSize, out, textEnd)
-                                       : std::copy(nowText, nowText + nowSize, out);
+            const qsizetype headSize = entry.tvgId ? qsizetype(entry.tvgId->size()) : m_nowSize;
+            char16_t* out = m_arena.begin(headSize + 22 + kDecodeSlack);
+            char16_t* at = entry.tvgId ? decodeText(entry.tvgId->data(), headSize, out, m_textEnd)
+                                       : std::copy(m_nowText, m_nowText + m_nowSize, out);
             *at++ = u'_';
-            at = writeNumber(at, entryLine);
-            item.id = arena.finish(at - out);
+            at = writeNumber(at, m_entryLine);
+            item.id = m_arena.finish(at - out);
         }
 
-        item.streamUrl = addText(arena, line, textEnd);
+        item.streamUrl = addText(m_arena, line, m_textEnd);
         if (entry.tvgLogo)
-            item.logoUrl = addText(arena, *entry.tvgLogo, textEnd);
+            item.logoUrl = addText(m_arena, *entry.tvgLogo, m_textEnd);
         else if (entry.logo)
-            item.logoUrl = addText(arena, *entry.logo, textEnd);
-        items.push_back(std::move(item));
+            item.logoUrl = addText(m_arena, *entry.logo, m_textEnd);
+        m_items.push_back(std::move(item));
     }
-    return regroupGenericCategories(std::move(items));
+
+    ItemVector m_items;
+    TextArena m_arena;
+    GroupTable m_groups;
+    char16_t m_nowText[24];
+    qsizetype m_nowSize = 0;
+
+    std::optional<Utf8View> m_currentGroup;
+    bool m_pending = false;
+    ExtinfFields m_entry;
+    qsizetype m_entryLine = 0;
+    qsizetype m_lineIndex = 0;
+    const char* m_textEnd = nullptr;
+};
+
+// The parse of valid UTF-8.
+ItemVector parseValidUtf8(Utf8View text, qint64 nowMs)
+{
+    EntryParser parser(nowMs);
+    parser.reserve(countExtinf(text));
+    parser.lines(text.data(), text.size());
+    return regroupGenericCategories(parser.takeItems());
 }
 
 // A short text of ASCII only (valid UTF-8 without asking the validator,
@@ -978,6 +1021,218 @@ M3uParseResult resultOf(ItemVector items)
 }
 
 } // namespace
+
+// A segment of a text that arrives in pieces: its bytes, where it stands in
+// the text, and its items once parsed (by a worker, or by finish when no
+// worker has taken it yet).
+struct M3uStreamParser::Segment {
+    std::string text;
+    qsizetype firstLine = 0;
+    std::optional<std::string> group; // the #EXTGRP group at its start
+    ItemVector items;
+    bool taken = false; // guarded by State::mutex
+    bool done = false; // guarded by State::mutex
+    std::exception_ptr error;
+
+    // Parses the segment and hands its buffer back to the state.
+    void parse(State& state);
+};
+
+struct M3uStreamParser::State {
+    qint64 nowMs = 0;
+    size_t segmentBytes = 0;
+    std::string open; // the bytes not in a segment yet
+    size_t searchFrom = 0; // where the next segment start is looked for in open
+    qsizetype nextLine = 0;
+    std::optional<std::string> group; // the #EXTGRP group after the segments so far
+    std::vector<std::shared_ptr<Segment>> segments;
+    std::mutex mutex;
+    std::condition_variable segmentDone;
+    // Buffers of parsed segments, used again for the next ones: their pages
+    // are mapped already, so the bytes of a big list are not copied into
+    // memory new to the process. Guarded by mutex.
+    std::vector<std::string> spare;
+
+    std::string takeBuffer()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            if (!spare.empty()) {
+                std::string b = std::move(spare.back());
+                spare.pop_back();
+                return b;
+            }
+        }
+        std::string b;
+        b.reserve(segmentBytes + segmentBytes / 2);
+        return b;
+    }
+};
+
+void M3uStreamParser::Segment::parse(State& state)
+{
+    try {
+        EntryParser parser(state.nowMs, firstLine, group ? std::optional<Utf8View>(*group) : std::nullopt);
+        parser.reserve(countExtinf(text));
+        parser.lines(text.data(), text.size());
+        items = parser.takeItems();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    text.clear();
+    const std::lock_guard lock(state.mutex);
+    if (state.spare.size() < 8)
+        state.spare.push_back(std::move(text));
+    text = std::string();
+}
+
+namespace {
+// The workers of the segments: a few, apart from the global pool, so that
+// the reading of the pieces (which hands the segments out) is never queued
+// behind them, and the parses do not all fault fresh memory at once (on a
+// virtual machine more of them at a time are slower in all).
+QThreadPool& segmentPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 1, 3));
+        p->setExpiryTimeout(5000);
+        return p;
+    }();
+    return *pool;
+}
+
+// The #EXTGRP group that the lines of text leave, given the one before them:
+// the last line that is an #EXTGRP: directive once trimmed.
+std::optional<std::string> groupAfter(Utf8View text, std::optional<std::string> group)
+{
+    constexpr Utf8View kDirective = "#EXTGRP:";
+    for (size_t at = text.find(kDirective); at != Utf8View::npos; at = text.find(kDirective, at + 1)) {
+        const size_t start = text.rfind('\n', at);
+        const size_t lineStart = start == Utf8View::npos ? 0 : start + 1;
+        const size_t end = text.find('\n', at);
+        const Utf8View line
+            = trimUtf8(text.substr(lineStart, (end == Utf8View::npos ? text.size() : end) - lineStart));
+        if (line.data() == text.data() + at)
+            group = std::string(trimUtf8(line.substr(8)));
+    }
+    return group;
+}
+} // namespace
+
+M3uStreamParser::M3uStreamParser(std::optional<qint64> nowMs, size_t segmentBytes)
+    : m_state(std::make_shared<State>())
+{
+    m_state->nowMs = nowMs ? *nowMs : QDateTime::currentMSecsSinceEpoch();
+    m_state->segmentBytes = std::max<size_t>(segmentBytes, 1);
+}
+
+M3uStreamParser::~M3uStreamParser()
+{
+    // Segments that a worker still parses are its to drop.
+    if (m_state) {
+        const std::lock_guard lock(m_state->mutex);
+        for (const auto& s : m_state->segments)
+            s->taken = true;
+    }
+}
+
+void M3uStreamParser::feed(QByteArrayView piece)
+{
+    State& s = *m_state;
+    if (s.open.capacity() < s.segmentBytes)
+        s.open = s.takeBuffer();
+    s.open.append(piece.data(), size_t(piece.size()));
+    // A segment ends before the first line that starts with "#EXTINF:" past
+    // the segment size: the state of the parse there is the line index and
+    // the #EXTGRP group alone (an entry pending before it ends unused).
+    while (s.open.size() > s.segmentBytes) {
+        constexpr Utf8View kStart = "\n#EXTINF:";
+        const size_t from = std::max(s.searchFrom, s.segmentBytes - 1);
+        const size_t at = Utf8View(s.open).find(kStart, from);
+        if (at == Utf8View::npos) {
+            s.searchFrom = s.open.size() >= kStart.size() ? s.open.size() - kStart.size() + 1 : 0;
+            return;
+        }
+        // The segment takes the bytes, the rest (at most about a piece)
+        // goes into a new buffer.
+        auto segment = std::make_shared<Segment>();
+        std::string rest = s.takeBuffer();
+        rest.append(s.open, at + 1);
+        s.open.resize(at + 1);
+        segment->text = std::move(s.open);
+        s.open = std::move(rest);
+        s.searchFrom = 0;
+        startSegment(std::move(segment));
+    }
+}
+
+void M3uStreamParser::startSegment(std::shared_ptr<Segment> segment)
+{
+    State& s = *m_state;
+    const Utf8View text(segment->text);
+    segment->firstLine = s.nextLine;
+    segment->group = s.group;
+    s.nextLine += qsizetype(std::count(text.begin(), text.end(), '\n'));
+    s.group = groupAfter(text, std::move(s.group));
+    s.segments.push_back(segment);
+    segmentPool().start([segment, state = m_state] {
+        {
+            const std::lock_guard lock(state->mutex);
+            if (segment->taken)
+                return;
+            segment->taken = true;
+        }
+        segment->parse(*state);
+        const std::lock_guard lock(state->mutex);
+        segment->done = true;
+        state->segmentDone.notify_all();
+    });
+}
+
+ItemVector M3uStreamParser::finish()
+{
+    State& s = *m_state;
+    auto last = std::make_shared<Segment>();
+    last->text = std::move(s.open);
+    last->firstLine = s.nextLine;
+    last->group = s.group;
+    last->taken = true;
+    s.segments.push_back(last);
+    last->parse(s);
+    last->done = true;
+    // The segments no worker has taken are parsed here; the others waited for.
+    for (const auto& segment : s.segments) {
+        bool mine = false;
+        {
+            std::unique_lock lock(s.mutex);
+            if (!segment->taken)
+                segment->taken = mine = true;
+            else
+                s.segmentDone.wait(lock, [&] { return segment->done; });
+        }
+        if (mine) {
+            segment->parse(s);
+            const std::lock_guard lock(s.mutex);
+            segment->done = true;
+        }
+        if (segment->error)
+            std::rethrow_exception(segment->error);
+    }
+    // The segments' lists go into one in the regrouped order at once.
+    std::vector<ItemVector> parts;
+    parts.reserve(s.segments.size());
+    for (const auto& segment : s.segments)
+        if (!segment->items.empty())
+            parts.push_back(std::move(segment->items));
+    s.segments.clear();
+    return regroupGenericCategoriesOfParts(std::move(parts));
+}
+
+M3uParseResult M3uStreamParser::finishResult()
+{
+    return resultOf(finish());
+}
 
 QHash<QString, QString> parseExtinfAttributes(QStringView line)
 {
@@ -1054,45 +1309,59 @@ private:
     size_t m_used = 0;
 };
 
-} // namespace
-
-ItemVector regroupGenericCategories(ItemVector items)
-{
-    const size_t n = items.size();
-    if (n <= 1) // one item is its own group of one: nothing to rename or move
-        return items;
-    // The runs of items with one category text, and the group of each run
-    // (groups in order of first appearance). A run mostly shares one
-    // category string; the first few groups are told apart by comparing
-    // texts, more by hashing.
+// How regrouping orders a list: the runs of items with one category text,
+// the group of each run (groups in order of their first item), and the new
+// name of each generic group of two or more items.
+struct RegroupPlan {
     struct Run {
         size_t start;
         int group;
     };
-    constexpr qsizetype kFew = 16;
+    static constexpr qsizetype kFew = 16;
+    size_t n = 0;
     QVarLengthArray<Run, kFew> runs;
     QVarLengthArray<size_t, kFew> groupSize;
     QVarLengthArray<size_t, kFew> groupFirst;
+    std::vector<std::optional<QString>> rename; // by group; empty when none is renamed
+
+    size_t runEnd(qsizetype r) const { return r + 1 < runs.size() ? runs[r + 1].start : n; }
+    bool contiguous() const { return runs.size() == groupFirst.size(); }
+    const std::optional<QString>* renameOf(int group) const
+    {
+        return rename.empty() || !rename[size_t(group)] ? nullptr : &rename[size_t(group)];
+    }
+};
+
+// The plan over n items; at(i) is the item i.
+template <typename At> RegroupPlan planRegroup(size_t n, const At& at)
+{
+    RegroupPlan plan;
+    plan.n = n;
+    auto& runs = plan.runs;
+    auto& groupSize = plan.groupSize;
+    auto& groupFirst = plan.groupFirst;
+    // A run mostly shares one category string; the first few groups are
+    // told apart by comparing texts, more by hashing.
     QHash<QString, int> index;
     // Items of one group mostly share one category string: its address finds
     // the group without hashing the text again.
     AddressIndex byAddress;
     const QString* lastCategory = nullptr;
     for (size_t i = 0; i < n; ++i) {
-        const QString& c = items[i].category;
+        const QString& c = at(i).category;
         if (lastCategory && sameText(*lastCategory, c))
             continue;
         lastCategory = &c;
         int group = -1;
         if (index.isEmpty()) {
             for (qsizetype g = 0; g < groupFirst.size(); ++g)
-                if (sameText(items[groupFirst[g]].category, c)) {
+                if (sameText(at(groupFirst[g]).category, c)) {
                     group = int(g);
                     break;
                 }
-            if (group < 0 && groupFirst.size() == kFew)
+            if (group < 0 && groupFirst.size() == RegroupPlan::kFew)
                 for (qsizetype g = 0; g < groupFirst.size(); ++g)
-                    index.insert(items[groupFirst[g]].category, int(g));
+                    index.insert(at(groupFirst[g]).category, int(g));
         }
         if (group < 0 && !index.isEmpty()) {
             int& known = byAddress.slot(c.constData(), c.size());
@@ -1117,47 +1386,57 @@ ItemVector regroupGenericCategories(ItemVector items)
         }
         runs.push_back({ i, group });
     }
-    const auto runEnd = [&](qsizetype r) { return r + 1 < runs.size() ? runs[r + 1].start : n; };
     for (qsizetype r = 0; r < runs.size(); ++r)
-        groupSize[runs[r].group] += runEnd(r) - runs[r].start;
+        groupSize[runs[r].group] += plan.runEnd(r) - runs[r].start;
 
     // Generic groups of two or more items get one name from all their items.
-    std::vector<std::optional<QString>> rename;
     for (qsizetype g = 0; g < groupFirst.size(); ++g) {
-        const ContentItem& first = items[groupFirst[g]];
+        const ContentItem& first = at(groupFirst[g]);
         if (groupSize[g] < 2 || !m3u_naming::isUnusableGroup(QStringView(first.category)))
             continue;
         QStringList names;
         names.reserve(qsizetype(groupSize[g]));
         for (qsizetype r = 0; r < runs.size(); ++r)
             if (runs[r].group == int(g))
-                for (size_t i = runs[r].start; i < runEnd(r); ++i)
-                    names.append(items[i].name);
-        rename.resize(size_t(groupFirst.size()));
-        rename[size_t(g)] = m3u_naming::categoryOfGenericGroup(first.type, names);
+                for (size_t i = runs[r].start; i < plan.runEnd(r); ++i)
+                    names.append(at(i).name);
+        plan.rename.resize(size_t(groupFirst.size()));
+        plan.rename[size_t(g)] = m3u_naming::categoryOfGenericGroup(first.type, names);
     }
-    if (!rename.empty())
+    return plan;
+}
+
+} // namespace
+
+ItemVector regroupGenericCategories(ItemVector items)
+{
+    const size_t n = items.size();
+    if (n <= 1) // one item is its own group of one: nothing to rename or move
+        return items;
+    const RegroupPlan plan = planRegroup(n, [&](size_t i) -> const ContentItem& { return items[i]; });
+    const auto& runs = plan.runs;
+    if (!plan.rename.empty())
         for (qsizetype r = 0; r < runs.size(); ++r)
-            if (const auto& to = rename[size_t(runs[r].group)])
-                for (size_t i = runs[r].start; i < runEnd(r); ++i)
-                    items[i].category = *to;
+            if (const std::optional<QString>* to = plan.renameOf(runs[r].group))
+                for (size_t i = runs[r].start; i < plan.runEnd(r); ++i)
+                    items[i].category = **to;
 
     // Already contiguous (the usual case: every run is a group of its own):
     // move nothing.
-    if (runs.size() == groupFirst.size())
+    if (plan.contiguous())
         return items;
 
     // The items of each group in their order, group after group: the target
     // of every item, then the moves along the cycles of that permutation, in
     // place (no second list).
-    std::vector<size_t> next(size_t(groupFirst.size()));
+    std::vector<size_t> next(size_t(plan.groupFirst.size()));
     for (size_t g = 1; g < next.size(); ++g)
-        next[g] = next[g - 1] + groupSize[qsizetype(g - 1)];
+        next[g] = next[g - 1] + plan.groupSize[qsizetype(g - 1)];
     constexpr size_t kDone = size_t(-1);
     std::vector<size_t> source(n); // position -> the item that goes there
     for (qsizetype r = 0; r < runs.size(); ++r) {
         size_t& to = next[size_t(runs[r].group)];
-        for (size_t i = runs[r].start; i < runEnd(r); ++i)
+        for (size_t i = runs[r].start; i < plan.runEnd(r); ++i)
             source[to++] = i;
     }
     for (size_t start = 0; start < n; ++start) {
@@ -1177,6 +1456,51 @@ ItemVector regroupGenericCategories(ItemVector items)
         source[at] = kDone;
     }
     return items;
+}
+
+ItemVector regroupGenericCategoriesOfParts(std::vector<ItemVector> parts)
+{
+    std::erase_if(parts, [](const ItemVector& p) { return p.empty(); });
+    if (parts.empty())
+        return {};
+    if (parts.size() == 1)
+        return regroupGenericCategories(std::move(parts.front()));
+    std::vector<size_t> ends; // where each part ends in the whole
+    size_t n = 0;
+    for (const ItemVector& p : parts)
+        ends.push_back(n += p.size());
+    // Item i of the whole; the plan walks forward, so the part of the last
+    // item is tried first.
+    size_t part = 0;
+    const auto at = [&](size_t i) -> ContentItem& {
+        if (i >= ends[part] || (part > 0 && i < ends[part - 1]))
+            part = size_t(std::upper_bound(ends.begin(), ends.end(), i) - ends.begin());
+        return parts[part][i - (part > 0 ? ends[part - 1] : 0)];
+    };
+    const RegroupPlan plan = planRegroup(n, at);
+    // The runs of each group in order, group after group.
+    std::vector<size_t> firstRun(size_t(plan.groupFirst.size()) + 1, 0);
+    for (const auto& run : plan.runs)
+        ++firstRun[size_t(run.group) + 1];
+    for (size_t g = 1; g < firstRun.size(); ++g)
+        firstRun[g] += firstRun[g - 1];
+    std::vector<qsizetype> order(size_t(plan.runs.size()));
+    {
+        std::vector<size_t> next(firstRun.begin(), firstRun.end() - 1);
+        for (qsizetype r = 0; r < plan.runs.size(); ++r)
+            order[next[size_t(plan.runs[r].group)]++] = r;
+    }
+    ItemVector out;
+    reserveItems(out, n);
+    for (const qsizetype r : order) {
+        const std::optional<QString>* to = plan.renameOf(plan.runs[r].group);
+        for (size_t i = plan.runs[r].start; i < plan.runEnd(r); ++i) {
+            out.push_back(std::move(at(i)));
+            if (to)
+                out.back().category = **to;
+        }
+    }
+    return out;
 }
 
 ItemVector parseM3u(QStringView text, std::optional<qint64> nowMs)

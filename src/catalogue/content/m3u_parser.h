@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringView>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -36,6 +37,9 @@ QString inferItemType(QStringView url, QStringView title, std::optional<QStringV
 // first item); a generic group of two or more items is renamed from the
 // names of its items.
 ItemVector regroupGenericCategories(ItemVector items);
+// The same over the items of the parts one after the other, gathered into
+// one new list in that order.
+ItemVector regroupGenericCategoriesOfParts(std::vector<ItemVector> parts);
 
 // The entries of an extended M3U text, in order, categories contiguous.
 // nowMs is the time used for ids of entries without "tvg-id"; by default the
@@ -50,6 +54,34 @@ ItemVector parseM3uUtf8(QByteArrayView text, std::optional<qint64> nowMs = std::
 // data.
 M3uParseResult buildM3uParseResult(QStringView text);
 M3uParseResult buildM3uParseResult(QByteArrayView utf8);
+
+// The same parse fed in pieces, as a text arrives: the pieces are the bytes
+// of valid UTF-8 text (checked by the caller) in order, cut anywhere, a line
+// or a sequence included. finish gives exactly what parseM3uUtf8 gives for
+// the whole text with the same nowMs. The pieces need not outlive feed.
+// The text is parsed in segments of about segmentBytes, each in a worker of
+// the global pool as soon as it is complete (finish parses those that no
+// worker has started). Fed and finished by one thread at a time.
+class M3uStreamParser {
+public:
+    static constexpr size_t kSegmentBytes = size_t(4) << 20;
+
+    explicit M3uStreamParser(std::optional<qint64> nowMs = std::nullopt, size_t segmentBytes = kSegmentBytes);
+    ~M3uStreamParser();
+    M3uStreamParser(const M3uStreamParser&) = delete;
+    M3uStreamParser& operator=(const M3uStreamParser&) = delete;
+
+    void feed(QByteArrayView piece);
+    // The rest of the parse; the parser is spent afterwards.
+    ItemVector finish();
+    M3uParseResult finishResult();
+
+private:
+    struct Segment;
+    struct State;
+    void startSegment(std::shared_ptr<Segment> segment);
+    std::shared_ptr<State> m_state; // shared with the workers
+};
 
 // buildM3uParseResult in a background worker.
 QFuture<M3uParseResult> parseM3uInBackground(QString text);

@@ -399,6 +399,8 @@ private:
         const qint64 length = m_reply->rawHeader("Content-Length").toLongLong(&ok);
         if (ok && length >= 0 && m_decoder->coding() == BodyDecoder::Coding::Identity)
             m_total = length;
+        if (m_streaming && m_options.onBodyStart && m_request.method != "HEAD")
+            m_options.onBodyStart(m_result.response.status, m_total);
         // A kept body of announced length gets its room at once (bounded,
         // whatever the length claims): no regrowth copies. Its pages are
         // mapped a step ahead of the bytes that came (appendBody), so a

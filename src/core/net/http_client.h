@@ -93,6 +93,9 @@ struct RequestOptions {
     // When set, an accepted body goes to the sink and HttpResponse::body stays
     // empty; the body of a refused status is still collected (at most 64 KiB).
     BodySink onData;
+    // With onData: called once for an accepted body, before its first
+    // piece, with the status and the announced length (-1 when unknown).
+    std::function<void(int status, qint64 total)> onBodyStart;
 };
 
 struct HttpResponse {
