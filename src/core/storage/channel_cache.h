@@ -19,14 +19,16 @@ inline constexpr char kTmpSuffix[] = ".tmp";
 enum class CachePart { Live, Rest, All };
 
 // Writes the items of part (type "live" / every other type / all) to
-// "<path>.tmp", encoding and flushing kChunkItems at a time, then flushes it
-// to the disk and renames it over path (DurableFileWriter). Returns an error
-// text, empty on success. On failure the old file at path is untouched and
-// the ".tmp" is removed. Safe to run in a worker thread.
+// "<path>.tmp" kChunkItems at a time (the chunks are encoded by a few
+// threads at once and written and flushed in order, each on its way to the
+// disk at once), then flushes it to the disk and renames it over path
+// (DurableFileWriter). Returns an error text, empty on success. On failure
+// the old file at path is untouched and the ".tmp" is removed. Safe to run
+// in a worker thread.
 QString writeChannelCacheFile(const QString& path, const ItemVector& items, CachePart part, qint64 ts);
-// The live and the rest file of items at once: both are encoded and written
-// at the same time (two threads), then the live file replaces its file and,
-// only when that succeeded, the rest file its own. Returns the first error,
+// The live and the rest file of items at once: both temporaries are filled
+// (the live file's chunks first, by the same threads), then the live file
+// replaces its file and, only when that succeeded, the rest file its own. Returns the first error,
 // empty on success; a file not replaced keeps its old content.
 QString writeChannelCacheFiles(
     const QString& livePath, const QString& restPath, const ItemVector& items, qint64 ts);
