@@ -511,7 +511,7 @@ protected:
         ItemList all = searchCatalogue();
         ItemList live = liveItemsOf(*all);
         CategoryList cats = makeCategoryList(categoriesOfItems(*all));
-        co_await saveAndPublishM3u(e, load, all, live, cats, false);
+        co_await saveAndPublishM3u(e, load, all, QtFuture::makeReadyFuture(std::move(live)), cats, false);
     }
 };
 
