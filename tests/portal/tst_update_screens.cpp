@@ -144,7 +144,9 @@ class UpdateScreensTest : public QObject {
         o.appVersion = [this] { return m_appVersion; };
         o.openUrl = [](const QString&) { return false; };
         o.clipboard = [this](const QString& v) { m_clipboard << v; };
-        o.timings.copyConfirmation = std::chrono::milliseconds(400);
+        // The "copied" caption stays up while the test looks for it, however
+        // slowly a loaded machine draws.
+        o.timings.copyConfirmation = std::chrono::minutes(1);
         m_updates = std::make_unique<HomeUpdates>(o);
     }
     void chooseLanguage(const QString& code)
