@@ -146,27 +146,41 @@ private:
     QString m_url;
 };
 
+// A store on a scratch folder, and a controller's options over it.
+struct ScratchStore {
+    test::TempAppFolder folder;
+    StorageService storage { optionsFor(folder) };
+    ContentObservables values { nullptr };
+
+    ScratchStore() { storage.init(); }
+    static StorageOptions optionsFor(const test::TempAppFolder& f)
+    {
+        StorageOptions so;
+        so.settingsPath = f.iniPath();
+        so.supportDirectory = f.path();
+        return so;
+    }
+    ContentController::Options controllerOptions()
+    {
+        ContentController::Options o;
+        o.storage = &storage;
+        o.observables = &values;
+        o.stageHook = [](const QString&) {};
+        return o;
+    }
+};
+
 PathResult runWholePath(const QByteArray& body)
 {
     PathResult r;
-    test::TempAppFolder folder;
-    StorageOptions so;
-    so.settingsPath = folder.iniPath();
-    so.supportDirectory = folder.path();
-    StorageService storage(so);
-    storage.init();
+    ScratchStore store;
     // The loopback host runs in a thread of its own, as a remote host would:
     // its sending does not share the event loop of the load it serves.
     LoopbackHost host(body);
-    ContentObservables values(nullptr);
-    ContentController::Options o;
-    o.storage = &storage;
-    o.observables = &values;
-    o.stageHook = [](const QString&) {};
-    ContentController c(o);
+    ContentController c(store.controllerOptions());
 
     QEventLoop loop;
-    QObject::connect(&values, &ContentObservables::contentLoadBusyChanged, &loop, [&](bool busy) {
+    QObject::connect(&store.values, &ContentObservables::contentLoadBusyChanged, &loop, [&](bool busy) {
         if (!busy)
             loop.quit();
     });
@@ -523,18 +537,8 @@ protected:
 // query (the live list).
 void BM_SearchPublish200k(benchmark::State& state)
 {
-    test::TempAppFolder folder;
-    StorageOptions so;
-    so.settingsPath = folder.iniPath();
-    so.supportDirectory = folder.path();
-    StorageService storage(so);
-    storage.init();
-    ContentObservables values(nullptr);
-    ContentController::Options o;
-    o.storage = &storage;
-    o.observables = &values;
-    o.stageHook = [](const QString&) {};
-    SearchPublishController c(o);
+    ScratchStore store;
+    SearchPublishController c(store.controllerOptions());
     ContentStateAdapter adapter(&c);
     ContentItemsModel homeModel;
     QObject::connect(&c, &ContentController::stateChanged, &homeModel, [&] {
@@ -555,7 +559,7 @@ void BM_SearchPublish200k(benchmark::State& state)
         &homeModel, &QAbstractItemModel::modelReset, &homeModel, [&] { readShownRows(&homeModel); });
 
     QEventLoop loop;
-    QObject::connect(&values, &ContentObservables::contentLoadBusyChanged, &loop, [&](bool busy) {
+    QObject::connect(&store.values, &ContentObservables::contentLoadBusyChanged, &loop, [&](bool busy) {
         if (!busy)
             loop.quit();
     });
