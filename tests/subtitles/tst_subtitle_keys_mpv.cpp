@@ -281,7 +281,9 @@ private slots:
         QVERIFY2(open(), qPrintable(error));
         QVERIFY(waitUntil([&] { return state->playing() && subs.externalSubtitleActive(); }, 15000));
         QCOMPARE(subs.loadedRef(), ref);
-        QCOMPARE(subs.subtitleDelay(), 1.75);
+        // The stored shift reaches the engine a moment after the text.
+        QVERIFY2(waitUntil([&] { return qFuzzyCompare(subs.subtitleDelay(), 1.75); }, 5000),
+            qPrintable(QString::number(subs.subtitleDelay())));
         QCOMPARE(relay.calls(QStringLiteral("download")).size(), 1); // from the store
         QVERIFY(waitUntil([&] { return pageText() == cue; }, 10000));
 
