@@ -184,7 +184,11 @@ private slots:
         QVERIFY(waitUntil([&] { return state->playing() && subs.externalSubtitleActive(); }, 15000));
         QCOMPARE(subs.loadedRef(), QStringLiteral("os:2"));
         // The stored shift and speed reach the engine a moment after the text.
-        QVERIFY(waitUntil([&] { return subs.subtitleDelay() == 0.5 && subs.subtitleSpeed() == 1.1; }, 5000));
+        QVERIFY(waitUntil(
+            [&] {
+                return qFuzzyCompare(subs.subtitleDelay(), 0.5) && qFuzzyCompare(subs.subtitleSpeed(), 1.1);
+            },
+            5000));
         QCOMPARE(subTextAt(state, 4.1),
             QStringLiteral("This is the second subtitle.\nSecond subtitle with second line."));
 
