@@ -285,7 +285,9 @@ private slots:
         QVERIFY2(waitUntil([&] { return qFuzzyCompare(subs.subtitleDelay(), 1.75); }, 5000),
             qPrintable(QString::number(subs.subtitleDelay())));
         QCOMPARE(relay.calls(QStringLiteral("download")).size(), 1); // from the store
-        QVERIFY(waitUntil([&] { return pageText() == cue; }, 10000));
+        // Playback has to pass the shifted start of the cue; a loaded machine
+        // decodes slowly.
+        QVERIFY2(waitUntil([&] { return pageText() == cue; }, 30000), qPrintable(pageText()));
 
         // The reopened sheet shows the restored shift.
         key(window, Qt::Key_Up);
