@@ -114,19 +114,8 @@ private slots:
         QQmlEngine qml;
         qml.addImportPath(QStringLiteral("qrc:/qt/qml"));
         DesktopPlayerHost host;
-        ContentItem film;
-        film.id = QStringLiteral("5001");
-        film.name = QStringLiteral("Test Film (2026)");
-        film.type = QStringLiteral("movie");
-        film.streamUrl = m_film;
-        const ItemList items = std::make_shared<const ItemVector>(ItemVector { film });
-        PlayerScreenDeps deps;
-        deps.host = &host;
-        deps.subtitles = &subs;
-        deps.createEngine = &makeSilentEngine;
-        deps.timings.controlsHide = 600s;
-        // The playback diagnostics end within the test, not after it.
-        deps.timings.diagnosticsInterval = 5ms;
+        const ItemList items = oneFilm(QStringLiteral("5001"), QStringLiteral("Test Film (2026)"), m_film);
+        PlayerScreenDeps deps = realEnginePlayerDeps(&host, &subs);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
