@@ -4,7 +4,8 @@ JavaScript parsers in bench/peers (installed at their fixed versions into a
 scratch folder with npm), on every file given and on generated lists.
 
     bench/side_by_side.py [--build DIR] [--scratch DIR] [--sizes 10000,100000,600000]
-                          [--heavy 500,5000,100000] [--no-corpus] [FILE...]
+                          [--heavy 500,5000,100000] [--collection 500,2000,10000]
+                          [--no-corpus] [FILE...]
 
 Each parser is timed at its best of several runs over the text in memory
 (ours from the UTF-8 bytes, the peers from the decoded string). Prints one
@@ -34,6 +35,9 @@ def main():
     ap.add_argument("--scratch", default=None, help="scratch folder (default: BUILD/bench-peers)")
     ap.add_argument("--sizes", default="10000,100000,600000", help="panel-style generated lists")
     ap.add_argument("--heavy", default="500,5000,100000", help="attribute-heavy generated lists")
+    ap.add_argument(
+        "--collection", default="500,2000,10000", help="generated lists in the collections' three-attribute form"
+    )
     ap.add_argument("--no-corpus", action="store_true", help="leave out ../shared/corpus/m3u")
     args = ap.parse_args()
 
@@ -58,7 +62,11 @@ def main():
             files += sorted(os.path.join(corpus, f) for f in os.listdir(corpus) if f.endswith((".m3u", ".m3u8")))
     lists = os.path.join(scratch, "lists")
     os.makedirs(lists, exist_ok=True)
-    for kind, flag, sizes in (("panel", "--write", args.sizes), ("heavy", "--write-heavy", args.heavy)):
+    for kind, flag, sizes in (
+        ("panel", "--write", args.sizes),
+        ("heavy", "--write-heavy", args.heavy),
+        ("collection", "--write-collection", args.collection),
+    ):
         for n in [s for s in sizes.split(",") if s]:
             path = os.path.join(lists, f"{kind}_{n}.m3u")
             if not os.path.exists(path):

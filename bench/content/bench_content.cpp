@@ -19,6 +19,9 @@
 //   bench_content --write N FILE       writes the synthetic list of N entries
 //   bench_content --write-heavy N FILE writes the attribute-heavy list of N
 //                                      entries
+//   bench_content --write-collection N FILE
+//                                      writes the list of N entries in the
+//                                      collections' three-attribute form
 #include "catalogue/classify/category_classification.h"
 #include "catalogue/content/content_controller.h"
 #include "catalogue/content/content_observables.h"
@@ -779,12 +782,14 @@ int main(int argc, char** argv)
     bool stream = false;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
-        if ((a == u"--write" || a == u"--write-heavy") && i + 2 < argc) {
+        if ((a == u"--write" || a == u"--write-heavy" || a == u"--write-collection") && i + 2 < argc) {
             QFile out(QString::fromLocal8Bit(argv[i + 2]));
             if (!out.open(QIODevice::WriteOnly))
                 return 1;
             const int n = QString::fromLocal8Bit(argv[i + 1]).toInt();
-            out.write(a == u"--write" ? syntheticPlaylist(n) : test::attributeHeavyPlaylist(n));
+            out.write(a == u"--write"       ? syntheticPlaylist(n)
+                    : a == u"--write-heavy" ? test::attributeHeavyPlaylist(n)
+                                            : test::collectionPlaylist(n));
             return 0;
         }
         if (a == u"--summary")

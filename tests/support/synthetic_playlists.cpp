@@ -142,6 +142,67 @@ QByteArray attributeHeavyPlaylist(int n, unsigned seed)
     return out;
 }
 
+QByteArray collectionPlaylist(int n, unsigned seed)
+{
+    static const char* const kCodes[]
+        = { "us", "uk", "fr", "de", "es", "it", "ru", "tr", "ae", "sa", "eg", "ma", "in", "br", "mx", "cn" };
+    static const char* const kWords[] = { "Al", "TV", "Canal", "Rede", "Star", "Sky", "One", "Plus",
+        "Channel", "Radio", "Info", "Sport", "Kino", "Music", "Nova", "Mega", "Россия", "Первый", "قناة",
+        "الجزيرة", "中央", "电视", "Télé", "Música" };
+    static const char* const kQualities[] = { " (1080p)", " (720p)", " (576p)", " (480p)", " (360p)", "" };
+    static const char* const kNotes[] = { "", "", "", " [Not 24/7]", " [Geo-blocked]" };
+    // Weighted as the collections' lists are: many "General" and
+    // "Undefined" entries.
+    static const char* const kGroups[] = { "General", "General", "General", "Undefined", "Undefined", "News",
+        "News", "Entertainment", "Sports", "Music", "Kids", "Religious", "Movies", "Series", "Documentary",
+        "Culture", "Lifestyle", "Business", "Education", "Animation", "Comedy", "Shop", "Weather",
+        "News;General", "Culture;Education", "Legislative" };
+    static const char* const kHosts[] = { "https://cdn.example-live.com/live/",
+        "http://stream.example.net:8080/hls/", "https://d2abcdefgh.cloudfront.example.net/out/v1/" };
+    Random rnd { seed * 2246822519u + 977u };
+    struct Entry {
+        QByteArray sortKey;
+        QByteArray text;
+    };
+    QList<Entry> entries;
+    entries.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        QByteArray name;
+        QByteArray idName;
+        for (int w = rnd.below(3); w >= 0; --w) {
+            const QByteArray word = rnd.pick(kWords);
+            name += (name.isEmpty() ? "" : " ") + word;
+            if (static_cast<unsigned char>(word[0]) < 0x80)
+                idName += word;
+        }
+        if (idName.isEmpty())
+            idName = "Channel";
+        const char* code = rnd.pick(kCodes);
+        const QByteArray title = name + rnd.pick(kQualities) + rnd.pick(kNotes);
+        QByteArray e = "#EXTINF:-1 tvg-id=\"";
+        if (rnd.below(7) != 0)
+            e += idName + QByteArray::number(i) + '.' + code + (rnd.below(3) ? "@SD" : "@HD");
+        e += "\" tvg-logo=\"";
+        if (rnd.below(5) != 0)
+            e += "https://i.imgur.com/" + QByteArray::number(rnd.next(), 36) + ".png";
+        e += "\" group-title=\"" + QByteArray(rnd.pick(kGroups)) + "\"," + title + '\n';
+        if (rnd.below(10) == 0)
+            e += "#EXTVLCOPT:http-referrer=https://www.example-broadcaster.com/\n";
+        if (rnd.below(12) == 0)
+            e += "#EXTVLCOPT:http-user-agent=Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 "
+                 "(KHTML, like Gecko) Chrome/120.0.0.0 Safari/537.36\n";
+        e += rnd.pick(kHosts) + idName + QByteArray::number(i) + "/index.m3u8\n";
+        entries.push_back({ title, e });
+    }
+    std::stable_sort(
+        entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.sortKey < b.sortKey; });
+    QByteArray out = "#EXTM3U\n";
+    out.reserve(qsizetype(n) * 180);
+    for (const Entry& e : entries)
+        out += e.text;
+    return out;
+}
+
 QByteArray awkwardPlaylist()
 {
     return QByteArrayLiteral(

@@ -17,6 +17,15 @@ QByteArray panelPlaylist(int n);
 // some with the generic "Undefined". The same n and seed give the same text.
 QByteArray attributeHeavyPlaylist(int n, unsigned seed = 1);
 
+// A playlist of n entries in the shorter form the big public collections use
+// now: three attributes (tvg-id, often empty; tvg-logo, sometimes empty;
+// group-title, with "General" and "Undefined" among the most common and
+// ";"-joined groups), titles with their quality and notes such as
+// "(720p)" and "[Not 24/7]" in several scripts, some #EXTVLCOPT: referrer
+// and user-agent lines, entries ordered by name. The same n and seed give
+// the same text.
+QByteArray collectionPlaylist(int n, unsigned seed = 1);
+
 // A small playlist of the awkward cases a parser can get wrong: CRLF and
 // lone CR line ends, a byte-order mark, Unicode white space around titles,
 // unclosed quotes, commas and "=" inside values, #EXTGRP:, directives and
