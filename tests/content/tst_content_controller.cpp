@@ -8,7 +8,9 @@
 #include "support/temp_app_folder.h"
 #include "support/test_timings.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QtTest>
 #include <map>
 #include <qcoro/qcorosignal.h>
@@ -544,15 +546,29 @@ private slots:
         QVERIFY(QFile::exists(storage->channelCacheFile("live")));
         QVERIFY(QFile::exists(storage->channelCacheFile("rest")));
 
+        // The pool's threads are held until the controller is gone, so the
+        // read is still on its way then (on a loaded machine it could
+        // otherwise be done before the test gets there).
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        QSemaphore held, hold;
+        for (int i = 0; i < threads; ++i)
+            pool->start([&] {
+                held.release();
+                hold.acquire();
+            });
+        held.acquire(threads);
+
         bool done = false;
         int count = -1;
         QCoro::connect(c->readSavedList(), this, [&](const ItemVector& items) {
             done = true;
             count = int(items.size());
         });
-        QVERIFY(!done); // the live part is being decoded
+        QVERIFY(!done); // the live part waits for its worker
         if (destroy)
             c.reset();
+        hold.release(threads);
         QTRY_VERIFY(done);
         QCOMPARE(count, expected);
     }
