@@ -639,9 +639,11 @@ ExtinfFields readExtinf(Utf8View line, const char* readEnd)
 
 // Facts about one group text, computed once per distinct group.
 struct GroupFacts {
-    QString group; // the raw group text (the items' categoryId)
+    // The texts every item of the group copies (SharedText: copies that
+    // count no reference one by one).
+    mutable SharedText group; // the raw group text (the items' categoryId)
     bool usable = false;
-    QString category; // for a usable group
+    mutable SharedText category; // for a usable group
     WordKind words = WordKind::none;
 };
 
@@ -764,10 +766,10 @@ private:
     GroupFacts factsOf(Utf8View group)
     {
         GroupFacts f;
-        f.group = m_arena.addUtf8(group.data(), qsizetype(group.size()));
-        f.usable = !m3u_naming::isUnusableGroup(QStringView(f.group));
+        f.group = SharedText(m_arena.addUtf8(group.data(), qsizetype(group.size())));
+        f.usable = !m3u_naming::isUnusableGroup(QStringView(f.group.text()));
         if (f.usable)
-            f.category = m3u_naming::categoryOfUsableGroup(f.group);
+            f.category = SharedText(m3u_naming::categoryOfUsableGroup(f.group.text()));
         f.words = wordKindOf(group);
         return f;
     }
@@ -915,22 +917,24 @@ private:
             group = m_currentGroup;
         const GroupFacts* facts = group ? &m_groups.factsFor(*group) : nullptr;
 
-        ContentItem item;
-        item.name = entry.title.empty() ? kUnknown : addText(m_arena, entry.title, m_textEnd);
+        // Built in place in the list (no temporary item to move and drop).
+        ContentItem& item = m_items.emplace_back();
+        item.name = entry.title.empty() ? QString(kUnknown) : addText(m_arena, entry.title, m_textEnd);
 
         WordKind kind = urlKindOf(line, m_textEnd);
         if (kind == WordKind::none && facts)
             kind = facts->words;
         if (kind == WordKind::none)
             kind = wordKindOf(entry.title, m_textEnd);
-        item.type = kindString(kind);
+        item.type = QString(kindString(kind));
 
         if (facts && facts->usable) {
-            item.category = facts->category;
-            item.categoryId = facts->group;
+            item.category = facts->category.copy();
+            item.categoryId.emplace(facts->group.copy());
         } else {
             item.category = m3u_naming::categoryOfUngroupedEntry(item.type,
-                facts ? std::optional<QStringView>(QStringView(facts->group)) : std::nullopt, item.name);
+                facts ? std::optional<QStringView>(QStringView(facts->group.text())) : std::nullopt,
+                item.name);
         }
 
         {
@@ -945,10 +949,9 @@ private:
 
         item.streamUrl = addText(m_arena, line, m_textEnd);
         if (entry.tvgLogo)
-            item.logoUrl = addText(m_arena, *entry.tvgLogo, m_textEnd);
+            item.logoUrl.emplace(addText(m_arena, *entry.tvgLogo, m_textEnd));
         else if (entry.logo)
-            item.logoUrl = addText(m_arena, *entry.logo, m_textEnd);
-        m_items.push_back(std::move(item));
+            item.logoUrl.emplace(addText(m_arena, *entry.logo, m_textEnd));
     }
 
     ItemVector m_items;

@@ -61,14 +61,18 @@ void TextArena::newBlock(qsizetype minUnits)
     m_mappedTo = m_at;
 }
 
-char16_t* TextArena::begin(qsizetype maxUnits)
+void TextArena::makeRoom(qsizetype maxUnits)
 {
-    // One more for the terminating NUL that QString keeps after its text.
     if (!m_block || m_end - m_at < maxUnits + 1)
         newBlock(maxUnits + 1);
     if (m_at + maxUnits + 1 > m_mappedTo)
         mapAhead(m_at + maxUnits + 1);
-    return m_at;
+}
+
+void TextArena::takeReferences()
+{
+    m_block->ref_.fetchAndAddRelaxed(kReferenceBatch);
+    m_spareReferences = kReferenceBatch;
 }
 
 void TextArena::mapAhead(char16_t* need)
@@ -81,21 +85,6 @@ void TextArena::mapAhead(char16_t* need)
     char16_t* const end = std::min(m_end, reinterpret_cast<char16_t*>(to));
     prefaultMemory(m_mappedTo, size_t(end - m_mappedTo) * sizeof(char16_t));
     m_mappedTo = end;
-}
-
-QString TextArena::finish(qsizetype used)
-{
-    if (used == 0)
-        return QString();
-    char16_t* const text = m_at;
-    text[used] = 0;
-    m_at = text + used + 1;
-    if (m_spareReferences == 0) {
-        m_block->ref_.fetchAndAddRelaxed(kReferenceBatch);
-        m_spareReferences = kReferenceBatch;
-    }
-    --m_spareReferences;
-    return QString(QString::DataPointer(m_block, text, used));
 }
 
 QString TextArena::add(QStringView text)
@@ -164,6 +153,23 @@ char16_t* TextArena::decodeUtf8(const char* data, qsizetype size, char16_t* out)
         }
     }
     return out;
+}
+
+void SharedText::takeBatch()
+{
+    m_text.data_ptr().d_ptr()->ref_.fetchAndAddRelaxed(m_batch);
+    m_spare = m_batch;
+    m_batch = std::min(m_batch * 2, kLastBatch);
+}
+
+void SharedText::giveBack()
+{
+    if (m_spare > 0) {
+        // The text itself still holds a reference, so this never frees.
+        m_text.data_ptr().d_ptr()->ref_.fetchAndSubRelaxed(m_spare);
+        m_spare = 0;
+    }
+    m_batch = kFirstBatch;
 }
 
 } // namespace vexo
