@@ -92,7 +92,7 @@ inline char32_t decodeAt(const unsigned char* p, int& len)
 }
 
 // The white space of QStringView::trimmed at both ends (ASCII and Unicode).
-inline Utf8View trimUtf8(Utf8View s)
+Utf8View trimUtf8Ends(Utf8View s)
 {
     const auto* d = reinterpret_cast<const unsigned char*>(s.data());
     size_t b = 0, e = s.size();
@@ -125,19 +125,31 @@ inline Utf8View trimUtf8(Utf8View s)
     }
     return s.substr(b, e - b);
 }
+inline Utf8View trimUtf8(Utf8View s)
+{
+    // Mostly both ends are printable ASCII: nothing to trim.
+    if (!s.empty()) {
+        const auto first = static_cast<unsigned char>(s.front());
+        const auto last = static_cast<unsigned char>(s.back());
+        if (first > ' ' && first < 0x80 && last > ' ' && last < 0x80)
+            return s;
+    }
+    return trimUtf8Ends(s);
+}
 
 // The first c in [p, end), or end. Most searches here end within a few
-// bytes: the first sixteen are looked at in place when they lie before
-// readEnd (the end of the whole text, which may be read past end), the rest
-// by memchr.
+// dozen bytes: the first 64 are looked at in place, sixteen at a time while
+// they lie before readEnd (the end of the whole text, which may be read past
+// end), the rest by memchr.
 inline const char* findByte(const char* p, const char* end, char c, const char* readEnd)
 {
     if (p >= end)
         return end;
 #ifdef __SSE2__
-    if (readEnd - p >= 16) {
-        const int m = _mm_movemask_epi8(
-            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8(c)));
+    const __m128i needle = _mm_set1_epi8(c);
+    for (int k = 0; k < 4 && readEnd - p >= 16; ++k) {
+        const int m
+            = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), needle));
         if (m) {
             const char* hit = p + __builtin_ctz(unsigned(m));
             return hit < end ? hit : end;
@@ -174,36 +186,11 @@ inline const char* findEqualsOrComma(const char* p, const char* end, const char*
 }
 
 // Decodes the valid UTF-8 [p, p + size) at out as TextArena::decodeUtf8
-// does; ASCII sixteen bytes at a time while they lie before readEnd. It may
-// write up to 15 units past the end it returns (the caller's room).
+// does, reading sixteen bytes at a time up to readEnd. It may write up to 15
+// units past the end it returns (the caller's room).
 inline char16_t* decodeText(const char* p, qsizetype size, char16_t* out, const char* readEnd)
 {
-    const char* const end = p + size;
-#ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
-    const auto put = [&](__m128i bytes) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
-    };
-    while (end - p >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        if (_mm_movemask_epi8(bytes))
-            break;
-        put(bytes);
-        p += 16;
-        out += 16;
-    }
-    if (end - p < 16 && p < end && readEnd - p >= 16) {
-        // The last few bytes, with what follows them.
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        if ((_mm_movemask_epi8(bytes) & ((1 << (end - p)) - 1)) == 0) {
-            put(bytes);
-            out += end - p;
-            return out;
-        }
-    }
-#endif
-    return p < end ? TextArena::decodeUtf8(p, end - p, out) : out;
+    return TextArena::decodeUtf8Reading(p, p + size, out, readEnd);
 }
 
 // The room decodeText may write past a text.
@@ -392,38 +379,48 @@ WordKind wordKindOf(Utf8View text, const char* readEnd = nullptr)
 template <typename Ch> WordKind urlKindIn(const Ch* d, qsizetype n, const Ch* readEnd = nullptr)
 {
     bool series = false;
-    for (qsizetype i = 0; i + 1 < n; ++i) {
-        if constexpr (sizeof(Ch) == 1) {
-            const char* slash = findByte(d + i, d + n - 1, '/', readEnd ? readEnd : d + n);
-            if (slash == d + n - 1)
-                break;
-            i = qsizetype(slash - d);
-        } else if (d[i] != '/') {
-            continue;
-        }
+    // The word after the '/' at i: true when it is a film path.
+    const auto pathAt = [&](qsizetype i) {
         const qsizetype j = i + 1;
         switch (asciiLower(d[j])) {
         case 'm':
-            if (wordAt(d, n, j, "movie/"))
-                return WordKind::movie;
-            break;
+            return wordAt(d, n, j, "movie/");
         case 'v':
-            if (wordAt(d, n, j, "vod/"))
-                return WordKind::movie;
-            break;
+            return wordAt(d, n, j, "vod/");
         case 'f':
-            if (wordAt(d, n, j, "film/"))
-                return WordKind::movie;
-            break;
+            return wordAt(d, n, j, "film/");
         case 's':
-            if (!series
-                && (wordAt(d, n, j, "series/") || wordAt(d, n, j, "serie/") || wordAt(d, n, j, "show/")))
+            if (!series && (wordAt(d, n, j, "series/") || wordAt(d, n, j, "serie/") || wordAt(d, n, j, "show/")))
                 series = true;
-            break;
+            return false;
         default:
-            break;
+            return false;
+        }
+    };
+    qsizetype i = 0;
+#ifdef __SSE2__
+    if constexpr (sizeof(Ch) == 1) {
+        // Sixteen places at a time: a '/' followed by a letter that can
+        // begin a path word (either case).
+        for (; i + 1 < n && readEnd && readEnd - (d + i) >= 17; i += 16) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            const __m128i next
+                = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 1)), _mm_set1_epi8(0x20));
+            const __m128i word = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(next, _mm_set1_epi8('m')), _mm_cmpeq_epi8(next, _mm_set1_epi8('v'))),
+                _mm_or_si128(_mm_cmpeq_epi8(next, _mm_set1_epi8('f')), _mm_cmpeq_epi8(next, _mm_set1_epi8('s'))));
+            unsigned m = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, _mm_set1_epi8('/')), word)));
+            if (n - 1 - i < 16)
+                m &= (1u << (n - 1 - i)) - 1; // a '/' must have a byte after it
+            for (; m; m &= m - 1)
+                if (pathAt(i + __builtin_ctz(m)))
+                    return WordKind::movie;
         }
     }
+#endif
+    for (; i + 1 < n; ++i)
+        if (d[i] == '/' && pathAt(i))
+            return WordKind::movie;
     return series ? WordKind::series : WordKind::none;
 }
 

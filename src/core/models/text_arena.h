@@ -21,6 +21,9 @@
 #include <QString>
 #include <QStringView>
 #include <cstddef>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <utility>
 
 namespace vexo {
@@ -66,7 +69,14 @@ public:
 
     // Appends the UTF-8 (valid) at out, returns the end of what was written.
     // At most size units are written.
-    static char16_t* decodeUtf8(const char* data, qsizetype size, char16_t* out);
+    static char16_t* decodeUtf8(const char* data, qsizetype size, char16_t* out)
+    {
+        return decodeUtf8Reading(data, data + size, out, data + size);
+    }
+    // The same, reading the bytes up to readEnd (>= end) sixteen at a time:
+    // it may write up to 15 units past the end it returns when readEnd lies
+    // past end, none past size units when it is end.
+    static char16_t* decodeUtf8Reading(const char* p, const char* end, char16_t* out, const char* readEnd);
 
 private:
     void makeRoom(qsizetype maxUnits);
@@ -149,5 +159,61 @@ private:
     int m_spare = 0; // references taken ahead, not yet handed out
     int m_batch = kFirstBatch;
 };
+
+inline char16_t* TextArena::decodeUtf8Reading(const char* p, const char* end, char16_t* out, const char* readEnd)
+{
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+#endif
+    while (p < end) {
+#ifdef __SSE2__
+        if (readEnd - p >= 16) {
+            // Sixteen bytes widened at once; where a sequence begins among
+            // them, the ASCII before it is kept and the sequences decoded
+            // below. The units written past what is kept are written again
+            // (they lie within the bytes left, or within the caller's room).
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+            const qsizetype left = end - p;
+            unsigned m = unsigned(_mm_movemask_epi8(bytes));
+            if (left < 16)
+                m &= (1u << left) - 1;
+            if (m == 0) {
+                const qsizetype step = left < 16 ? left : 16;
+                p += step;
+                out += step;
+                continue;
+            }
+            const int ascii = __builtin_ctz(m);
+            p += ascii;
+            out += ascii;
+        } else
+#endif
+            if (static_cast<unsigned char>(*p) < 0x80) {
+            *out++ = char16_t(static_cast<unsigned char>(*p++));
+            continue;
+        }
+        // A run of sequences.
+        do {
+            const auto* u = reinterpret_cast<const unsigned char*>(p);
+            const unsigned c = u[0];
+            if (c < 0xE0) {
+                *out++ = char16_t(((c & 0x1F) << 6) | (u[1] & 0x3F));
+                p += 2;
+            } else if (c < 0xF0) {
+                *out++ = char16_t(((c & 0x0F) << 12) | ((u[1] & 0x3F) << 6) | (u[2] & 0x3F));
+                p += 3;
+            } else {
+                const char32_t cp
+                    = ((c & 0x07) << 18) | ((u[1] & 0x3F) << 12) | ((u[2] & 0x3F) << 6) | (u[3] & 0x3F);
+                *out++ = QChar::highSurrogate(cp);
+                *out++ = QChar::lowSurrogate(cp);
+                p += 4;
+            }
+        } while (p < end && static_cast<unsigned char>(*p) >= 0x80);
+    }
+    return out;
+}
 
 } // namespace vexo
