@@ -164,27 +164,40 @@ inline char16_t* TextArena::decodeUtf8Reading(const char* p, const char* end, ch
 {
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
+    const auto put = [&](__m128i bytes) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+    };
 #endif
     while (p < end) {
 #ifdef __SSE2__
-        if (readEnd - p >= 16) {
-            // Sixteen bytes widened at once; where a sequence begins among
-            // them, the ASCII before it is kept and the sequences decoded
-            // below. The units written past what is kept are written again
-            // (they lie within the bytes left, or within the caller's room).
+        // Sixteen bytes widened at once; where a sequence begins among them,
+        // the ASCII before it is kept and the sequences are decoded below.
+        // The units written past what is kept are written again later (they
+        // lie within the bytes left, or within the caller's room).
+        unsigned m = 0;
+        while (end - p >= 16) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
-            const qsizetype left = end - p;
-            unsigned m = unsigned(_mm_movemask_epi8(bytes));
-            if (left < 16)
-                m &= (1u << left) - 1;
-            if (m == 0) {
-                const qsizetype step = left < 16 ? left : 16;
-                p += step;
-                out += step;
-                continue;
+            put(bytes);
+            m = unsigned(_mm_movemask_epi8(bytes));
+            if (m)
+                break;
+            p += 16;
+            out += 16;
+        }
+        if (!m) {
+            if (p >= end)
+                break;
+            if (readEnd - p >= 16) {
+                // The last bytes, read with what follows them.
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                put(bytes);
+                m = unsigned(_mm_movemask_epi8(bytes)) & ((1u << (end - p)) - 1);
+                if (!m)
+                    return out + (end - p);
             }
+        }
+        if (m) {
             const int ascii = __builtin_ctz(m);
             p += ascii;
             out += ascii;
