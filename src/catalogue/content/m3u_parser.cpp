@@ -483,45 +483,17 @@ qsizetype scanExtinf(const Ch* d, qsizetype n, OnAttribute&& onAttribute)
 }
 
 // The same over UTF-8 bytes, attribute by attribute: a match ends in `="`,
-// so the scan goes from one `="` to the next (memchr for the '=') and walks
-// back over the key before it. The key run that ends right at the `="` is
-// the leftmost match: no earlier key run reaches a `="`, and the run cannot
-// start any later (a greedy key takes the whole run). Commas are looked for
-// only in the bytes between the values.
-// Where the key that ends at e begins: after the last byte before e that is
-// no key byte, but not before p. Sixteen bytes at a time when the text can
-// be read from e - 16 (readBegin: the start of the line).
-inline qsizetype keyStartBefore(const char* d, qsizetype p, qsizetype e, const char* readBegin)
-{
-    qsizetype k = e;
-#ifdef __SSE2__
-    if (d + e - 16 >= readBegin) {
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + e - 16));
-        const __m128i lower = _mm_or_si128(b, _mm_set1_epi8(0x20));
-        const __m128i letter = _mm_and_si128(
-            _mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmpgt_epi8(_mm_set1_epi8('z' + 1), lower));
-        const __m128i digit = _mm_and_si128(
-            _mm_cmpgt_epi8(b, _mm_set1_epi8('0' - 1)), _mm_cmpgt_epi8(_mm_set1_epi8('9' + 1), b));
-        const __m128i sign
-            = _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('_')), _mm_cmpeq_epi8(b, _mm_set1_epi8('-')));
-        unsigned stop
-            = ~unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), sign))) & 0xFFFF;
-        const qsizetype before = p - (e - 16); // the bytes of the chunk before p stop the key too
-        if (before > 0)
-            stop |= (1u << before) - 1;
-        if (stop)
-            return e - 16 + (32 - __builtin_clz(stop));
-        k = e - 16; // sixteen key bytes: walk on below them
-    }
-#endif
-    while (k > p && isKeyChar(d[k - 1]))
-        --k;
-    return k;
-}
-
+// so the scan goes from one `="` to the next. The key run that ends right at
+// the `="` is the leftmost match: no earlier key run reaches a `="`, and the
+// run cannot start any later (a greedy key takes the whole run). So there is
+// an attribute exactly where the byte before the '=' is a key byte, and its
+// key is the run of key bytes before the '=', which never reaches back past
+// the previous value's closing quote or the ':' before d. Commas are looked
+// for only in the bytes between the values. onAttribute gets the offset of
+// the '=' (the key ends there) and the offset and length of the value; the
+// caller tells the key by the bytes before it.
 template <typename OnAttribute>
-qsizetype scanExtinfBytes(
-    const char* d, qsizetype n, const char* readBegin, const char* readEnd, OnAttribute&& onAttribute)
+qsizetype scanExtinfBytes(const char* d, qsizetype n, const char* readEnd, OnAttribute&& onAttribute)
 {
     qsizetype comma = -1;
     qsizetype p = 0;
@@ -545,12 +517,7 @@ qsizetype scanExtinfBytes(
             continue;
         }
         const qsizetype e = qsizetype(eq - d);
-        if (d[e + 1] != '"') {
-            search = e + 1;
-            continue;
-        }
-        const qsizetype keyStart = keyStartBefore(d, p, e, readBegin);
-        if (keyStart == e) {
+        if (d[e + 1] != '"' || !isKeyChar(d[e - 1])) {
             search = e + 1;
             continue;
         }
@@ -563,7 +530,7 @@ qsizetype scanExtinfBytes(
             return comma;
         }
         const qsizetype q = qsizetype(close - d);
-        onAttribute(keyStart, e - keyStart, valueStart, q - valueStart);
+        onAttribute(e, valueStart, q - valueStart);
         p = q + 1;
         search = p;
     }
@@ -604,25 +571,28 @@ ExtinfFields readExtinf(Utf8View line, const char* readEnd)
     ExtinfFields f;
     const Utf8View rest = line.substr(8);
     const char* d = rest.data();
-    const qsizetype comma = scanExtinfBytes(d, qsizetype(rest.size()), line.data(), readEnd,
-        [&](qsizetype keyAt, qsizetype keySize, qsizetype valueAt, qsizetype valueSize) {
-            const char* key = d + keyAt;
+    // The key that ends at e is `key` when the bytes before e are those of
+    // key and the byte before them is no key byte (d[-1] is the ':').
+    const auto keyIs = [&]<size_t N>(qsizetype e, const char(&key)[N]) {
+        constexpr qsizetype size = qsizetype(N) - 1;
+        return e >= size && sameBytes<size_t(size)>(d + e - size, key) && !isKeyChar(d[e - size - 1]);
+    };
+    const qsizetype comma = scanExtinfBytes(
+        d, qsizetype(rest.size()), readEnd, [&](qsizetype e, qsizetype valueAt, qsizetype valueSize) {
             const Utf8View value(d + valueAt, size_t(valueSize));
-            switch (keySize) {
-            case 4:
-                if (sameBytes<4>(key, "logo"))
+            switch (d[e - 1]) {
+            case 'o':
+                if (keyIs(e, "tvg-logo"))
+                    f.tvgLogo = value;
+                else if (keyIs(e, "logo"))
                     f.logo = value;
                 break;
-            case 6:
-                if (sameBytes<6>(key, "tvg-id"))
+            case 'd':
+                if (keyIs(e, "tvg-id"))
                     f.tvgId = value;
                 break;
-            case 8:
-                if (sameBytes<8>(key, "tvg-logo"))
-                    f.tvgLogo = value;
-                break;
-            case 11:
-                if (sameBytes<11>(key, "group-title"))
+            case 'e':
+                if (keyIs(e, "group-title"))
                     f.groupTitle = value;
                 break;
             default:
