@@ -147,17 +147,17 @@ inline const char* findByte(const char* p, const char* end, char c, const char* 
         return end;
 #ifdef __SSE2__
     const __m128i needle = _mm_set1_epi8(c);
-    for (int k = 0; k < 4 && readEnd - p >= 16; ++k) {
+    const char* const inPlaceEnd = p + std::min<qsizetype>(std::min(end, readEnd - 15) - p, 64);
+    for (; p < inPlaceEnd; p += 16) {
         const int m
             = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), needle));
         if (m) {
             const char* hit = p + __builtin_ctz(unsigned(m));
             return hit < end ? hit : end;
         }
-        if (end - p <= 16)
-            return end;
-        p += 16;
     }
+    if (p >= end)
+        return end;
 #endif
     const void* hit = std::memchr(p, c, size_t(end - p));
     return hit ? static_cast<const char*>(hit) : end;
@@ -402,7 +402,8 @@ template <typename Ch> WordKind urlKindIn(const Ch* d, qsizetype n, const Ch* re
     if constexpr (sizeof(Ch) == 1) {
         // Sixteen places at a time: a '/' followed by a letter that can
         // begin a path word (either case).
-        for (; i + 1 < n && readEnd && readEnd - (d + i) >= 17; i += 16) {
+        const qsizetype inPlaceEnd = readEnd ? std::min<qsizetype>(n - 1, readEnd - d - 16) : 0;
+        for (; i < inPlaceEnd; i += 16) {
             const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
             const __m128i next
                 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 1)), _mm_set1_epi8(0x20));
