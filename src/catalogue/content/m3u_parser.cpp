@@ -1410,20 +1410,27 @@ ItemVector regroupGenericCategories(ItemVector items)
         for (size_t i = runs[r].start; i < plan.runEnd(r); ++i)
             source[to++] = i;
     }
+    // The items are moved as their bytes: every item ends up in exactly one
+    // place, none is copied or dropped, so this is a relocation of each, which
+    // its members allow (QString is relocatable, as are std::optional of it
+    // and std::shared_ptr); no move and no destructor runs on the way.
+    static_assert(QTypeInfo<QString>::isRelocatable);
+    const auto place = [&](void* to, const void* from) { std::memcpy(to, from, sizeof(ContentItem)); };
+    alignas(ContentItem) unsigned char held[sizeof(ContentItem)];
     for (size_t start = 0; start < n; ++start) {
         if (source[start] == kDone || source[start] == start) {
             source[start] = kDone;
             continue;
         }
-        ContentItem held = std::move(items[start]);
+        place(held, &items[start]);
         size_t at = start;
         while (source[at] != start) {
             const size_t from = source[at];
-            items[at] = std::move(items[from]);
+            place(&items[at], &items[from]);
             source[at] = kDone;
             at = from;
         }
-        items[at] = std::move(held);
+        place(&items[at], held);
         source[at] = kDone;
     }
     return items;
