@@ -493,11 +493,100 @@ qsizetype scanExtinf(const Ch* d, qsizetype n, OnAttribute&& onAttribute)
 // for only in the bytes between the values. onAttribute gets the offset of
 // the '=' (the key ends there) and the offset and length of the value; the
 // caller tells the key by the bytes before it.
+#ifdef __SSE2__
+// The places of '"' and of '=' or ',' in a line of at most kBytes bytes, as
+// bit masks of 64 bytes each, all classified at once (the loads do not wait
+// for one another, unlike searches that each start where the last ended).
+class LineMasks {
+public:
+    static constexpr qsizetype kBytes = 512;
+
+    // d may be read up to n rounded up to 64 bytes.
+    LineMasks(const char* d, qsizetype n)
+    {
+        m_words = (n + 63) / 64;
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i equals = _mm_set1_epi8('=');
+        const __m128i comma = _mm_set1_epi8(',');
+        for (qsizetype w = 0; w < m_words; ++w) {
+            uint64_t q = 0, e = 0, c = 0;
+            for (int k = 0; k < 4; ++k) {
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 64 * w + 16 * k));
+                q |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, quote)))) << (16 * k);
+                e |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, equals)))) << (16 * k);
+                c |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, comma)))) << (16 * k);
+            }
+            m_quote[w] = q;
+            m_equals[w] = e;
+            m_equalsOrComma[w] = e | c;
+        }
+    }
+
+    // The first '"', '=', or '=' or ',' in [from, limit), or limit.
+    qsizetype quote(qsizetype from, qsizetype limit) const { return find(m_quote, from, limit); }
+    qsizetype equals(qsizetype from, qsizetype limit) const { return find(m_equals, from, limit); }
+    qsizetype equalsOrComma(qsizetype from, qsizetype limit) const { return find(m_equalsOrComma, from, limit); }
+
+private:
+    qsizetype find(const uint64_t* masks, qsizetype from, qsizetype limit) const
+    {
+        if (from >= limit)
+            return limit;
+        qsizetype w = from / 64;
+        uint64_t m = masks[w] & (~uint64_t(0) << (from % 64));
+        while (!m) {
+            if (++w >= m_words)
+                return limit;
+            m = masks[w];
+        }
+        const qsizetype hit = 64 * w + __builtin_ctzll(m);
+        return hit < limit ? hit : limit;
+    }
+
+    qsizetype m_words = 0;
+    uint64_t m_quote[kBytes / 64];
+    uint64_t m_equals[kBytes / 64];
+    uint64_t m_equalsOrComma[kBytes / 64];
+};
+#endif
+
 template <typename OnAttribute>
 qsizetype scanExtinfBytes(const char* d, qsizetype n, const char* readEnd, OnAttribute&& onAttribute)
 {
     qsizetype comma = -1;
     qsizetype p = 0;
+#ifdef __SSE2__
+    if (n <= LineMasks::kBytes && readEnd - d >= (n + 63) / 64 * 64) {
+        // The same walk over the masks of the whole line.
+        const LineMasks masks(d, n);
+        qsizetype search = 0;
+        while (search + 1 < n) {
+            const qsizetype e = comma < 0 ? masks.equalsOrComma(search, n - 1) : masks.equals(search, n - 1);
+            if (e == n - 1)
+                break;
+            if (d[e] == ',') {
+                comma = e;
+                search = e + 1;
+                continue;
+            }
+            if (d[e + 1] != '"' || !isKeyChar(d[e - 1])) {
+                search = e + 1;
+                continue;
+            }
+            const qsizetype valueStart = e + 2;
+            const qsizetype q = masks.quote(valueStart, n);
+            if (q == n)
+                break; // no closing quote: no further attribute can match
+            onAttribute(e, valueStart, q - valueStart);
+            p = q + 1;
+            search = p;
+        }
+        if (comma < 0 && n > p)
+            if (const char* c = findByte(d + p, d + n, ',', readEnd); c != d + n)
+                comma = qsizetype(c - d);
+        return comma;
+    }
+#endif
     const auto findComma = [&](qsizetype from, qsizetype to) {
         if (comma < 0 && to > from)
             if (const char* c = findByte(d + from, d + to, ',', readEnd); c != d + to)
