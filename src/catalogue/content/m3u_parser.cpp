@@ -656,9 +656,14 @@ struct ExtinfFields {
     Utf8View title; // empty when there is none ("Unknown")
 };
 
-ExtinfFields readExtinf(Utf8View line, const char* readEnd)
+// Reads the line into f (in place: the fields are not copied on).
+void readExtinf(Utf8View line, const char* readEnd, ExtinfFields& f)
 {
-    ExtinfFields f;
+    f.tvgId.reset();
+    f.tvgLogo.reset();
+    f.logo.reset();
+    f.groupTitle.reset();
+    f.title = Utf8View();
     const Utf8View rest = line.substr(8);
     const char* d = rest.data();
     // The key that ends at e is `key` when the bytes before e are those of
@@ -691,7 +696,6 @@ ExtinfFields readExtinf(Utf8View line, const char* readEnd)
         });
     if (comma >= 0)
         f.title = trimUtf8(rest.substr(size_t(comma) + 1));
-    return f;
 }
 
 // Facts about one group text, computed once per distinct group.
@@ -953,7 +957,7 @@ private:
             return;
         if (line[0] == '#') {
             if (line.starts_with("#EXTINF:")) {
-                m_entry = readExtinf(line, m_textEnd);
+                readExtinf(line, m_textEnd, m_entry);
                 m_entryLine = i;
                 m_pending = true;
             } else if (line.starts_with("#EXTGRP:")) {
