@@ -104,14 +104,14 @@ QByteArray generatedEntries(quint32 seed, int count, int maxPad)
         "_logo", "group-titles", "1group-title", "TVG-ID", "tvg-name", "tvg-i", "d", "o", "e", "" };
     static const char* const kJoins[] = { "=\"", "=\"", "=\"", "=", "\"", " ", "", "=\"\"", ",", "==\"" };
     static const char* const kValues[] = { "", "a", "News", "x,y", "a=\"b", "Undefined", "Films VOD",
-        "\xC3\x9Cn\xC3\xAF", "\xD9\x85\xD8\xB3\xD9\x84\xD8\xB3\xD9\x84",
-        "\xF0\x9F\x93\xBA tv", "http://logo.example.com/a/b/c/d/e/f/0123456789.png",
-        "Series & Shows", "\xE4\xB8\xAD\xE5\xA4\xAE HD" };
+        "\xC3\x9Cn\xC3\xAF", "\xD9\x85\xD8\xB3\xD9\x84\xD8\xB3\xD9\x84", "\xF0\x9F\x93\xBA tv",
+        "http://logo.example.com/a/b/c/d/e/f/0123456789.png", "Series & Shows",
+        "\xE4\xB8\xAD\xE5\xA4\xAE HD" };
     static const char* const kTitles[] = { "Title", " Spaced ", "Movie night", "\xD0\xA0\xD0\xBE\xD1\x81 1",
         "a,b", "", "Caf\xC3\xA9 (1080p) [Geo-blocked]", "\xE3\x80\x80wide\xE3\x80\x80" };
-    static const char* const kPaths[] = { "/movie/", "/Movie/", "/vod/", "/VOD", "/film/", "/series/",
-        "/serie/", "/show/", "/SHOWS/", "/live/", "/v1/", "/smil:", "/s", "/m", "/", "x", "\xC3\xA9",
-        "/index.m3u8", "?token=ab/cd" };
+    static const char* const kPaths[]
+        = { "/movie/", "/Movie/", "/vod/", "/VOD", "/film/", "/series/", "/serie/", "/show/", "/SHOWS/",
+              "/live/", "/v1/", "/smil:", "/s", "/m", "/", "x", "\xC3\xA9", "/index.m3u8", "?token=ab/cd" };
     QRandomGenerator rng(seed);
     const auto pick = [&](const auto& list) { return QByteArray(list[rng.bounded(int(std::size(list)))]); };
     const auto pad = [&](int most) { return QByteArray(rng.bounded(most + 1), 'p'); };
@@ -197,7 +197,8 @@ void M3uParserEquivalenceTest::generatedEntriesAgreeWithTheFirstForm_data()
     for (quint32 seed : { 1u, 2u, 3u, 4u })
         QTest::newRow(qPrintable(QStringLiteral("short lines, seed %1").arg(seed))) << seed << 20;
     for (quint32 seed : { 5u, 6u })
-        QTest::newRow(qPrintable(QStringLiteral("lines of many hundred bytes, seed %1").arg(seed))) << seed << 300;
+        QTest::newRow(qPrintable(QStringLiteral("lines of many hundred bytes, seed %1").arg(seed)))
+            << seed << 300;
 }
 
 void M3uParserEquivalenceTest::generatedEntriesAgreeWithTheFirstForm()

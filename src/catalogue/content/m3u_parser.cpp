@@ -390,7 +390,8 @@ template <typename Ch> WordKind urlKindIn(const Ch* d, qsizetype n, const Ch* re
         case 'f':
             return wordAt(d, n, j, "film/");
         case 's':
-            if (!series && (wordAt(d, n, j, "series/") || wordAt(d, n, j, "serie/") || wordAt(d, n, j, "show/")))
+            if (!series
+                && (wordAt(d, n, j, "series/") || wordAt(d, n, j, "serie/") || wordAt(d, n, j, "show/")))
                 series = true;
             return false;
         default:
@@ -405,12 +406,14 @@ template <typename Ch> WordKind urlKindIn(const Ch* d, qsizetype n, const Ch* re
         const qsizetype inPlaceEnd = readEnd ? std::min<qsizetype>(n - 1, readEnd - d - 16) : 0;
         for (; i < inPlaceEnd; i += 16) {
             const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-            const __m128i next
-                = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 1)), _mm_set1_epi8(0x20));
-            const __m128i word = _mm_or_si128(
-                _mm_or_si128(_mm_cmpeq_epi8(next, _mm_set1_epi8('m')), _mm_cmpeq_epi8(next, _mm_set1_epi8('v'))),
-                _mm_or_si128(_mm_cmpeq_epi8(next, _mm_set1_epi8('f')), _mm_cmpeq_epi8(next, _mm_set1_epi8('s'))));
-            unsigned m = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, _mm_set1_epi8('/')), word)));
+            const __m128i next = _mm_or_si128(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 1)), _mm_set1_epi8(0x20));
+            const __m128i word = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(next, _mm_set1_epi8('m')),
+                                                  _mm_cmpeq_epi8(next, _mm_set1_epi8('v'))),
+                _mm_or_si128(
+                    _mm_cmpeq_epi8(next, _mm_set1_epi8('f')), _mm_cmpeq_epi8(next, _mm_set1_epi8('s'))));
+            unsigned m
+                = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, _mm_set1_epi8('/')), word)));
             if (n - 1 - i < 16)
                 m &= (1u << (n - 1 - i)) - 1; // a '/' must have a byte after it
             for (; m; m &= m - 1)
@@ -525,7 +528,10 @@ public:
     // The first '"', '=', or '=' or ',' in [from, limit), or limit.
     qsizetype quote(qsizetype from, qsizetype limit) const { return find(m_quote, from, limit); }
     qsizetype equals(qsizetype from, qsizetype limit) const { return find(m_equals, from, limit); }
-    qsizetype equalsOrComma(qsizetype from, qsizetype limit) const { return find(m_equalsOrComma, from, limit); }
+    qsizetype equalsOrComma(qsizetype from, qsizetype limit) const
+    {
+        return find(m_equalsOrComma, from, limit);
+    }
 
 private:
     qsizetype find(const uint64_t* masks, qsizetype from, qsizetype limit) const

@@ -160,7 +160,8 @@ private:
     int m_batch = kFirstBatch;
 };
 
-inline char16_t* TextArena::decodeUtf8Reading(const char* p, const char* end, char16_t* out, const char* readEnd)
+inline char16_t* TextArena::decodeUtf8Reading(
+    const char* p, const char* end, char16_t* out, const char* readEnd)
 {
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
