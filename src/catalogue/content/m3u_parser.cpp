@@ -507,11 +507,11 @@ public:
     // d may be read up to n rounded up to 64 bytes.
     LineMasks(const char* d, qsizetype n)
     {
-        m_words = (n + 63) / 64;
+        m_words = size_t(n + 63) / 64;
         const __m128i quote = _mm_set1_epi8('"');
         const __m128i equals = _mm_set1_epi8('=');
         const __m128i comma = _mm_set1_epi8(',');
-        for (qsizetype w = 0; w < m_words; ++w) {
+        for (size_t w = 0; w < m_words; ++w) {
             uint64_t q = 0, e = 0, c = 0;
             for (int k = 0; k < 4; ++k) {
                 const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 64 * w + 16 * k));
@@ -538,18 +538,18 @@ private:
     {
         if (from >= limit)
             return limit;
-        qsizetype w = from / 64;
-        uint64_t m = masks[w] & (~uint64_t(0) << (from % 64));
+        size_t w = size_t(from) >> 6;
+        uint64_t m = masks[w] & (~uint64_t(0) << (size_t(from) & 63));
         while (!m) {
             if (++w >= m_words)
                 return limit;
             m = masks[w];
         }
-        const qsizetype hit = 64 * w + __builtin_ctzll(m);
+        const auto hit = qsizetype(w * 64 + size_t(__builtin_ctzll(m)));
         return hit < limit ? hit : limit;
     }
 
-    qsizetype m_words = 0;
+    size_t m_words = 0;
     uint64_t m_quote[kBytes / 64];
     uint64_t m_equals[kBytes / 64];
     uint64_t m_equalsOrComma[kBytes / 64];
@@ -678,8 +678,8 @@ void readExtinf(Utf8View line, const char* readEnd, ExtinfFields& f)
         constexpr qsizetype size = qsizetype(N) - 1;
         return e >= size && sameBytes<size_t(size)>(d + e - size, key) && !isKeyChar(d[e - size - 1]);
     };
-    const qsizetype comma = scanExtinfBytes(
-        d, qsizetype(rest.size()), readEnd, [&](qsizetype e, qsizetype valueAt, qsizetype valueSize) {
+    const qsizetype comma = scanExtinfBytes(d, qsizetype(rest.size()), readEnd,
+        [&](qsizetype e, qsizetype valueAt, qsizetype valueSize) __attribute__((always_inline)) {
             const Utf8View value(d + valueAt, size_t(valueSize));
             switch (d[e - 1]) {
             case 'o':
