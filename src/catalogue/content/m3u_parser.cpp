@@ -123,7 +123,7 @@ Utf8View trimUtf8Ends(Utf8View s)
             break;
         e = start;
     }
-    return s.substr(b, e - b);
+    return Utf8View(s.data() + b, e - b);
 }
 inline Utf8View trimUtf8(Utf8View s)
 {
@@ -670,7 +670,7 @@ void readExtinf(Utf8View line, const char* readEnd, ExtinfFields& f)
     f.logo.reset();
     f.groupTitle.reset();
     f.title = Utf8View();
-    const Utf8View rest = line.substr(8);
+    const Utf8View rest(line.data() + 8, line.size() - 8); // after "#EXTINF:"
     const char* d = rest.data();
     // The key that ends at e is `key` when the bytes before e are those of
     // key and the byte before them is no key byte (d[-1] is the ':').
@@ -701,7 +701,7 @@ void readExtinf(Utf8View line, const char* readEnd, ExtinfFields& f)
             }
         });
     if (comma >= 0)
-        f.title = trimUtf8(rest.substr(size_t(comma) + 1));
+        f.title = trimUtf8(Utf8View(rest.data() + comma + 1, rest.size() - size_t(comma) - 1));
 }
 
 // Facts about one group text, computed once per distinct group.
@@ -962,12 +962,12 @@ private:
         if (line.empty())
             return;
         if (line[0] == '#') {
-            if (line.starts_with("#EXTINF:")) {
+            if (line.size() >= 8 && sameBytes<8>(line.data(), "#EXTINF:")) {
                 readExtinf(line, m_textEnd, m_entry);
                 m_entryLine = i;
                 m_pending = true;
-            } else if (line.starts_with("#EXTGRP:")) {
-                m_currentGroup = trimUtf8(line.substr(8));
+            } else if (line.size() >= 8 && sameBytes<8>(line.data(), "#EXTGRP:")) {
+                m_currentGroup = trimUtf8(Utf8View(line.data() + 8, line.size() - 8));
             }
             return;
         }
