@@ -678,8 +678,9 @@ void readExtinf(Utf8View line, const char* readEnd, ExtinfFields& f)
         constexpr qsizetype size = qsizetype(N) - 1;
         return e >= size && sameBytes<size_t(size)>(d + e - size, key) && !isKeyChar(d[e - size - 1]);
     };
-    const qsizetype comma = scanExtinfBytes(d, qsizetype(rest.size()), readEnd,
-        [&](qsizetype e, qsizetype valueAt, qsizetype valueSize) __attribute__((always_inline)) {
+    const qsizetype comma = scanExtinfBytes(
+        d, qsizetype(rest.size()),
+        readEnd, [&](qsizetype e, qsizetype valueAt, qsizetype valueSize) __attribute__((always_inline)) {
             const Utf8View value(d + valueAt, size_t(valueSize));
             switch (d[e - 1]) {
             case 'o':
