@@ -662,6 +662,13 @@ struct ExtinfFields {
     Utf8View title; // empty when there is none ("Unknown")
 };
 
+// A lambda the compiler is asked to inline (its body runs once per attribute).
+#if defined(__GNUC__)
+#define VEXO_INLINE_LAMBDA __attribute__((always_inline))
+#else
+#define VEXO_INLINE_LAMBDA
+#endif
+
 // Reads the line into f (in place: the fields are not copied on).
 void readExtinf(Utf8View line, const char* readEnd, ExtinfFields& f)
 {
@@ -678,9 +685,8 @@ void readExtinf(Utf8View line, const char* readEnd, ExtinfFields& f)
         constexpr qsizetype size = qsizetype(N) - 1;
         return e >= size && sameBytes<size_t(size)>(d + e - size, key) && !isKeyChar(d[e - size - 1]);
     };
-    const qsizetype comma = scanExtinfBytes(
-        d, qsizetype(rest.size()),
-        readEnd, [&](qsizetype e, qsizetype valueAt, qsizetype valueSize) __attribute__((always_inline)) {
+    const qsizetype comma = scanExtinfBytes(d, qsizetype(rest.size()), readEnd,
+        [&](qsizetype e, qsizetype valueAt, qsizetype valueSize) VEXO_INLINE_LAMBDA {
             const Utf8View value(d + valueAt, size_t(valueSize));
             switch (d[e - 1]) {
             case 'o':
