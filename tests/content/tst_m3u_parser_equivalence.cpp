@@ -91,6 +91,54 @@ QByteArray awkwardBytes()
         "#EXTINF:-1 group-title=\"News\",Third\n\n\nhttp://h/3\n"
         "#EXTGRP:Other\n#EXTINF:-1,Fourth\nhttp://h/4");
 }
+// Entries glued from the pieces the attribute walk, the key tests, the path
+// words and the decoding turn on: wanted keys and near misses ("xtvg-id",
+// "my-logo", "group-titles", other case), `=` and `"` and `,` in and out of
+// values, unclosed values, letters outside ASCII, path words in either case
+// at every place around sixteen bytes, and padding that moves all of them
+// across the sixteen- and sixty-four-byte steps. maxPad sets how long the
+// lines get (up to many hundred bytes).
+QByteArray generatedEntries(quint32 seed, int count, int maxPad)
+{
+    static const char* const kKeys[] = { "tvg-id", "tvg-logo", "logo", "group-title", "xtvg-id", "my-logo",
+        "_logo", "group-titles", "1group-title", "TVG-ID", "tvg-name", "tvg-i", "d", "o", "e", "" };
+    static const char* const kJoins[] = { "=\"", "=\"", "=\"", "=", "\"", " ", "", "=\"\"", ",", "==\"" };
+    static const char* const kValues[] = { "", "a", "News", "x,y", "a=\"b", "Undefined", "Films VOD",
+        "\xC3\x9Cn\xC3\xAF", "\xD9\x85\xD8\xB3\xD9\x84\xD8\xB3\xD9\x84", "\xF0\x9F\x93\xBA tv",
+        "http://logo.example.com/a/b/c/d/e/f/0123456789.png", "Series & Shows",
+        "\xE4\xB8\xAD\xE5\xA4\xAE HD" };
+    static const char* const kTitles[] = { "Title", " Spaced ", "Movie night", "\xD0\xA0\xD0\xBE\xD1\x81 1",
+        "a,b", "", "Caf\xC3\xA9 (1080p) [Geo-blocked]", "\xE3\x80\x80wide\xE3\x80\x80" };
+    static const char* const kPaths[]
+        = { "/movie/", "/Movie/", "/vod/", "/VOD", "/film/", "/series/", "/serie/", "/show/", "/SHOWS/",
+              "/live/", "/v1/", "/smil:", "/s", "/m", "/", "x", "\xC3\xA9", "/index.m3u8", "?token=ab/cd" };
+    QRandomGenerator rng(seed);
+    const auto pick = [&](const auto& list) { return QByteArray(list[rng.bounded(int(std::size(list)))]); };
+    const auto pad = [&](int most) { return QByteArray(rng.bounded(most + 1), 'p'); };
+    QByteArray out = "#EXTM3U\n";
+    for (int i = 0; i < count; ++i) {
+        QByteArray line = "#EXTINF:-1" + pad(3);
+        const int attributes = rng.bounded(12);
+        for (int a = 0; a < attributes; ++a) {
+            line += rng.bounded(4) ? " " : "";
+            if (rng.bounded(3) == 0)
+                line += pad(maxPad);
+            line += pick(kKeys) + pick(kJoins) + pick(kValues);
+            if (rng.bounded(8))
+                line += '"';
+        }
+        if (rng.bounded(6))
+            line += ',' + pick(kTitles);
+        out += line + (rng.bounded(5) ? "\n" : "\r\n");
+        if (rng.bounded(4) == 0)
+            out += "#EXTVLCOPT:http-referrer=http://r/\n";
+        QByteArray url = "http://h" + pad(20);
+        for (int k = rng.bounded(6); k >= 0; --k)
+            url += pad(17) + pick(kPaths);
+        out += url + (rng.bounded(5) ? "\n" : "\r\n");
+    }
+    return out;
+}
 } // namespace
 
 class M3uParserEquivalenceTest : public QObject {
@@ -98,6 +146,8 @@ class M3uParserEquivalenceTest : public QObject {
 private slots:
     void sameItemsAsTheFirstForm_data();
     void sameItemsAsTheFirstForm();
+    void generatedEntriesAgreeWithTheFirstForm_data();
+    void generatedEntriesAgreeWithTheFirstForm();
     void undecodableBytesReadAsReplaced();
     void itemTextsAreOrdinaryStrings();
     void piecesGiveTheWholeTextParse_data();
@@ -138,6 +188,34 @@ void M3uParserEquivalenceTest::sameItemsAsTheFirstForm()
     compareItems(parseM3u(utf16, kNow), want);
     if (!text.isEmpty())
         QVERIFY(!want.empty() || !text.contains("#EXTINF:"));
+}
+
+void M3uParserEquivalenceTest::generatedEntriesAgreeWithTheFirstForm_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("maxPad");
+    for (quint32 seed : { 1u, 2u, 3u, 4u })
+        QTest::newRow(qPrintable(QStringLiteral("short lines, seed %1").arg(seed))) << seed << 20;
+    for (quint32 seed : { 5u, 6u })
+        QTest::newRow(qPrintable(QStringLiteral("lines of many hundred bytes, seed %1").arg(seed)))
+            << seed << 300;
+}
+
+void M3uParserEquivalenceTest::generatedEntriesAgreeWithTheFirstForm()
+{
+    QFETCH(quint32, seed);
+    QFETCH(int, maxPad);
+    const QByteArray text = generatedEntries(seed, 3000, maxPad);
+    const ItemVector want = m3u_reference::parseM3u(QString::fromUtf8(text), kNow);
+    compareItems(parseM3uUtf8(text, kNow), want);
+    // Each entry as the last bytes of a text (nothing to read past it).
+    for (qsizetype at = text.indexOf("#EXTINF:", 8), n = 0; at >= 0 && n < 200;
+         at = text.indexOf("#EXTINF:", at + 8), ++n) {
+        const QByteArray last = "#EXTM3U\n" + text.mid(at, text.indexOf("#EXTINF:", at + 8) - at);
+        compareItems(parseM3uUtf8(last, kNow), m3u_reference::parseM3u(QString::fromUtf8(last), kNow));
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(QStringLiteral("entry at %1").arg(at)));
+    }
 }
 
 void M3uParserEquivalenceTest::undecodableBytesReadAsReplaced()

@@ -3,11 +3,33 @@
 // last one left owns its block alone).
 #include "core/models/text_arena.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 #include <thread>
 #include <vector>
 
 using namespace vexo;
+
+namespace {
+// Valid UTF-8 glued from runs of ASCII of 0 to 40 bytes and sequences of
+// two, three and four bytes, so that every kind meets every place around
+// the sixteen bytes the decoder reads at a time.
+QByteArray mixedUtf8(QRandomGenerator& rng, int pieces, int kinds)
+{
+    static const char* const kSequences[] = { "\xC3\xA9", "\xD0\x96", "\xD9\x85", "\xE2\x80\x83",
+        "\xE4\xB8\xAD", "\xEF\xBB\xBF", "\xF0\x9F\x93\xBA", "\xF4\x8F\xBF\xBF" };
+    QByteArray out;
+    for (int i = 0; i < pieces; ++i) {
+        if (rng.bounded(2))
+            for (int k = rng.bounded(41); k > 0; --k)
+                out += char(0x20 + rng.bounded(0x5F));
+        else
+            for (int k = 1 + rng.bounded(4); k > 0; --k)
+                out += kSequences[rng.bounded(kinds)];
+    }
+    return out;
+}
+} // namespace
 
 class TextArenaTest : public QObject {
     Q_OBJECT
@@ -44,6 +66,88 @@ private slots:
         QString last = texts.back();
         texts.clear();
         QVERIFY(last.isDetached());
+    }
+
+    void decodeIsThatOfFromUtf8_data()
+    {
+        QTest::addColumn<int>("kinds"); // of the sequences: 2 = two bytes only, 8 = all
+        QTest::addColumn<quint32>("seed");
+        QTest::newRow("ASCII and two-byte letters") << 3 << 1u;
+        QTest::newRow("every length of sequence") << 8 << 2u;
+        QTest::newRow("every length of sequence, again") << 8 << 3u;
+    }
+    void decodeIsThatOfFromUtf8()
+    {
+        // Each text decoded into exactly the room of its byte count (units
+        // past it are left alone), and read with the bytes that follow it
+        // (up to 15 units of room past the end it returns).
+        QFETCH(int, kinds);
+        QFETCH(quint32, seed);
+        QRandomGenerator rng(seed);
+        constexpr char16_t kUntouched = 0xD800; // never a decoded unit on its own here
+        for (int round = 0; round < 3000; ++round) {
+            const QByteArray whole = mixedUtf8(rng, 1 + rng.bounded(8), kinds) + QByteArray(16, 'z');
+            const qsizetype size = whole.size() - 16;
+            // (fromUtf8 drops a byte-order mark at the start; a text keeps it.)
+            const QString want = QString::fromUtf8("a" + whole.left(size)).mid(1);
+            std::vector<char16_t> out(size_t(size) + 16, kUntouched);
+            const char16_t* end = TextArena::decodeUtf8(whole.constData(), size, out.data());
+            QCOMPARE(QStringView(out.data(), end - out.data()), want);
+            for (size_t i = size_t(size); i < out.size(); ++i)
+                QCOMPARE(out[i], kUntouched);
+            std::vector<char16_t> roomy(size_t(size) + 16, kUntouched);
+            end = TextArena::decodeUtf8Reading(
+                whole.constData(), whole.constData() + size, roomy.data(), whole.constData() + whole.size());
+            QCOMPARE(QStringView(roomy.data(), end - roomy.data()), want);
+        }
+    }
+
+    void sharedTextCopiesAreCountedExactly_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("copies");
+        QTest::newRow("none") << u"own"_qs << 0;
+        QTest::newRow("one") << u"own"_qs << 1;
+        QTest::newRow("a first batch and one") << u"own"_qs << 9;
+        QTest::newRow("many batches") << u"own"_qs << 300000;
+        QTest::newRow("a text of an arena") << u"arena"_qs << 70000;
+        QTest::newRow("a literal") << u"literal"_qs << 1000;
+        QTest::newRow("empty") << u"empty"_qs << 10;
+    }
+    void sharedTextCopiesAreCountedExactly()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, copies);
+        QString text = kind == u"literal" ? QStringLiteral("News")
+            : kind == u"empty"            ? QString()
+                                          : QString::fromLatin1("News").repeated(3);
+        if (kind == u"arena") {
+            TextArena arena;
+            text = arena.add(text);
+        }
+        const bool counted = text.data_ptr().d_ptr() != nullptr;
+        std::vector<QString> made;
+        {
+            SharedText shared(text);
+            SharedText moved = std::move(shared);
+            for (int i = 0; i < copies; ++i)
+                made.push_back(moved.copy());
+            QCOMPARE(moved.text(), text);
+        }
+        // The copies outlive the shared text and are the text.
+        for (const QString& c : made) {
+            QCOMPARE(c, text);
+            QCOMPARE(c.constData(), text.constData());
+        }
+        // Only the copies and the text itself hold it: once they are
+        // dropped the text is alone, and a changed copy leaves it alone.
+        if (!made.empty()) {
+            made.front().append(u'!');
+            QCOMPARE(text + u'!', made.front());
+        }
+        made.clear();
+        if (counted)
+            QVERIFY(text.isDetached());
     }
 
     void textsDroppedOnAnotherThreadWhileTheArenaAdds()

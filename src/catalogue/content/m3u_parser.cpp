@@ -92,7 +92,7 @@ inline char32_t decodeAt(const unsigned char* p, int& len)
 }
 
 // The white space of QStringView::trimmed at both ends (ASCII and Unicode).
-inline Utf8View trimUtf8(Utf8View s)
+Utf8View trimUtf8Ends(Utf8View s)
 {
     const auto* d = reinterpret_cast<const unsigned char*>(s.data());
     size_t b = 0, e = s.size();
@@ -123,29 +123,41 @@ inline Utf8View trimUtf8(Utf8View s)
             break;
         e = start;
     }
-    return s.substr(b, e - b);
+    return Utf8View(s.data() + b, e - b);
+}
+inline Utf8View trimUtf8(Utf8View s)
+{
+    // Mostly both ends are printable ASCII: nothing to trim.
+    if (!s.empty()) {
+        const auto first = static_cast<unsigned char>(s.front());
+        const auto last = static_cast<unsigned char>(s.back());
+        if (first > ' ' && first < 0x80 && last > ' ' && last < 0x80)
+            return s;
+    }
+    return trimUtf8Ends(s);
 }
 
 // The first c in [p, end), or end. Most searches here end within a few
-// bytes: the first sixteen are looked at in place when they lie before
-// readEnd (the end of the whole text, which may be read past end), the rest
-// by memchr.
+// dozen bytes: the first 64 are looked at in place, sixteen at a time while
+// they lie before readEnd (the end of the whole text, which may be read past
+// end), the rest by memchr.
 inline const char* findByte(const char* p, const char* end, char c, const char* readEnd)
 {
     if (p >= end)
         return end;
 #ifdef __SSE2__
-    if (readEnd - p >= 16) {
-        const int m = _mm_movemask_epi8(
-            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8(c)));
+    const __m128i needle = _mm_set1_epi8(c);
+    const char* const inPlaceEnd = p + std::min<qsizetype>(std::min(end, readEnd - 15) - p, 64);
+    for (; p < inPlaceEnd; p += 16) {
+        const int m
+            = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), needle));
         if (m) {
             const char* hit = p + __builtin_ctz(unsigned(m));
             return hit < end ? hit : end;
         }
-        if (end - p <= 16)
-            return end;
-        p += 16;
     }
+    if (p >= end)
+        return end;
 #endif
     const void* hit = std::memchr(p, c, size_t(end - p));
     return hit ? static_cast<const char*>(hit) : end;
@@ -174,36 +186,11 @@ inline const char* findEqualsOrComma(const char* p, const char* end, const char*
 }
 
 // Decodes the valid UTF-8 [p, p + size) at out as TextArena::decodeUtf8
-// does; ASCII sixteen bytes at a time while they lie before readEnd. It may
-// write up to 15 units past the end it returns (the caller's room).
+// does, reading sixteen bytes at a time up to readEnd. It may write up to 15
+// units past the end it returns (the caller's room).
 inline char16_t* decodeText(const char* p, qsizetype size, char16_t* out, const char* readEnd)
 {
-    const char* const end = p + size;
-#ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
-    const auto put = [&](__m128i bytes) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
-    };
-    while (end - p >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        if (_mm_movemask_epi8(bytes))
-            break;
-        put(bytes);
-        p += 16;
-        out += 16;
-    }
-    if (end - p < 16 && p < end && readEnd - p >= 16) {
-        // The last few bytes, with what follows them.
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        if ((_mm_movemask_epi8(bytes) & ((1 << (end - p)) - 1)) == 0) {
-            put(bytes);
-            out += end - p;
-            return out;
-        }
-    }
-#endif
-    return p < end ? TextArena::decodeUtf8(p, end - p, out) : out;
+    return TextArena::decodeUtf8Reading(p, p + size, out, readEnd);
 }
 
 // The room decodeText may write past a text.
@@ -392,38 +379,52 @@ WordKind wordKindOf(Utf8View text, const char* readEnd = nullptr)
 template <typename Ch> WordKind urlKindIn(const Ch* d, qsizetype n, const Ch* readEnd = nullptr)
 {
     bool series = false;
-    for (qsizetype i = 0; i + 1 < n; ++i) {
-        if constexpr (sizeof(Ch) == 1) {
-            const char* slash = findByte(d + i, d + n - 1, '/', readEnd ? readEnd : d + n);
-            if (slash == d + n - 1)
-                break;
-            i = qsizetype(slash - d);
-        } else if (d[i] != '/') {
-            continue;
-        }
+    // The word after the '/' at i: true when it is a film path.
+    const auto pathAt = [&](qsizetype i) {
         const qsizetype j = i + 1;
         switch (asciiLower(d[j])) {
         case 'm':
-            if (wordAt(d, n, j, "movie/"))
-                return WordKind::movie;
-            break;
+            return wordAt(d, n, j, "movie/");
         case 'v':
-            if (wordAt(d, n, j, "vod/"))
-                return WordKind::movie;
-            break;
+            return wordAt(d, n, j, "vod/");
         case 'f':
-            if (wordAt(d, n, j, "film/"))
-                return WordKind::movie;
-            break;
+            return wordAt(d, n, j, "film/");
         case 's':
             if (!series
                 && (wordAt(d, n, j, "series/") || wordAt(d, n, j, "serie/") || wordAt(d, n, j, "show/")))
                 series = true;
-            break;
+            return false;
         default:
-            break;
+            return false;
+        }
+    };
+    qsizetype i = 0;
+#ifdef __SSE2__
+    if constexpr (sizeof(Ch) == 1) {
+        // Sixteen places at a time: a '/' followed by a letter that can
+        // begin a path word (either case).
+        const qsizetype inPlaceEnd = readEnd ? std::min<qsizetype>(n - 1, readEnd - d - 16) : 0;
+        for (; i < inPlaceEnd; i += 16) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            const __m128i next = _mm_or_si128(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 1)), _mm_set1_epi8(0x20));
+            const __m128i word = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(next, _mm_set1_epi8('m')),
+                                                  _mm_cmpeq_epi8(next, _mm_set1_epi8('v'))),
+                _mm_or_si128(
+                    _mm_cmpeq_epi8(next, _mm_set1_epi8('f')), _mm_cmpeq_epi8(next, _mm_set1_epi8('s'))));
+            unsigned m
+                = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, _mm_set1_epi8('/')), word)));
+            if (n - 1 - i < 16)
+                m &= (1u << (n - 1 - i)) - 1; // a '/' must have a byte after it
+            for (; m; m &= m - 1)
+                if (pathAt(i + __builtin_ctz(m)))
+                    return WordKind::movie;
         }
     }
+#endif
+    for (; i + 1 < n; ++i)
+        if (d[i] == '/' && pathAt(i))
+            return WordKind::movie;
     return series ? WordKind::series : WordKind::none;
 }
 
@@ -486,48 +487,112 @@ qsizetype scanExtinf(const Ch* d, qsizetype n, OnAttribute&& onAttribute)
 }
 
 // The same over UTF-8 bytes, attribute by attribute: a match ends in `="`,
-// so the scan goes from one `="` to the next (memchr for the '=') and walks
-// back over the key before it. The key run that ends right at the `="` is
-// the leftmost match: no earlier key run reaches a `="`, and the run cannot
-// start any later (a greedy key takes the whole run). Commas are looked for
-// only in the bytes between the values.
-// Where the key that ends at e begins: after the last byte before e that is
-// no key byte, but not before p. Sixteen bytes at a time when the text can
-// be read from e - 16 (readBegin: the start of the line).
-inline qsizetype keyStartBefore(const char* d, qsizetype p, qsizetype e, const char* readBegin)
-{
-    qsizetype k = e;
+// so the scan goes from one `="` to the next. The key run that ends right at
+// the `="` is the leftmost match: no earlier key run reaches a `="`, and the
+// run cannot start any later (a greedy key takes the whole run). So there is
+// an attribute exactly where the byte before the '=' is a key byte, and its
+// key is the run of key bytes before the '=', which never reaches back past
+// the previous value's closing quote or the ':' before d. Commas are looked
+// for only in the bytes between the values. onAttribute gets the offset of
+// the '=' (the key ends there) and the offset and length of the value; the
+// caller tells the key by the bytes before it.
 #ifdef __SSE2__
-    if (d + e - 16 >= readBegin) {
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + e - 16));
-        const __m128i lower = _mm_or_si128(b, _mm_set1_epi8(0x20));
-        const __m128i letter = _mm_and_si128(
-            _mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmpgt_epi8(_mm_set1_epi8('z' + 1), lower));
-        const __m128i digit = _mm_and_si128(
-            _mm_cmpgt_epi8(b, _mm_set1_epi8('0' - 1)), _mm_cmpgt_epi8(_mm_set1_epi8('9' + 1), b));
-        const __m128i sign
-            = _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('_')), _mm_cmpeq_epi8(b, _mm_set1_epi8('-')));
-        unsigned stop
-            = ~unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), sign))) & 0xFFFF;
-        const qsizetype before = p - (e - 16); // the bytes of the chunk before p stop the key too
-        if (before > 0)
-            stop |= (1u << before) - 1;
-        if (stop)
-            return e - 16 + (32 - __builtin_clz(stop));
-        k = e - 16; // sixteen key bytes: walk on below them
+// The places of '"' and of '=' or ',' in a line of at most kBytes bytes, as
+// bit masks of 64 bytes each, all classified at once (the loads do not wait
+// for one another, unlike searches that each start where the last ended).
+class LineMasks {
+public:
+    static constexpr qsizetype kBytes = 512;
+
+    // d may be read up to n rounded up to 64 bytes.
+    LineMasks(const char* d, qsizetype n)
+    {
+        m_words = size_t(n + 63) / 64;
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i equals = _mm_set1_epi8('=');
+        const __m128i comma = _mm_set1_epi8(',');
+        for (size_t w = 0; w < m_words; ++w) {
+            uint64_t q = 0, e = 0, c = 0;
+            for (int k = 0; k < 4; ++k) {
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 64 * w + 16 * k));
+                q |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, quote)))) << (16 * k);
+                e |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, equals)))) << (16 * k);
+                c |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, comma)))) << (16 * k);
+            }
+            m_quote[w] = q;
+            m_equals[w] = e;
+            m_equalsOrComma[w] = e | c;
+        }
     }
+
+    // The first '"', '=', or '=' or ',' in [from, limit), or limit.
+    qsizetype quote(qsizetype from, qsizetype limit) const { return find(m_quote, from, limit); }
+    qsizetype equals(qsizetype from, qsizetype limit) const { return find(m_equals, from, limit); }
+    qsizetype equalsOrComma(qsizetype from, qsizetype limit) const
+    {
+        return find(m_equalsOrComma, from, limit);
+    }
+
+private:
+    qsizetype find(const uint64_t* masks, qsizetype from, qsizetype limit) const
+    {
+        if (from >= limit)
+            return limit;
+        size_t w = size_t(from) >> 6;
+        uint64_t m = masks[w] & (~uint64_t(0) << (size_t(from) & 63));
+        while (!m) {
+            if (++w >= m_words)
+                return limit;
+            m = masks[w];
+        }
+        const auto hit = qsizetype(w * 64 + size_t(__builtin_ctzll(m)));
+        return hit < limit ? hit : limit;
+    }
+
+    size_t m_words = 0;
+    uint64_t m_quote[kBytes / 64];
+    uint64_t m_equals[kBytes / 64];
+    uint64_t m_equalsOrComma[kBytes / 64];
+};
 #endif
-    while (k > p && isKeyChar(d[k - 1]))
-        --k;
-    return k;
-}
 
 template <typename OnAttribute>
-qsizetype scanExtinfBytes(
-    const char* d, qsizetype n, const char* readBegin, const char* readEnd, OnAttribute&& onAttribute)
+qsizetype scanExtinfBytes(const char* d, qsizetype n, const char* readEnd, OnAttribute&& onAttribute)
 {
     qsizetype comma = -1;
     qsizetype p = 0;
+#ifdef __SSE2__
+    if (n <= LineMasks::kBytes && readEnd - d >= (n + 63) / 64 * 64) {
+        // The same walk over the masks of the whole line.
+        const LineMasks masks(d, n);
+        qsizetype search = 0;
+        while (search + 1 < n) {
+            const qsizetype e = comma < 0 ? masks.equalsOrComma(search, n - 1) : masks.equals(search, n - 1);
+            if (e == n - 1)
+                break;
+            if (d[e] == ',') {
+                comma = e;
+                search = e + 1;
+                continue;
+            }
+            if (d[e + 1] != '"' || !isKeyChar(d[e - 1])) {
+                search = e + 1;
+                continue;
+            }
+            const qsizetype valueStart = e + 2;
+            const qsizetype q = masks.quote(valueStart, n);
+            if (q == n)
+                break; // no closing quote: no further attribute can match
+            onAttribute(e, valueStart, q - valueStart);
+            p = q + 1;
+            search = p;
+        }
+        if (comma < 0 && n > p)
+            if (const char* c = findByte(d + p, d + n, ',', readEnd); c != d + n)
+                comma = qsizetype(c - d);
+        return comma;
+    }
+#endif
     const auto findComma = [&](qsizetype from, qsizetype to) {
         if (comma < 0 && to > from)
             if (const char* c = findByte(d + from, d + to, ',', readEnd); c != d + to)
@@ -548,12 +613,7 @@ qsizetype scanExtinfBytes(
             continue;
         }
         const qsizetype e = qsizetype(eq - d);
-        if (d[e + 1] != '"') {
-            search = e + 1;
-            continue;
-        }
-        const qsizetype keyStart = keyStartBefore(d, p, e, readBegin);
-        if (keyStart == e) {
+        if (d[e + 1] != '"' || !isKeyChar(d[e - 1])) {
             search = e + 1;
             continue;
         }
@@ -566,7 +626,7 @@ qsizetype scanExtinfBytes(
             return comma;
         }
         const qsizetype q = qsizetype(close - d);
-        onAttribute(keyStart, e - keyStart, valueStart, q - valueStart);
+        onAttribute(e, valueStart, q - valueStart);
         p = q + 1;
         search = p;
     }
@@ -602,30 +662,45 @@ struct ExtinfFields {
     Utf8View title; // empty when there is none ("Unknown")
 };
 
-ExtinfFields readExtinf(Utf8View line, const char* readEnd)
+// A lambda the compiler is asked to inline (its body runs once per attribute).
+#if defined(__GNUC__)
+#define VEXO_INLINE_LAMBDA __attribute__((always_inline))
+#else
+#define VEXO_INLINE_LAMBDA
+#endif
+
+// Reads the line into f (in place: the fields are not copied on).
+void readExtinf(Utf8View line, const char* readEnd, ExtinfFields& f)
 {
-    ExtinfFields f;
-    const Utf8View rest = line.substr(8);
+    f.tvgId.reset();
+    f.tvgLogo.reset();
+    f.logo.reset();
+    f.groupTitle.reset();
+    f.title = Utf8View();
+    const Utf8View rest(line.data() + 8, line.size() - 8); // after "#EXTINF:"
     const char* d = rest.data();
-    const qsizetype comma = scanExtinfBytes(d, qsizetype(rest.size()), line.data(), readEnd,
-        [&](qsizetype keyAt, qsizetype keySize, qsizetype valueAt, qsizetype valueSize) {
-            const char* key = d + keyAt;
+    // The key that ends at e is `key` when the bytes before e are those of
+    // key and the byte before them is no key byte (d[-1] is the ':').
+    const auto keyIs = [&]<size_t N>(qsizetype e, const char(&key)[N]) {
+        constexpr qsizetype size = qsizetype(N) - 1;
+        return e >= size && sameBytes<size_t(size)>(d + e - size, key) && !isKeyChar(d[e - size - 1]);
+    };
+    const qsizetype comma = scanExtinfBytes(d, qsizetype(rest.size()), readEnd,
+        [&](qsizetype e, qsizetype valueAt, qsizetype valueSize) VEXO_INLINE_LAMBDA {
             const Utf8View value(d + valueAt, size_t(valueSize));
-            switch (keySize) {
-            case 4:
-                if (sameBytes<4>(key, "logo"))
+            switch (d[e - 1]) {
+            case 'o':
+                if (keyIs(e, "tvg-logo"))
+                    f.tvgLogo = value;
+                else if (keyIs(e, "logo"))
                     f.logo = value;
                 break;
-            case 6:
-                if (sameBytes<6>(key, "tvg-id"))
+            case 'd':
+                if (keyIs(e, "tvg-id"))
                     f.tvgId = value;
                 break;
-            case 8:
-                if (sameBytes<8>(key, "tvg-logo"))
-                    f.tvgLogo = value;
-                break;
-            case 11:
-                if (sameBytes<11>(key, "group-title"))
+            case 'e':
+                if (keyIs(e, "group-title"))
                     f.groupTitle = value;
                 break;
             default:
@@ -633,15 +708,16 @@ ExtinfFields readExtinf(Utf8View line, const char* readEnd)
             }
         });
     if (comma >= 0)
-        f.title = trimUtf8(rest.substr(size_t(comma) + 1));
-    return f;
+        f.title = trimUtf8(Utf8View(rest.data() + comma + 1, rest.size() - size_t(comma) - 1));
 }
 
 // Facts about one group text, computed once per distinct group.
 struct GroupFacts {
-    QString group; // the raw group text (the items' categoryId)
+    // The texts every item of the group copies (SharedText: copies that
+    // count no reference one by one).
+    mutable SharedText group; // the raw group text (the items' categoryId)
     bool usable = false;
-    QString category; // for a usable group
+    mutable SharedText category; // for a usable group
     WordKind words = WordKind::none;
 };
 
@@ -764,10 +840,10 @@ private:
     GroupFacts factsOf(Utf8View group)
     {
         GroupFacts f;
-        f.group = m_arena.addUtf8(group.data(), qsizetype(group.size()));
-        f.usable = !m3u_naming::isUnusableGroup(QStringView(f.group));
+        f.group = SharedText(m_arena.addUtf8(group.data(), qsizetype(group.size())));
+        f.usable = !m3u_naming::isUnusableGroup(QStringView(f.group.text()));
         if (f.usable)
-            f.category = m3u_naming::categoryOfUsableGroup(f.group);
+            f.category = SharedText(m3u_naming::categoryOfUsableGroup(f.group.text()));
         f.words = wordKindOf(group);
         return f;
     }
@@ -893,12 +969,12 @@ private:
         if (line.empty())
             return;
         if (line[0] == '#') {
-            if (line.starts_with("#EXTINF:")) {
-                m_entry = readExtinf(line, m_textEnd);
+            if (line.size() >= 8 && sameBytes<8>(line.data(), "#EXTINF:")) {
+                readExtinf(line, m_textEnd, m_entry);
                 m_entryLine = i;
                 m_pending = true;
-            } else if (line.starts_with("#EXTGRP:")) {
-                m_currentGroup = trimUtf8(line.substr(8));
+            } else if (line.size() >= 8 && sameBytes<8>(line.data(), "#EXTGRP:")) {
+                m_currentGroup = trimUtf8(Utf8View(line.data() + 8, line.size() - 8));
             }
             return;
         }
@@ -915,22 +991,24 @@ private:
             group = m_currentGroup;
         const GroupFacts* facts = group ? &m_groups.factsFor(*group) : nullptr;
 
-        ContentItem item;
-        item.name = entry.title.empty() ? kUnknown : addText(m_arena, entry.title, m_textEnd);
+        // Built in place in the list (no temporary item to move and drop).
+        ContentItem& item = m_items.emplace_back();
+        item.name = entry.title.empty() ? QString(kUnknown) : addText(m_arena, entry.title, m_textEnd);
 
         WordKind kind = urlKindOf(line, m_textEnd);
         if (kind == WordKind::none && facts)
             kind = facts->words;
         if (kind == WordKind::none)
             kind = wordKindOf(entry.title, m_textEnd);
-        item.type = kindString(kind);
+        item.type = QString(kindString(kind));
 
         if (facts && facts->usable) {
-            item.category = facts->category;
-            item.categoryId = facts->group;
+            item.category = facts->category.copy();
+            item.categoryId.emplace(facts->group.copy());
         } else {
             item.category = m3u_naming::categoryOfUngroupedEntry(item.type,
-                facts ? std::optional<QStringView>(QStringView(facts->group)) : std::nullopt, item.name);
+                facts ? std::optional<QStringView>(QStringView(facts->group.text())) : std::nullopt,
+                item.name);
         }
 
         {
@@ -945,10 +1023,9 @@ private:
 
         item.streamUrl = addText(m_arena, line, m_textEnd);
         if (entry.tvgLogo)
-            item.logoUrl = addText(m_arena, *entry.tvgLogo, m_textEnd);
+            item.logoUrl.emplace(addText(m_arena, *entry.tvgLogo, m_textEnd));
         else if (entry.logo)
-            item.logoUrl = addText(m_arena, *entry.logo, m_textEnd);
-        m_items.push_back(std::move(item));
+            item.logoUrl.emplace(addText(m_arena, *entry.logo, m_textEnd));
     }
 
     ItemVector m_items;
@@ -1439,20 +1516,27 @@ ItemVector regroupGenericCategories(ItemVector items)
         for (size_t i = runs[r].start; i < plan.runEnd(r); ++i)
             source[to++] = i;
     }
+    // The items are moved as their bytes: every item ends up in exactly one
+    // place, none is copied or dropped, so this is a relocation of each, which
+    // its members allow (QString is relocatable, as are std::optional of it
+    // and std::shared_ptr); no move and no destructor runs on the way.
+    static_assert(QTypeInfo<QString>::isRelocatable);
+    const auto place = [&](void* to, const void* from) { std::memcpy(to, from, sizeof(ContentItem)); };
+    alignas(ContentItem) unsigned char held[sizeof(ContentItem)];
     for (size_t start = 0; start < n; ++start) {
         if (source[start] == kDone || source[start] == start) {
             source[start] = kDone;
             continue;
         }
-        ContentItem held = std::move(items[start]);
+        place(held, &items[start]);
         size_t at = start;
         while (source[at] != start) {
             const size_t from = source[at];
-            items[at] = std::move(items[from]);
+            place(&items[at], &items[from]);
             source[at] = kDone;
             at = from;
         }
-        items[at] = std::move(held);
+        place(&items[at], held);
         source[at] = kDone;
     }
     return items;

@@ -61,14 +61,18 @@ void TextArena::newBlock(qsizetype minUnits)
     m_mappedTo = m_at;
 }
 
-char16_t* TextArena::begin(qsizetype maxUnits)
+void TextArena::makeRoom(qsizetype maxUnits)
 {
-    // One more for the terminating NUL that QString keeps after its text.
     if (!m_block || m_end - m_at < maxUnits + 1)
         newBlock(maxUnits + 1);
     if (m_at + maxUnits + 1 > m_mappedTo)
         mapAhead(m_at + maxUnits + 1);
-    return m_at;
+}
+
+void TextArena::takeReferences()
+{
+    m_block->ref_.fetchAndAddRelaxed(kReferenceBatch);
+    m_spareReferences = kReferenceBatch;
 }
 
 void TextArena::mapAhead(char16_t* need)
@@ -81,21 +85,6 @@ void TextArena::mapAhead(char16_t* need)
     char16_t* const end = std::min(m_end, reinterpret_cast<char16_t*>(to));
     prefaultMemory(m_mappedTo, size_t(end - m_mappedTo) * sizeof(char16_t));
     m_mappedTo = end;
-}
-
-QString TextArena::finish(qsizetype used)
-{
-    if (used == 0)
-        return QString();
-    char16_t* const text = m_at;
-    text[used] = 0;
-    m_at = text + used + 1;
-    if (m_spareReferences == 0) {
-        m_block->ref_.fetchAndAddRelaxed(kReferenceBatch);
-        m_spareReferences = kReferenceBatch;
-    }
-    --m_spareReferences;
-    return QString(QString::DataPointer(m_block, text, used));
 }
 
 QString TextArena::add(QStringView text)
@@ -115,55 +104,21 @@ QString TextArena::addUtf8(const char* data, qsizetype size)
     return finish(decodeUtf8(data, size, out) - out);
 }
 
-char16_t* TextArena::decodeUtf8(const char* data, qsizetype size, char16_t* out)
+void SharedText::takeBatch()
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(data);
-    const auto* const end = p + size;
-    while (p < end) {
-        // Runs of ASCII, sixteen or eight bytes at a time where they can.
-#ifdef __SSE2__
-        while (end - p >= 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            if (_mm_movemask_epi8(bytes) != 0)
-                break;
-            const __m128i zero = _mm_setzero_si128();
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
-            out += 16;
-            p += 16;
-        }
-#endif
-        while (end - p >= 8) {
-            uint64_t word;
-            std::memcpy(&word, p, 8);
-            if (word & 0x8080808080808080ull)
-                break;
-            for (int k = 0; k < 8; ++k)
-                out[k] = char16_t(p[k]);
-            out += 8;
-            p += 8;
-        }
-        if (p >= end)
-            break;
-        const unsigned c = *p;
-        if (c < 0x80) {
-            *out++ = char16_t(c);
-            ++p;
-        } else if (c < 0xE0) {
-            *out++ = char16_t(((c & 0x1F) << 6) | (p[1] & 0x3F));
-            p += 2;
-        } else if (c < 0xF0) {
-            *out++ = char16_t(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
-            p += 3;
-        } else {
-            const char32_t cp
-                = ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
-            *out++ = QChar::highSurrogate(cp);
-            *out++ = QChar::lowSurrogate(cp);
-            p += 4;
-        }
+    m_text.data_ptr().d_ptr()->ref_.fetchAndAddRelaxed(m_batch);
+    m_spare = m_batch;
+    m_batch = std::min(m_batch * 2, kLastBatch);
+}
+
+void SharedText::giveBack()
+{
+    if (m_spare > 0) {
+        // The text itself still holds a reference, so this never frees.
+        m_text.data_ptr().d_ptr()->ref_.fetchAndSubRelaxed(m_spare);
+        m_spare = 0;
     }
-    return out;
+    m_batch = kFirstBatch;
 }
 
 } // namespace vexo

@@ -21,6 +21,10 @@
 #include <QString>
 #include <QStringView>
 #include <cstddef>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+#include <utility>
 
 namespace vexo {
 
@@ -43,14 +47,40 @@ public:
 
     // Writing a text in parts: begin(maxUnits) gives room for up to maxUnits
     // UTF-16 units, finish(used) ends the text after used of them.
-    char16_t* begin(qsizetype maxUnits);
-    QString finish(qsizetype used);
+    char16_t* begin(qsizetype maxUnits)
+    {
+        // One more for the terminating NUL that QString keeps after its text.
+        if (m_end - m_at <= maxUnits || m_at + maxUnits >= m_mappedTo) [[unlikely]]
+            makeRoom(maxUnits);
+        return m_at;
+    }
+    QString finish(qsizetype used)
+    {
+        if (used == 0)
+            return QString();
+        char16_t* const text = m_at;
+        text[used] = 0;
+        m_at = text + used + 1;
+        if (m_spareReferences == 0) [[unlikely]]
+            takeReferences();
+        --m_spareReferences;
+        return QString(QString::DataPointer(m_block, text, used));
+    }
 
     // Appends the UTF-8 (valid) at out, returns the end of what was written.
     // At most size units are written.
-    static char16_t* decodeUtf8(const char* data, qsizetype size, char16_t* out);
+    static char16_t* decodeUtf8(const char* data, qsizetype size, char16_t* out)
+    {
+        return decodeUtf8Reading(data, data + size, out, data + size);
+    }
+    // The same, reading the bytes up to readEnd (>= end) sixteen at a time:
+    // it may write up to 15 units past the end it returns when readEnd lies
+    // past end, none past size units when it is end.
+    static char16_t* decodeUtf8Reading(const char* p, const char* end, char16_t* out, const char* readEnd);
 
 private:
+    void makeRoom(qsizetype maxUnits);
+    void takeReferences();
     void newBlock(qsizetype minUnits);
     void releaseBlock();
     // Maps the block's pages from m_mappedTo to a step past need.
@@ -63,5 +93,141 @@ private:
     char16_t* m_mappedTo = nullptr; // the block's pages before this are mapped
     qsizetype m_nextBlockUnits = 2048;
 };
+
+// A text handed out many times (the group name of every item of a group):
+// its references are taken a batch at a time, so a copy costs no atomic
+// operation. The batches grow with the copies made (a text copied twice
+// takes a few, one copied a million times takes large ones), and the
+// references not handed out are given back when it goes.
+class SharedText {
+public:
+    SharedText() = default;
+    explicit SharedText(QString text)
+        : m_text(std::move(text))
+    {
+    }
+    ~SharedText() { giveBack(); }
+    SharedText(const SharedText& other)
+        : m_text(other.m_text)
+    {
+    }
+    SharedText& operator=(const SharedText& other)
+    {
+        if (this != &other) {
+            giveBack();
+            m_text = other.m_text;
+        }
+        return *this;
+    }
+    SharedText(SharedText&& other) noexcept
+        : m_text(std::move(other.m_text))
+        , m_spare(std::exchange(other.m_spare, 0))
+        , m_batch(std::exchange(other.m_batch, kFirstBatch))
+    {
+    }
+    SharedText& operator=(SharedText&& other) noexcept
+    {
+        if (this != &other) {
+            giveBack();
+            m_text = std::move(other.m_text);
+            m_spare = std::exchange(other.m_spare, 0);
+            m_batch = std::exchange(other.m_batch, kFirstBatch);
+        }
+        return *this;
+    }
+
+    const QString& text() const { return m_text; }
+    // A copy of the text, equal to QString(text()).
+    QString copy()
+    {
+        QString::DataPointer& d = m_text.data_ptr();
+        if (!d.d_ptr()) // static or empty: copies count nothing
+            return m_text;
+        if (m_spare == 0) [[unlikely]]
+            takeBatch();
+        --m_spare;
+        return QString(QString::DataPointer(d.d_ptr(), d.data(), d.size));
+    }
+
+private:
+    static constexpr int kFirstBatch = 8;
+    static constexpr int kLastBatch = 1 << 16;
+    void takeBatch();
+    void giveBack();
+
+    QString m_text;
+    int m_spare = 0; // references taken ahead, not yet handed out
+    int m_batch = kFirstBatch;
+};
+
+inline char16_t* TextArena::decodeUtf8Reading(
+    const char* p, const char* end, char16_t* out, const char* readEnd)
+{
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const auto put = [&](__m128i bytes) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+    };
+#endif
+    while (p < end) {
+#ifdef __SSE2__
+        // Sixteen bytes widened at once; where a sequence begins among them,
+        // the ASCII before it is kept and the sequences are decoded below.
+        // The units written past what is kept are written again later (they
+        // lie within the bytes left, or within the caller's room).
+        unsigned m = 0;
+        while (end - p >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            put(bytes);
+            m = unsigned(_mm_movemask_epi8(bytes));
+            if (m)
+                break;
+            p += 16;
+            out += 16;
+        }
+        if (!m) {
+            if (p >= end)
+                break;
+            if (readEnd - p >= 16) {
+                // The last bytes, read with what follows them.
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                put(bytes);
+                m = unsigned(_mm_movemask_epi8(bytes)) & ((1u << (end - p)) - 1);
+                if (!m)
+                    return out + (end - p);
+            }
+        }
+        if (m) {
+            const int ascii = __builtin_ctz(m);
+            p += ascii;
+            out += ascii;
+        } else
+#endif
+            if (static_cast<unsigned char>(*p) < 0x80) {
+            *out++ = char16_t(static_cast<unsigned char>(*p++));
+            continue;
+        }
+        // A run of sequences.
+        do {
+            const auto* u = reinterpret_cast<const unsigned char*>(p);
+            const unsigned c = u[0];
+            if (c < 0xE0) {
+                *out++ = char16_t(((c & 0x1F) << 6) | (u[1] & 0x3F));
+                p += 2;
+            } else if (c < 0xF0) {
+                *out++ = char16_t(((c & 0x0F) << 12) | ((u[1] & 0x3F) << 6) | (u[2] & 0x3F));
+                p += 3;
+            } else {
+                const char32_t cp
+                    = ((c & 0x07) << 18) | ((u[1] & 0x3F) << 12) | ((u[2] & 0x3F) << 6) | (u[3] & 0x3F);
+                *out++ = QChar::highSurrogate(cp);
+                *out++ = QChar::lowSurrogate(cp);
+                p += 4;
+            }
+        } while (p < end && static_cast<unsigned char>(*p) >= 0x80);
+    }
+    return out;
+}
 
 } // namespace vexo
