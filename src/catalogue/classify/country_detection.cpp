@@ -1,5 +1,6 @@
 #include "catalogue/classify/country_detection.h"
 
+#include "catalogue/classify/ascii_name_scan.h"
 #include "catalogue/classify/country_table_data.h"
 #include "catalogue/classify/text_scan.h"
 
@@ -47,6 +48,63 @@ std::uint64_t packToken(QStringView t)
         k |= std::uint64_t(t[i].unicode()) << (16 * i);
     return k;
 }
+
+// Packed code tokens -> a value, open addressing (a handful of probes, no
+// division; most lookups are of texts that are no token at all).
+class PackedMap {
+public:
+    void insert(std::uint64_t key, int value)
+    {
+        if (key == 0)
+            return;
+        if (4 * (m_used + 1) > m_slots.size())
+            grow();
+        place(key, value);
+    }
+    int value(std::uint64_t key) const
+    {
+        if (key == 0 || m_slots.empty())
+            return -1;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = slotOf(key, mask);; i = (i + 1) & mask) {
+            if (m_slots[i].key == key)
+                return m_slots[i].value;
+            if (m_slots[i].key == 0)
+                return -1;
+        }
+    }
+
+private:
+    struct Slot {
+        std::uint64_t key = 0; // 0: free (no token packs to 0)
+        int value = -1;
+    };
+    static size_t slotOf(std::uint64_t key, size_t mask)
+    {
+        return size_t((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+    }
+    void place(std::uint64_t key, int value)
+    {
+        const size_t mask = m_slots.size() - 1;
+        size_t i = slotOf(key, mask);
+        while (m_slots[i].key != 0 && m_slots[i].key != key)
+            i = (i + 1) & mask;
+        if (m_slots[i].key == 0)
+            ++m_used;
+        m_slots[i] = { key, value };
+    }
+    void grow()
+    {
+        std::vector<Slot> old(std::max<size_t>(64, m_slots.size() * 2));
+        old.swap(m_slots);
+        m_used = 0;
+        for (const Slot& slot : old)
+            if (slot.key != 0)
+                place(slot.key, slot.value);
+    }
+    std::vector<Slot> m_slots;
+    size_t m_used = 0;
+};
 
 struct KeywordEntry {
     QString keyword;
@@ -118,7 +176,7 @@ struct Tables {
     bool hasTwoUnitKeywords = false;
     bool hasAsciiTwoUnitKeywords = false;
     QList<std::pair<QString, QString>> tokenList;
-    std::unordered_map<std::uint64_t, int> tokenCodes; // packed token -> code index
+    PackedMap tokenCodes; // packed token -> code index
     // First character -> tokens of three or more characters, in token order.
     QHash<char16_t, std::vector<std::pair<QString, int>>> tokenIndex;
     // The same for two ASCII first characters: a range of asciiTokens
@@ -127,7 +185,7 @@ struct Tables {
     std::vector<std::uint32_t> asciiTokenRange = std::vector<std::uint32_t>(128 * 128, 0);
     int tokenIndexKeys = 0;
     std::vector<bool> arabicWorldByCode;
-    QSet<std::uint64_t> safeTwoLetter;
+    PackedMap safeTwoLetter; // packed code -> 1
 
     Tables()
     {
@@ -243,14 +301,14 @@ struct Tables {
             const int code = map.value(t);
             Q_ASSERT(t.size() <= 4);
             tokenList.append({ t, codes[code] });
-            tokenCodes.emplace(packToken(t), code);
+            tokenCodes.insert(packToken(t), code);
             if (t.size() >= 3) {
                 tokenIndex[t[0].unicode()].push_back({ t, code });
                 ++tokenIndexKeys;
             }
         }
         for (const QString& s : kSafeTwoLetter)
-            safeTwoLetter.insert(packToken(s));
+            safeTwoLetter.insert(packToken(s), 1);
         for (char16_t a = 0; a < 128; ++a) {
             auto it = tokenIndex.constFind(a);
             if (it == tokenIndex.constEnd())
@@ -272,8 +330,7 @@ struct Tables {
     {
         if (t.size() > 4)
             return -1;
-        auto it = tokenCodes.find(packToken(t));
-        return it == tokenCodes.end() ? -1 : it->second;
+        return tokenCodes.value(packToken(t));
     }
 };
 
@@ -559,9 +616,49 @@ int prefixIndex(const Tables& t, QStringView upper)
             return code;
     }
     // Two-letter code before a blank, only for the safe codes.
-    if (run == 2 && spaceAfter && t.safeTwoLetter.contains(packToken(s.first(2))))
+    if (run == 2 && spaceAfter && t.safeTwoLetter.value(packToken(s.first(2))) > 0)
         return t.tokenCode(s.first(2));
     return -1;
+}
+
+// False when prefixIndex finds nothing in the ASCII text s, told from its
+// first units: a code at the start needs two to four letters there or a
+// bracket, and a decoration before it one of its first pairs.
+bool mayHavePrefixCode(QStringView s)
+{
+    const auto* d = reinterpret_cast<const char16_t*>(s.data());
+    const qsizetype n = s.size();
+    qsizetype a = 0;
+    while (a < n && (d[a] == u' ' || (d[a] >= 9 && d[a] <= 13)))
+        ++a;
+    if (a == n)
+        return false;
+    if (d[a] == u'(' || d[a] == u'[' || d[a] == u'$')
+        return true;
+    qsizetype run = a;
+    while (run < n && run - a < 5 && d[run] >= u'A' && d[run] <= u'Z')
+        ++run;
+    run -= a;
+    if (run >= 2 && run <= 4)
+        return true;
+    // The decorations that begin with a letter or a digit.
+    if (a + 1 < n) {
+        switch (std::uint32_t(d[a]) << 16 | d[a + 1]) {
+        case u'V' << 16 | u'I':
+        case u'4' << 16 | u'K':
+        case u'F' << 16 | u'H':
+        case u'U' << 16 | u'H':
+        case u'H' << 16 | u'E':
+        case u'H' << 16 | u'D':
+        case u'H' << 16 | u'2':
+        case u'S' << 16 | u'D':
+        case u'S' << 16 | u'I':
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
 }
 
 bool isOpenDelimiter(char16_t c)
@@ -573,10 +670,10 @@ bool isCloseDelimiter(char16_t c)
     return c == u'|' || c == u']' || c == u')' || c == u':';
 }
 
-int tokenIndexOf(const Tables& t, QStringView s)
+// Codes between delimiters, left to right, as a global search would see
+// them (a match consumes its closing delimiter).
+int delimitedTokenIndex(const Tables& t, QStringView s)
 {
-    // Codes between delimiters, left to right, as a global search would see
-    // them (a match consumes its closing delimiter).
     qsizetype p = 0;
     while (p < s.size()) {
         qsizetype i = p;
@@ -597,6 +694,13 @@ int tokenIndexOf(const Tables& t, QStringView s)
         }
         p = i + 1;
     }
+    return -1;
+}
+
+int tokenIndexOf(const Tables& t, QStringView s)
+{
+    if (int code = delimitedTokenIndex(t, s); code >= 0)
+        return code;
     // Tokens of three or more characters at a word start.
     for (qsizetype j = 0; j < s.size(); ++j) {
         if (j > 0 && isWordChar(s[j - 1].unicode()))
@@ -770,6 +874,12 @@ CountryCode countryCodeOf(QStringView name)
             upper[i] = isLower ? char16_t(c - 32) : c;
         }
         if (any < 0x80) {
+            // The keywords and the word tokens in one pass.
+            AsciiNameScan scan;
+            if (scanAsciiName(lower, n, scan)) {
+                const QString* code = countryCodeOfAscii(QStringView(upper, n), scan);
+                return code ? CountryCode(*code) : std::nullopt;
+            }
             if (int k = keywordMatchIndex(t, QStringView(lower, n), false); k >= 0)
                 return t.codes[k];
             const QStringView up(upper, n);
@@ -800,6 +910,22 @@ CountryCode countryCodeOf(QStringView name)
     if (int k = tokenIndexOf(t, upper); k >= 0)
         return t.codes[k];
     return scriptCountryCode(name);
+}
+
+const QString* countryCodeOfAscii(QStringView upper, const AsciiNameScan& scan)
+{
+    const Tables& t = tables();
+    if (scan.keywordRow >= 0)
+        return &t.codes[scan.keywordRow];
+    if (mayHavePrefixCode(upper)) {
+        if (int p = prefixIndex(t, upper); p >= 0)
+            return &t.codes[p];
+    }
+    if (scan.delimiter) {
+        if (int k = delimitedTokenIndex(t, upper); k >= 0)
+            return &t.codes[k];
+    }
+    return scan.token;
 }
 
 bool isRegionCode(QStringView code)
