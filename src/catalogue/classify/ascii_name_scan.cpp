@@ -4,7 +4,9 @@
 #include "catalogue/classify/country_detection.h"
 #include "catalogue/classify/text_scan.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,18 +34,25 @@ bool isAsciiText(const QString& s)
     return true;
 }
 
-// The words as a table of transitions: state × character class -> state.
-// A state is the longest word start that the text read so far ends with;
-// the states after which some word ends are numbered last, so one compare
-// tells whether a step ended any.
+// The words as a table of transitions: state × character class -> state,
+// where a state is the longest start of a word that the text read so far
+// ends with. An entry has kEnds set when some word ends at its state: the
+// state's own words (the words it spells) and those of the states its
+// chain of word links leads to (the longer suffixes that are words).
 struct Automaton {
+    static constexpr std::uint16_t kEnds = 0x8000;
+    static constexpr std::uint16_t kState = 0x7FFF;
     bool ok = false;
     std::array<std::uint8_t, 128> classOf {}; // 0: a character of no word
     std::uint32_t classes = 1;
     std::vector<std::uint16_t> next;
-    std::uint32_t firstWithWords = 0;
-    std::vector<std::uint32_t> wordsFrom; // by state - firstWithWords, one more at the end
-    std::vector<Word> words; // the words that end at each such state, the state's own first
+    // The words that end at each state, as a range of words: the state's
+    // own in the order they were added, then those of its links.
+    struct Range {
+        std::uint32_t from = 0, to = 0;
+    };
+    std::vector<Range> endingAt;
+    std::vector<Word> words;
 
     Automaton()
     {
@@ -80,82 +89,91 @@ struct Automaton {
         for (const char16_t c : { u'|', u'[', u'(', u':' })
             add(QString(QChar(c)), { Word::Delimiter, false, 0, 0, 0 });
 
-        for (const auto& [text, w] : all)
+        size_t chars = 0;
+        for (const auto& [text, w] : all) {
+            chars += text.size();
             for (char c : text)
                 if (!classOf[size_t(c)])
                     classOf[size_t(c)] = std::uint8_t(classes++);
-        if (classes > 255)
+        }
+        if (classes > 255 || chars >= kState)
             return;
         const std::uint32_t C = classes;
 
-        // The trie (0: no child; the root is no one's child).
-        std::vector<std::uint32_t> child(C, 0);
-        std::vector<std::vector<int>> own(1);
-        for (int p = 0; p < int(all.size()); ++p) {
+        // The trie: child states (0: none; the root is no one's child) and
+        // the state each word ends at.
+        next.reserve((chars + 1) * C);
+        next.assign(C, 0);
+        std::uint32_t states = 1;
+        std::vector<std::uint32_t> stateOf(all.size());
+        for (size_t p = 0; p < all.size(); ++p) {
             std::uint32_t s = 0;
-            for (char c : all[size_t(p)].first) {
-                std::uint32_t& to = child[s * C + classOf[size_t(c)]];
-                if (!to) {
-                    to = std::uint32_t(own.size());
-                    own.emplace_back();
-                    child.resize(child.size() + C, 0);
+            for (char c : all[p].first) {
+                const size_t at = size_t(s) * C + classOf[size_t(c)];
+                if (!next[at]) {
+                    next[at] = std::uint16_t(states++);
+                    next.resize(next.size() + C, 0);
                 }
-                s = child[s * C + classOf[size_t(c)]];
+                s = next[at];
             }
-            own[s].push_back(p);
+            stateOf[p] = s;
         }
-        const std::uint32_t states = std::uint32_t(own.size());
-        if (states > 0xFFFF)
-            return;
+        // Each state's own words, in the order they were added.
+        std::vector<std::uint32_t> ownFrom(states + 1, 0);
+        for (std::uint32_t s : stateOf)
+            ++ownFrom[s + 1];
+        for (std::uint32_t s = 0; s < states; ++s)
+            ownFrom[s + 1] += ownFrom[s];
+        std::vector<Word> own(all.size());
+        {
+            std::vector<std::uint32_t> at(ownFrom.begin(), ownFrom.end() - 1);
+            for (size_t p = 0; p < all.size(); ++p)
+                own[at[stateOf[p]]++] = all[p].second;
+        }
+        const auto hasOwn = [&](std::uint32_t s) { return ownFrom[s + 1] > ownFrom[s]; };
+        std::vector<std::uint16_t> wordLink(states, 0); // the nearest suffix state with words of its own
 
         // Breadth first: the fallback of a state (the longest proper suffix
-        // that is a state) is nearer the root, so its row and its words are
-        // complete when the state is reached.
-        std::vector<std::uint32_t> fail(states, 0), order;
-        order.reserve(states);
-        order.push_back(0);
-        std::vector<std::vector<int>> ends(states);
-        for (size_t at = 0; at < order.size(); ++at) {
-            const std::uint32_t s = order[at];
-            ends[s] = own[s];
-            if (s != 0)
-                ends[s].insert(ends[s].end(), ends[fail[s]].begin(), ends[fail[s]].end());
+        // that is a state) is nearer the root, so its row is complete and its
+        // word facts known when the state's children are reached.
+        std::vector<std::uint16_t> fail(states, 0);
+        std::vector<bool> ends(states, false);
+        std::vector<std::uint32_t> queue;
+        queue.reserve(states);
+        queue.push_back(0);
+        for (size_t q = 0; q < queue.size(); ++q) {
+            const std::uint32_t s = queue[q];
+            std::uint16_t* row = next.data() + size_t(s) * C;
+            const std::uint16_t* fallback = next.data() + size_t(fail[s]) * C;
+            // The row still holds only the trie's children: a row is
+            // completed once, when its state is reached.
             for (std::uint32_t c = 0; c < C; ++c) {
-                std::uint32_t& to = child[s * C + c];
+                const std::uint32_t to = row[c];
                 if (to) {
-                    fail[to] = s == 0 ? 0 : child[fail[s] * C + c];
-                    order.push_back(to);
+                    const std::uint16_t f = s == 0 ? 0 : std::uint16_t(fallback[c] & kState);
+                    fail[to] = f;
+                    wordLink[to] = hasOwn(f) ? f : wordLink[f];
+                    ends[to] = hasOwn(to) || wordLink[to] != 0;
+                    row[c] = std::uint16_t(to | (ends[to] ? kEnds : 0));
+                    queue.push_back(to);
                 } else {
-                    to = s == 0 ? 0 : child[fail[s] * C + c];
+                    row[c] = s == 0 ? 0 : fallback[c];
                 }
             }
         }
-
-        // Numbered again: the states where no word ends first (the root
-        // stays 0), then the others.
-        std::vector<std::uint32_t> number(states);
-        std::uint32_t k = 0;
-        for (std::uint32_t s : order)
-            if (ends[s].empty())
-                number[s] = k++;
-        firstWithWords = k;
-        for (std::uint32_t s : order)
-            if (!ends[s].empty())
-                number[s] = k++;
-        next.assign(size_t(states) * C, 0);
-        for (std::uint32_t s = 0; s < states; ++s)
-            for (std::uint32_t c = 0; c < C; ++c)
-                next[size_t(number[s]) * C + c] = std::uint16_t(number[child[s * C + c]]);
-        std::vector<std::uint32_t> byNumber(states);
-        for (std::uint32_t s = 0; s < states; ++s)
-            byNumber[number[s]] = s;
-        wordsFrom.reserve(states - firstWithWords + 1);
-        for (std::uint32_t n = firstWithWords; n < states; ++n) {
-            wordsFrom.push_back(std::uint32_t(words.size()));
-            for (int p : ends[byNumber[n]])
-                words.push_back(all[size_t(p)].second);
+        // The words ending at each state, the nearer links' ranges made first.
+        endingAt.assign(states, Range {});
+        for (const std::uint32_t s : queue) {
+            if (!ends[s])
+                continue;
+            endingAt[s].from = std::uint32_t(words.size());
+            words.insert(words.end(), own.begin() + ownFrom[s], own.begin() + ownFrom[s + 1]);
+            const Range link = endingAt[wordLink[s]];
+            const size_t at = words.size();
+            words.resize(at + (link.to - link.from));
+            std::copy(words.begin() + link.from, words.begin() + link.to, words.begin() + std::ptrdiff_t(at));
+            endingAt[s].to = std::uint32_t(words.size());
         }
-        wordsFrom.push_back(std::uint32_t(words.size()));
         ok = true;
     }
 };
@@ -183,39 +201,41 @@ bool scanAsciiName(const char16_t* lower, qsizetype n, AsciiNameScan& scan)
     bool delimiter = false;
     std::uint32_t s = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        s = next[s * C + a.classOf[lower[i]]];
-        if (s < a.firstWithWords)
+        const std::uint16_t e = next[s * C + a.classOf[lower[i]]];
+        s = e & Automaton::kState;
+        if (!(e & Automaton::kEnds))
             continue;
-        // Words that end at i.
+        // The words that end at i.
         const bool endsWord = i + 1 == n || !isWordChar(lower[i + 1]);
-        const Word* w = a.words.data() + a.wordsFrom[s - a.firstWithWords];
-        const Word* const end = a.words.data() + a.wordsFrom[s - a.firstWithWords + 1];
-        for (; w != end; ++w) {
-            const qsizetype start = i + 1 - w->len;
-            if (w->whole && (!endsWord || (start > 0 && isWordChar(lower[start - 1]))))
-                continue;
-            switch (w->kind) {
-            case Word::Keyword:
-                if (w->weight > keywordWeight || (w->weight == keywordWeight && w->len > keywordLen)) {
-                    keywordRow = w->ref;
-                    keywordWeight = w->weight;
-                    keywordLen = w->len;
+        {
+            const Automaton::Range r = a.endingAt[s];
+            for (const Word *w = a.words.data() + r.from, *end = a.words.data() + r.to; w != end; ++w) {
+                const qsizetype start = i + 1 - w->len;
+                if (w->whole && (!endsWord || (start > 0 && isWordChar(lower[start - 1]))))
+                    continue;
+                switch (w->kind) {
+                case Word::Keyword:
+                    if (w->weight > keywordWeight || (w->weight == keywordWeight && w->len > keywordLen)) {
+                        keywordRow = w->ref;
+                        keywordWeight = w->weight;
+                        keywordLen = w->len;
+                    }
+                    break;
+                case Word::Token:
+                    if (tokenStart < 0 || start < tokenStart || (start == tokenStart && w->len > tokenLen)) {
+                        tokenRef = w->ref;
+                        tokenStart = start;
+                        tokenLen = w->len;
+                    }
+                    break;
+                case Word::Genre:
+                    if (genre < 0 || w->ref < genre)
+                        genre = w->ref;
+                    break;
+                case Word::Delimiter:
+                    delimiter = true;
+                    break;
                 }
-                break;
-            case Word::Token:
-                if (tokenStart < 0 || start < tokenStart || (start == tokenStart && w->len > tokenLen)) {
-                    tokenRef = w->ref;
-                    tokenStart = start;
-                    tokenLen = w->len;
-                }
-                break;
-            case Word::Genre:
-                if (genre < 0 || w->ref < genre)
-                    genre = w->ref;
-                break;
-            case Word::Delimiter:
-                delimiter = true;
-                break;
             }
         }
     }

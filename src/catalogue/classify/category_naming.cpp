@@ -309,7 +309,7 @@ const QList<std::pair<QString, QStringList>>& groupGenreKeywords()
 bool isUnusableCategoryName(QStringView name)
 {
     // The trim follows the platform's white space, as a plain string trim does.
-    const QStringView t = name.trimmed();
+    const QStringView t = trimmedText(name);
     return t.isEmpty() || allDigits(t) || isGenericWord(t);
 }
 
