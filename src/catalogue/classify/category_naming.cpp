@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <vector>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -67,11 +68,25 @@ bool isGenericWord(QStringView trimmed)
             return kGenericWords.contains(trimmed.toString().toLower());
         buf[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
     }
-    const QStringView lower(buf, trimmed.size());
-    for (const QString& w : kGenericWords)
-        if (QStringView(w) == lower)
-            return true;
-    return false;
+    // Only the words of the text's length are compared.
+    const qsizetype n = trimmed.size();
+    const auto is = [&](std::u16string_view w) { return std::equal(w.begin(), w.end(), buf); };
+    switch (n) {
+    case 1:
+        return buf[0] == u'0' || buf[0] == u'1';
+    case 4:
+        return is(u"null") || is(u"none");
+    case 5:
+        return is(u"group");
+    case 7:
+        return is(u"unknown") || is(u"general") || is(u"default");
+    case 8:
+        return is(u"category");
+    case 9:
+        return is(u"undefined");
+    default:
+        return false;
+    }
 }
 
 // All genre keywords by their first unit (ASCII units in a table, others in

@@ -120,7 +120,8 @@ struct Tables {
     QList<std::pair<QString, QString>> regionNames;
     QHash<QString, QString> regionLookup;
     // The same, for codes of at most four units, by packed code.
-    std::unordered_map<std::uint64_t, QString> regionByPacked;
+    PackedMap regionByPacked; // -> index into regionNamesByPacked
+    std::vector<QString> regionNamesByPacked;
     QStringList codes; // row codes by index
     // Keyword entries grouped by their first two code units (keywords of one
     // code unit under the unit and 0xFFFF); each group keeps table order.
@@ -216,7 +217,10 @@ struct Tables {
             regionLookup.insert(code, name);
         for (auto it = regionLookup.constBegin(); it != regionLookup.constEnd(); ++it)
             if (it.key().size() <= 4)
-                regionByPacked.emplace(packToken(it.key()), it.value());
+                if (regionByPacked.value(packToken(it.key())) < 0) {
+                    regionByPacked.insert(packToken(it.key()), int(regionNamesByPacked.size()));
+                    regionNamesByPacked.push_back(it.value());
+                }
         buildKeywordIndex();
         buildTokens();
     }
@@ -932,7 +936,7 @@ bool isRegionCode(QStringView code)
 {
     const Tables& t = tables();
     if (code.size() <= 4)
-        return t.regionByPacked.count(packToken(code)) != 0;
+        return t.regionByPacked.value(packToken(code)) >= 0;
     return t.regionLookup.contains(code.toString());
 }
 
@@ -944,8 +948,8 @@ QString regionDisplayName(QStringView code)
         return u"Adult / 18+"_qs;
     const Tables& t = tables();
     if (code.size() <= 4) {
-        auto p = t.regionByPacked.find(packToken(code));
-        return p != t.regionByPacked.end() ? p->second : code.toString();
+        const int p = t.regionByPacked.value(packToken(code));
+        return p >= 0 ? t.regionNamesByPacked[size_t(p)] : code.toString();
     }
     const auto& lookup = t.regionLookup;
     auto it = lookup.constFind(code.toString());
