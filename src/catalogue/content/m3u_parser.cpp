@@ -687,29 +687,30 @@ char16_t* writeNumber(char16_t* out, qint64 v)
         return out;
     }
     int at = 24;
-    auto u = quint64(v);
-    auto u32 = quint32(u);
-    if (u <= 0xFFFFFFFFu) {
-        while (u32 >= 100) {
-            const quint32 pair = u32 % 100;
-            u32 /= 100;
-            buf[--at] = char16_t(kPairs[2 * pair + 1]);
-            buf[--at] = char16_t(kPairs[2 * pair]);
-        }
-        u = u32;
-    }
-    while (u >= 100) {
-        const auto pair = unsigned(u % 100);
-        u /= 100;
+    const auto putPair = [&](quint32 pair) {
         buf[--at] = char16_t(kPairs[2 * pair + 1]);
         buf[--at] = char16_t(kPairs[2 * pair]);
+    };
+    auto u = quint64(v);
+    // Eight digits at a time from the right in 32-bit steps while the rest
+    // does not fit 32 bits (a time in milliseconds has thirteen).
+    while (u > 0xFFFFFFFFu) {
+        auto low = quint32(u % 100000000u);
+        u /= 100000000u;
+        for (int k = 0; k < 4; ++k) {
+            putPair(low % 100);
+            low /= 100;
+        }
     }
-    if (u >= 10) {
-        buf[--at] = char16_t(kPairs[2 * u + 1]);
-        buf[--at] = char16_t(kPairs[2 * u]);
-    } else {
-        buf[--at] = char16_t(u'0' + u);
+    auto u32 = quint32(u);
+    while (u32 >= 100) {
+        putPair(u32 % 100);
+        u32 /= 100;
     }
+    if (u32 >= 10)
+        putPair(u32);
+    else
+        buf[--at] = char16_t(u'0' + u32);
     return std::copy(buf + at, buf + 24, out);
 }
 
@@ -977,7 +978,8 @@ ItemVector parseValidUtf8(Utf8View text, qint64 nowMs, size_t entries)
 
 // What one look at a short text tells: whether it is ASCII only (valid
 // UTF-8 without asking the validator, whose set-up costs more than the look
-// at a small text) and its "#EXTINF:" count.
+// at a small text) and then its "#EXTINF:" count. The look ends at the
+// first byte outside ASCII.
 struct ShortText {
     bool ascii = false;
     size_t extinf = 0;
@@ -994,7 +996,6 @@ ShortText lookAtShortText(Utf8View text)
 #ifdef __SSE2__
     // Thirty-two places at a time, a '#' looked at closer; the last bytes
     // in a copy with zeros after them.
-    __m128i any = _mm_setzero_si128();
     const __m128i hash = _mm_set1_epi8('#');
     char rest[48] = {};
     for (size_t i = 0; i < n; i += 32) {
@@ -1005,7 +1006,8 @@ ShortText lookAtShortText(Utf8View text)
         }
         const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
         const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16));
-        any = _mm_or_si128(any, _mm_or_si128(lo, hi));
+        if (_mm_movemask_epi8(_mm_or_si128(lo, hi)))
+            return {}; // not ASCII: the validator and the plain count look at it
         unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(lo, hash)))
             | unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(hi, hash))) << 16;
         while (m) {
@@ -1018,16 +1020,16 @@ ShortText lookAtShortText(Utf8View text)
             count += w == directive;
         }
     }
-    return { _mm_movemask_epi8(any) == 0, count };
+    return { true, count };
 #else
-    unsigned char any = 0;
     for (size_t i = 0; i < n; ++i) {
-        any |= static_cast<unsigned char>(p[i]);
+        if (static_cast<unsigned char>(p[i]) >= 0x80)
+            return {};
         uint64_t w;
         if (p[i] == '#' && n - i >= 8 && (std::memcpy(&w, p + i, 8), w == directive))
             ++count;
     }
-    return { any < 0x80, count };
+    return { true, count };
 #endif
 }
 
@@ -1036,11 +1038,11 @@ ItemVector parseUtf8(Utf8View text, std::optional<qint64> nowMs)
     const qint64 now = nowMs ? *nowMs : QDateTime::currentMSecsSinceEpoch();
     if (text.size() <= kShortText) {
         const ShortText look = lookAtShortText(text);
-        if (look.ascii || simdjson::validate_utf8(text.data(), text.size()))
+        if (look.ascii)
             return parseValidUtf8(text, now, look.extinf);
-    } else if (simdjson::validate_utf8(text.data(), text.size())) {
-        return parseValidUtf8(text, now, countExtinf(text));
     }
+    if (simdjson::validate_utf8(text.data(), text.size()))
+        return parseValidUtf8(text, now, countExtinf(text));
     // Undecodable bytes read as QString::fromUtf8 reads them (replaced).
     const QByteArray repaired = QString::fromUtf8(text.data(), qsizetype(text.size())).toUtf8();
     const Utf8View valid(repaired.constData(), size_t(repaired.size()));
