@@ -3,6 +3,7 @@
 #include "catalogue/classify/category_naming.h"
 #include "catalogue/classify/country_detection.h"
 #include "catalogue/classify/text_scan.h"
+#include "core/base/prefault.h"
 
 #include <algorithm>
 #include <array>
@@ -102,10 +103,15 @@ struct Automaton {
 
         // The trie: child states (0: none; the root is no one's child) and
         // the state each word ends at.
+        // The table is about a megabyte: its pages are mapped in one step
+        // rather than faulted in one by one.
         next.reserve((chars + 1) * C);
+        prefaultMemory(next.data(), next.capacity() * sizeof(std::uint16_t));
         next.assign(C, 0);
         std::uint32_t states = 1;
         std::vector<std::uint32_t> stateOf(all.size());
+        std::vector<std::uint16_t> parentOf(1, 0);
+        std::vector<std::uint8_t> classTo(1, 0); // the class of the step into each state
         for (size_t p = 0; p < all.size(); ++p) {
             std::uint32_t s = 0;
             for (char c : all[p].first) {
@@ -113,10 +119,24 @@ struct Automaton {
                 if (!next[at]) {
                     next[at] = std::uint16_t(states++);
                     next.resize(next.size() + C, 0);
+                    parentOf.push_back(std::uint16_t(s));
+                    classTo.push_back(classOf[size_t(c)]);
                 }
                 s = next[at];
             }
             stateOf[p] = s;
+        }
+        // The children of each state, as a range of childList.
+        std::vector<std::uint32_t> childFrom(states + 1, 0);
+        for (std::uint32_t t = 1; t < states; ++t)
+            ++childFrom[parentOf[t] + 1];
+        for (std::uint32_t t = 0; t < states; ++t)
+            childFrom[t + 1] += childFrom[t];
+        std::vector<std::uint16_t> childList(states);
+        {
+            std::vector<std::uint32_t> at(childFrom.begin(), childFrom.end() - 1);
+            for (std::uint32_t t = 1; t < states; ++t)
+                childList[at[parentOf[t]]++] = std::uint16_t(t);
         }
         // Each state's own words, in the order they were added.
         std::vector<std::uint32_t> ownFrom(states + 1, 0);
@@ -144,21 +164,18 @@ struct Automaton {
         for (size_t q = 0; q < queue.size(); ++q) {
             const std::uint32_t s = queue[q];
             std::uint16_t* row = next.data() + size_t(s) * C;
-            const std::uint16_t* fallback = next.data() + size_t(fail[s]) * C;
-            // The row still holds only the trie's children: a row is
-            // completed once, when its state is reached.
-            for (std::uint32_t c = 0; c < C; ++c) {
-                const std::uint32_t to = row[c];
-                if (to) {
-                    const std::uint16_t f = s == 0 ? 0 : std::uint16_t(fallback[c] & kState);
-                    fail[to] = f;
-                    wordLink[to] = hasOwn(f) ? f : wordLink[f];
-                    ends[to] = hasOwn(to) || wordLink[to] != 0;
-                    row[c] = std::uint16_t(to | (ends[to] ? kEnds : 0));
-                    queue.push_back(to);
-                } else {
-                    row[c] = s == 0 ? 0 : fallback[c];
-                }
+            // A step that leaves the trie goes where the fallback's goes;
+            // the root's go back to the root (its row holds zeros there).
+            if (s != 0)
+                std::copy_n(next.data() + size_t(fail[s]) * C, C, row);
+            for (std::uint32_t k = childFrom[s]; k < childFrom[s + 1]; ++k) {
+                const std::uint16_t to = childList[k];
+                const std::uint16_t f = s == 0 ? 0 : std::uint16_t(row[classTo[to]] & kState);
+                fail[to] = f;
+                wordLink[to] = hasOwn(f) ? f : wordLink[f];
+                ends[to] = hasOwn(to) || wordLink[to] != 0;
+                row[classTo[to]] = std::uint16_t(to | (ends[to] ? kEnds : 0));
+                queue.push_back(to);
             }
         }
         // The words ending at each state, the nearer links' ranges made first.
