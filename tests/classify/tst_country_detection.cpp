@@ -158,6 +158,12 @@ private slots:
         };
         // Prefixes and tokens.
         row("separator", u"FR: Sports"_qs, "FR");
+        // Each separator after a code at the start, with blanks around.
+        row("underscore", u"DE_Kanal"_qs, "DE");
+        row("dash after blanks", u"  TUR - Kanal "_qs, "TR");
+        row("pipe", u"PL|Polsat"_qs, "PL");
+        row("alias before a separator", u"YU: Filmovi"_qs, "EXYU");
+        row("code alone", u" FR "_qs, "");
         row("pipes", u"|DE| Bundesliga"_qs, "DE");
         row("trailing parens", u"Canal+ (FR)"_qs, "FR");
         row("trailing brackets", u"MBC [AR]"_qs, "AR");

@@ -625,28 +625,23 @@ int prefixIndex(const Tables& t, QStringView upper)
     return -1;
 }
 
-// False when prefixIndex finds nothing in the ASCII text s, told from its
-// first units: a code at the start needs two to four letters there or a
-// bracket, and a decoration before it one of its first pairs.
-bool mayHavePrefixCode(QStringView s)
+// prefixIndex of the ASCII text s, without the trimming and decoration
+// steps for a text that begins with neither a decoration nor a bracket.
+int asciiPrefixIndex(const Tables& t, QStringView s)
 {
     const auto* d = reinterpret_cast<const char16_t*>(s.data());
-    const qsizetype n = s.size();
-    qsizetype a = 0;
-    while (a < n && (d[a] == u' ' || (d[a] >= 9 && d[a] <= 13)))
+    const auto isSpace = [](char16_t c) { return c == u' ' || (c >= 9 && c <= 13); };
+    qsizetype a = 0, b = s.size();
+    while (a < b && isSpace(d[a]))
         ++a;
-    if (a == n)
-        return false;
+    while (b > a && isSpace(d[b - 1]))
+        --b;
+    if (a == b)
+        return -1;
     if (d[a] == u'(' || d[a] == u'[' || d[a] == u'$')
-        return true;
-    qsizetype run = a;
-    while (run < n && run - a < 5 && d[run] >= u'A' && d[run] <= u'Z')
-        ++run;
-    run -= a;
-    if (run >= 2 && run <= 4)
-        return true;
+        return prefixIndex(t, s);
     // The decorations that begin with a letter or a digit.
-    if (a + 1 < n) {
+    if (a + 1 < b) {
         switch (std::uint32_t(d[a]) << 16 | d[a + 1]) {
         case u'V' << 16 | u'I':
         case u'4' << 16 | u'K':
@@ -657,12 +652,31 @@ bool mayHavePrefixCode(QStringView s)
         case u'H' << 16 | u'2':
         case u'S' << 16 | u'D':
         case u'S' << 16 | u'I':
-            return true;
+            return prefixIndex(t, s);
         default:
             break;
         }
     }
-    return false;
+    qsizetype run = 0;
+    while (a + run < b && run < 5 && d[a + run] >= u'A' && d[a + run] <= u'Z')
+        ++run;
+    if (run < 2 || run > 4)
+        return -1;
+    const QStringView code(d + a, run);
+    // Code before a separator.
+    qsizetype k = a + run;
+    while (k < b && isSpace(d[k]))
+        ++k;
+    if (k < b && (d[k] == u':' || d[k] == u'-' || d[k] == u'|' || d[k] == u'_')) {
+        if (int c = t.tokenCode(code); c >= 0)
+            return c;
+    }
+    // A code before a blank: a long one, or a two-letter one of the safe ones.
+    if (a + run >= b || !isSpace(d[a + run]))
+        return -1;
+    if (run >= 3)
+        return t.tokenCode(code);
+    return t.safeTwoLetter.value(packToken(code)) > 0 ? t.tokenCode(code) : -1;
 }
 
 bool isOpenDelimiter(char16_t c)
@@ -921,10 +935,8 @@ const QString* countryCodeOfAscii(QStringView upper, const AsciiNameScan& scan)
     const Tables& t = tables();
     if (scan.keywordRow >= 0)
         return &t.codes[scan.keywordRow];
-    if (mayHavePrefixCode(upper)) {
-        if (int p = prefixIndex(t, upper); p >= 0)
-            return &t.codes[p];
-    }
+    if (int p = asciiPrefixIndex(t, upper); p >= 0)
+        return &t.codes[p];
     if (scan.delimiter) {
         if (int k = delimitedTokenIndex(t, upper); k >= 0)
             return &t.codes[k];
