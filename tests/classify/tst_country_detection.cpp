@@ -3,6 +3,7 @@
 #include "catalogue/classify/country_detection.h"
 #include "catalogue/classify/text_scan.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QtTest>
 #include <thread>
@@ -10,6 +11,29 @@
 using namespace vexo;
 
 namespace {
+
+// A text glued from one to four random pieces, each whole, cut short or
+// with its start cut, with a random glue before each.
+QString gluedName(QRandomGenerator& random, const QStringList& pieces, const QStringList& glue)
+{
+    QString text;
+    const int parts = 1 + int(random.bounded(4));
+    for (int p = 0; p < parts; ++p) {
+        QString piece = pieces[qsizetype(random.bounded(pieces.size()))];
+        switch (random.bounded(4)) {
+        case 0:
+            piece.chop(qsizetype(random.bounded(int(piece.size()))));
+            break;
+        case 1:
+            piece = piece.sliced(qsizetype(random.bounded(int(piece.size()))));
+            break;
+        default:
+            break;
+        }
+        text += glue[qsizetype(random.bounded(glue.size()))] + piece;
+    }
+    return text;
+}
 
 // The plain forms of what one pass over a lower-case ASCII name finds.
 AsciiNameScan plainAsciiScan(QStringView lower)
@@ -369,22 +393,7 @@ private slots:
         QRandomGenerator random(15);
         int found = 0;
         for (int round = 0; round < 600; ++round) {
-            QString text;
-            const int parts = 1 + int(random.bounded(4));
-            for (int p = 0; p < parts; ++p) {
-                QString piece = pieces[qsizetype(random.bounded(pieces.size()))];
-                switch (random.bounded(4)) {
-                case 0:
-                    piece.chop(qsizetype(random.bounded(int(piece.size()))));
-                    break;
-                case 1:
-                    piece = piece.sliced(qsizetype(random.bounded(int(piece.size()))));
-                    break;
-                default:
-                    break;
-                }
-                text += glue[qsizetype(random.bounded(glue.size()))] + piece;
-            }
+            const QString text = gluedName(random, pieces, glue);
             const QString folded = foldForMatching(text);
             for (bool arabicOnly : { false, true }) {
                 const CountryCode expected = tryAll(folded, arabicOnly);
@@ -530,22 +539,7 @@ private slots:
         QRandomGenerator random(33);
         int keywords = 0, tokens = 0, genres = 0;
         for (int round = 0; round < 1500; ++round) {
-            QString name;
-            const int parts = 1 + int(random.bounded(4));
-            for (int p = 0; p < parts; ++p) {
-                QString piece = pieces[qsizetype(random.bounded(pieces.size()))];
-                switch (random.bounded(4)) {
-                case 0:
-                    piece.chop(qsizetype(random.bounded(int(piece.size()))));
-                    break;
-                case 1:
-                    piece = piece.sliced(qsizetype(random.bounded(int(piece.size()))));
-                    break;
-                default:
-                    break;
-                }
-                name += glue[qsizetype(random.bounded(glue.size()))] + piece;
-            }
+            const QString name = gluedName(random, pieces, glue);
             QString why;
             QVERIFY2(scanAgrees(name, &why), qPrintable(QStringLiteral("round %1: ").arg(round) + why));
             const AsciiNameScan want = plainAsciiScan(name.toLower());

@@ -533,15 +533,11 @@ qsizetype skipSpace(QStringView s, qsizetype i)
     return i;
 }
 
-// Removes the decorations some panels put before a name, each pattern once,
-// in order. The text is upper case.
-QStringView stripDecorations(QStringView s)
+// Whether a and b are the first two units of a decoration pattern (every
+// pattern is two units or more).
+bool isDecorationStart(char16_t a, char16_t b)
 {
-    // Every pattern is two units or more and begins with one of these
-    // pairs: a text that does not keeps its start.
-    if (s.size() < 2)
-        return s;
-    switch (std::uint32_t(s[0].unicode()) << 16 | s[1].unicode()) {
+    switch (std::uint32_t(a) << 16 | b) {
     case u'V' << 16 | u'I':
     case u'4' << 16 | u'K':
     case u'F' << 16 | u'H':
@@ -557,10 +553,20 @@ QStringView stripDecorations(QStringView s)
     case u'(' << 16 | u'S':
     case u'(' << 16 | u'$':
     case u'$' << 16 | u'I':
-        break;
+        return true;
     default:
-        return s;
+        return false;
     }
+}
+
+// Removes the decorations some panels put before a name, each pattern once,
+// in order. The text is upper case.
+QStringView stripDecorations(QStringView s)
+{
+    // A text that begins with none of the patterns' first pairs keeps its
+    // start.
+    if (s.size() < 2 || !isDecorationStart(s[0].unicode(), s[1].unicode()))
+        return s;
     // 1: quality words followed by white space.
     static constexpr QStringView kWords[]
         = { u"VIP", u"4K", u"FHD", u"UHD", u"HEVC", u"HD", u"SD", u"H265", u"H264" };
@@ -638,25 +644,8 @@ int asciiPrefixIndex(const Tables& t, QStringView s)
         --b;
     if (a == b)
         return -1;
-    if (d[a] == u'(' || d[a] == u'[' || d[a] == u'$')
+    if (d[a] == u'(' || d[a] == u'[' || (a + 1 < b && isDecorationStart(d[a], d[a + 1])))
         return prefixIndex(t, s);
-    // The decorations that begin with a letter or a digit.
-    if (a + 1 < b) {
-        switch (std::uint32_t(d[a]) << 16 | d[a + 1]) {
-        case u'V' << 16 | u'I':
-        case u'4' << 16 | u'K':
-        case u'F' << 16 | u'H':
-        case u'U' << 16 | u'H':
-        case u'H' << 16 | u'E':
-        case u'H' << 16 | u'D':
-        case u'H' << 16 | u'2':
-        case u'S' << 16 | u'D':
-        case u'S' << 16 | u'I':
-            return prefixIndex(t, s);
-        default:
-            break;
-        }
-    }
     qsizetype run = 0;
     while (a + run < b && run < 5 && d[a + run] >= u'A' && d[a + run] <= u'Z')
         ++run;
