@@ -79,6 +79,16 @@ private slots:
         QTest::newRow("default") << u"Default"_qs << true;
         QTest::newRow("sports") << u"Sports"_qs << false;
         QTest::newRow("digit and word") << u"0 Sports"_qs << false;
+        // Every generic word in every case and between other blanks, and
+        // the texts one letter away from one.
+        for (const QString& w : genericCategoryWords()) {
+            QTest::addRow("%s", qPrintable(w)) << w << true;
+            QTest::addRow("%s upper", qPrintable(w)) << w.toUpper() << true;
+            QTest::addRow("%s between blanks", qPrintable(w)) << u"\u00a0\t"_qs + w + u"\u2003"_qs << true;
+            QTest::addRow("%s chopped", qPrintable(w)) << w.chopped(1) << (w.size() == 1); // "" is blank
+            QTest::addRow("%s run on", qPrintable(w)) << w + u"s"_qs << false;
+            QTest::addRow("%s changed", qPrintable(w)) << u'x' + w.sliced(1) << false;
+        }
     }
     void unusable()
     {

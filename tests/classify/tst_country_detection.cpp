@@ -1,11 +1,126 @@
+#include "catalogue/classify/ascii_name_scan.h"
+#include "catalogue/classify/category_naming.h"
 #include "catalogue/classify/country_detection.h"
 #include "catalogue/classify/text_scan.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QtTest>
 #include <thread>
 
 using namespace vexo;
+
+namespace {
+
+// A text glued from one to four random pieces, each whole, cut short or
+// with its start cut, with a random glue before each.
+QString gluedName(QRandomGenerator& random, const QStringList& pieces, const QStringList& glue)
+{
+    QString text;
+    const int parts = 1 + int(random.bounded(4));
+    for (int p = 0; p < parts; ++p) {
+        QString piece = pieces[qsizetype(random.bounded(pieces.size()))];
+        switch (random.bounded(4)) {
+        case 0:
+            piece.chop(qsizetype(random.bounded(int(piece.size()))));
+            break;
+        case 1:
+            piece = piece.sliced(qsizetype(random.bounded(int(piece.size()))));
+            break;
+        default:
+            break;
+        }
+        text += glue[qsizetype(random.bounded(glue.size()))] + piece;
+    }
+    return text;
+}
+
+// The plain forms of what one pass over a lower-case ASCII name finds.
+AsciiNameScan plainAsciiScan(QStringView lower)
+{
+    AsciiNameScan want;
+    // The keyword of the highest weight, then the longest, then the first
+    // found (place by place, rows in table order, whole-word ones first).
+    const auto& rows = countryTable();
+    int bestWeight = -1;
+    qsizetype bestLen = -1;
+    for (qsizetype j = 0; j < lower.size(); ++j) {
+        const bool wordStart = j == 0 || !isWordChar(lower[j - 1].unicode());
+        for (int r = 0; r < int(rows.size()); ++r)
+            for (int kind = 0; kind < 2; ++kind)
+                for (const QString& k :
+                    kind == 0 ? rows[size_t(r)].wordKeywords : rows[size_t(r)].stemKeywords) {
+                    const bool whole = kind == 0;
+                    if ((whole && !wordStart) || !lower.sliced(j).startsWith(k))
+                        continue;
+                    if (whole && j + k.size() < lower.size() && isWordChar(lower[j + k.size()].unicode()))
+                        continue;
+                    const int w = rows[size_t(r)].weight;
+                    if (w > bestWeight || (w == bestWeight && k.size() > bestLen)) {
+                        want.keywordRow = r;
+                        bestWeight = w;
+                        bestLen = k.size();
+                    }
+                }
+    }
+    // The first code token of three or more that stands as a word, the
+    // longest at its place.
+    const QString upper = lower.toString().toUpper();
+    for (qsizetype j = 0; j < upper.size() && !want.token; ++j) {
+        if (j > 0 && isWordChar(upper[j - 1].unicode()))
+            continue;
+        qsizetype bestToken = 0;
+        for (const auto& [token, code] : tokenCodes()) {
+            const qsizetype len = token.size();
+            if (len < 3 || len <= bestToken || !QStringView(upper).sliced(j).startsWith(token))
+                continue;
+            if (j + len < upper.size() && isWordChar(upper[j + len].unicode()))
+                continue;
+            want.token = &code;
+            bestToken = len;
+        }
+    }
+    // The first genre with a keyword anywhere.
+    const auto& genres = groupGenreKeywords();
+    for (int g = 0; g < int(genres.size()) && want.genre < 0; ++g)
+        for (const QString& k : genres[g].second)
+            if (lower.contains(k)) {
+                want.genre = g;
+                break;
+            }
+    static const QRegularExpression delimiters(u"[|\\[(:]"_qs);
+    want.delimiter = lower.toString().contains(delimiters);
+    return want;
+}
+
+QString describeScan(const AsciiNameScan& s)
+{
+    const auto& rows = countryTable();
+    return QStringLiteral("keyword=%1 token=%2 genre=%3 delimiter=%4")
+        .arg(s.keywordRow >= 0 ? rows[size_t(s.keywordRow)].code + u'#' + QString::number(s.keywordRow)
+                               : u"-"_qs)
+        .arg(s.token ? *s.token : u"-"_qs)
+        .arg(s.genre)
+        .arg(s.delimiter);
+}
+
+// The pass over name (ASCII) in lower case, against the plain forms.
+bool scanAgrees(const QString& name, QString* why)
+{
+    const QString lower = name.toLower();
+    AsciiNameScan got;
+    if (!scanAsciiName(reinterpret_cast<const char16_t*>(lower.constData()), lower.size(), got)) {
+        *why = u"no automaton"_qs;
+        return false;
+    }
+    const QString g = describeScan(got), w = describeScan(plainAsciiScan(lower));
+    if (g == w)
+        return true;
+    *why = QStringLiteral("\"%1\"\n   got: %2\n  want: %3").arg(name, g, w);
+    return false;
+}
+
+} // namespace
 
 class CountryDetectionTest : public QObject {
     Q_OBJECT
@@ -67,6 +182,12 @@ private slots:
         };
         // Prefixes and tokens.
         row("separator", u"FR: Sports"_qs, "FR");
+        // Each separator after a code at the start, with blanks around.
+        row("underscore", u"DE_Kanal"_qs, "DE");
+        row("dash after blanks", u"  TUR - Kanal "_qs, "TR");
+        row("pipe", u"PL|Polsat"_qs, "PL");
+        row("alias before a separator", u"YU: Filmovi"_qs, "EXYU");
+        row("code alone", u" FR "_qs, "");
         row("pipes", u"|DE| Bundesliga"_qs, "DE");
         row("trailing parens", u"Canal+ (FR)"_qs, "FR");
         row("trailing brackets", u"MBC [AR]"_qs, "AR");
@@ -272,22 +393,7 @@ private slots:
         QRandomGenerator random(15);
         int found = 0;
         for (int round = 0; round < 600; ++round) {
-            QString text;
-            const int parts = 1 + int(random.bounded(4));
-            for (int p = 0; p < parts; ++p) {
-                QString piece = pieces[qsizetype(random.bounded(pieces.size()))];
-                switch (random.bounded(4)) {
-                case 0:
-                    piece.chop(qsizetype(random.bounded(int(piece.size()))));
-                    break;
-                case 1:
-                    piece = piece.sliced(qsizetype(random.bounded(int(piece.size()))));
-                    break;
-                default:
-                    break;
-                }
-                text += glue[qsizetype(random.bounded(glue.size()))] + piece;
-            }
+            const QString text = gluedName(random, pieces, glue);
             const QString folded = foldForMatching(text);
             for (bool arabicOnly : { false, true }) {
                 const CountryCode expected = tryAll(folded, arabicOnly);
@@ -384,6 +490,67 @@ private slots:
         }
         QVERIFY(found > 1000);
         QVERIFY(tokens > 300);
+    }
+
+    // The one pass over a short ASCII name finds what the plain search of
+    // each kind of word finds: at the ends of the name, inside words, where
+    // words overlap or one is the end of another, and past the short names.
+    void asciiScanAgreesWithPlainSearches_data()
+    {
+        QTest::addColumn<QString>("name");
+        const QStringList names { u""_qs, u"a"_qs, u"|"_qs, u"arab"_qs, u"arabic"_qs, u"xarabic"_qs,
+            u"arabicx"_qs, u"arabic arab"_qs, u"sport"_qs, u"f1"_qs, u"eng"_qs, u"eng7"_qs, u"(eng)"_qs,
+            u"ENG|fra"_qs, u"news sport kids"_qs, u"kids news"_qs, u"latin america"_qs, u"south american"_qs,
+            u"ex-yu balkan"_qs, u"Sport channel"_qs, u"News channel"_qs, u"FR: Canal+ Sport HD"_qs,
+            u"Test Channel"_qs, u"UK | BBC One"_qs, u"  bein sports 1  "_qs, u"docs.movies"_qs,
+            QString(u"arabic sport "_qs).repeated(20) };
+        for (const QString& n : names)
+            QTest::newRow(qPrintable(u'"' + n.left(40) + u'"')) << n;
+    }
+    void asciiScanAgreesWithPlainSearches()
+    {
+        QFETCH(QString, name);
+        QString why;
+        QVERIFY2(scanAgrees(name, &why), qPrintable(why));
+    }
+
+    // The same on random names glued from the ASCII keywords, code tokens
+    // and genre words, cut short or run on, with delimiters and word
+    // characters between them.
+    void asciiScanOfRandomNames()
+    {
+        QStringList pieces;
+        for (const CountryRecord& r : countryTable())
+            for (const QString& k : r.wordKeywords + r.stemKeywords)
+                pieces << k;
+        // The tokens and genre words are few against the keywords: each is
+        // put in several times.
+        for (int copy = 0; copy < 8; ++copy)
+            for (const auto& [token, code] : tokenCodes())
+                pieces << token << token.toLower();
+        for (int copy = 0; copy < 40; ++copy)
+            for (const auto& [genre, words] : groupGenreKeywords())
+                pieces << words;
+        pieces.removeIf([](const QString& p) {
+            return std::any_of(p.begin(), p.end(), [](QChar c) { return c.unicode() >= 0x80; });
+        });
+        const QStringList glue { u" "_qs, u""_qs, u""_qs, u"|"_qs, u"["_qs, u")"_qs, u":"_qs, u"-"_qs,
+            u"_"_qs, u"x"_qs, u"7"_qs, u"."_qs, u"'"_qs };
+        QRandomGenerator random(33);
+        int keywords = 0, tokens = 0, genres = 0;
+        for (int round = 0; round < 1500; ++round) {
+            const QString name = gluedName(random, pieces, glue);
+            QString why;
+            QVERIFY2(scanAgrees(name, &why), qPrintable(QStringLiteral("round %1: ").arg(round) + why));
+            const AsciiNameScan want = plainAsciiScan(name.toLower());
+            keywords += want.keywordRow >= 0 ? 1 : 0;
+            tokens += want.token ? 1 : 0;
+            genres += want.genre >= 0 ? 1 : 0;
+        }
+        // Each kind was found often, and often not.
+        for (int found : { keywords, tokens, genres })
+            QVERIFY2(found > 150 && found < 1350,
+                qPrintable(QStringLiteral("%1 %2 %3").arg(keywords).arg(tokens).arg(genres)));
     }
 
     void sameAnswersOnOtherThreads()

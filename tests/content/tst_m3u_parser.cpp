@@ -4,6 +4,7 @@
 #include "support/corpus.h"
 
 #include <QtTest>
+#include <limits>
 
 using namespace vexo;
 
@@ -34,6 +35,8 @@ private slots:
     void titles_data();
     void titles();
     void idsWithoutTvgId();
+    void idsCarryTheTimeInDecimal_data();
+    void idsCarryTheTimeInDecimal();
     void extgrpSetsGroupOfLaterEntries();
     void directivesBeforeTheAddress_data();
     void directivesBeforeTheAddress();
@@ -148,6 +151,29 @@ void M3uParserTest::idsWithoutTvgId()
     const ItemVector now = parseM3u(QStringLiteral("#EXTINF:-1,A\nhttp://h/a\n"));
     const qint64 stamp = now[0].id.section(u'_', 0, 0).toLongLong();
     QVERIFY(stamp >= before && stamp <= QDateTime::currentMSecsSinceEpoch());
+}
+
+void M3uParserTest::idsCarryTheTimeInDecimal_data()
+{
+    // Times around the places where the digits are made in other steps:
+    // pairs, eight digits at a time past 32 bits, zeros inside a chunk.
+    QTest::addColumn<qint64>("now");
+    for (qint64 t : { qint64(0), qint64(7), qint64(10), qint64(99), qint64(100), qint64(4294967295),
+             qint64(4294967296), qint64(99999999), qint64(100000000), kNow, qint64(100000000000000001),
+             qint64(1000000000000000000), std::numeric_limits<qint64>::max() })
+        QTest::addRow("%lld", qlonglong(t)) << t;
+}
+
+void M3uParserTest::idsCarryTheTimeInDecimal()
+{
+    QFETCH(qint64, now);
+    QString text;
+    for (int i = 0; i < 12; ++i)
+        text += QStringLiteral("#EXTINF:-1,N%1\nhttp://h/%1\n").arg(i);
+    const ItemVector items = parseM3u(text, now);
+    QCOMPARE(items.size(), size_t(12));
+    for (size_t i = 0; i < items.size(); ++i)
+        QCOMPARE(items[i].id, QString::number(now) + u'_' + QString::number(2 * i));
 }
 
 void M3uParserTest::extgrpSetsGroupOfLaterEntries()

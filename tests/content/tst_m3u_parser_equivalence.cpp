@@ -154,6 +154,8 @@ private slots:
     void piecesGiveTheWholeTextParse();
     void bigListInManySegments();
     void regroupOfPartsIsThatOfTheWhole();
+    void shortListsRegroupAsTheFirstForm();
+    void shortTextsLookedAtToTheirLastByte();
     void bodyReaderFactsAreThoseOfTheWholeBody_data();
     void bodyReaderFactsAreThoseOfTheWholeBody();
 };
@@ -346,6 +348,83 @@ void M3uParserEquivalenceTest::regroupOfPartsIsThatOfTheWhole()
             if (QTest::currentTestFailed())
                 QFAIL(qPrintable(QStringLiteral("parts cut at %1 and %2").arg(i).arg(j)));
         }
+}
+
+void M3uParserEquivalenceTest::shortListsRegroupAsTheFirstForm()
+{
+    // Lists of up to twenty items (a short one is looked at directly before
+    // any plan is made) whose categories come back, stay in runs or are
+    // generic, each text in storage of its own or shared with the item
+    // before: regrouped as the first form regroups them.
+    const QStringList categories { u"News"_qs, u"Films"_qs, u"general"_qs, u"0"_qs, u"12"_qs, u" News "_qs,
+        u"undefined"_qs, u"FR Sports"_qs };
+    const QStringList names { u"FR: Sport 1"_qs, u"BBC News"_qs, u"Kids TV"_qs, u"x"_qs,
+        u"Canal+ Cinema"_qs };
+    QRandomGenerator random(41);
+    int renamed = 0, moved = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const int n = 1 + int(random.bounded(20));
+        ItemVector items;
+        for (int i = 0; i < n; ++i) {
+            ContentItem it;
+            it.name = names[qsizetype(random.bounded(names.size()))] + QString::number(i);
+            it.id = it.name;
+            it.type = random.bounded(4) == 0 ? u"movie"_qs : u"live"_qs;
+            it.streamUrl = u"http://h/"_qs + it.id;
+            if (i > 0 && random.bounded(2) == 0)
+                it.category = items.back().category; // the same storage
+            else { // a text of its own, equal or not to the ones before
+                const QString& c = categories[qsizetype(random.bounded(categories.size()))];
+                it.category = QString(c.constData(), c.size());
+            }
+            items.push_back(std::move(it));
+        }
+        const ItemVector want = m3u_reference::regroupGenericCategories(items);
+        const ItemVector got = regroupGenericCategories(items);
+        compareItems(got, want);
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(QStringLiteral("round %1, %2 items").arg(round).arg(n)));
+        for (size_t i = 0; i < got.size(); ++i) {
+            renamed += got[i].category != items[i].category && got[i].name == items[i].name ? 1 : 0;
+            moved += got[i].name != items[i].name ? 1 : 0;
+        }
+    }
+    // Both kinds of change happened, not only lists left as they were.
+    QVERIFY(renamed > 100);
+    QVERIFY(moved > 100);
+}
+
+void M3uParserEquivalenceTest::shortTextsLookedAtToTheirLastByte()
+{
+    // Short texts of every length up to a few blocks of the first look:
+    // an "#EXTINF:" cut at the very end, a byte outside ASCII or an
+    // undecodable one at every place, entries glued without a line end.
+    const QByteArray entry = "#EXTINF:-1 group-title=\"News\",A\nhttp://h/1\n";
+    int cases = 0;
+    for (int size = 0; size <= 100; ++size) {
+        QByteArray base = entry.repeated(size / int(entry.size()) + 2).left(size);
+        for (int cut = 1; cut <= 8; ++cut) {
+            const QByteArray text = base + QByteArray("#EXTINF:").left(cut);
+            const QString utf16 = QString::fromUtf8(text);
+            compareItems(parseM3uUtf8(text, kNow), m3u_reference::parseM3u(utf16, kNow));
+            ++cases;
+        }
+        for (const char* odd : { "\xC3\xA9", "\xFF", "\xE2\x82" }) {
+            for (int at = 0; at <= size; at += 7) {
+                QByteArray text = base;
+                text.insert(at, odd);
+                compareItems(
+                    parseM3uUtf8(text, kNow), m3u_reference::parseM3u(QString::fromUtf8(text), kNow));
+                if (QTest::currentTestFailed())
+                    QFAIL(qPrintable(QStringLiteral("size %1, odd bytes at %2").arg(size).arg(at)));
+                ++cases;
+            }
+        }
+    }
+    // The list is reserved from the "#EXTINF:" count, whole ones only.
+    const QByteArray three = entry + entry + "#EXTINF:-1,B\nhttp://h/2\n#EXTINF";
+    QCOMPARE(parseM3uUtf8(three, kNow).capacity(), size_t(3));
+    QVERIFY(cases > 1000);
 }
 
 namespace {

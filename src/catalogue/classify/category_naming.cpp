@@ -1,5 +1,6 @@
 #include "catalogue/classify/category_naming.h"
 
+#include "catalogue/classify/ascii_name_scan.h"
 #include "catalogue/classify/country_detection.h"
 #include "catalogue/classify/text_scan.h"
 #include "core/base/log.h"
@@ -9,7 +10,11 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace vexo {
 
@@ -63,11 +68,25 @@ bool isGenericWord(QStringView trimmed)
             return kGenericWords.contains(trimmed.toString().toLower());
         buf[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
     }
-    const QStringView lower(buf, trimmed.size());
-    for (const QString& w : kGenericWords)
-        if (QStringView(w) == lower)
-            return true;
-    return false;
+    // Only the words of the text's length are compared.
+    const qsizetype n = trimmed.size();
+    const auto is = [&](std::u16string_view w) { return std::equal(w.begin(), w.end(), buf); };
+    switch (n) {
+    case 1:
+        return buf[0] == u'0' || buf[0] == u'1';
+    case 4:
+        return is(u"null") || is(u"none");
+    case 5:
+        return is(u"group");
+    case 7:
+        return is(u"unknown") || is(u"general") || is(u"default");
+    case 8:
+        return is(u"category");
+    case 9:
+        return is(u"undefined");
+    default:
+        return false;
+    }
 }
 
 // All genre keywords by their first unit (ASCII units in a table, others in
@@ -165,6 +184,42 @@ const GenreKeywords& genreKeywords()
     return k;
 }
 
+// The lower- and upper-case forms of the n units at d when they are all
+// ASCII (false otherwise; the forms are then left unfinished).
+bool asciiCases(const char16_t* d, qsizetype n, char16_t* lower, char16_t* upper)
+{
+    qsizetype i = 0;
+#ifdef __SSE2__
+    // Eight units at a time: a letter of the one case gets 32 added or
+    // taken away; a unit at or above 0x80 shows in the bits kept above.
+    const __m128i high = _mm_set1_epi16(short(0xFF80));
+    __m128i above = _mm_setzero_si128();
+    for (; n - i >= 8; i += 8) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        above = _mm_or_si128(above, _mm_and_si128(c, high));
+        const __m128i isUpper = _mm_and_si128(
+            _mm_cmpgt_epi16(c, _mm_set1_epi16(u'A' - 1)), _mm_cmplt_epi16(c, _mm_set1_epi16(u'Z' + 1)));
+        const __m128i isLower = _mm_and_si128(
+            _mm_cmpgt_epi16(c, _mm_set1_epi16(u'a' - 1)), _mm_cmplt_epi16(c, _mm_set1_epi16(u'z' + 1)));
+        const __m128i flip = _mm_set1_epi16(32);
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(lower + i), _mm_add_epi16(c, _mm_and_si128(isUpper, flip)));
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(upper + i), _mm_sub_epi16(c, _mm_and_si128(isLower, flip)));
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(above, _mm_setzero_si128())) != 0xFFFF)
+        return false;
+#endif
+    char16_t any = 0;
+    for (; i < n; ++i) {
+        const char16_t c = d[i];
+        any |= c;
+        lower[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+        upper[i] = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+    }
+    return any < 0x80;
+}
+
 // Appends the lower-case form of s (as QString::toLower gives it).
 void appendLower(QString& out, const QString& s)
 {
@@ -185,7 +240,7 @@ void appendLower(QString& out, const QString& s)
 
 // The names made from a region, a genre and a kind are few: each is made
 // once per thread and then shared.
-QString composedName(const CountryCode& region, int genre, QStringView kind)
+QString composedName(const QString* region, int genre, QStringView kind)
 {
     struct Made {
         QString region;
@@ -194,16 +249,28 @@ QString composedName(const CountryCode& region, int genre, QStringView kind)
         QString name;
     };
     thread_local std::vector<Made> made;
-    const QString regionCode = region.value_or(QString());
+    const QStringView regionCode = region ? QStringView(*region) : QStringView();
+    // The texts are mostly the same shared ones: their addresses first.
+    // Short texts, mostly the same shared ones.
+    const auto same = [](const QString& a, QStringView b) {
+        if (a.size() != b.size())
+            return false;
+        if (a.constData() == b.data())
+            return true;
+        for (qsizetype i = 0; i < b.size(); ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    };
     for (const Made& m : made)
-        if (m.genre == genre && m.region == regionCode && QStringView(m.kind) == kind)
+        if (m.genre == genre && same(m.region, regionCode) && same(m.kind, kind))
             return m.name;
     QString name;
     const QString* g = genre >= 0 ? &kGroupGenres[genre].first : nullptr;
     if (region && g)
-        name = regionDisplayName(region) + QChar(u' ') + capitalised(*g);
+        name = regionDisplayName(*region) + QChar(u' ') + capitalised(*g);
     else if (region)
-        name = regionDisplayName(region) + u" Channels"_qs;
+        name = regionDisplayName(*region) + u" Channels"_qs;
     else if (kind == u"movie")
         name = capitalised(*g) + u" Movies"_qs;
     else if (kind == u"series")
@@ -211,7 +278,7 @@ QString composedName(const CountryCode& region, int genre, QStringView kind)
     else
         name = capitalised(*g) + u" Channels"_qs;
     if (made.size() < 256)
-        made.push_back({ regionCode, genre, kind.toString(), name });
+        made.push_back({ region ? *region : QString(), genre, kind.toString(), name });
     return name;
 }
 
@@ -257,7 +324,7 @@ const QList<std::pair<QString, QStringList>>& groupGenreKeywords()
 bool isUnusableCategoryName(QStringView name)
 {
     // The trim follows the platform's white space, as a plain string trim does.
-    const QStringView t = name.trimmed();
+    const QStringView t = trimmedText(name);
     return t.isEmpty() || allDigits(t) || isGenericWord(t);
 }
 
@@ -301,30 +368,27 @@ std::optional<QString> categoryNameFromItemNames(std::span<const QString> names,
 {
     if (names.empty())
         return std::nullopt;
+    // One short ASCII name (the usual case of an entry's own title): its
+    // lower- and upper-case forms made on the stack, and its country words,
+    // code tokens and genre words found in one pass.
+    if (names.size() == 1 && names[0].size() <= 128) {
+        const QString& name = names[0];
+        const qsizetype n = name.size();
+        char16_t lower[128], upper[128];
+        AsciiNameScan scan;
+        if (asciiCases(reinterpret_cast<const char16_t*>(name.constData()), n, lower, upper)
+            && scanAsciiName(lower, n, scan)) {
+            const QString* region = countryCodeOfAscii(QStringView(upper, n), scan);
+            if (!region && scan.genre < 0)
+                return std::nullopt;
+            return composedName(region, scan.genre, kind);
+        }
+    }
     CountryCode region;
     for (const QString& n : names) {
         region = countryCodeOf(n);
         if (region)
             break;
-    }
-    // One short ASCII name (the usual case of an entry's own title):
-    // lower-cased on the stack.
-    if (names.size() == 1 && names[0].size() <= 128) {
-        const QString& name = names[0];
-        char16_t lower[128];
-        const auto* d = reinterpret_cast<const char16_t*>(name.constData());
-        char16_t any = 0;
-        for (qsizetype i = 0; i < name.size(); ++i) {
-            const char16_t c = d[i];
-            any |= c;
-            lower[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
-        }
-        if (any < 0x80) {
-            const int genre = genreKeywords().firstGenreIn(QStringView(lower, name.size()));
-            if (!region && genre < 0)
-                return std::nullopt;
-            return composedName(region, genre, kind);
-        }
     }
     // The names joined by blanks and lower-cased (name by name: the mapping
     // looks at one character at a time).
@@ -340,7 +404,7 @@ std::optional<QString> categoryNameFromItemNames(std::span<const QString> names,
         text = QString(); // a long generic group's names are not kept
     if (!region && genre < 0)
         return std::nullopt;
-    return composedName(region, genre, kind);
+    return composedName(region ? &*region : nullptr, genre, kind);
 }
 
 QString fallbackCategoryName(QStringView kind)

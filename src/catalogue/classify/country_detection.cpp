@@ -1,5 +1,6 @@
 #include "catalogue/classify/country_detection.h"
 
+#include "catalogue/classify/ascii_name_scan.h"
 #include "catalogue/classify/country_table_data.h"
 #include "catalogue/classify/text_scan.h"
 
@@ -48,6 +49,63 @@ std::uint64_t packToken(QStringView t)
     return k;
 }
 
+// Packed code tokens -> a value, open addressing (a handful of probes, no
+// division; most lookups are of texts that are no token at all).
+class PackedMap {
+public:
+    void insert(std::uint64_t key, int value)
+    {
+        if (key == 0)
+            return;
+        if (4 * (m_used + 1) > m_slots.size())
+            grow();
+        place(key, value);
+    }
+    int value(std::uint64_t key) const
+    {
+        if (key == 0 || m_slots.empty())
+            return -1;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = slotOf(key, mask);; i = (i + 1) & mask) {
+            if (m_slots[i].key == key)
+                return m_slots[i].value;
+            if (m_slots[i].key == 0)
+                return -1;
+        }
+    }
+
+private:
+    struct Slot {
+        std::uint64_t key = 0; // 0: free (no token packs to 0)
+        int value = -1;
+    };
+    static size_t slotOf(std::uint64_t key, size_t mask)
+    {
+        return size_t((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+    }
+    void place(std::uint64_t key, int value)
+    {
+        const size_t mask = m_slots.size() - 1;
+        size_t i = slotOf(key, mask);
+        while (m_slots[i].key != 0 && m_slots[i].key != key)
+            i = (i + 1) & mask;
+        if (m_slots[i].key == 0)
+            ++m_used;
+        m_slots[i] = { key, value };
+    }
+    void grow()
+    {
+        std::vector<Slot> old(std::max<size_t>(64, m_slots.size() * 2));
+        old.swap(m_slots);
+        m_used = 0;
+        for (const Slot& slot : old)
+            if (slot.key != 0)
+                place(slot.key, slot.value);
+    }
+    std::vector<Slot> m_slots;
+    size_t m_used = 0;
+};
+
 struct KeywordEntry {
     QString keyword;
     int code; // index into Tables::codes
@@ -62,7 +120,8 @@ struct Tables {
     QList<std::pair<QString, QString>> regionNames;
     QHash<QString, QString> regionLookup;
     // The same, for codes of at most four units, by packed code.
-    std::unordered_map<std::uint64_t, QString> regionByPacked;
+    PackedMap regionByPacked; // -> index into regionNamesByPacked
+    std::vector<QString> regionNamesByPacked;
     QStringList codes; // row codes by index
     // Keyword entries grouped by their first two code units (keywords of one
     // code unit under the unit and 0xFFFF); each group keeps table order.
@@ -118,7 +177,7 @@ struct Tables {
     bool hasTwoUnitKeywords = false;
     bool hasAsciiTwoUnitKeywords = false;
     QList<std::pair<QString, QString>> tokenList;
-    std::unordered_map<std::uint64_t, int> tokenCodes; // packed token -> code index
+    PackedMap tokenCodes; // packed token -> code index
     // First character -> tokens of three or more characters, in token order.
     QHash<char16_t, std::vector<std::pair<QString, int>>> tokenIndex;
     // The same for two ASCII first characters: a range of asciiTokens
@@ -127,7 +186,7 @@ struct Tables {
     std::vector<std::uint32_t> asciiTokenRange = std::vector<std::uint32_t>(128 * 128, 0);
     int tokenIndexKeys = 0;
     std::vector<bool> arabicWorldByCode;
-    QSet<std::uint64_t> safeTwoLetter;
+    PackedMap safeTwoLetter; // packed code -> 1
 
     Tables()
     {
@@ -158,7 +217,10 @@ struct Tables {
             regionLookup.insert(code, name);
         for (auto it = regionLookup.constBegin(); it != regionLookup.constEnd(); ++it)
             if (it.key().size() <= 4)
-                regionByPacked.emplace(packToken(it.key()), it.value());
+                if (regionByPacked.value(packToken(it.key())) < 0) {
+                    regionByPacked.insert(packToken(it.key()), int(regionNamesByPacked.size()));
+                    regionNamesByPacked.push_back(it.value());
+                }
         buildKeywordIndex();
         buildTokens();
     }
@@ -243,14 +305,14 @@ struct Tables {
             const int code = map.value(t);
             Q_ASSERT(t.size() <= 4);
             tokenList.append({ t, codes[code] });
-            tokenCodes.emplace(packToken(t), code);
+            tokenCodes.insert(packToken(t), code);
             if (t.size() >= 3) {
                 tokenIndex[t[0].unicode()].push_back({ t, code });
                 ++tokenIndexKeys;
             }
         }
         for (const QString& s : kSafeTwoLetter)
-            safeTwoLetter.insert(packToken(s));
+            safeTwoLetter.insert(packToken(s), 1);
         for (char16_t a = 0; a < 128; ++a) {
             auto it = tokenIndex.constFind(a);
             if (it == tokenIndex.constEnd())
@@ -272,8 +334,7 @@ struct Tables {
     {
         if (t.size() > 4)
             return -1;
-        auto it = tokenCodes.find(packToken(t));
-        return it == tokenCodes.end() ? -1 : it->second;
+        return tokenCodes.value(packToken(t));
     }
 };
 
@@ -472,15 +533,11 @@ qsizetype skipSpace(QStringView s, qsizetype i)
     return i;
 }
 
-// Removes the decorations some panels put before a name, each pattern once,
-// in order. The text is upper case.
-QStringView stripDecorations(QStringView s)
+// Whether a and b are the first two units of a decoration pattern (every
+// pattern is two units or more).
+bool isDecorationStart(char16_t a, char16_t b)
 {
-    // Every pattern is two units or more and begins with one of these
-    // pairs: a text that does not keeps its start.
-    if (s.size() < 2)
-        return s;
-    switch (std::uint32_t(s[0].unicode()) << 16 | s[1].unicode()) {
+    switch (std::uint32_t(a) << 16 | b) {
     case u'V' << 16 | u'I':
     case u'4' << 16 | u'K':
     case u'F' << 16 | u'H':
@@ -496,10 +553,20 @@ QStringView stripDecorations(QStringView s)
     case u'(' << 16 | u'S':
     case u'(' << 16 | u'$':
     case u'$' << 16 | u'I':
-        break;
+        return true;
     default:
-        return s;
+        return false;
     }
+}
+
+// Removes the decorations some panels put before a name, each pattern once,
+// in order. The text is upper case.
+QStringView stripDecorations(QStringView s)
+{
+    // A text that begins with none of the patterns' first pairs keeps its
+    // start.
+    if (s.size() < 2 || !isDecorationStart(s[0].unicode(), s[1].unicode()))
+        return s;
     // 1: quality words followed by white space.
     static constexpr QStringView kWords[]
         = { u"VIP", u"4K", u"FHD", u"UHD", u"HEVC", u"HD", u"SD", u"H265", u"H264" };
@@ -559,9 +626,46 @@ int prefixIndex(const Tables& t, QStringView upper)
             return code;
     }
     // Two-letter code before a blank, only for the safe codes.
-    if (run == 2 && spaceAfter && t.safeTwoLetter.contains(packToken(s.first(2))))
+    if (run == 2 && spaceAfter && t.safeTwoLetter.value(packToken(s.first(2))) > 0)
         return t.tokenCode(s.first(2));
     return -1;
+}
+
+// prefixIndex of the ASCII text s, without the trimming and decoration
+// steps for a text that begins with neither a decoration nor a bracket.
+int asciiPrefixIndex(const Tables& t, QStringView s)
+{
+    const auto* d = reinterpret_cast<const char16_t*>(s.data());
+    const auto isSpace = [](char16_t c) { return c == u' ' || (c >= 9 && c <= 13); };
+    qsizetype a = 0, b = s.size();
+    while (a < b && isSpace(d[a]))
+        ++a;
+    while (b > a && isSpace(d[b - 1]))
+        --b;
+    if (a == b)
+        return -1;
+    if (d[a] == u'(' || d[a] == u'[' || (a + 1 < b && isDecorationStart(d[a], d[a + 1])))
+        return prefixIndex(t, s);
+    qsizetype run = 0;
+    while (a + run < b && run < 5 && d[a + run] >= u'A' && d[a + run] <= u'Z')
+        ++run;
+    if (run < 2 || run > 4)
+        return -1;
+    const QStringView code(d + a, run);
+    // Code before a separator.
+    qsizetype k = a + run;
+    while (k < b && isSpace(d[k]))
+        ++k;
+    if (k < b && (d[k] == u':' || d[k] == u'-' || d[k] == u'|' || d[k] == u'_')) {
+        if (int c = t.tokenCode(code); c >= 0)
+            return c;
+    }
+    // A code before a blank: a long one, or a two-letter one of the safe ones.
+    if (a + run >= b || !isSpace(d[a + run]))
+        return -1;
+    if (run >= 3)
+        return t.tokenCode(code);
+    return t.safeTwoLetter.value(packToken(code)) > 0 ? t.tokenCode(code) : -1;
 }
 
 bool isOpenDelimiter(char16_t c)
@@ -573,10 +677,10 @@ bool isCloseDelimiter(char16_t c)
     return c == u'|' || c == u']' || c == u')' || c == u':';
 }
 
-int tokenIndexOf(const Tables& t, QStringView s)
+// Codes between delimiters, left to right, as a global search would see
+// them (a match consumes its closing delimiter).
+int delimitedTokenIndex(const Tables& t, QStringView s)
 {
-    // Codes between delimiters, left to right, as a global search would see
-    // them (a match consumes its closing delimiter).
     qsizetype p = 0;
     while (p < s.size()) {
         qsizetype i = p;
@@ -597,6 +701,13 @@ int tokenIndexOf(const Tables& t, QStringView s)
         }
         p = i + 1;
     }
+    return -1;
+}
+
+int tokenIndexOf(const Tables& t, QStringView s)
+{
+    if (int code = delimitedTokenIndex(t, s); code >= 0)
+        return code;
     // Tokens of three or more characters at a word start.
     for (qsizetype j = 0; j < s.size(); ++j) {
         if (j > 0 && isWordChar(s[j - 1].unicode()))
@@ -770,6 +881,12 @@ CountryCode countryCodeOf(QStringView name)
             upper[i] = isLower ? char16_t(c - 32) : c;
         }
         if (any < 0x80) {
+            // The keywords and the word tokens in one pass.
+            AsciiNameScan scan;
+            if (scanAsciiName(lower, n, scan)) {
+                const QString* code = countryCodeOfAscii(QStringView(upper, n), scan);
+                return code ? CountryCode(*code) : std::nullopt;
+            }
             if (int k = keywordMatchIndex(t, QStringView(lower, n), false); k >= 0)
                 return t.codes[k];
             const QStringView up(upper, n);
@@ -802,11 +919,25 @@ CountryCode countryCodeOf(QStringView name)
     return scriptCountryCode(name);
 }
 
+const QString* countryCodeOfAscii(QStringView upper, const AsciiNameScan& scan)
+{
+    const Tables& t = tables();
+    if (scan.keywordRow >= 0)
+        return &t.codes[scan.keywordRow];
+    if (int p = asciiPrefixIndex(t, upper); p >= 0)
+        return &t.codes[p];
+    if (scan.delimiter) {
+        if (int k = delimitedTokenIndex(t, upper); k >= 0)
+            return &t.codes[k];
+    }
+    return scan.token;
+}
+
 bool isRegionCode(QStringView code)
 {
     const Tables& t = tables();
     if (code.size() <= 4)
-        return t.regionByPacked.count(packToken(code)) != 0;
+        return t.regionByPacked.value(packToken(code)) >= 0;
     return t.regionLookup.contains(code.toString());
 }
 
@@ -818,8 +949,8 @@ QString regionDisplayName(QStringView code)
         return u"Adult / 18+"_qs;
     const Tables& t = tables();
     if (code.size() <= 4) {
-        auto p = t.regionByPacked.find(packToken(code));
-        return p != t.regionByPacked.end() ? p->second : code.toString();
+        const int p = t.regionByPacked.value(packToken(code));
+        return p >= 0 ? t.regionNamesByPacked[size_t(p)] : code.toString();
     }
     const auto& lookup = t.regionLookup;
     auto it = lookup.constFind(code.toString());

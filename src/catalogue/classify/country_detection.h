@@ -49,6 +49,12 @@ inline CountryCode countryCodeOf(const QString& name)
     return countryCodeOf(QStringView(name));
 }
 
+struct AsciiNameScan;
+// countryCodeOf of a short name of ASCII only, from its upper-case form and
+// what scanAsciiName found in its lower-case form: the code (one of the
+// table's texts, which live as long as the program), null for none.
+const QString* countryCodeOfAscii(QStringView upper, const AsciiNameScan& scan);
+
 QString regionDisplayName(QStringView code);
 QString regionDisplayName(const CountryCode& code);
 inline QString regionDisplayName(const QString& code)

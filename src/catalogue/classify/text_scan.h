@@ -25,6 +25,18 @@ constexpr bool isArabicUnit(char16_t c)
         || (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFC);
 }
 
+// QStringView::trimmed (the platform's white space), without its call for
+// the usual text that begins and ends with a visible ASCII character.
+inline QStringView trimmedText(QStringView s)
+{
+    if (s.isEmpty())
+        return s;
+    const char16_t first = s.front().unicode(), last = s.back().unicode();
+    if (first > 0x20 && first < 0x7F && last > 0x20 && last < 0x7F)
+        return s;
+    return s.trimmed();
+}
+
 inline QStringView ecmaTrimmed(QStringView s)
 {
     qsizetype a = 0, b = s.size();

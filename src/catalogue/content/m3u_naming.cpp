@@ -1,6 +1,7 @@
 #include "catalogue/content/m3u_naming.h"
 
 #include "catalogue/classify/category_naming.h"
+#include "catalogue/classify/text_scan.h"
 
 namespace vexo::m3u_naming {
 
@@ -18,6 +19,21 @@ QString categoryOfUsableGroup(const QString& group)
 {
     const QStringView trimmed = QStringView(group).trimmed();
     return cleanCategoryName(trimmed.size() == group.size() ? group : trimmed.toString());
+}
+
+std::optional<QString> categoryOfGroup(const QString& group)
+{
+    const QStringView trimmed = trimmedText(group);
+    if (isUnusableCategoryName(trimmed))
+        return std::nullopt;
+    return cleanCategoryName(trimmed.size() == group.size() ? group : trimmed.toString());
+}
+
+QString categoryOfUngroupedTitle(const QString& kind, const QString& title)
+{
+    if (auto n = categoryNameFromItemNames(std::span<const QString>(&title, 1), kind))
+        return *std::move(n);
+    return fallbackCategoryName(kind);
 }
 
 QString categoryOfUngroupedEntry(const QString& kind, std::optional<QStringView> group, const QString& title)

@@ -14,6 +14,13 @@ bool isUnusableGroup(std::optional<QStringView> group);
 QString categoryOfUsableGroup(QStringView group);
 // The same, sharing group's text when it needs no trimming.
 QString categoryOfUsableGroup(const QString& group);
+// The category of a group text, empty when the group is unusable (as
+// isUnusableGroup and categoryOfUsableGroup, the text trimmed once); a
+// group that needs no trimming shares group's text.
+std::optional<QString> categoryOfGroup(const QString& group);
+// The category of an entry with an unusable group or none: derived from its
+// title, else the name by kind.
+QString categoryOfUngroupedTitle(const QString& kind, const QString& title);
 // The category of an entry whose group is unusable: derived from its title,
 // else the name by kind.
 QString categoryOfUngroupedEntry(const QString& kind, std::optional<QStringView> group, const QString& title);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <iterator>
@@ -762,29 +763,30 @@ char16_t* writeNumber(char16_t* out, qint64 v)
         return out;
     }
     int at = 24;
-    auto u = quint64(v);
-    auto u32 = quint32(u);
-    if (u <= 0xFFFFFFFFu) {
-        while (u32 >= 100) {
-            const quint32 pair = u32 % 100;
-            u32 /= 100;
-            buf[--at] = char16_t(kPairs[2 * pair + 1]);
-            buf[--at] = char16_t(kPairs[2 * pair]);
-        }
-        u = u32;
-    }
-    while (u >= 100) {
-        const auto pair = unsigned(u % 100);
-        u /= 100;
+    const auto putPair = [&](quint32 pair) {
         buf[--at] = char16_t(kPairs[2 * pair + 1]);
         buf[--at] = char16_t(kPairs[2 * pair]);
+    };
+    auto u = quint64(v);
+    // Eight digits at a time from the right in 32-bit steps while the rest
+    // does not fit 32 bits (a time in milliseconds has thirteen).
+    while (u > 0xFFFFFFFFu) {
+        auto low = quint32(u % 100000000u);
+        u /= 100000000u;
+        for (int k = 0; k < 4; ++k) {
+            putPair(low % 100);
+            low /= 100;
+        }
     }
-    if (u >= 10) {
-        buf[--at] = char16_t(kPairs[2 * u + 1]);
-        buf[--at] = char16_t(kPairs[2 * u]);
-    } else {
-        buf[--at] = char16_t(u'0' + u);
+    auto u32 = quint32(u);
+    while (u32 >= 100) {
+        putPair(u32 % 100);
+        u32 /= 100;
     }
+    if (u32 >= 10)
+        putPair(u32);
+    else
+        buf[--at] = char16_t(u'0' + u32);
     return std::copy(buf + at, buf + 24, out);
 }
 
@@ -841,9 +843,10 @@ private:
     {
         GroupFacts f;
         f.group = SharedText(m_arena.addUtf8(group.data(), qsizetype(group.size())));
-        f.usable = !m3u_naming::isUnusableGroup(QStringView(f.group.text()));
-        if (f.usable)
-            f.category = SharedText(m3u_naming::categoryOfUsableGroup(f.group.text()));
+        if (std::optional<QString> category = m3u_naming::categoryOfGroup(f.group.text())) {
+            f.usable = true;
+            f.category = SharedText(*std::move(category));
+        }
         f.words = wordKindOf(group);
         return f;
     }
@@ -1006,9 +1009,7 @@ private:
             item.category = facts->category.copy();
             item.categoryId.emplace(facts->group.copy());
         } else {
-            item.category = m3u_naming::categoryOfUngroupedEntry(item.type,
-                facts ? std::optional<QStringView>(QStringView(facts->group.text())) : std::nullopt,
-                item.name);
+            item.category = m3u_naming::categoryOfUngroupedTitle(item.type, item.name);
         }
 
         {
@@ -1042,43 +1043,86 @@ private:
     const char* m_textEnd = nullptr;
 };
 
-// The parse of valid UTF-8.
-ItemVector parseValidUtf8(Utf8View text, qint64 nowMs)
+// The parse of valid UTF-8 holding at most entries "#EXTINF:" texts.
+ItemVector parseValidUtf8(Utf8View text, qint64 nowMs, size_t entries)
 {
     EntryParser parser(nowMs);
-    parser.reserve(countExtinf(text));
+    parser.reserve(entries);
     parser.lines(text.data(), text.size());
     return regroupGenericCategories(parser.takeItems());
 }
 
-// A short text of ASCII only (valid UTF-8 without asking the validator,
-// whose set-up costs more than the look at a small text).
-bool isAscii(Utf8View text)
+// What one look at a short text tells: whether it is ASCII only (valid
+// UTF-8 without asking the validator, whose set-up costs more than the look
+// at a small text) and then its "#EXTINF:" count. The look ends at the
+// first byte outside ASCII.
+struct ShortText {
+    bool ascii = false;
+    size_t extinf = 0;
+};
+constexpr size_t kShortText = 4096;
+
+ShortText lookAtShortText(Utf8View text)
 {
-    if (text.size() > 4096)
-        return false;
-    const char* p = text.data();
-    const char* const end = p + text.size();
+    const char* const p = text.data();
+    const size_t n = text.size();
+    uint64_t directive;
+    std::memcpy(&directive, "#EXTINF:", 8);
+    size_t count = 0;
 #ifdef __SSE2__
-    for (; end - p >= 32; p += 32)
-        if (_mm_movemask_epi8(_mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)))))
-            return false;
+    // Thirty-two places at a time, a '#' looked at closer; the last bytes
+    // in a copy with zeros after them.
+    const __m128i hash = _mm_set1_epi8('#');
+    char rest[48] = {};
+    for (size_t i = 0; i < n; i += 32) {
+        const char* b = p + i;
+        if (n - i < 32) {
+            std::memcpy(rest, b, n - i);
+            b = rest;
+        }
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16));
+        if (_mm_movemask_epi8(_mm_or_si128(lo, hi)))
+            return {}; // not ASCII: the validator and the plain count look at it
+        unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(lo, hash)))
+            | unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(hi, hash))) << 16;
+        while (m) {
+            const unsigned k = unsigned(__builtin_ctz(m));
+            m &= m - 1;
+            if (i + k + 8 > n)
+                continue; // "#EXTINF:" does not fit
+            uint64_t w;
+            std::memcpy(&w, b + k, 8);
+            count += w == directive;
+        }
+    }
+    return { true, count };
+#else
+    for (size_t i = 0; i < n; ++i) {
+        if (static_cast<unsigned char>(p[i]) >= 0x80)
+            return {};
+        uint64_t w;
+        if (p[i] == '#' && n - i >= 8 && (std::memcpy(&w, p + i, 8), w == directive))
+            ++count;
+    }
+    return { true, count };
 #endif
-    for (; p < end; ++p)
-        if (static_cast<unsigned char>(*p) >= 0x80)
-            return false;
-    return true;
 }
 
 ItemVector parseUtf8(Utf8View text, std::optional<qint64> nowMs)
 {
     const qint64 now = nowMs ? *nowMs : QDateTime::currentMSecsSinceEpoch();
-    if (isAscii(text) || simdjson::validate_utf8(text.data(), text.size()))
-        return parseValidUtf8(text, now);
+    if (text.size() <= kShortText) {
+        const ShortText look = lookAtShortText(text);
+        if (look.ascii)
+            return parseValidUtf8(text, now, look.extinf);
+    }
+    if (simdjson::validate_utf8(text.data(), text.size()))
+        return parseValidUtf8(text, now, countExtinf(text));
     // Undecodable bytes read as QString::fromUtf8 reads them (replaced).
     const QByteArray repaired = QString::fromUtf8(text.data(), qsizetype(text.size())).toUtf8();
-    return parseValidUtf8(Utf8View(repaired.constData(), size_t(repaired.size())), now);
+    const Utf8View valid(repaired.constData(), size_t(repaired.size()));
+    return parseValidUtf8(valid, now, countExtinf(valid));
 }
 
 M3uParseResult resultOf(ItemVector items)
@@ -1483,12 +1527,40 @@ template <typename At> RegroupPlan planRegroup(size_t n, const At& at)
     return plan;
 }
 
+// A short list (the most of them) is looked at directly before any plan is
+// made.
+constexpr size_t kFewItems = 16;
+
+// Whether regrouping leaves the list as it is: every category's items lie
+// together, and no group of two or more items has an unusable category
+// (which would be named again from its items' names).
+bool isSettled(const ItemVector& items)
+{
+    for (size_t i = 0; i < items.size(); ++i) {
+        const QString& c = items[i].category;
+        if (i > 0 && sameText(items[i - 1].category, c)) {
+            // A run of two or more: a group of two or more.
+            if ((i == 1 || !sameText(items[i - 2].category, c))
+                && m3u_naming::isUnusableGroup(QStringView(c)))
+                return false;
+            continue;
+        }
+        // A new run: its category must not have come before.
+        for (size_t j = 0; j + 1 < i; ++j)
+            if (sameText(items[j].category, c))
+                return false;
+    }
+    return true;
+}
+
 } // namespace
 
 ItemVector regroupGenericCategories(ItemVector items)
 {
     const size_t n = items.size();
     if (n <= 1) // one item is its own group of one: nothing to rename or move
+        return items;
+    if (n <= kFewItems && isSettled(items))
         return items;
     const RegroupPlan plan = planRegroup(n, [&](size_t i) -> const ContentItem& { return items[i]; });
     const auto& runs = plan.runs;

@@ -1,0 +1,41 @@
+#pragma once
+// One pass over a short ASCII name for all the words the name rules look
+// for in it: the country keywords, the code tokens of three letters or more
+// and the genre keywords.
+//
+// Channel titles are mostly short ASCII texts, and an entry without a usable
+// group is named from its title: looking for every kind of word separately
+// walks the title several times with a lookup at every place. Here all the
+// ASCII words are states of one automaton (Aho-Corasick, made into a table
+// of transitions), so the name is read once, one table step per character,
+// and a word is seen where it ends.
+#include <QString>
+#include <QStringView>
+
+namespace vexo {
+
+// What the pass finds; each part is what the plain search of that kind of
+// word over the same text gives.
+struct AsciiNameScan {
+    // The row of countryTable() whose keyword wins in the lower-case name
+    // (as keywordCountryMatch: the highest weight, then the longest keyword,
+    // then the first found), -1 for none.
+    int keywordRow = -1;
+    // The code of the first code token of three letters or more that stands
+    // as a word of its own (the longest at the first such place), null for
+    // none. Points into tokenCodes().
+    const QString* token = nullptr;
+    // The place in groupGenreKeywords() of the first genre that has a
+    // keyword anywhere in the name, -1 for none.
+    int genre = -1;
+    // Whether the name holds one of the delimiters a code may stand between
+    // ("|", "[", "(" or ":").
+    bool delimiter = false;
+};
+
+// lower holds n units below 0x80 (the name in lower case; n at most a few
+// hundred). False when the automaton could not be made (never with the
+// landed tables); scan is then left as it was.
+bool scanAsciiName(const char16_t* lower, qsizetype n, AsciiNameScan& scan);
+
+} // namespace vexo
