@@ -2,6 +2,7 @@
 
 #include "catalogue/classify/country_detection.h"
 #include "catalogue/classify/text_scan.h"
+#include "catalogue/classify/unit_case.h"
 #include "core/base/log.h"
 
 #include <QHash>
@@ -55,12 +56,16 @@ bool isGenericWord(QStringView trimmed)
     if (trimmed.size() > 9)
         return false;
     // ASCII text lower-cased in place (the words are ASCII); other text
-    // through the full mapping.
+    // unit by unit where every unit maps to one, else through the full
+    // mapping.
     char16_t buf[9];
     for (qsizetype i = 0; i < trimmed.size(); ++i) {
         const char16_t c = trimmed[i].unicode();
-        if (c >= 0x80)
-            return kGenericWords.contains(trimmed.toString().toLower());
+        if (c >= 0x80) {
+            if (!unit_case::lowerInto(trimmed.sliced(i), buf + i))
+                return kGenericWords.contains(trimmed.toString().toLower());
+            break;
+        }
         buf[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
     }
     const QStringView lower(buf, trimmed.size());
@@ -85,6 +90,19 @@ struct GenreKeywords {
     // a range of byPair; most pairs have none.
     std::vector<Entry> byPair;
     std::vector<std::uint32_t> pairRange = std::vector<std::uint32_t>(128 * 128, 0); // first << 8 | count
+    // One bit per hashed pair of units that begins a keyword whose first
+    // unit is not ASCII (most places of a text in another script begin
+    // none), unless a keyword of one such unit makes every place count.
+    static constexpr std::uint32_t kPairBitWords = 1024; // 65536 bits
+    std::vector<std::uint64_t> otherPairBits = std::vector<std::uint64_t>(kPairBitWords, 0);
+    bool otherSingleUnit = false;
+    static std::uint32_t pairBit(char16_t a, char16_t b)
+    {
+        return ((std::uint32_t(a) << 16 | b) * 2654435761u) >> 16;
+    }
+    // Per ASCII unit: whether a keyword of it begins with it and is one unit
+    // long or goes on with a unit outside ASCII.
+    std::array<bool, 128> asciiThenOther {};
 
     GenreKeywords()
     {
@@ -94,6 +112,12 @@ struct GenreKeywords {
                     continue;
                 const char16_t c = k[0].unicode();
                 (c < 128 ? ascii[c] : other[c]).push_back({ k, g });
+                if (c >= 128 && k.size() == 1)
+                    otherSingleUnit = true;
+                else if (c >= 128)
+                    otherPairBits[pairBit(c, k[1].unicode()) >> 6] |= std::uint64_t(1) << (pairBit(c, k[1].unicode()) & 63);
+                else if (k.size() == 1 || k[1].unicode() >= 128)
+                    asciiThenOther[c] = true;
             }
         for (char16_t a = 0; a < 128; ++a)
             for (char16_t b = 0; b < 128; ++b) {
@@ -135,8 +159,18 @@ struct GenreKeywords {
                 continue;
             }
             if (c < 128) {
+                // Here the next unit is not ASCII, or there is none.
+                if (!asciiThenOther[c])
+                    continue;
                 list = &ascii[c];
             } else {
+                if (!otherSingleUnit) {
+                    if (i + 1 >= n)
+                        continue;
+                    const std::uint32_t b = pairBit(c, d[i + 1]);
+                    if (((otherPairBits[b >> 6] >> (b & 63)) & 1) == 0)
+                        continue;
+                }
                 auto it = other.constFind(c);
                 if (it == other.constEnd())
                     continue;
@@ -175,6 +209,9 @@ void appendLower(QString& out, const QString& s)
     for (qsizetype i = 0; i < s.size(); ++i) {
         const char16_t c = d[i];
         if (c >= 0x80) {
+            // The rest unit by unit where every unit maps to one.
+            if (unit_case::lowerInto(QStringView(s).sliced(i), o + i))
+                return;
             out.resize(at);
             out += s.toLower();
             return;
@@ -320,6 +357,13 @@ std::optional<QString> categoryNameFromItemNames(std::span<const QString> names,
             lower[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
         }
         if (any < 0x80) {
+            const int genre = genreKeywords().firstGenreIn(QStringView(lower, name.size()));
+            if (!region && genre < 0)
+                return std::nullopt;
+            return composedName(region, genre, kind);
+        }
+        // Other text the same where every unit's mapping is one unit.
+        if (unit_case::lowerInto(name, lower)) {
             const int genre = genreKeywords().firstGenreIn(QStringView(lower, name.size()));
             if (!region && genre < 0)
                 return std::nullopt;

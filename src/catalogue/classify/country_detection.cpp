@@ -2,6 +2,7 @@
 
 #include "catalogue/classify/country_table_data.h"
 #include "catalogue/classify/text_scan.h"
+#include "catalogue/classify/unit_case.h"
 
 #include <QHash>
 #include <QSet>
@@ -116,7 +117,8 @@ struct Tables {
         bits[b >> 6] |= std::uint64_t(1) << (b & 63);
     }
     bool hasTwoUnitKeywords = false;
-    bool hasAsciiTwoUnitKeywords = false;
+    // One bit per hashed group key of the keywords of two units.
+    std::vector<std::uint64_t> twoUnitBits = std::vector<std::uint64_t>(kKeyBitWords, 0);
     QList<std::pair<QString, QString>> tokenList;
     std::unordered_map<std::uint64_t, int> tokenCodes; // packed token -> code index
     // First character -> tokens of three or more characters, in token order.
@@ -126,6 +128,9 @@ struct Tables {
     std::vector<std::pair<QString, int>> asciiTokens;
     std::vector<std::uint32_t> asciiTokenRange = std::vector<std::uint32_t>(128 * 128, 0);
     int tokenIndexKeys = 0;
+    // True when every code token of three or more units is ASCII: a place
+    // whose first two units are not both ASCII starts none.
+    bool longTokensAreAscii = true;
     std::vector<bool> arabicWorldByCode;
     QSet<std::uint64_t> safeTwoLetter;
 
@@ -204,7 +209,7 @@ struct Tables {
                 setBit(threeUnitBits, startBit(all[i].first, kw[2].unicode()));
             } else if (kw.size() == 2) {
                 hasTwoUnitKeywords = true;
-                hasAsciiTwoUnitKeywords |= kw[0].unicode() < 128 && kw[1].unicode() < 128;
+                setBit(twoUnitBits, keyBit(all[i].first));
             }
             entries.push_back(std::move(all[i].second));
         }
@@ -247,6 +252,8 @@ struct Tables {
             if (t.size() >= 3) {
                 tokenIndex[t[0].unicode()].push_back({ t, code });
                 ++tokenIndexKeys;
+                for (QChar c : t)
+                    longTokensAreAscii = longTokensAreAscii && c.unicode() < 128;
             }
         }
         for (const QString& s : kSafeTwoLetter)
@@ -298,57 +305,58 @@ bool isArabicWorld(const Tables& t, const CountryCode& c)
     return i >= 0 && t.arabicWorldByCode[size_t(i)];
 }
 
-// Upper-cases into a per-thread buffer (an ASCII fast path, else the full
-// Unicode mapping, which may change the length: "ß" gives "SS").
+// Upper-cases into a per-thread buffer: unit by unit where every unit's
+// mapping is one unit, else the full Unicode mapping, which may change the
+// length ("ß" gives "SS").
 QStringView upperOf(QStringView s)
 {
     thread_local QString buf;
-    bool ascii = true;
-    for (QChar c : s)
-        if (c.unicode() >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (!ascii) {
-        buf = s.toString().toUpper();
-        return buf;
-    }
     buf.resize(s.size());
-    QChar* out = buf.data();
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        char16_t c = s[i].unicode();
-        out[i] = QChar(c >= u'a' && c <= u'z' ? char16_t(c - 32) : c);
-    }
+    if (unit_case::upperInto(s, reinterpret_cast<char16_t*>(buf.data())))
+        return buf;
+    buf = s.toString().toUpper();
     return buf;
+}
+
+// Folds s into out (room for s.size() units) and returns the length: each
+// unit lower-cased as QChar::toLower does it (a pair of surrogates as its
+// code point), "İ" as "i", the final sigma as sigma, and a combining dot
+// above after an "i" left out.
+qsizetype foldUnits(QStringView s, char16_t* out)
+{
+    const auto* d = reinterpret_cast<const char16_t*>(s.data());
+    const qsizetype size = s.size();
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = d[i];
+        if (c < 0x80) {
+            out[n++] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(d[i + 1])) {
+            const char32_t cp = QChar::surrogateToUcs4(c, d[i + 1]);
+            const char32_t low = QChar::toLower(cp);
+            out[n++] = QChar::highSurrogate(low);
+            out[n++] = QChar::lowSurrogate(low);
+            ++i;
+            continue;
+        }
+        // Where the full mapping is one unit it is QChar::toLower's.
+        const int one = c == 0x130 ? u'i' : unit_case::lowerUnit(c);
+        char16_t l = one >= 0 ? char16_t(one) : char16_t(QChar::toLower(c));
+        if (l == 0x3C2)
+            l = 0x3C3;
+        if (l == 0x307 && n > 0 && out[n - 1] == u'i')
+            continue;
+        out[n++] = l;
+    }
+    return n;
 }
 
 QStringView foldInto(QStringView s, QString& buf)
 {
     buf.resize(s.size());
-    QChar* out = buf.data();
-    qsizetype n = 0;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        char16_t c = s[i].unicode();
-        if (c < 0x80) {
-            out[n++] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
-            continue;
-        }
-        if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
-            const char32_t cp = QChar::surrogateToUcs4(c, s[i + 1].unicode());
-            const char32_t low = QChar::toLower(cp);
-            out[n++] = QChar(QChar::highSurrogate(low));
-            out[n++] = QChar(QChar::lowSurrogate(low));
-            ++i;
-            continue;
-        }
-        char16_t l = c == 0x130 ? u'i' : char16_t(QChar::toLower(c));
-        if (l == 0x3C2)
-            l = 0x3C3;
-        if (l == 0x307 && n > 0 && out[n - 1] == u'i')
-            continue;
-        out[n++] = QChar(l);
-    }
-    buf.resize(n);
+    buf.resize(foldUnits(s, reinterpret_cast<char16_t*>(buf.data())));
     return QStringView(buf);
 }
 
@@ -435,7 +443,7 @@ int keywordMatchIndex(const Tables& t, QStringView f, bool arabicOnly)
                     || Tables::bitAt(t.threeUnitBits, b3);
             }
             if (!may && t.hasTwoUnitKeywords)
-                may = t.hasAsciiTwoUnitKeywords || fd[j] >= 128 || fd[j + 1] >= 128;
+                may = Tables::bitAt(t.twoUnitBits, Tables::keyBit(key));
             if (may)
                 scan(key, j, j == 0 || !isWordChar(fd[j - 1]));
         }
@@ -609,6 +617,8 @@ int tokenIndexOf(const Tables& t, QStringView s)
             from = t.asciiTokens.data() + (range >> 8);
             to = from + (range & 255);
         } else {
+            if (t.longTokensAreAscii)
+                continue;
             auto it = t.tokenIndex.constFind(first);
             if (it == t.tokenIndex.constEnd())
                 continue;
@@ -632,6 +642,26 @@ int tokenIndexOf(const Tables& t, QStringView s)
             return best;
     }
     return -1;
+}
+
+// The detection of a name of at most 256 units with some outside ASCII,
+// its forms on the stack: the keywords in the folded name (of the Arabic
+// world only, if a unit is Arabic), then the code at the start and the code
+// tokens of the upper-case name (the same), then the script.
+CountryCode countryCodeOfOtherText(const Tables& t, QStringView name)
+{
+    char16_t folded[256], upper[256];
+    Q_ASSERT(name.size() <= 256);
+    const QStringView f(folded, foldUnits(name, folded));
+    const bool arabic = hasArabicScript(name);
+    if (int k = keywordMatchIndex(t, f, arabic); k >= 0)
+        return t.codes[k];
+    const QStringView up = unit_case::upperInto(name, upper) ? QStringView(upper, name.size()) : upperOf(name);
+    if (int p = prefixIndex(t, up); p >= 0 && (!arabic || t.arabicWorldByCode[size_t(p)]))
+        return t.codes[p];
+    if (int k = tokenIndexOf(t, up); k >= 0 && (!arabic || t.arabicWorldByCode[size_t(k)]))
+        return t.codes[k];
+    return scriptCountryCode(name);
 }
 
 } // namespace
@@ -780,6 +810,12 @@ CountryCode countryCodeOf(QStringView name)
             return std::nullopt;
         }
     }
+    // Other names of a usual length: folded and upper-cased on the stack as
+    // well (the upper-case form through the full mapping only when some
+    // unit's mapping has more than one unit).
+    constexpr qsizetype kOnStack = 256;
+    if (name.size() <= kOnStack)
+        return countryCodeOfOtherText(t, name);
     thread_local QString foldBuf;
     const QStringView folded = foldInto(name, foldBuf);
     if (hasArabicScript(name)) {
