@@ -644,6 +644,104 @@ int tokenIndexOf(const Tables& t, QStringView s)
     return -1;
 }
 
+// The scripts a name's own letters point to a country by, as bits.
+enum ScriptBit : unsigned { Arabic = 1, Hebrew = 2, Greek = 4, Thai = 8, Korean = 16, Kana = 32, Han = 64 };
+
+unsigned scriptBitOf(char16_t c)
+{
+    if (isArabicUnit(c))
+        return Arabic;
+    if (c >= 0x590 && c <= 0x5FF)
+        return Hebrew;
+    if (c >= 0x370 && c <= 0x3FF)
+        return Greek;
+    if (c >= 0xE00 && c <= 0xE7F)
+        return Thai;
+    if ((c >= 0xAC00 && c <= 0xD7AF) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F))
+        return Korean;
+    if (c >= 0x3040 && c <= 0x30FF)
+        return Kana;
+    if (c >= 0x4E00 && c <= 0x9FFF)
+        return Han;
+    return 0;
+}
+
+// The code of the first script seen, in this order.
+CountryCode codeOfScripts(unsigned seen)
+{
+    if (seen & Arabic)
+        return u"AR"_qs;
+    if (seen & Hebrew)
+        return u"IL"_qs;
+    if (seen & Greek)
+        return u"GR"_qs;
+    if (seen & Thai)
+        return u"TH"_qs;
+    if (seen & Korean)
+        return u"KR"_qs;
+    if (seen & Kana)
+        return u"JP"_qs;
+    if (seen & Han)
+        return u"CN"_qs;
+    return std::nullopt;
+}
+
+// The forms of a name the detection looks at, made in one pass: folded as
+// foldUnits does it, upper-cased as QString::toUpper does it (when every
+// unit maps to one unit) and the scripts of its letters.
+struct NameForms {
+    qsizetype foldedSize = 0;
+    bool upperPerUnit = true;
+    unsigned scripts = 0;
+};
+
+NameForms nameForms(QStringView s, char16_t* folded, char16_t* upper)
+{
+    NameForms r;
+    const auto* d = reinterpret_cast<const char16_t*>(s.data());
+    const qsizetype size = s.size();
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = d[i];
+        if (c < 0x80) {
+            folded[n++] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+            upper[i] = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(d[i + 1])) {
+            const char32_t cp = QChar::surrogateToUcs4(c, d[i + 1]);
+            const char32_t low = QChar::toLower(cp);
+            folded[n++] = QChar::highSurrogate(low);
+            folded[n++] = QChar::lowSurrogate(low);
+            // The string mapping keeps the first unit (see unit_case).
+            const char32_t up = QChar::toUpper(cp);
+            if (!QChar::requiresSurrogates(up) || QChar::highSurrogate(up) != c)
+                r.upperPerUnit = false;
+            upper[i] = c;
+            upper[i + 1] = QChar::lowSurrogate(up);
+            ++i;
+            continue;
+        }
+        const unit_case::Deltas& b = unit_case::deltasOf(c);
+        const std::uint16_t lowerDelta = b.lower[c & 255], upperDelta = b.upper[c & 255];
+        char16_t l = c == 0x130                            ? u'i'
+            : lowerDelta != unit_case::kNotOneUnit ? char16_t(c + lowerDelta)
+                                                   : char16_t(QChar::toLower(c));
+        if (l == 0x3C2)
+            l = 0x3C3;
+        if (!(l == 0x307 && n > 0 && folded[n - 1] == u'i'))
+            folded[n++] = l;
+        if (upperDelta != unit_case::kNotOneUnit)
+            upper[i] = char16_t(c + upperDelta);
+        else
+            r.upperPerUnit = false;
+        if (c >= 0x370)
+            r.scripts |= scriptBitOf(c);
+    }
+    r.foldedSize = n;
+    return r;
+}
+
 // The detection of a name of at most 256 units with some outside ASCII,
 // its forms on the stack: the keywords in the folded name (of the Arabic
 // world only, if a unit is Arabic), then the code at the start and the code
@@ -652,16 +750,16 @@ CountryCode countryCodeOfOtherText(const Tables& t, QStringView name)
 {
     char16_t folded[256], upper[256];
     Q_ASSERT(name.size() <= 256);
-    const QStringView f(folded, foldUnits(name, folded));
-    const bool arabic = hasArabicScript(name);
-    if (int k = keywordMatchIndex(t, f, arabic); k >= 0)
+    const NameForms forms = nameForms(name, folded, upper);
+    const bool arabic = forms.scripts & Arabic;
+    if (int k = keywordMatchIndex(t, QStringView(folded, forms.foldedSize), arabic); k >= 0)
         return t.codes[k];
-    const QStringView up = unit_case::upperInto(name, upper) ? QStringView(upper, name.size()) : upperOf(name);
+    const QStringView up = forms.upperPerUnit ? QStringView(upper, name.size()) : upperOf(name);
     if (int p = prefixIndex(t, up); p >= 0 && (!arabic || t.arabicWorldByCode[size_t(p)]))
         return t.codes[p];
     if (int k = tokenIndexOf(t, up); k >= 0 && (!arabic || t.arabicWorldByCode[size_t(k)]))
         return t.codes[k];
-    return scriptCountryCode(name);
+    return codeOfScripts(forms.scripts);
 }
 
 } // namespace
@@ -738,46 +836,13 @@ CountryCode tokenCountryCode(QStringView name)
 
 CountryCode scriptCountryCode(QStringView name)
 {
-    enum : unsigned { Arabic = 1, Hebrew = 2, Greek = 4, Thai = 8, Korean = 16, Kana = 32, Han = 64 };
+    // No script looked for has a character outside the first 65,536 or a
+    // surrogate: the units can be looked at one by one.
     unsigned seen = 0;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        char32_t c = name[i].unicode();
-        if (c < 0x370) // below every script looked for
-            continue;
-        if (QChar::isHighSurrogate(c) && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(char16_t(c), name[i + 1].unicode());
-            ++i;
-        }
-        if (c <= 0xFFFF && isArabicUnit(char16_t(c)))
-            seen |= Arabic;
-        else if (c >= 0x590 && c <= 0x5FF)
-            seen |= Hebrew;
-        else if (c >= 0x370 && c <= 0x3FF)
-            seen |= Greek;
-        else if (c >= 0xE00 && c <= 0xE7F)
-            seen |= Thai;
-        else if ((c >= 0xAC00 && c <= 0xD7AF) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F))
-            seen |= Korean;
-        else if (c >= 0x3040 && c <= 0x30FF)
-            seen |= Kana;
-        else if (c >= 0x4E00 && c <= 0x9FFF)
-            seen |= Han;
-    }
-    if (seen & Arabic)
-        return u"AR"_qs;
-    if (seen & Hebrew)
-        return u"IL"_qs;
-    if (seen & Greek)
-        return u"GR"_qs;
-    if (seen & Thai)
-        return u"TH"_qs;
-    if (seen & Korean)
-        return u"KR"_qs;
-    if (seen & Kana)
-        return u"JP"_qs;
-    if (seen & Han)
-        return u"CN"_qs;
-    return std::nullopt;
+    for (QChar c : name)
+        if (c.unicode() >= 0x370) // below every script looked for
+            seen |= scriptBitOf(c.unicode());
+    return codeOfScripts(seen);
 }
 
 CountryCode countryCodeOf(QStringView name)
