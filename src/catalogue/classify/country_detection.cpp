@@ -116,9 +116,13 @@ struct Tables {
     {
         bits[b >> 6] |= std::uint64_t(1) << (b & 63);
     }
-    bool hasTwoUnitKeywords = false;
     // One bit per hashed group key of the keywords of two units.
     std::vector<std::uint64_t> twoUnitBits = std::vector<std::uint64_t>(kKeyBitWords, 0);
+    // True when every code token of three or more units is ASCII: a place
+    // whose first two units are not both ASCII starts none.
+    bool longTokensAreAscii = true;
+    bool hasTwoUnitKeywords = false;
+    bool hasAsciiTwoUnitKeywords = false;
     QList<std::pair<QString, QString>> tokenList;
     std::unordered_map<std::uint64_t, int> tokenCodes; // packed token -> code index
     // First character -> tokens of three or more characters, in token order.
@@ -128,9 +132,6 @@ struct Tables {
     std::vector<std::pair<QString, int>> asciiTokens;
     std::vector<std::uint32_t> asciiTokenRange = std::vector<std::uint32_t>(128 * 128, 0);
     int tokenIndexKeys = 0;
-    // True when every code token of three or more units is ASCII: a place
-    // whose first two units are not both ASCII starts none.
-    bool longTokensAreAscii = true;
     std::vector<bool> arabicWorldByCode;
     QSet<std::uint64_t> safeTwoLetter;
 
@@ -209,6 +210,7 @@ struct Tables {
                 setBit(threeUnitBits, startBit(all[i].first, kw[2].unicode()));
             } else if (kw.size() == 2) {
                 hasTwoUnitKeywords = true;
+                hasAsciiTwoUnitKeywords |= kw[0].unicode() < 128 && kw[1].unicode() < 128;
                 setBit(twoUnitBits, keyBit(all[i].first));
             }
             entries.push_back(std::move(all[i].second));
@@ -436,7 +438,9 @@ int keywordMatchIndex(const Tables& t, QStringView f, bool arabicOnly)
             // units (three or two, for the short keywords) tell so.
             const std::uint32_t key = hi | fd[j + 1];
             bool may = false;
-            if (j + 2 < n) {
+            // The bit of the first two units first (most pairs begin no
+            // keyword), then those of three and four.
+            if (j + 2 < n && t.mayHaveKey(key)) {
                 const std::uint32_t b3 = Tables::startBit(key, fd[j + 2]);
                 may = (Tables::bitAt(t.longStartBits, b3) && j + 3 < n
                           && Tables::bitAt(t.fourUnitBits, Tables::startBit(key, fd[j + 2], fd[j + 3])))
