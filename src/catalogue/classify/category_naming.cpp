@@ -115,7 +115,8 @@ struct GenreKeywords {
                 if (c >= 128 && k.size() == 1)
                     otherSingleUnit = true;
                 else if (c >= 128)
-                    otherPairBits[pairBit(c, k[1].unicode()) >> 6] |= std::uint64_t(1) << (pairBit(c, k[1].unicode()) & 63);
+                    otherPairBits[pairBit(c, k[1].unicode()) >> 6] |= std::uint64_t(1)
+                        << (pairBit(c, k[1].unicode()) & 63);
                 else if (k.size() == 1 || k[1].unicode() >= 128)
                     asciiThenOther[c] = true;
             }

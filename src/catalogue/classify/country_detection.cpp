@@ -320,40 +320,7 @@ QStringView upperOf(QStringView s)
     return buf;
 }
 
-// Folds s into out (room for s.size() units) and returns the length: each
-// unit lower-cased as QChar::toLower does it (a pair of surrogates as its
-// code point), "İ" as "i", the final sigma as sigma, and a combining dot
-// above after an "i" left out.
-qsizetype foldUnits(QStringView s, char16_t* out)
-{
-    const auto* d = reinterpret_cast<const char16_t*>(s.data());
-    const qsizetype size = s.size();
-    qsizetype n = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = d[i];
-        if (c < 0x80) {
-            out[n++] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
-            continue;
-        }
-        if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(d[i + 1])) {
-            const char32_t cp = QChar::surrogateToUcs4(c, d[i + 1]);
-            const char32_t low = QChar::toLower(cp);
-            out[n++] = QChar::highSurrogate(low);
-            out[n++] = QChar::lowSurrogate(low);
-            ++i;
-            continue;
-        }
-        // Where the full mapping is one unit it is QChar::toLower's.
-        const int one = c == 0x130 ? u'i' : unit_case::lowerUnit(c);
-        char16_t l = one >= 0 ? char16_t(one) : char16_t(QChar::toLower(c));
-        if (l == 0x3C2)
-            l = 0x3C3;
-        if (l == 0x307 && n > 0 && out[n - 1] == u'i')
-            continue;
-        out[n++] = l;
-    }
-    return n;
-}
+qsizetype foldUnits(QStringView s, char16_t* out);
 
 QStringView foldInto(QStringView s, QString& buf)
 {
@@ -690,16 +657,16 @@ CountryCode codeOfScripts(unsigned seen)
     return std::nullopt;
 }
 
-// The forms of a name the detection looks at, made in one pass: folded as
-// foldUnits does it, upper-cased as QString::toUpper does it (when every
-// unit maps to one unit) and the scripts of its letters.
+// Folds s into folded (room for s.size() units) and sees the scripts of
+// its letters, in one pass: each unit lower-cased as QChar::toLower does it
+// (a pair of surrogates as its code point), "İ" as "i", the final sigma as
+// sigma, and a combining dot above after an "i" left out.
 struct NameForms {
     qsizetype foldedSize = 0;
-    bool upperPerUnit = true;
     unsigned scripts = 0;
 };
 
-NameForms nameForms(QStringView s, char16_t* folded, char16_t* upper)
+NameForms nameForms(QStringView s, char16_t* folded)
 {
     NameForms r;
     const auto* d = reinterpret_cast<const char16_t*>(s.data());
@@ -709,41 +676,32 @@ NameForms nameForms(QStringView s, char16_t* folded, char16_t* upper)
         const char16_t c = d[i];
         if (c < 0x80) {
             folded[n++] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
-            upper[i] = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
             continue;
         }
         if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(d[i + 1])) {
-            const char32_t cp = QChar::surrogateToUcs4(c, d[i + 1]);
-            const char32_t low = QChar::toLower(cp);
+            const char32_t low = QChar::toLower(QChar::surrogateToUcs4(c, d[i + 1]));
             folded[n++] = QChar::highSurrogate(low);
             folded[n++] = QChar::lowSurrogate(low);
-            // The string mapping keeps the first unit (see unit_case).
-            const char32_t up = QChar::toUpper(cp);
-            if (!QChar::requiresSurrogates(up) || QChar::highSurrogate(up) != c)
-                r.upperPerUnit = false;
-            upper[i] = c;
-            upper[i + 1] = QChar::lowSurrogate(up);
             ++i;
             continue;
         }
-        const unit_case::Deltas& b = unit_case::deltasOf(c);
-        const std::uint16_t lowerDelta = b.lower[c & 255], upperDelta = b.upper[c & 255];
-        char16_t l = c == 0x130                            ? u'i'
-            : lowerDelta != unit_case::kNotOneUnit ? char16_t(c + lowerDelta)
-                                                   : char16_t(QChar::toLower(c));
+        // Where the full mapping is one unit it is QChar::toLower's.
+        const int one = c == 0x130 ? u'i' : unit_case::lowerUnit(c);
+        char16_t l = one >= 0 ? char16_t(one) : char16_t(QChar::toLower(c));
         if (l == 0x3C2)
             l = 0x3C3;
         if (!(l == 0x307 && n > 0 && folded[n - 1] == u'i'))
             folded[n++] = l;
-        if (upperDelta != unit_case::kNotOneUnit)
-            upper[i] = char16_t(c + upperDelta);
-        else
-            r.upperPerUnit = false;
         if (c >= 0x370)
             r.scripts |= scriptBitOf(c);
     }
     r.foldedSize = n;
     return r;
+}
+
+qsizetype foldUnits(QStringView s, char16_t* out)
+{
+    return nameForms(s, out).foldedSize;
 }
 
 // The detection of a name of at most 256 units with some outside ASCII,
@@ -754,11 +712,12 @@ CountryCode countryCodeOfOtherText(const Tables& t, QStringView name)
 {
     char16_t folded[256], upper[256];
     Q_ASSERT(name.size() <= 256);
-    const NameForms forms = nameForms(name, folded, upper);
+    const NameForms forms = nameForms(name, folded);
     const bool arabic = forms.scripts & Arabic;
     if (int k = keywordMatchIndex(t, QStringView(folded, forms.foldedSize), arabic); k >= 0)
         return t.codes[k];
-    const QStringView up = forms.upperPerUnit ? QStringView(upper, name.size()) : upperOf(name);
+    const QStringView up
+        = unit_case::upperInto(name, upper) ? QStringView(upper, name.size()) : upperOf(name);
     if (int p = prefixIndex(t, up); p >= 0 && (!arabic || t.arabicWorldByCode[size_t(p)]))
         return t.codes[p];
     if (int k = tokenIndexOf(t, up); k >= 0 && (!arabic || t.arabicWorldByCode[size_t(k)]))

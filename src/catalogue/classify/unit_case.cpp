@@ -68,8 +68,7 @@ const Deltas* makeBlock(unsigned index)
 
 namespace {
 
-template <bool Upper>
-bool mapInto(QStringView text, char16_t* out)
+template <bool Upper> bool mapInto(QStringView text, char16_t* out)
 {
     const auto* d = reinterpret_cast<const char16_t*>(text.data());
     const qsizetype n = text.size();
