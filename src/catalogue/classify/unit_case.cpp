@@ -27,8 +27,8 @@ std::uint16_t deltaTo(const QString& mapped, char16_t c)
 {
     if (mapped.size() != 1)
         return kNotOneUnit;
-    // A real difference of 0x8000 would read as the marker: such a unit
-    // goes through the full mapping instead.
+    // A real difference of 0x8000 reads as the marker: such a unit goes
+    // through the full mapping instead.
     return std::uint16_t(mapped[0].unicode() - c);
 }
 
@@ -42,12 +42,26 @@ const Deltas* makeBlock(unsigned index)
     }
     auto* made = new Deltas;
     bool caseless = true;
-    for (unsigned i = 0; i < 256; ++i) {
-        const char16_t c = char16_t(index << 8 | i);
-        const QString one(QChar { c });
-        made->upper[i] = deltaTo(one.toUpper(), c);
-        made->lower[i] = deltaTo(one.toLower(), c);
-        caseless = caseless && made->upper[i] == 0 && made->lower[i] == 0;
+    // The block as one text first: where its mapping keeps the length,
+    // every unit maps to one unit (a longer mapping of one unit would make
+    // it longer); else unit by unit.
+    QString block(256, Qt::Uninitialized);
+    for (unsigned i = 0; i < 256; ++i)
+        block[i] = QChar(char16_t(index << 8 | i));
+    for (bool upper : { true, false }) {
+        const QString mapped = upper ? block.toUpper() : block.toLower();
+        std::uint16_t* deltas = upper ? made->upper : made->lower;
+        for (unsigned i = 0; i < 256; ++i) {
+            const char16_t c = char16_t(index << 8 | i);
+            if (mapped.size() == 256) {
+                // (A real difference of 0x8000 reads as the marker.)
+                deltas[i] = std::uint16_t(mapped[i].unicode() - c);
+            } else {
+                const QString one(QChar { c });
+                deltas[i] = deltaTo(upper ? one.toUpper() : one.toLower(), c);
+            }
+            caseless = caseless && deltas[i] == 0;
+        }
     }
     const Deltas* keep = made;
     if (caseless) {
