@@ -404,17 +404,20 @@ int keywordMatchIndex(const Tables& t, QStringView f, bool arabicOnly)
             // Most places start no keyword: the bits of their first four
             // units (three or two, for the short keywords) tell so.
             const std::uint32_t key = hi | fd[j + 1];
+            const std::uint32_t pairBit = Tables::keyBit(key);
             bool may = false;
             // The bit of the first two units first (most pairs begin no
-            // keyword), then those of three and four.
-            if (j + 2 < n && t.mayHaveKey(key)) {
-                const std::uint32_t b3 = Tables::startBit(key, fd[j + 2]);
-                may = (Tables::bitAt(t.longStartBits, b3) && j + 3 < n
-                          && Tables::bitAt(t.fourUnitBits, Tables::startBit(key, fd[j + 2], fd[j + 3])))
-                    || Tables::bitAt(t.threeUnitBits, b3);
+            // keyword), then those of a keyword of two units and those of
+            // three and four.
+            if (Tables::bitAt(t.keywordKeyBits, pairBit)) {
+                may = Tables::bitAt(t.twoUnitBits, pairBit);
+                if (!may && j + 2 < n) {
+                    const std::uint32_t b3 = Tables::startBit(key, fd[j + 2]);
+                    may = (Tables::bitAt(t.longStartBits, b3) && j + 3 < n
+                              && Tables::bitAt(t.fourUnitBits, Tables::startBit(key, fd[j + 2], fd[j + 3])))
+                        || Tables::bitAt(t.threeUnitBits, b3);
+                }
             }
-            if (!may && t.hasTwoUnitKeywords)
-                may = Tables::bitAt(t.twoUnitBits, Tables::keyBit(key));
             if (may)
                 scan(key, j, j == 0 || !isWordChar(fd[j - 1]));
         }
