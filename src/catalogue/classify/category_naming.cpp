@@ -100,7 +100,7 @@ struct GenreKeywords {
     {
         return ((std::uint32_t(a) << 16 | b) * 2654435761u) >> 16;
     }
-    // Per ASCII unit: whether a keyword of it begins with it and is one unit
+    // Per ASCII unit: whether some keyword begins with it and is one unit
     // long or goes on with a unit outside ASCII.
     std::array<bool, 128> asciiThenOther {};
 
@@ -112,13 +112,14 @@ struct GenreKeywords {
                     continue;
                 const char16_t c = k[0].unicode();
                 (c < 128 ? ascii[c] : other[c]).push_back({ k, g });
-                if (c >= 128 && k.size() == 1)
+                if (c >= 128 && k.size() == 1) {
                     otherSingleUnit = true;
-                else if (c >= 128)
-                    otherPairBits[pairBit(c, k[1].unicode()) >> 6] |= std::uint64_t(1)
-                        << (pairBit(c, k[1].unicode()) & 63);
-                else if (k.size() == 1 || k[1].unicode() >= 128)
+                } else if (c >= 128) {
+                    const std::uint32_t b = pairBit(c, k[1].unicode());
+                    otherPairBits[b >> 6] |= std::uint64_t(1) << (b & 63);
+                } else if (k.size() == 1 || k[1].unicode() >= 128) {
                     asciiThenOther[c] = true;
+                }
             }
         for (char16_t a = 0; a < 128; ++a)
             for (char16_t b = 0; b < 128; ++b) {
