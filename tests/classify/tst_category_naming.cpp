@@ -205,6 +205,125 @@ private slots:
         QVERIFY(genres > 3000);
     }
 
+    // Names of many scripts and the characters whose lower case is not one
+    // unit to one unit (or is ASCII: the Kelvin sign gives "k"): one name, as
+    // an entry without a usable group gives it, and several names, as a
+    // generic group gives them, against the plain search over the names
+    // joined by blanks and lower-cased; short texts against the plain test
+    // of the generic words.
+    void otherScriptNamesAgreeWithThePlainForms()
+    {
+        QStringList pieces;
+        for (const auto& [genre, keywords] : groupGenreKeywords())
+            for (const QString& k : keywords)
+                pieces << k << k.toUpper();
+        pieces << genericCategoryWords();
+        const QStringList other { u"Россия"_qs, u"ПЕРВЫЙ"_qs, u"قناة"_qs, u"الجزيرة"_qs, u"中央"_qs,
+            u"电视"_qs, u"Télé"_qs, u"MÚSICA"_qs, u"Ελλάς"_qs, u"ΐ"_qs, u"Straße"_qs, u"FUSSBALL"_qs, u"İ"_qs,
+            u"I\u0307"_qs, u"ŉ"_qs, u"ǰ"_qs, u"ﬁ"_qs, u"ı"_qs, u"ſ"_qs, u"\u212A"_qs, u"\u212B"_qs, u"ǅ"_qs,
+            u"ᾼ"_qs, u"ẞ"_qs, u"\U0001F600"_qs, u"\U00010400"_qs, u"France"_qs, u"TÜRKİYE"_qs, u"Україна"_qs,
+            u"\u212Aids"_qs, u"NIC\u212A"_qs, u"BAS\u212AETBALL"_qs };
+        const QStringList glue { u" "_qs, u""_qs, u"-"_qs, u"|"_qs, u"\u00a0"_qs };
+        const auto capitalised = [](const QString& w) { return w.first(1).toUpper() + w.sliced(1); };
+        const auto plain
+            = [&](const std::vector<QString>& names, const QString& kind) -> std::optional<QString> {
+            QStringList joined(names.begin(), names.end());
+            const QString lower = joined.join(u' ').toLower();
+            const QString* genre = nullptr;
+            for (const auto& [word, keywords] : groupGenreKeywords()) {
+                for (const QString& k : keywords)
+                    if (lower.contains(k)) {
+                        genre = &word;
+                        break;
+                    }
+                if (genre)
+                    break;
+            }
+            CountryCode region;
+            for (const QString& n : names)
+                if ((region = countryCodeOf(n)))
+                    break;
+            if (region && genre)
+                return regionDisplayName(region) + u' ' + capitalised(*genre);
+            if (region)
+                return regionDisplayName(region) + u" Channels"_qs;
+            if (!genre)
+                return std::nullopt;
+            return capitalised(*genre)
+                + (kind == u"movie"         ? u" Movies"_qs
+                        : kind == u"series" ? u" Series"_qs
+                                            : u" Channels"_qs);
+        };
+        QRandomGenerator random(47);
+        const auto someName = [&] {
+            QString name;
+            const int parts = 1 + int(random.bounded(3));
+            for (int p = 0; p < parts; ++p) {
+                const QStringList& from = random.bounded(2) ? other : pieces;
+                QString piece = from[qsizetype(random.bounded(from.size()))];
+                if (random.bounded(4) == 0 && piece.size() > 1)
+                    piece.chop(1);
+                name += glue[qsizetype(random.bounded(glue.size()))] + piece;
+            }
+            return name;
+        };
+        int genres = 0, generic = 0;
+        for (int round = 0; round < 3000; ++round) {
+            std::vector<QString> names { someName() };
+            if (round % 3 == 0)
+                for (int more = int(random.bounded(3)); more >= 0; --more)
+                    names.push_back(someName());
+            for (const QString& kind : { u"live"_qs, u"movie"_qs }) {
+                const std::optional<QString> expected = plain(names, kind);
+                QCOMPARE(categoryNameFromItemNames(names, kind), expected);
+                genres += expected ? 1 : 0;
+            }
+            // Short texts: one or two pieces, as a group name.
+            // A generic word with its "k" as the Kelvin sign or one more
+            // character from the other scripts, or any piece.
+            const QStringList& words = genericCategoryWords();
+            QString group = random.bounded(2) ? words[qsizetype(random.bounded(words.size()))]
+                                              : pieces[qsizetype(random.bounded(pieces.size()))];
+            if (random.bounded(2))
+                group.replace(u'k', QChar(0x212A));
+            else
+                group.insert(qsizetype(random.bounded(int(group.size()) + 1)),
+                    other[qsizetype(random.bounded(other.size()))].first(1));
+            if (random.bounded(2))
+                group = group.toUpper();
+            if (random.bounded(3) == 0)
+                group = u"\u00a0"_qs + group + u' ';
+            const QString trimmed = group.trimmed();
+            const bool plainUnusable = trimmed.isEmpty()
+                || std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })
+                || genericCategoryWords().contains(trimmed.toLower());
+            QCOMPARE(isUnusableCategoryName(group), plainUnusable);
+            generic += plainUnusable ? 1 : 0;
+        }
+        QVERIFY(genres > 3000);
+        QVERIFY(generic > 30);
+    }
+
+    void unusableOutsideAscii_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("unusable");
+        QTest::newRow("Kelvin sign for k") << u"UN\u212ANOWN"_qs << true;
+        QTest::newRow("dotted capital I") << u"NULL\u0130"_qs << false;
+        QTest::newRow("Cyrillic A") << u"GENER\u0410L"_qs << false;
+        QTest::newRow("full-width G") << u"\uFF27eneral"_qs << false;
+        QTest::newRow("long s") << u"\u017Fomething"_qs << false;
+        QTest::newRow("no-break spaces") << u"\u00a0General\u00a0"_qs << true;
+        QTest::newRow("Arabic") << u"عام"_qs << false;
+    }
+    void unusableOutsideAscii()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, unusable);
+        QCOMPARE(isUnusableCategoryName(name), unusable);
+        QCOMPARE(isUnusableCategoryName(name), genericCategoryWords().contains(name.trimmed().toLower()));
+    }
+
     void fallbackByKind_data()
     {
         QTest::addColumn<QString>("kind");

@@ -2,10 +2,12 @@
 #include "catalogue/classify/category_naming.h"
 #include "catalogue/classify/country_detection.h"
 #include "catalogue/classify/text_scan.h"
+#include "catalogue/classify/unit_case.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QtTest>
+#include <algorithm>
 #include <thread>
 
 using namespace vexo;
@@ -118,6 +120,71 @@ bool scanAgrees(const QString& name, QString* why)
         return true;
     *why = QStringLiteral("\"%1\"\n   got: %2\n  want: %3").arg(name, g, w);
     return false;
+
+// The folded form as the definition gives it: each code point lower-cased
+// on its own, "İ" as "i", the final sigma as sigma, a combining dot above
+// after an "i" left out.
+QString plainFold(const QString& s)
+{
+    QString out;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+            const char32_t low = QChar::toLower(QChar::surrogateToUcs4(c, s[i + 1].unicode()));
+            out += QChar(QChar::highSurrogate(low));
+            out += QChar(QChar::lowSurrogate(low));
+            ++i;
+            continue;
+        }
+        char16_t l = c == 0x130 ? u'i' : char16_t(QChar::toLower(c));
+        if (l == 0x3C2)
+            l = 0x3C3;
+        if (l == 0x307 && out.endsWith(u'i'))
+            continue;
+        out += QChar(l);
+    }
+    return out;
+}
+
+// The script step by code points, in its order of scripts.
+CountryCode plainScript(const QString& s)
+{
+    const QList<uint> cps = s.toUcs4();
+    const auto any = [&](auto in) { return std::any_of(cps.begin(), cps.end(), in); };
+    if (any([](uint c) { return c <= 0xFFFF && isArabicUnit(char16_t(c)); }))
+        return u"AR"_qs;
+    if (any([](uint c) { return c >= 0x590 && c <= 0x5FF; }))
+        return u"IL"_qs;
+    if (any([](uint c) { return c >= 0x370 && c <= 0x3FF; }))
+        return u"GR"_qs;
+    if (any([](uint c) { return c >= 0xE00 && c <= 0xE7F; }))
+        return u"TH"_qs;
+    if (any([](uint c) {
+            return (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0x1100 && c <= 0x11FF)
+                || (c >= 0x3130 && c <= 0x318F);
+        }))
+        return u"KR"_qs;
+    if (any([](uint c) { return c >= 0x3040 && c <= 0x30FF; }))
+        return u"JP"_qs;
+    if (any([](uint c) { return c >= 0x4E00 && c <= 0x9FFF; }))
+        return u"CN"_qs;
+    return std::nullopt;
+}
+
+// Words of many scripts and the characters whose case mappings are not one
+// unit to one unit, or that map into ASCII, or that lie outside the first
+// 65,536 (cased and not), and lone surrogates.
+QStringList otherScriptPieces()
+{
+    QStringList p { u"Россия"_qs, u"ПЕРВЫЙ канал"_qs, u"Україна"_qs, u"قناة"_qs, u"الجزيرة"_qs, u"中央"_qs,
+        u"电视"_qs, u"Télé"_qs, u"Música"_qs, u"ΕΛΛΆΔΑ"_qs, u"Ελλάς"_qs, u"ΐ"_qs, u"ΰ"_qs, u"Straße"_qs,
+        u"STRASSE"_qs, u"İstanbul"_qs, u"TÜRKİYE"_qs, u"ŉ"_qs, u"ǰ"_qs, u"ﬁlm"_qs, u"ﬀ"_qs, u"ıi"_qs,
+        u"ſport"_qs, u"K"_qs, u"Å"_qs, u"i̇"_qs, u"İ"_qs, u"µ"_qs, u"ÿ"_qs, u"ǅ"_qs, u"ǈ"_qs, u"ᾳ"_qs, u"ᾼ"_qs,
+        u"ẞ"_qs, u"Ǆ"_qs, u"ﬓ"_qs, u"և"_qs, u"😀"_qs, u"𐐀"_qs, u"𐐨"_qs, u"𞤀"_qs, u"𖹀"_qs, u"ไทย"_qs,
+        u"한국"_qs, u"テレビ"_qs, u"עברית"_qs, u"\u0307"_qs, u"A\u0307"_qs, u"Ōsaka"_qs, u"Łódź"_qs,
+        u"ĲSSEL"_qs, u"ͅ"_qs, u"ǲ"_qs, u"Ω"_qs, u"ﭐ"_qs };
+    p << QString(QChar(0xD800)) << QString(QChar(0xDC00)) << QString(QChar(0xDBFF));
+    return p;
 }
 
 } // namespace
@@ -551,6 +618,126 @@ private slots:
         for (int found : { keywords, tokens, genres })
             QVERIFY2(found > 150 && found < 1350,
                 qPrintable(QStringLiteral("%1 %2 %3").arg(keywords).arg(tokens).arg(genres)));
+
+    // The unit-by-unit mappings against QString's: every unit of the first
+    // 65,536 alone, every code point of the first supplementary plane and
+    // some of the others as pairs, and random texts of many scripts. Where
+    // they take a text they give exactly QString's form; they refuse only
+    // texts with a unit whose full mapping has more units or a lone
+    // surrogate.
+    void unitCaseAgreesWithTheStringMappings()
+    {
+        char16_t out[64];
+        // Empty when the mappings agree on text (and take it, if they must).
+        const auto check = [&](const QString& text, bool mustTake) -> QString {
+            Q_ASSERT(text.size() <= 64);
+            for (bool upper : { true, false }) {
+                const QString full = upper ? text.toUpper() : text.toLower();
+                const bool took = upper ? unit_case::upperInto(text, out) : unit_case::lowerInto(text, out);
+                if (took && QStringView(out, text.size()) != full)
+                    return (upper ? u"upper: "_qs : u"lower: "_qs) + text;
+                if (!took && mustTake)
+                    return u"refused: "_qs + text;
+            }
+            return {};
+        };
+        int refused = 0;
+        for (char32_t c = 0; c < 0x110000; ++c) {
+            if (c >= 0x20000 && c % 61 != 0)
+                continue; // the planes above the first supplementary one: a sample
+            if (c >= 0xD800 && c <= 0xDFFF) {
+                QVERIFY(!unit_case::upperInto(QString(QChar(char16_t(c))), out));
+                continue;
+            }
+            const QString text = QString::fromUcs4(&c, 1);
+            const bool oneToOne
+                = text.toUpper().size() == text.size() && text.toLower().size() == text.size();
+            const QString fault = check(text, oneToOne && c > 0xFFFF);
+            QVERIFY2(fault.isEmpty(), qPrintable(u"U+%1 %2"_qs.arg(uint(c), 0, 16).arg(fault)));
+            if (c <= 0xFFFF
+                && (unit_case::upperUnit(char16_t(c)) < 0 || unit_case::lowerUnit(char16_t(c)) < 0)) {
+                ++refused;
+                QVERIFY2(!oneToOne, qPrintable(u"U+%1"_qs.arg(uint(c), 0, 16)));
+            }
+        }
+        // The characters whose full mappings have more units: about a hundred.
+        QVERIFY(refused > 50 && refused < 200);
+
+        const QStringList pieces = otherScriptPieces();
+        QRandomGenerator random(41);
+        int taken = 0;
+        for (int round = 0; round < 4000; ++round) {
+            QString text;
+            while (text.size() < 40)
+                text += pieces[qsizetype(random.bounded(pieces.size()))]
+                    + (random.bounded(3) == 0 ? u" "_qs : QString());
+            text.truncate(64);
+            const QString fault = check(text, false);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+            taken += unit_case::upperInto(text, out) ? 1 : 0;
+        }
+        QVERIFY(taken > 100 && taken < 3900);
+    }
+
+    // Random names of many scripts mixed with keywords and code tokens: the
+    // folded form is the definition's, and the detection gives what its
+    // steps give on the plain forms (the string mappings of Qt) one after
+    // the other; names longer than 256 units take the general path.
+    void otherScriptNamesAgreeWithThePlainForms()
+    {
+        // Half of the pieces from the other scripts, half from the tables.
+        const QStringList other = otherScriptPieces();
+        QStringList pieces;
+        for (const CountryRecord& r : countryTable())
+            for (const QString& k : r.wordKeywords + r.stemKeywords)
+                pieces << k << k.toUpper();
+        for (const auto& [token, code] : tokenCodes())
+            pieces << token;
+        const QStringList glue { u" "_qs, u""_qs, u"|"_qs, u"["_qs, u"]"_qs, u"("_qs, u")"_qs, u":"_qs,
+            u"-"_qs, u"x"_qs, u"7"_qs, u" "_qs, u"ß"_qs, u"İ"_qs };
+        const QStringList& arabic = arabicWorldCodes();
+        const auto plain = [&](const QString& name) -> CountryCode {
+            const bool arabicOnly
+                = std::any_of(name.begin(), name.end(), [](QChar c) { return isArabicUnit(c.unicode()); });
+            if (CountryCode k = keywordCountryMatch(plainFold(name), arabicOnly))
+                return k;
+            const QString upper = name.toUpper();
+            for (const CountryCode& c : { prefixCountryCode(upper), tokenCountryCode(upper) })
+                if (c && (!arabicOnly || arabic.contains(*c)))
+                    return c;
+            return plainScript(name);
+        };
+        QRandomGenerator random(43);
+        int found = 0, byScript = 0, longNames = 0;
+        for (int round = 0; round < 4000; ++round) {
+            QString name;
+            const int parts = 1 + int(random.bounded(4));
+            for (int p = 0; p < parts; ++p) {
+                const QStringList& from = random.bounded(2) ? other : pieces;
+                QString piece = from[qsizetype(random.bounded(from.size()))];
+                if (random.bounded(4) == 0 && piece.size() > 1)
+                    piece.chop(1);
+                name += glue[qsizetype(random.bounded(glue.size()))] + piece;
+            }
+            if (random.bounded(25) == 0) {
+                name = name.repeated(1 + 300 / int(name.size() + 1));
+                ++longNames;
+            }
+            // The plain steps upper-case an upper-case text once more.
+            QCOMPARE(name.toUpper().toUpper(), name.toUpper());
+            QCOMPARE(foldForMatching(name), plainFold(name));
+            QCOMPARE(scriptCountryCode(name), plainScript(name));
+            const CountryCode expected = plain(name);
+            QCOMPARE(countryCodeOf(name), expected);
+            QCOMPARE(prefixCountryCode(name), prefixCountryCode(name.toUpper()));
+            QCOMPARE(tokenCountryCode(name), tokenCountryCode(name.toUpper()));
+            found += expected ? 1 : 0;
+            byScript
+                += expected && !keywordCountryMatch(plainFold(name), false) && expected == plainScript(name);
+        }
+        QVERIFY(found > 2000);
+        QVERIFY(byScript > 50);
+        QVERIFY(longNames > 100);
     }
 
     void sameAnswersOnOtherThreads()

@@ -3,6 +3,7 @@
 #include "catalogue/classify/ascii_name_scan.h"
 #include "catalogue/classify/country_detection.h"
 #include "catalogue/classify/text_scan.h"
+#include "catalogue/classify/unit_case.h"
 #include "core/base/log.h"
 
 #include <QHash>
@@ -60,12 +61,16 @@ bool isGenericWord(QStringView trimmed)
     if (trimmed.size() > 9)
         return false;
     // ASCII text lower-cased in place (the words are ASCII); other text
-    // through the full mapping.
+    // unit by unit where every unit maps to one, else through the full
+    // mapping.
     char16_t buf[9];
     for (qsizetype i = 0; i < trimmed.size(); ++i) {
         const char16_t c = trimmed[i].unicode();
-        if (c >= 0x80)
-            return kGenericWords.contains(trimmed.toString().toLower());
+        if (c >= 0x80) {
+            if (!unit_case::lowerInto(trimmed.sliced(i), buf + i))
+                return kGenericWords.contains(trimmed.toString().toLower());
+            break;
+        }
         buf[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
     }
     // Only the words of the text's length are compared.
@@ -104,6 +109,19 @@ struct GenreKeywords {
     // a range of byPair; most pairs have none.
     std::vector<Entry> byPair;
     std::vector<std::uint32_t> pairRange = std::vector<std::uint32_t>(128 * 128, 0); // first << 8 | count
+    // One bit per hashed pair of units that begins a keyword whose first
+    // unit is not ASCII (most places of a text in another script begin
+    // none), unless a keyword of one such unit makes every place count.
+    static constexpr std::uint32_t kPairBitWords = 1024; // 65536 bits
+    std::vector<std::uint64_t> otherPairBits = std::vector<std::uint64_t>(kPairBitWords, 0);
+    bool otherSingleUnit = false;
+    static std::uint32_t pairBit(char16_t a, char16_t b)
+    {
+        return ((std::uint32_t(a) << 16 | b) * 2654435761u) >> 16;
+    }
+    // Per ASCII unit: whether some keyword begins with it and is one unit
+    // long or goes on with a unit outside ASCII.
+    std::array<bool, 128> asciiThenOther {};
 
     GenreKeywords()
     {
@@ -113,6 +131,14 @@ struct GenreKeywords {
                     continue;
                 const char16_t c = k[0].unicode();
                 (c < 128 ? ascii[c] : other[c]).push_back({ k, g });
+                if (c >= 128 && k.size() == 1) {
+                    otherSingleUnit = true;
+                } else if (c >= 128) {
+                    const std::uint32_t b = pairBit(c, k[1].unicode());
+                    otherPairBits[b >> 6] |= std::uint64_t(1) << (b & 63);
+                } else if (k.size() == 1 || k[1].unicode() >= 128) {
+                    asciiThenOther[c] = true;
+                }
             }
         for (char16_t a = 0; a < 128; ++a)
             for (char16_t b = 0; b < 128; ++b) {
@@ -154,8 +180,18 @@ struct GenreKeywords {
                 continue;
             }
             if (c < 128) {
+                // Here the next unit is not ASCII, or there is none.
+                if (!asciiThenOther[c])
+                    continue;
                 list = &ascii[c];
             } else {
+                if (!otherSingleUnit) {
+                    if (i + 1 >= n)
+                        continue;
+                    const std::uint32_t b = pairBit(c, d[i + 1]);
+                    if (((otherPairBits[b >> 6] >> (b & 63)) & 1) == 0)
+                        continue;
+                }
                 auto it = other.constFind(c);
                 if (it == other.constEnd())
                     continue;
@@ -230,6 +266,9 @@ void appendLower(QString& out, const QString& s)
     for (qsizetype i = 0; i < s.size(); ++i) {
         const char16_t c = d[i];
         if (c >= 0x80) {
+            // The rest unit by unit where every unit maps to one.
+            if (unit_case::lowerInto(QStringView(s).sliced(i), o + i))
+                return;
             out.resize(at);
             out += s.toLower();
             return;
@@ -389,6 +428,17 @@ std::optional<QString> categoryNameFromItemNames(std::span<const QString> names,
         region = countryCodeOf(n);
         if (region)
             break;
+    }
+    // One short name outside ASCII whose units each map to one unit:
+    // lower-cased on the stack.
+    if (names.size() == 1 && names[0].size() <= 128) {
+        char16_t lower[128];
+        if (unit_case::lowerInto(names[0], lower)) {
+            const int genre = genreKeywords().firstGenreIn(QStringView(lower, names[0].size()));
+            if (!region && genre < 0)
+                return std::nullopt;
+            return composedName(region ? &*region : nullptr, genre, kind);
+        }
     }
     // The names joined by blanks and lower-cased (name by name: the mapping
     // looks at one character at a time).

@@ -3,6 +3,7 @@
 #include "catalogue/classify/ascii_name_scan.h"
 #include "catalogue/classify/country_table_data.h"
 #include "catalogue/classify/text_scan.h"
+#include "catalogue/classify/unit_case.h"
 
 #include <QHash>
 #include <QSet>
@@ -174,8 +175,12 @@ struct Tables {
     {
         bits[b >> 6] |= std::uint64_t(1) << (b & 63);
     }
+    // One bit per hashed group key of the keywords of two units.
+    std::vector<std::uint64_t> twoUnitBits = std::vector<std::uint64_t>(kKeyBitWords, 0);
+    // True when every code token of three or more units is ASCII: a place
+    // whose first two units are not both ASCII starts none.
+    bool longTokensAreAscii = true;
     bool hasTwoUnitKeywords = false;
-    bool hasAsciiTwoUnitKeywords = false;
     QList<std::pair<QString, QString>> tokenList;
     PackedMap tokenCodes; // packed token -> code index
     // First character -> tokens of three or more characters, in token order.
@@ -266,7 +271,7 @@ struct Tables {
                 setBit(threeUnitBits, startBit(all[i].first, kw[2].unicode()));
             } else if (kw.size() == 2) {
                 hasTwoUnitKeywords = true;
-                hasAsciiTwoUnitKeywords |= kw[0].unicode() < 128 && kw[1].unicode() < 128;
+                setBit(twoUnitBits, keyBit(all[i].first));
             }
             entries.push_back(std::move(all[i].second));
         }
@@ -309,6 +314,8 @@ struct Tables {
             if (t.size() >= 3) {
                 tokenIndex[t[0].unicode()].push_back({ t, code });
                 ++tokenIndexKeys;
+                for (QChar c : t)
+                    longTokensAreAscii = longTokensAreAscii && c.unicode() < 128;
             }
         }
         for (const QString& s : kSafeTwoLetter)
@@ -359,57 +366,25 @@ bool isArabicWorld(const Tables& t, const CountryCode& c)
     return i >= 0 && t.arabicWorldByCode[size_t(i)];
 }
 
-// Upper-cases into a per-thread buffer (an ASCII fast path, else the full
-// Unicode mapping, which may change the length: "ß" gives "SS").
+// Upper-cases into a per-thread buffer: unit by unit where every unit's
+// mapping is one unit, else the full Unicode mapping, which may change the
+// length ("ß" gives "SS").
 QStringView upperOf(QStringView s)
 {
     thread_local QString buf;
-    bool ascii = true;
-    for (QChar c : s)
-        if (c.unicode() >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (!ascii) {
-        buf = s.toString().toUpper();
-        return buf;
-    }
     buf.resize(s.size());
-    QChar* out = buf.data();
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        char16_t c = s[i].unicode();
-        out[i] = QChar(c >= u'a' && c <= u'z' ? char16_t(c - 32) : c);
-    }
+    if (unit_case::upperInto(s, reinterpret_cast<char16_t*>(buf.data())))
+        return buf;
+    buf = s.toString().toUpper();
     return buf;
 }
+
+qsizetype foldUnits(QStringView s, char16_t* out);
 
 QStringView foldInto(QStringView s, QString& buf)
 {
     buf.resize(s.size());
-    QChar* out = buf.data();
-    qsizetype n = 0;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        char16_t c = s[i].unicode();
-        if (c < 0x80) {
-            out[n++] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
-            continue;
-        }
-        if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
-            const char32_t cp = QChar::surrogateToUcs4(c, s[i + 1].unicode());
-            const char32_t low = QChar::toLower(cp);
-            out[n++] = QChar(QChar::highSurrogate(low));
-            out[n++] = QChar(QChar::lowSurrogate(low));
-            ++i;
-            continue;
-        }
-        char16_t l = c == 0x130 ? u'i' : char16_t(QChar::toLower(c));
-        if (l == 0x3C2)
-            l = 0x3C3;
-        if (l == 0x307 && n > 0 && out[n - 1] == u'i')
-            continue;
-        out[n++] = QChar(l);
-    }
-    buf.resize(n);
+    buf.resize(foldUnits(s, reinterpret_cast<char16_t*>(buf.data())));
     return QStringView(buf);
 }
 
@@ -488,15 +463,20 @@ int keywordMatchIndex(const Tables& t, QStringView f, bool arabicOnly)
             // Most places start no keyword: the bits of their first four
             // units (three or two, for the short keywords) tell so.
             const std::uint32_t key = hi | fd[j + 1];
+            const std::uint32_t pairBit = Tables::keyBit(key);
             bool may = false;
-            if (j + 2 < n) {
-                const std::uint32_t b3 = Tables::startBit(key, fd[j + 2]);
-                may = (Tables::bitAt(t.longStartBits, b3) && j + 3 < n
-                          && Tables::bitAt(t.fourUnitBits, Tables::startBit(key, fd[j + 2], fd[j + 3])))
-                    || Tables::bitAt(t.threeUnitBits, b3);
+            // The bit of the first two units first (most pairs begin no
+            // keyword), then those of a keyword of two units and those of
+            // three and four.
+            if (Tables::bitAt(t.keywordKeyBits, pairBit)) {
+                may = Tables::bitAt(t.twoUnitBits, pairBit);
+                if (!may && j + 2 < n) {
+                    const std::uint32_t b3 = Tables::startBit(key, fd[j + 2]);
+                    may = (Tables::bitAt(t.longStartBits, b3) && j + 3 < n
+                              && Tables::bitAt(t.fourUnitBits, Tables::startBit(key, fd[j + 2], fd[j + 3])))
+                        || Tables::bitAt(t.threeUnitBits, b3);
+                }
             }
-            if (!may && t.hasTwoUnitKeywords)
-                may = t.hasAsciiTwoUnitKeywords || fd[j] >= 128 || fd[j + 1] >= 128;
             if (may)
                 scan(key, j, j == 0 || !isWordChar(fd[j - 1]));
         }
@@ -720,6 +700,8 @@ int tokenIndexOf(const Tables& t, QStringView s)
             from = t.asciiTokens.data() + (range >> 8);
             to = from + (range & 255);
         } else {
+            if (t.longTokensAreAscii)
+                continue;
             auto it = t.tokenIndex.constFind(first);
             if (it == t.tokenIndex.constEnd())
                 continue;
@@ -743,6 +725,116 @@ int tokenIndexOf(const Tables& t, QStringView s)
             return best;
     }
     return -1;
+}
+
+// The scripts a name's own letters point to a country by, as bits.
+enum ScriptBit : unsigned { Arabic = 1, Hebrew = 2, Greek = 4, Thai = 8, Korean = 16, Kana = 32, Han = 64 };
+
+unsigned scriptBitOf(char16_t c)
+{
+    if (isArabicUnit(c))
+        return Arabic;
+    if (c >= 0x590 && c <= 0x5FF)
+        return Hebrew;
+    if (c >= 0x370 && c <= 0x3FF)
+        return Greek;
+    if (c >= 0xE00 && c <= 0xE7F)
+        return Thai;
+    if ((c >= 0xAC00 && c <= 0xD7AF) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F))
+        return Korean;
+    if (c >= 0x3040 && c <= 0x30FF)
+        return Kana;
+    if (c >= 0x4E00 && c <= 0x9FFF)
+        return Han;
+    return 0;
+}
+
+// The code of the first script seen, in this order.
+CountryCode codeOfScripts(unsigned seen)
+{
+    if (seen & Arabic)
+        return u"AR"_qs;
+    if (seen & Hebrew)
+        return u"IL"_qs;
+    if (seen & Greek)
+        return u"GR"_qs;
+    if (seen & Thai)
+        return u"TH"_qs;
+    if (seen & Korean)
+        return u"KR"_qs;
+    if (seen & Kana)
+        return u"JP"_qs;
+    if (seen & Han)
+        return u"CN"_qs;
+    return std::nullopt;
+}
+
+// Folds s into folded (room for s.size() units) and sees the scripts of
+// its letters, in one pass: each unit lower-cased as QChar::toLower does it
+// (a pair of surrogates as its code point), "İ" as "i", the final sigma as
+// sigma, and a combining dot above after an "i" left out.
+struct NameForms {
+    qsizetype foldedSize = 0;
+    unsigned scripts = 0;
+};
+
+NameForms nameForms(QStringView s, char16_t* folded)
+{
+    NameForms r;
+    const auto* d = reinterpret_cast<const char16_t*>(s.data());
+    const qsizetype size = s.size();
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = d[i];
+        if (c < 0x80) {
+            folded[n++] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(d[i + 1])) {
+            const char32_t low = QChar::toLower(QChar::surrogateToUcs4(c, d[i + 1]));
+            folded[n++] = QChar::highSurrogate(low);
+            folded[n++] = QChar::lowSurrogate(low);
+            ++i;
+            continue;
+        }
+        // Where the full mapping is one unit it is QChar::toLower's.
+        const int one = c == 0x130 ? u'i' : unit_case::lowerUnit(c);
+        char16_t l = one >= 0 ? char16_t(one) : char16_t(QChar::toLower(c));
+        if (l == 0x3C2)
+            l = 0x3C3;
+        if (!(l == 0x307 && n > 0 && folded[n - 1] == u'i'))
+            folded[n++] = l;
+        if (c >= 0x370)
+            r.scripts |= scriptBitOf(c);
+    }
+    r.foldedSize = n;
+    return r;
+}
+
+qsizetype foldUnits(QStringView s, char16_t* out)
+{
+    return nameForms(s, out).foldedSize;
+}
+
+// The detection of a name of at most 256 units with some outside ASCII,
+// its forms on the stack: the keywords in the folded name (of the Arabic
+// world only, if a unit is Arabic), then the code at the start and the code
+// tokens of the upper-case name (the same), then the script.
+CountryCode countryCodeOfOtherText(const Tables& t, QStringView name)
+{
+    char16_t folded[256], upper[256];
+    Q_ASSERT(name.size() <= 256);
+    const NameForms forms = nameForms(name, folded);
+    const bool arabic = forms.scripts & Arabic;
+    if (int k = keywordMatchIndex(t, QStringView(folded, forms.foldedSize), arabic); k >= 0)
+        return t.codes[k];
+    const QStringView up
+        = unit_case::upperInto(name, upper) ? QStringView(upper, name.size()) : upperOf(name);
+    if (int p = prefixIndex(t, up); p >= 0 && (!arabic || t.arabicWorldByCode[size_t(p)]))
+        return t.codes[p];
+    if (int k = tokenIndexOf(t, up); k >= 0 && (!arabic || t.arabicWorldByCode[size_t(k)]))
+        return t.codes[k];
+    return codeOfScripts(forms.scripts);
 }
 
 } // namespace
@@ -819,46 +911,13 @@ CountryCode tokenCountryCode(QStringView name)
 
 CountryCode scriptCountryCode(QStringView name)
 {
-    enum : unsigned { Arabic = 1, Hebrew = 2, Greek = 4, Thai = 8, Korean = 16, Kana = 32, Han = 64 };
+    // No script looked for has a character outside the first 65,536 or a
+    // surrogate: the units can be looked at one by one.
     unsigned seen = 0;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        char32_t c = name[i].unicode();
-        if (c < 0x370) // below every script looked for
-            continue;
-        if (QChar::isHighSurrogate(c) && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(char16_t(c), name[i + 1].unicode());
-            ++i;
-        }
-        if (c <= 0xFFFF && isArabicUnit(char16_t(c)))
-            seen |= Arabic;
-        else if (c >= 0x590 && c <= 0x5FF)
-            seen |= Hebrew;
-        else if (c >= 0x370 && c <= 0x3FF)
-            seen |= Greek;
-        else if (c >= 0xE00 && c <= 0xE7F)
-            seen |= Thai;
-        else if ((c >= 0xAC00 && c <= 0xD7AF) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F))
-            seen |= Korean;
-        else if (c >= 0x3040 && c <= 0x30FF)
-            seen |= Kana;
-        else if (c >= 0x4E00 && c <= 0x9FFF)
-            seen |= Han;
-    }
-    if (seen & Arabic)
-        return u"AR"_qs;
-    if (seen & Hebrew)
-        return u"IL"_qs;
-    if (seen & Greek)
-        return u"GR"_qs;
-    if (seen & Thai)
-        return u"TH"_qs;
-    if (seen & Korean)
-        return u"KR"_qs;
-    if (seen & Kana)
-        return u"JP"_qs;
-    if (seen & Han)
-        return u"CN"_qs;
-    return std::nullopt;
+    for (QChar c : name)
+        if (c.unicode() >= 0x370) // below every script looked for
+            seen |= scriptBitOf(c.unicode());
+    return codeOfScripts(seen);
 }
 
 CountryCode countryCodeOf(QStringView name)
@@ -897,6 +956,12 @@ CountryCode countryCodeOf(QStringView name)
             return std::nullopt;
         }
     }
+    // Other names of a usual length: folded and upper-cased on the stack as
+    // well (the upper-case form through the full mapping only when some
+    // unit's mapping has more than one unit).
+    constexpr qsizetype kOnStack = 256;
+    if (name.size() <= kOnStack)
+        return countryCodeOfOtherText(t, name);
     thread_local QString foldBuf;
     const QStringView folded = foldInto(name, foldBuf);
     if (hasArabicScript(name)) {
