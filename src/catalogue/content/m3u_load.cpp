@@ -124,7 +124,7 @@ QCoro::Task<void> ContentController::m3uSourceWork(LoadM3uPlaylist event, Source
                 if (self)
                     self->markProgress();
             };
-        options.onBodyStart = [pipe](int status, qint64) { pipe->begin(status); };
+        options.onBodyStart = [pipe](int status, qint64 total) { pipe->begin(status, total); };
         options.onData = [pipe](const QByteArray& piece) {
             pipe->push(piece);
             return true;
