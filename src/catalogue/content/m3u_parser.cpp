@@ -1062,56 +1062,68 @@ struct M3uStreamParser::State {
     // size is announced: reserved for the entries the text is likely to
     // hold (from the share of entries in the bytes parsed so far) and mapped
     // as the segments are parsed, so that the gather at the end writes into
-    // memory that is ready. Guarded by mutex, except that the mapping of the
-    // range a worker took runs outside it.
+    // memory that is ready; the same for the list of the live items that
+    // the load picks out. Guarded by mutex, except that the mapping of the
+    // ranges a worker took runs outside it.
     qint64 expectedBytes = -1;
     size_t parsedBytes = 0;
-    size_t parsedItems = 0;
-    ItemVector room;
-    size_t roomMappedBytes = 0;
+    struct Room {
+        ItemVector items;
+        size_t parsed = 0; // items the room is to hold so far
+        size_t mappedBytes = 0;
+    };
+    Room room;
+    Room liveRoom;
     int roomMappings = 0; // mappings running outside the lock
     std::condition_variable roomIdle;
 
-    // After a segment of bytes bytes gave items items: the room, once the
-    // share is known, and the mapping of the part the items parsed so far
-    // will take (in whole huge pages).
-    void growRoom(size_t bytes, size_t items)
+    // After a segment of bytes bytes gave items items, live of them live:
+    // the rooms, once the shares are known, and the mapping of the parts
+    // the items parsed so far will take (in whole huge pages).
+    void growRooms(size_t bytes, size_t items, size_t live)
     {
-        char* from = nullptr;
-        size_t size = 0;
+        std::pair<char*, size_t> maps[2] = {};
         {
             const std::lock_guard lock(mutex);
             parsedBytes += bytes;
-            parsedItems += items;
-            if (expectedBytes <= 0 || parsedItems == 0)
+            room.parsed += items;
+            liveRoom.parsed += live;
+            if (expectedBytes <= 0 || room.parsed == 0)
                 return;
-            if (room.capacity() == 0) {
-                const double share = double(parsedItems) / double(std::max<size_t>(parsedBytes, 1));
-                const size_t estimate = size_t(double(expectedBytes) * share * 1.125) + 1024;
-                room.reserve(estimate);
-                adviseHugePages(room.data(), room.capacity() * sizeof(ContentItem));
+            int k = 0;
+            for (Room* r : { &room, &liveRoom }) {
+                if (r->items.capacity() == 0) {
+                    const double share = double(r->parsed) / double(std::max<size_t>(parsedBytes, 1));
+                    r->items.reserve(size_t(double(expectedBytes) * share * 1.125) + 1024);
+                    adviseHugePages(r->items.data(), r->items.capacity() * sizeof(ContentItem));
+                }
+                constexpr size_t kHuge = size_t(2) << 20;
+                const size_t want
+                    = std::min(r->parsed, r->items.capacity()) * sizeof(ContentItem) / kHuge * kHuge;
+                if (want > r->mappedBytes) {
+                    maps[k++] = { reinterpret_cast<char*>(r->items.data()) + r->mappedBytes,
+                        want - r->mappedBytes };
+                    r->mappedBytes = want;
+                }
             }
-            constexpr size_t kHuge = size_t(2) << 20;
-            const size_t want = std::min(parsedItems, room.capacity()) * sizeof(ContentItem) / kHuge * kHuge;
-            if (want <= roomMappedBytes)
+            if (k == 0)
                 return;
-            from = reinterpret_cast<char*>(room.data()) + roomMappedBytes;
-            size = want - roomMappedBytes;
-            roomMappedBytes = want;
             ++roomMappings;
         }
-        prefaultMemory(from, size);
+        for (const auto& [from, size] : maps)
+            if (size)
+                prefaultMemory(from, size);
         const std::lock_guard lock(mutex);
         --roomMappings;
         roomIdle.notify_all();
     }
 
-    // The room, once no worker maps a part of it.
-    ItemVector takeRoom()
+    // The rooms, once no worker maps a part of them.
+    std::pair<ItemVector, ItemVector> takeRooms()
     {
         std::unique_lock lock(mutex);
         roomIdle.wait(lock, [&] { return roomMappings == 0; });
-        return std::move(room);
+        return { std::move(room.items), std::move(liveRoom.items) };
     }
 
     std::string takeBuffer()
@@ -1140,7 +1152,12 @@ void M3uStreamParser::Segment::parse(State& state)
     } catch (...) {
         error = std::current_exception();
     }
-    state.growRoom(text.size(), items.size());
+    {
+        size_t live = 0;
+        for (const ContentItem& it : items)
+            live += it.type == kindLive();
+        state.growRooms(text.size(), items.size(), live);
+    }
     text.clear();
     const std::lock_guard lock(state.mutex);
     if (state.spare.size() < 8)
@@ -1305,7 +1322,9 @@ std::vector<ItemVector> M3uStreamParser::finishParts()
 M3uParseResult M3uStreamParser::finishResult()
 {
     std::vector<ItemVector> parts = finishParts();
-    M3uParseResult r = regroupedResultOfParts(std::move(parts), m_state->takeRoom());
+    auto [room, liveRoom] = m_state->takeRooms();
+    M3uParseResult r = regroupedResultOfParts(std::move(parts), std::move(room));
+    r.liveRoom = std::move(liveRoom);
     return r;
 }
 

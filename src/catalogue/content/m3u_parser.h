@@ -24,6 +24,9 @@ struct M3uParseResult {
     int liveCount = 0;
     int movieCount = 0;
     int seriesCount = 0;
+    // Room for a list of the live items, made while a text that arrived in
+    // pieces was parsed (empty when none was made); it may be short.
+    ItemVector liveRoom;
 };
 
 // Every key="value" pair of an #EXTINF: line (keys made of letters, digits,
