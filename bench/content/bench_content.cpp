@@ -11,6 +11,9 @@
 //   bench_content --raw FILE...        for each file one JSON line with the
 //                                      best raw parse (bytes in memory to
 //                                      items); bench/side_by_side.py reads it
+//   bench_content --whole FILE...      the whole path alone (no raw parse
+//                                      after it), for profiles and repeated
+//                                      runs
 //   bench_content --stream FILE...     for each file, in a process of its
 //                                      own: the parse fed in pieces of 1 MiB
 //                                      as the load feeds it, then the parse
@@ -723,7 +726,7 @@ int runStream(const QStringList& files)
     return 0;
 }
 
-int runFiles(const QStringList& files, bool summary)
+int runFiles(const QStringList& files, bool summary, bool wholeOnly)
 {
     int failures = 0;
     for (const QString& path : files) {
@@ -739,6 +742,15 @@ int runFiles(const QStringList& files, bool summary)
         // the body that the loopback host serves.
         PathResult r = runWholePath(body);
         const qsizetype bodySize = body.size();
+        if (wholeOnly) {
+            if (r.loaded)
+                std::printf("%s: whole path %.1f ms, %zu entries, peak %.0f MB\n", qPrintable(path),
+                    r.seconds * 1000, r.entries, double(r.peakBytes) / 1048576.0);
+            else
+                std::printf("%s: whole path failed with %s\n", qPrintable(path), qPrintable(r.error));
+            failures += r.loaded ? 0 : 1;
+            continue;
+        }
         resetPeakRss();
         const RawParse raw = bestRawParse(body, 3, 0.0);
         const double best = raw.seconds;
@@ -780,6 +792,7 @@ int main(int argc, char** argv)
     bool summary = false;
     bool raw = false;
     bool stream = false;
+    bool wholeOnly = false;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         if ((a == u"--write" || a == u"--write-heavy" || a == u"--write-collection") && i + 2 < argc) {
@@ -798,6 +811,8 @@ int main(int argc, char** argv)
             raw = true;
         else if (a == u"--stream")
             stream = true;
+        else if (a == u"--whole")
+            wholeOnly = true;
         else if (!a.startsWith(u"--"))
             files << a;
     }
@@ -806,7 +821,7 @@ int main(int argc, char** argv)
     if (stream)
         return runStream(files);
     if (!files.isEmpty())
-        return runFiles(files, summary);
+        return runFiles(files, summary, wholeOnly);
     registerCorpusFiles();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -2,10 +2,12 @@
 // encodings, redirects, time-outs, superseding, what is saved.
 #include "catalogue/content/content_controller.h"
 #include "catalogue/content/content_observables.h"
+#include "catalogue/content/m3u_parser.h"
 #include "core/storage/storage_service.h"
 #include "support/corpus.h"
 #include "support/fake_http_server.h"
 #include "support/log_capture.h"
+#include "support/synthetic_playlists.h"
 #include "support/temp_app_folder.h"
 #include "support/test_timings.h"
 
@@ -544,6 +546,52 @@ private slots:
             QVERIFY(!pieces.items.isEmpty());
         else
             QCOMPARE(pieces.log.last(), QStringLiteral("demo")); // nothing saved
+    }
+
+    // A list of several segments (parsed by workers while it arrives, the
+    // room of its lists made on the way from its announced size): the
+    // catalogue, its live list and its categories are those of the plain
+    // parse of the body, and the saved files hold the catalogue.
+    void severalSegmentsLoadAsTheWholeParse()
+    {
+        make(longTimings());
+        const QByteArray body = test::panelPlaylist(25000) + test::attributeHeavyPlaylist(2000, 3);
+        QVERIFY(body.size() > qsizetype(M3uStreamParser::kSegmentBytes) + (1 << 20));
+        server->route("/big.m3u", FakeResponse::text(body, "audio/x-mpegurl"));
+        QCOMPARE(load(server->urlString("/big.m3u")), QStringLiteral("ContentLoaded"));
+        const auto* l = std::get_if<ContentLoaded>(&c->state());
+        QVERIFY(l);
+        const M3uParseResult want = buildM3uParseResult(QByteArrayView(body));
+        const auto line = [](const ContentItem& it) {
+            // Ids without a tvg-id begin with the time of the parse.
+            return it.id.section(u'_', -1) + u'|' + it.name + u'|' + it.category + u'|'
+                + it.categoryId.value_or(u"-"_qs) + u'|' + it.type + u'|' + it.streamUrl + u'|'
+                + it.logoUrl.value_or(u"-"_qs);
+        };
+        QStringList got, expected, gotLive, expectedLive;
+        for (const ContentItem& it : *l->allItems)
+            got << line(it);
+        for (const ContentItem& it : *l->visibleItems)
+            gotLive << line(it);
+        for (const ContentItem& it : want.items) {
+            expected << line(it);
+            if (it.type == u"live")
+                expectedLive << line(it);
+        }
+        QCOMPARE(got, expected);
+        QCOMPARE(gotLive, expectedLive);
+        QStringList gotCategories, expectedCategories;
+        for (const ContentCategory& k : *l->categories)
+            gotCategories << k.id + u'|' + k.name + u'|' + k.type;
+        for (const ContentCategory& k : want.categories)
+            expectedCategories << k.id + u'|' + k.name + u'|' + k.type;
+        QCOMPARE(gotCategories, expectedCategories);
+        // Saved before the catalogue was published.
+        const ItemVector live = StorageService::decodeChannelCacheFile(storage->channelCacheFile(u"live"_qs));
+        const ItemVector rest = StorageService::decodeChannelCacheFile(storage->channelCacheFile(u"rest"_qs));
+        QCOMPARE(live.size() + rest.size(), want.items.size());
+        QCOMPARE(qsizetype(live.size()), expectedLive.size());
+        QCOMPARE(line(live.back()), expectedLive.last());
     }
 
     // A newer load, or the controller closed, while the body of a load is

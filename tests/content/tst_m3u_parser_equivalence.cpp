@@ -156,6 +156,8 @@ private slots:
     void regroupOfPartsIsThatOfTheWhole();
     void shortListsRegroupAsTheFirstForm();
     void shortTextsLookedAtToTheirLastByte();
+    void resultInPiecesIsThatOfTheWhole_data();
+    void resultInPiecesIsThatOfTheWhole();
     void bodyReaderFactsAreThoseOfTheWholeBody_data();
     void bodyReaderFactsAreThoseOfTheWholeBody();
 };
@@ -425,6 +427,74 @@ void M3uParserEquivalenceTest::shortTextsLookedAtToTheirLastByte()
     const QByteArray three = entry + entry + "#EXTINF:-1,B\nhttp://h/2\n#EXTINF";
     QCOMPARE(parseM3uUtf8(three, kNow).capacity(), size_t(3));
     QVERIFY(cases > 1000);
+}
+
+namespace {
+QString describeCategories(const std::vector<ContentCategory>& categories)
+{
+    QStringList out;
+    for (const ContentCategory& c : categories)
+        out << c.id + u'|' + c.name + u'|' + c.type;
+    return out.join(u'\n');
+}
+
+// Entries of a generic group named from their titles, then a group of that
+// name: one category, listed once, with the first entry's id (its name, as
+// it has no group of its own) and kind.
+QByteArray namedLikeALaterGroup()
+{
+    const QByteArray generic = "#EXTM3U\n#EXTINF:-1 group-title=\"general\",FR: Sport 1\nhttp://h/1\n"
+                               "#EXTINF:-1 group-title=\"News\",a\nhttp://h/movie/a.mp4\n"
+                               "#EXTINF:-1 group-title=\"general\",FR: Sport 2\nhttp://h/2\n";
+    const QString named = parseM3uUtf8(generic, kNow).front().category;
+    return generic + "#EXTINF:-1 group-title=\"" + named.toUtf8() + "\",b\nhttp://h/series/b\n"
+        + "#EXTINF:-1 group-title=\"News\",c\nhttp://h/c\n";
+}
+} // namespace
+
+void M3uParserEquivalenceTest::resultInPiecesIsThatOfTheWhole_data()
+{
+    // The announced size as a share of the text's (0: none): the room of the
+    // regrouped list is made from it while the pieces come, too small for
+    // the list when the share is low.
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<double>("announced");
+    const QByteArray big
+        = test::panelPlaylist(6000) + "\n#EXTGRP:Late\n" + test::attributeHeavyPlaylist(1500, 4);
+    QTest::newRow("big list, size unknown") << big << 0.0;
+    QTest::newRow("big list, size announced") << big << 1.0;
+    QTest::newRow("big list, a quarter announced") << big << 0.25;
+    QTest::newRow("big list, four times announced") << big << 4.0;
+    QTest::newRow("awkward cases") << test::awkwardPlaylist() << 1.0;
+    QTest::newRow("generic group named like a later group") << namedLikeALaterGroup() << 1.0;
+    QTest::newRow("header only") << QByteArray("#EXTM3U") << 1.0;
+}
+
+void M3uParserEquivalenceTest::resultInPiecesIsThatOfTheWhole()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(double, announced);
+    const ItemVector want = parseM3uUtf8(text, kNow);
+    int live = 0, movies = 0, series = 0;
+    for (const ContentItem& it : want) {
+        live += it.type == u"live";
+        movies += it.type == u"movie";
+        series += it.type == u"series";
+    }
+    // Segments of a few entries (every text is in several parts) and of
+    // many.
+    for (size_t segment : { size_t(150), size_t(20000), size_t(64 * 1024) }) {
+        M3uStreamParser parser(kNow, segment);
+        if (announced > 0)
+            parser.expectBytes(qint64(double(text.size()) * announced));
+        feedPieces(text, randomCuts(text.size(), 5, 7000), [&](QByteArrayView piece) { parser.feed(piece); });
+        const M3uParseResult got = parser.finishResult();
+        compareItems(got.items, want);
+        QCOMPARE(describeCategories(got.categories), describeCategories(categoriesOfItems(want)));
+        QCOMPARE(got.liveCount, live);
+        QCOMPARE(got.movieCount, movies);
+        QCOMPARE(got.seriesCount, series);
+    }
 }
 
 namespace {

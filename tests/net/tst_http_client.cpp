@@ -347,6 +347,49 @@ private slots:
         QCOMPARE(lastTotal, qint64(-1)); // compressed: the decoded size is unknown
     }
 
+    // The pieces of a plain body handed to a sink stay as they were handed
+    // over while later ones arrive, whether the sink keeps them or not: a
+    // piece's buffer is written again only once nobody holds it.
+    void piecesStayAsHanded_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::addColumn<int>("chunkBytes");
+        QTest::newRow("kept, small pieces") << true << 65536;
+        QTest::newRow("kept, large pieces") << true << 200000;
+        QTest::newRow("dropped, large pieces") << false << 200000;
+    }
+    void piecesStayAsHanded()
+    {
+        QFETCH(bool, keep);
+        QFETCH(int, chunkBytes);
+        QByteArray body;
+        for (int i = 0; body.size() < 6 * 1024 * 1024; ++i)
+            body += QByteArray::number(i) + ',';
+        FakeResponse r = FakeResponse::text(body);
+        r.chunkBytes = chunkBytes;
+        r.chunkIntervalMs = 1;
+        m_server->route("/file", r);
+        HttpClient client(testConfig());
+        QList<QByteArray> kept;
+        QByteArray sunk;
+        RequestOptions o;
+        o.onData = [&](const QByteArray& piece) {
+            if (keep)
+                kept << piece;
+            else
+                sunk += piece;
+            return true;
+        };
+        const HttpResult res = fetch(client, m_server->url("/file"), o);
+        QVERIFY2(res.ok(), qPrintable(kindName(res)));
+        if (keep) {
+            QVERIFY(kept.size() > 16); // more pieces than buffers are kept
+            sunk = kept.join();
+        }
+        QCOMPARE(sunk.size(), body.size());
+        QVERIFY(sunk == body);
+    }
+
     void sinkCanStopTheTransfer()
     {
         FakeResponse r = FakeResponse::text(QByteArray(4000, 'q'));

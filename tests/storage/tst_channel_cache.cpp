@@ -5,6 +5,8 @@
 
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QtTest>
 #include <csignal>
 
@@ -203,12 +205,16 @@ void TestChannelCache::writerMatchesTheItemForm_data()
     // The files are byte for byte the head, the items' JSON forms (one item
     // at a time through the JSON library) joined by commas, and the tail,
     // however the writer splits and shares out the work.
+    // With every thread of the shared pool busy, the writer encodes the
+    // chunks itself.
     QTest::addColumn<int>("count");
     QTest::addColumn<quint32>("seed");
-    QTest::newRow("one item") << 1 << 1u;
-    QTest::newRow("awkward items") << 300 << 2u;
-    QTest::newRow("a chunk and one") << 2001 << 3u;
-    QTest::newRow("many chunks of both files") << 30000 << 4u;
+    QTest::addColumn<bool>("poolBusy");
+    QTest::newRow("one item") << 1 << 1u << false;
+    QTest::newRow("awkward items") << 300 << 2u << false;
+    QTest::newRow("a chunk and one") << 2001 << 3u << false;
+    QTest::newRow("many chunks of both files") << 30000 << 4u << false;
+    QTest::newRow("many chunks, the pool busy") << 30000 << 5u << true;
 }
 
 void TestChannelCache::writerMatchesTheItemForm()
@@ -225,12 +231,27 @@ void TestChannelCache::writerMatchesTheItemForm()
             item.logoUrl = item.categoryId = awkward[k];
         }
     }
+    QFETCH(bool, poolBusy);
+    QSemaphore held;
+    QSemaphore release;
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int busy = poolBusy ? pool->maxThreadCount() : 0;
+    for (int t = 0; t < busy; ++t)
+        pool->start([&] {
+            held.release();
+            release.acquire();
+        });
+    held.acquire(busy);
     QTemporaryDir dir;
     const QString live = dir.filePath(QStringLiteral("live.json"));
     const QString rest = dir.filePath(QStringLiteral("rest.json"));
     const QString all = dir.filePath(QStringLiteral("all.json"));
-    QCOMPARE(writeChannelCacheFiles(live, rest, items, 1767225600123), QString());
-    QCOMPARE(writeChannelCacheFile(all, items, CachePart::All, -5), QString());
+    const QString liveError = writeChannelCacheFiles(live, rest, items, 1767225600123);
+    const QString allError = writeChannelCacheFile(all, items, CachePart::All, -5);
+    release.release(busy);
+    pool->waitForDone();
+    QCOMPARE(liveError, QString());
+    QCOMPARE(allError, QString());
     const auto bytesOf = [](const QString& path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("unreadable");

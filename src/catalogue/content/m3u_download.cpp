@@ -98,6 +98,12 @@ M3uBodyReader::M3uBodyReader(std::optional<qint64> nowMs)
 
 M3uBodyReader::~M3uBodyReader() = default;
 
+void M3uBodyReader::expectBytes(qint64 bytes)
+{
+    if (m_parser && bytes > 0)
+        m_parser->expectBytes(bytes);
+}
+
 void M3uBodyReader::feed(QByteArrayView piece)
 {
     const char* d = piece.data();
@@ -235,11 +241,13 @@ M3uBodyPipe::M3uBodyPipe(std::optional<qint64> nowMs)
 {
 }
 
-void M3uBodyPipe::begin(int status)
+void M3uBodyPipe::begin(int status, qint64 total)
 {
     const std::lock_guard lock(m_mutex);
     if (status != 200)
         m_reader.dropParse();
+    else
+        m_reader.expectBytes(total);
 }
 
 void M3uBodyPipe::push(const QByteArray& piece)

@@ -60,6 +60,9 @@ public:
     explicit M3uBodyReader(std::optional<qint64> nowMs = std::nullopt);
     ~M3uBodyReader();
 
+    // The announced size of the body (a hint for the parse), before the
+    // first piece.
+    void expectBytes(qint64 bytes);
     void feed(QByteArrayView piece);
     // After the last piece: the facts are complete.
     void end();
@@ -93,8 +96,9 @@ class M3uBodyPipe : public std::enable_shared_from_this<M3uBodyPipe> {
 public:
     explicit M3uBodyPipe(std::optional<qint64> nowMs = std::nullopt);
 
-    // The response head, before the first piece: only a 200 is parsed.
-    void begin(int status);
+    // The response head, before the first piece: only a 200 is parsed;
+    // total is the announced body size, -1 when unknown.
+    void begin(int status, qint64 total = -1);
     void push(const QByteArray& piece);
     // Drops what is not read yet and stops reading; the parse is dropped
     // with the pipe.

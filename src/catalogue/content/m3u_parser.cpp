@@ -1,6 +1,7 @@
 #include "catalogue/content/m3u_parser.h"
 
 #include "catalogue/content/m3u_naming.h"
+#include "core/base/prefault.h"
 #include "core/models/text_arena.h"
 
 #include <QDateTime>
@@ -1141,6 +1142,11 @@ M3uParseResult resultOf(ItemVector items)
     return r;
 }
 
+// The items of the parts one after the other, regrouped into room (used
+// when it holds them all; its pages may be mapped already), with the counts
+// per kind and the categories of the result; the parts are spent.
+M3uParseResult regroupedResultOfParts(std::vector<ItemVector> parts, ItemVector room);
+
 } // namespace
 
 // A segment of a text that arrives in pieces: its bytes, where it stands in
@@ -1173,6 +1179,73 @@ struct M3uStreamParser::State {
     // are mapped already, so the bytes of a big list are not copied into
     // memory new to the process. Guarded by mutex.
     std::vector<std::string> spare;
+    // The room of the regrouped list, made while the text arrives when its
+    // size is announced: reserved for the entries the text is likely to
+    // hold (from the share of entries in the bytes parsed so far) and mapped
+    // as the segments are parsed, so that the gather at the end writes into
+    // memory that is ready; the same for the list of the live items that
+    // the load picks out. Guarded by mutex, except that the mapping of the
+    // ranges a worker took runs outside it.
+    qint64 expectedBytes = -1;
+    size_t parsedBytes = 0;
+    struct Room {
+        ItemVector items;
+        size_t parsed = 0; // items the room is to hold so far
+        size_t mappedBytes = 0;
+    };
+    Room room;
+    Room liveRoom;
+    int roomMappings = 0; // mappings running outside the lock
+    std::condition_variable roomIdle;
+
+    // After a segment of bytes bytes gave items items, live of them live:
+    // the rooms, once the shares are known, and the mapping of the parts
+    // the items parsed so far will take (in whole huge pages).
+    void growRooms(size_t bytes, size_t items, size_t live)
+    {
+        std::pair<char*, size_t> maps[2] = {};
+        {
+            const std::lock_guard lock(mutex);
+            parsedBytes += bytes;
+            room.parsed += items;
+            liveRoom.parsed += live;
+            if (expectedBytes <= 0 || room.parsed == 0)
+                return;
+            int k = 0;
+            for (Room* r : { &room, &liveRoom }) {
+                if (r->items.capacity() == 0) {
+                    const double share = double(r->parsed) / double(std::max<size_t>(parsedBytes, 1));
+                    r->items.reserve(size_t(double(expectedBytes) * share * 1.125) + 1024);
+                    adviseHugePages(r->items.data(), r->items.capacity() * sizeof(ContentItem));
+                }
+                constexpr size_t kHuge = size_t(2) << 20;
+                const size_t want
+                    = std::min(r->parsed, r->items.capacity()) * sizeof(ContentItem) / kHuge * kHuge;
+                if (want > r->mappedBytes) {
+                    maps[k++] = { reinterpret_cast<char*>(r->items.data()) + r->mappedBytes,
+                        want - r->mappedBytes };
+                    r->mappedBytes = want;
+                }
+            }
+            if (k == 0)
+                return;
+            ++roomMappings;
+        }
+        for (const auto& [from, size] : maps)
+            if (size)
+                prefaultMemory(from, size);
+        const std::lock_guard lock(mutex);
+        --roomMappings;
+        roomIdle.notify_all();
+    }
+
+    // The rooms, once no worker maps a part of them.
+    std::pair<ItemVector, ItemVector> takeRooms()
+    {
+        std::unique_lock lock(mutex);
+        roomIdle.wait(lock, [&] { return roomMappings == 0; });
+        return { std::move(room.items), std::move(liveRoom.items) };
+    }
 
     std::string takeBuffer()
     {
@@ -1199,6 +1272,12 @@ void M3uStreamParser::Segment::parse(State& state)
         items = parser.takeItems();
     } catch (...) {
         error = std::current_exception();
+    }
+    {
+        size_t live = 0;
+        for (const ContentItem& it : items)
+            live += it.type == kindLive();
+        state.growRooms(text.size(), items.size(), live);
     }
     text.clear();
     const std::lock_guard lock(state.mutex);
@@ -1311,7 +1390,18 @@ void M3uStreamParser::startSegment(std::shared_ptr<Segment> segment)
     });
 }
 
+void M3uStreamParser::expectBytes(qint64 bytes)
+{
+    const std::lock_guard lock(m_state->mutex);
+    m_state->expectedBytes = bytes;
+}
+
 ItemVector M3uStreamParser::finish()
+{
+    return regroupGenericCategoriesOfParts(finishParts());
+}
+
+std::vector<ItemVector> M3uStreamParser::finishParts()
 {
     State& s = *m_state;
     auto last = std::make_shared<Segment>();
@@ -1347,12 +1437,16 @@ ItemVector M3uStreamParser::finish()
         if (!segment->items.empty())
             parts.push_back(std::move(segment->items));
     s.segments.clear();
-    return regroupGenericCategoriesOfParts(std::move(parts));
+    return parts;
 }
 
 M3uParseResult M3uStreamParser::finishResult()
 {
-    return resultOf(finish());
+    std::vector<ItemVector> parts = finishParts();
+    auto [room, liveRoom] = m_state->takeRooms();
+    M3uParseResult r = regroupedResultOfParts(std::move(parts), std::move(room));
+    r.liveRoom = std::move(liveRoom);
+    return r;
 }
 
 QHash<QString, QString> parseExtinfAttributes(QStringView line)
@@ -1614,13 +1708,36 @@ ItemVector regroupGenericCategories(ItemVector items)
     return items;
 }
 
-ItemVector regroupGenericCategoriesOfParts(std::vector<ItemVector> parts)
+namespace {
+
+// Counts one item of the result by its kind.
+inline void countKind(M3uParseResult& r, const QString& type)
+{
+    if (type == kindLive())
+        ++r.liveCount;
+    else if (type == kindMovie())
+        ++r.movieCount;
+    else if (type == kindSeries())
+        ++r.seriesCount;
+}
+
+// The items of the parts one after the other, regrouped, gathered into room
+// when it holds them all (else into a list of their own); with the counts and
+// the categories of the result when withFacts.
+M3uParseResult gatherParts(std::vector<ItemVector> parts, ItemVector room, bool withFacts)
 {
     std::erase_if(parts, [](const ItemVector& p) { return p.empty(); });
     if (parts.empty())
         return {};
-    if (parts.size() == 1)
-        return regroupGenericCategories(std::move(parts.front()));
+    if (parts.size() == 1) {
+        ItemVector items = regroupGenericCategories(std::move(parts.front()));
+        if (!withFacts) {
+            M3uParseResult r;
+            r.items = std::move(items);
+            return r;
+        }
+        return resultOf(std::move(items));
+    }
     std::vector<size_t> ends; // where each part ends in the whole
     size_t n = 0;
     for (const ItemVector& p : parts)
@@ -1634,8 +1751,9 @@ ItemVector regroupGenericCategoriesOfParts(std::vector<ItemVector> parts)
         return parts[part][i - (part > 0 ? ends[part - 1] : 0)];
     };
     const RegroupPlan plan = planRegroup(n, at);
+    const size_t groups = size_t(plan.groupFirst.size());
     // The runs of each group in order, group after group.
-    std::vector<size_t> firstRun(size_t(plan.groupFirst.size()) + 1, 0);
+    std::vector<size_t> firstRun(groups + 1, 0);
     for (const auto& run : plan.runs)
         ++firstRun[size_t(run.group) + 1];
     for (size_t g = 1; g < firstRun.size(); ++g)
@@ -1646,17 +1764,58 @@ ItemVector regroupGenericCategoriesOfParts(std::vector<ItemVector> parts)
         for (qsizetype r = 0; r < plan.runs.size(); ++r)
             order[next[size_t(plan.runs[r].group)]++] = r;
     }
-    ItemVector out;
-    reserveItems(out, n);
+    M3uParseResult result;
+    ItemVector& out = result.items;
+    if (room.capacity() >= n) {
+        room.clear();
+        out = std::move(room);
+        // The part of the room no worker mapped yet (the end of the list).
+        constexpr size_t kHuge = size_t(2) << 20;
+        const size_t mapped = n * sizeof(ContentItem) / kHuge * kHuge;
+        prefaultMemory(reinterpret_cast<char*>(out.data()) + mapped, n * sizeof(ContentItem) - mapped);
+    } else {
+        room = ItemVector();
+        reserveItems(out, n);
+    }
     for (const qsizetype r : order) {
         const std::optional<QString>* to = plan.renameOf(plan.runs[r].group);
         for (size_t i = plan.runs[r].start; i < plan.runEnd(r); ++i) {
             out.push_back(std::move(at(i)));
             if (to)
                 out.back().category = **to;
+            if (withFacts)
+                countKind(result, out.back().type);
         }
     }
-    return out;
+    parts.clear();
+    if (withFacts) {
+        // Every group is one block of one category text in the list: the
+        // categories are the first items of the blocks, each name once.
+        QHash<QString, bool> seen;
+        size_t first = 0;
+        for (size_t g = 0; g < groups; ++g) {
+            const ContentItem& it = out[first];
+            first += plan.groupSize[qsizetype(g)];
+            if (seen.contains(it.category))
+                continue;
+            seen.insert(it.category, true);
+            result.categories.push_back(
+                ContentCategory { it.categoryId.value_or(it.category), it.category, it.type });
+        }
+    }
+    return result;
+}
+
+M3uParseResult regroupedResultOfParts(std::vector<ItemVector> parts, ItemVector room)
+{
+    return gatherParts(std::move(parts), std::move(room), true);
+}
+
+} // namespace
+
+ItemVector regroupGenericCategoriesOfParts(std::vector<ItemVector> parts)
+{
+    return gatherParts(std::move(parts), ItemVector(), false).items;
 }
 
 ItemVector parseM3u(QStringView text, std::optional<qint64> nowMs)

@@ -24,6 +24,9 @@ struct M3uParseResult {
     int liveCount = 0;
     int movieCount = 0;
     int seriesCount = 0;
+    // Room for a list of the live items, made while a text that arrived in
+    // pieces was parsed (empty when none was made); it may be short.
+    ItemVector liveRoom;
 };
 
 // Every key="value" pair of an #EXTINF: line (keys made of letters, digits,
@@ -71,12 +74,17 @@ public:
     M3uStreamParser(const M3uStreamParser&) = delete;
     M3uStreamParser& operator=(const M3uStreamParser&) = delete;
 
+    // The size of the whole text, when it is announced before the pieces
+    // (a hint: the room of the regrouped list is made while they arrive).
+    void expectBytes(qint64 bytes);
     void feed(QByteArrayView piece);
     // The rest of the parse; the parser is spent afterwards.
     ItemVector finish();
     M3uParseResult finishResult();
 
 private:
+    // Waits for every segment's parse; their item lists in text order.
+    std::vector<ItemVector> finishParts();
     struct Segment;
     struct State;
     void startSegment(std::shared_ptr<Segment> segment);

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <coroutine>
+#include <deque>
 #include <memory>
 
 namespace vexo::net {
@@ -304,7 +305,7 @@ private:
         onDataSeen();
         if (!m_statusKnown && !readHeaders())
             return;
-        const QByteArray wire = m_reply->readAll();
+        const QByteArray wire = m_streaming ? readPiece() : m_reply->readAll();
         if (wire.isEmpty())
             return;
         if (m_result.response.wireBytes == 0)
@@ -358,6 +359,37 @@ private:
             m_result.response.truncated = true;
             abortWith(AbortCause::BodyLimit);
         }
+    }
+
+    // What arrived, for a body handed on in pieces: read into one of a few
+    // kept buffers that nobody holds any longer (the sink is done with the
+    // piece it was in), so that a big body goes through memory the process
+    // has written before instead of a fresh buffer per piece. (A buffer
+    // still held would be copied before it is written: its piece stays.)
+    QByteArray readPiece()
+    {
+        const qint64 available = m_reply->bytesAvailable();
+        if (available <= 0)
+            return m_reply->readAll();
+        QByteArray* free = nullptr;
+        for (QByteArray& b : m_pieces) {
+            // Acquire: the sink's last reads of the piece come before.
+            if (b.data_ptr().d_ptr() && b.data_ptr().d_ptr()->ref_.loadAcquire() == 1) {
+                free = &b;
+                break;
+            }
+        }
+        if (!free) {
+            if (m_pieces.size() >= kKeptPieces)
+                return m_reply->readAll();
+            m_pieces.emplace_back();
+            free = &m_pieces.back();
+            free->reserve(qsizetype(std::max<qint64>(available, kReadBufferBytes)));
+        }
+        free->resize(qsizetype(available));
+        const qint64 got = m_reply->read(free->data(), available);
+        free->resize(qsizetype(std::max<qint64>(got, 0)));
+        return *free;
     }
 
     // Appends to the kept body; inside reserved room, the pages are mapped
@@ -720,6 +752,8 @@ private:
     bool m_streaming = false;
     qint64 m_total = -1;
     qsizetype m_mappedTo = 0; // the kept body's room mapped so far
+    static constexpr size_t kKeptPieces = 16;
+    std::deque<QByteArray> m_pieces; // the buffers of pieces handed on (readPiece)
     bool m_done = false;
     HttpResult m_result;
     std::coroutine_handle<> m_waiter;

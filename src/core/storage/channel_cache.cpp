@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QThreadPool>
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -1144,6 +1145,73 @@ void encodeChunk(std::string& out, const ItemVector& items, const ChunkTask& tas
     }
 }
 
+// The chunks of a save and the ring of buffers they are encoded into,
+// shared by the writer and the encoders (tasks of the global pool, which
+// may start late or not at all: the writer then encodes the chunk it waits
+// for itself). A task that starts after the save ended finds it stopped and
+// touches nothing else.
+struct EncodeRing {
+    const ItemVector* items = nullptr;
+    CachePart parts[2] = { CachePart::All, CachePart::All };
+    std::vector<ChunkTask> tasks;
+    std::vector<std::string> buffers;
+    std::mutex mutex;
+    std::condition_variable changed;
+    // Guarded by mutex:
+    std::vector<char> encoded; // per chunk: 0 not yet, 1 encoded, 2 failed
+    bool fileFailed[2] = { false, false }; // its chunks need not be encoded
+    size_t next = 0; // the first chunk no one has taken
+    size_t written = 0; // chunks the writer is done with
+    int active = 0; // encoders inside a chunk
+    bool stop = false;
+
+    // Encodes chunk j into its slot (with the lock released); true when it
+    // went well or its file failed already.
+    bool encode(size_t j, bool skip)
+    {
+        if (skip)
+            return true;
+        std::string& slot = buffers[j % buffers.size()];
+        try {
+            if (slot.capacity() == 0) {
+                slot.reserve(size_t(channel_cache::kChunkItems) * 320);
+                prefaultMemory(slot.data(), slot.capacity());
+            }
+            const ChunkTask& task = tasks[j];
+            encodeChunk(slot, *items, task, parts[task.file]);
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+
+    // An encoder: takes the chunks in order, each once its slot is free.
+    static void run(const std::shared_ptr<EncodeRing>& ring)
+    {
+        EncodeRing& r = *ring;
+        std::unique_lock lock(r.mutex);
+        for (;;) {
+            const size_t j = r.next;
+            if (r.stop || j >= r.tasks.size())
+                return;
+            r.changed.wait(lock, [&] { return r.stop || r.next != j || j < r.written + r.buffers.size(); });
+            if (r.stop || j >= r.tasks.size())
+                return;
+            if (r.next != j)
+                continue;
+            r.next = j + 1;
+            ++r.active;
+            const bool skip = r.fileFailed[r.tasks[j].file];
+            lock.unlock();
+            const bool ok = r.encode(j, skip);
+            lock.lock();
+            r.encoded[j] = ok ? 1 : 2;
+            --r.active;
+            r.changed.notify_all();
+        }
+    }
+};
+
 // Writes files (one or two) of items: every temporary is filled, then they
 // replace their files in order, each only when the ones before it were
 // replaced. A file whose temporary fails is abandoned (the ones before it
@@ -1157,84 +1225,66 @@ QString writeFiles(
         writers[f] = std::make_unique<TmpWriter>(paths[f]);
         errors[f] = writers[f]->open(ts);
     }
-    const std::vector<ChunkTask> tasks = planChunks(items, parts, files);
+    auto ring = std::make_shared<EncodeRing>();
+    EncodeRing& r = *ring;
+    r.items = &items;
+    for (int f = 0; f < files; ++f) {
+        r.parts[f] = parts[f];
+        r.fileFailed[f] = !errors[f].isEmpty();
+    }
+    r.tasks = planChunks(items, parts, files);
+    r.encoded.assign(r.tasks.size(), 0);
 
-    // Encoders take the chunks in order; chunk j goes to slot j % ring once
-    // the writer has written chunk j - ring.
+    // Chunk j goes to slot j % ring once the writer has written chunk
+    // j - ring.
     const int threads
-        = int(std::min<size_t>(tasks.size(), size_t(std::clamp(QThread::idealThreadCount(), 1, 4))));
-    const size_t ring = size_t(std::max(threads, 1)) * 2;
-    std::vector<std::string> buffers(std::min(ring, std::max<size_t>(tasks.size(), 1)));
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<char> encoded(tasks.size(), 0);
-    size_t written = 0; // chunks the writer is done with
-    bool stop = false;
-    std::atomic<size_t> next { 0 };
-    auto encoder = [&] {
-        for (;;) {
-            const size_t j = next.fetch_add(1);
-            if (j >= tasks.size())
-                return;
-            {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return stop || j < written + buffers.size(); });
-                if (stop)
-                    return;
-            }
-            const ChunkTask& task = tasks[j];
-            std::string& slot = buffers[j % buffers.size()];
-            bool ok = true;
-            if (errors[task.file].isEmpty()) {
-                try {
-                    if (slot.capacity() == 0) {
-                        slot.reserve(size_t(channel_cache::kChunkItems) * 320);
-                        prefaultMemory(slot.data(), slot.capacity());
-                    }
-                    encodeChunk(slot, items, task, parts[task.file]);
-                } catch (...) {
-                    ok = false;
-                }
-            }
-            std::lock_guard lock(mutex);
-            encoded[j] = ok ? 1 : 2;
-            changed.notify_all();
-        }
-    };
-    std::vector<std::thread> pool;
+        = int(std::min<size_t>(r.tasks.size(), size_t(std::clamp(QThread::idealThreadCount(), 1, 4))));
+    r.buffers.resize(std::min(size_t(std::max(threads, 1)) * 2, std::max<size_t>(r.tasks.size(), 1)));
     for (int t = 0; t < threads; ++t)
-        pool.emplace_back(encoder);
-    for (size_t j = 0; j < tasks.size(); ++j) {
+        QThreadPool::globalInstance()->start([ring] { EncodeRing::run(ring); });
+    for (size_t j = 0; j < r.tasks.size(); ++j) {
+        const ChunkTask& task = r.tasks[j];
         {
-            std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return encoded[j] != 0; });
+            std::unique_lock lock(r.mutex);
+            // The writer is done with every chunk before j, so the slot of
+            // a chunk no encoder took yet is free.
+            r.changed.wait(lock, [&] { return r.encoded[j] != 0 || r.next == j; });
+            if (r.encoded[j] == 0) {
+                r.next = j + 1;
+                const bool skip = r.fileFailed[task.file];
+                lock.unlock();
+                const bool ok = r.encode(j, skip);
+                lock.lock();
+                r.encoded[j] = ok ? 1 : 2;
+                r.changed.notify_all();
+            }
         }
-        const ChunkTask& task = tasks[j];
         QString& error = errors[task.file];
-        if (error.isEmpty() && encoded[j] == 2)
+        if (error.isEmpty() && r.encoded[j] == 2)
             error = QStringLiteral("Unable to write %1").arg(QFileInfo(paths[task.file]).fileName());
         if (error.isEmpty()) {
-            const std::string& text = buffers[j % buffers.size()];
+            const std::string& text = r.buffers[j % r.buffers.size()];
             error = writers[task.file]->write(text.data(), qint64(text.size()));
             if (error.isEmpty())
                 error = writers[task.file]->flushAndStartSync();
         }
-        std::lock_guard lock(mutex);
-        written = j + 1;
+        std::lock_guard lock(r.mutex);
+        r.written = j + 1;
+        r.fileFailed[task.file] = !error.isEmpty();
         // The first file failed: nothing will be replaced, the rest need
         // not be encoded.
-        stop = !errors[0].isEmpty();
-        changed.notify_all();
-        if (stop)
+        r.stop = !errors[0].isEmpty();
+        r.changed.notify_all();
+        if (r.stop)
             break;
     }
     {
-        std::lock_guard lock(mutex);
-        stop = true;
-        changed.notify_all();
+        // No encoder is inside a chunk once this returns; later ones stop.
+        std::unique_lock lock(r.mutex);
+        r.stop = true;
+        r.changed.notify_all();
+        r.changed.wait(lock, [&] { return r.active == 0; });
     }
-    for (std::thread& t : pool)
-        t.join();
 
     for (int f = 0; f < files; ++f)
         if (errors[f].isEmpty())
