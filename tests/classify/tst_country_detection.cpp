@@ -120,6 +120,7 @@ bool scanAgrees(const QString& name, QString* why)
         return true;
     *why = QStringLiteral("\"%1\"\n   got: %2\n  want: %3").arg(name, g, w);
     return false;
+}
 
 // The folded form as the definition gives it: each code point lower-cased
 // on its own, "İ" as "i", the final sigma as sigma, a combining dot above
@@ -618,6 +619,7 @@ private slots:
         for (int found : { keywords, tokens, genres })
             QVERIFY2(found > 150 && found < 1350,
                 qPrintable(QStringLiteral("%1 %2 %3").arg(keywords).arg(tokens).arg(genres)));
+    }
 
     // The unit-by-unit mappings against QString's: every unit of the first
     // 65,536 alone, every code point of the first supplementary plane and
