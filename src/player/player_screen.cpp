@@ -6,8 +6,8 @@
 
 namespace vexo {
 
-QQuickItem* PlayerScreen::build(
-    QQmlEngine& engine, QQuickItem* parent, PlayerScreenDeps deps, QString* error) const
+QQuickItem* PlayerScreen::build(QQmlEngine& engine, QQuickItem* parent, PlayerScreenDeps deps, QString* error,
+    const std::function<void(PlayerScreenState*)>& beforeStart) const
 {
     auto* state = new PlayerScreenState(m_items, m_initialIndex, std::move(deps));
     QQmlComponent component(&engine);
@@ -32,6 +32,8 @@ QQuickItem* PlayerScreen::build(
         QObject::connect(parent, &QQuickItem::heightChanged, view,
             [view, parent]() { view->setHeight(parent->height()); });
     }
+    if (beforeStart)
+        beforeStart(state);
     state->start();
     return view;
 }

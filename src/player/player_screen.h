@@ -6,6 +6,7 @@
 #include "player/player_screen_state.h"
 
 #include <QUrl>
+#include <functional>
 
 class QQmlEngine;
 class QQuickItem;
@@ -27,9 +28,11 @@ public:
     int initialIndex() const { return m_initialIndex; }
 
     // Builds the view under parent and starts the visit. Null, with the
-    // reason in *error, when the view cannot be built.
-    QQuickItem* build(
-        QQmlEngine& engine, QQuickItem* parent, PlayerScreenDeps deps, QString* error = nullptr) const;
+    // reason in *error, when the view cannot be built. beforeStart, when
+    // given, gets the page's state before the visit starts (as the opener
+    // attaches the subtitle hooks' target first).
+    QQuickItem* build(QQmlEngine& engine, QQuickItem* parent, PlayerScreenDeps deps, QString* error = nullptr,
+        const std::function<void(PlayerScreenState*)>& beforeStart = {}) const;
 
     // The state of a player page: one made by build() or one given its
     // `screenState` by the page stack.

@@ -121,11 +121,16 @@ private slots:
 
         // ---- first visit: pick by keys, show, shift, speed ------------------------------
         QString error;
-        QQuickItem* view = PlayerScreen(items, 0).build(qml, window.contentItem(), deps, &error);
+        // The hooks' target is attached before each visit starts, as the
+        // program's opener does.
+        std::unique_ptr<PlayerStateTarget> target;
+        const auto attachFirst = [&](PlayerScreenState* s) {
+            target = std::make_unique<PlayerStateTarget>(s);
+            subs.attach(target.get());
+        };
+        QQuickItem* view = PlayerScreen(items, 0).build(qml, window.contentItem(), deps, &error, attachFirst);
         QVERIFY2(view, qPrintable(error));
         PlayerScreenState* state = PlayerScreen::stateOf(view);
-        auto target = std::make_unique<PlayerStateTarget>(state);
-        subs.attach(target.get());
         QVERIFY2(waitUntil([&] { return state->playing() && state->duration() > 0; }, 15000),
             qPrintable(state->errorMessage()));
         runTask(subs.searchSubtitlesOnline());
@@ -165,11 +170,9 @@ private slots:
         // ---- leave, reopen: restored ---------------------------------------------------
         delete view;
         QVERIFY(waitUntil([&] { return MpvHandle::liveCount() == 0; }, 5000));
-        view = PlayerScreen(items, 0).build(qml, window.contentItem(), deps, &error);
+        view = PlayerScreen(items, 0).build(qml, window.contentItem(), deps, &error, attachFirst);
         QVERIFY2(view, qPrintable(error));
         state = PlayerScreen::stateOf(view);
-        target = std::make_unique<PlayerStateTarget>(state);
-        subs.attach(target.get());
         QVERIFY(waitUntil([&] { return state->playing() && subs.externalSubtitleActive(); }, 15000));
         QCOMPARE(subs.loadedRef(), QStringLiteral("os:2"));
         // The stored shift and speed reach the engine a moment after the text.

@@ -168,13 +168,17 @@ private slots:
         std::unique_ptr<PlayerStateTarget> target;
         bool leaveAsked = false;
         auto open = [&]() {
-            view = PlayerScreen(items, 0).build(qml, window.contentItem(), deps, &error);
+            // The hooks' target is attached before the visit starts, as the
+            // program's opener does.
+            view = PlayerScreen(items, 0).build(
+                qml, window.contentItem(), deps, &error, [&](PlayerScreenState* s) {
+                    target = std::make_unique<PlayerStateTarget>(s);
+                    subs.attach(target.get());
+                });
             if (!view)
                 return false;
             state = PlayerScreen::stateOf(view);
             QObject::connect(state, &PlayerScreenState::leaveRequested, view, [&]() { leaveAsked = true; });
-            target = std::make_unique<PlayerStateTarget>(state);
-            subs.attach(target.get());
             return true;
         };
         auto pageText = [&]() {
