@@ -10,6 +10,23 @@ using namespace vexo;
 namespace {
 
 // Captures what is written to standard output while it lives.
+
+// The name the naming rules make of a region and a genre, in its plain form.
+std::optional<QString> plainComposedName(const CountryCode& region, const QString* genre, QStringView kind)
+{
+    const auto capitalised = [](const QString& w) { return w.first(1).toUpper() + w.sliced(1); };
+    if (region && genre)
+        return regionDisplayName(region) + u' ' + capitalised(*genre);
+    if (region)
+        return regionDisplayName(region) + u" Channels"_qs;
+    if (!genre)
+        return std::nullopt;
+    return capitalised(*genre)
+        + (kind == u"movie"         ? u" Movies"_qs
+                : kind == u"series" ? u" Series"_qs
+                                    : u" Channels"_qs);
+}
+
 class StdoutCapture {
 public:
     StdoutCapture()
@@ -158,7 +175,6 @@ private slots:
         pieces << u"France"_qs << u"UK:"_qs << u"Deutsch"_qs << u"TRT"_qs << u"Channel"_qs << u"HD"_qs
                << u"24"_qs;
         const QStringList glue { u" "_qs, u""_qs, u"x"_qs, u"-"_qs, u"|"_qs, u"\u00e9"_qs, u"\u0645"_qs };
-        const auto capitalised = [](const QString& w) { return w.first(1).toUpper() + w.sliced(1); };
         const auto plain = [&](const QString& name, const QString& kind) -> std::optional<QString> {
             const QString lower = name.toLower();
             const QString* genre = nullptr;
@@ -172,16 +188,7 @@ private slots:
                     break;
             }
             const CountryCode region = countryCodeOf(name);
-            if (region && genre)
-                return regionDisplayName(region) + u' ' + capitalised(*genre);
-            if (region)
-                return regionDisplayName(region) + u" Channels"_qs;
-            if (!genre)
-                return std::nullopt;
-            return capitalised(*genre)
-                + (kind == u"movie"         ? u" Movies"_qs
-                        : kind == u"series" ? u" Series"_qs
-                                            : u" Channels"_qs);
+            return plainComposedName(region, genre, kind);
         };
         QRandomGenerator random(31);
         int genres = 0;
@@ -224,7 +231,6 @@ private slots:
             u"ᾼ"_qs, u"ẞ"_qs, u"\U0001F600"_qs, u"\U00010400"_qs, u"France"_qs, u"TÜRKİYE"_qs, u"Україна"_qs,
             u"\u212Aids"_qs, u"NIC\u212A"_qs, u"BAS\u212AETBALL"_qs };
         const QStringList glue { u" "_qs, u""_qs, u"-"_qs, u"|"_qs, u"\u00a0"_qs };
-        const auto capitalised = [](const QString& w) { return w.first(1).toUpper() + w.sliced(1); };
         const auto plain
             = [&](const std::vector<QString>& names, const QString& kind) -> std::optional<QString> {
             QStringList joined(names.begin(), names.end());
@@ -243,16 +249,7 @@ private slots:
             for (const QString& n : names)
                 if ((region = countryCodeOf(n)))
                     break;
-            if (region && genre)
-                return regionDisplayName(region) + u' ' + capitalised(*genre);
-            if (region)
-                return regionDisplayName(region) + u" Channels"_qs;
-            if (!genre)
-                return std::nullopt;
-            return capitalised(*genre)
-                + (kind == u"movie"         ? u" Movies"_qs
-                        : kind == u"series" ? u" Series"_qs
-                                            : u" Channels"_qs);
+            return plainComposedName(region, genre, kind);
         };
         QRandomGenerator random(47);
         const auto someName = [&] {

@@ -1,6 +1,7 @@
 #include "synthetic_playlists.h"
 
 #include <QList>
+#include <algorithm>
 #include <cstdint>
 
 namespace vexo::test {
@@ -62,6 +63,25 @@ struct Country {
     const char* language;
 };
 
+// One entry's lines and the name it is ordered by.
+struct NamedEntry {
+    QByteArray sortKey;
+    QByteArray text;
+};
+
+// The entries after head, ordered by name as the big collections are (so
+// their groups scatter); bytesPerEntry is the room reserved for each.
+QByteArray inNameOrder(QList<NamedEntry> entries, const QByteArray& head, qsizetype bytesPerEntry)
+{
+    std::stable_sort(entries.begin(), entries.end(),
+        [](const NamedEntry& a, const NamedEntry& b) { return a.sortKey < b.sortKey; });
+    QByteArray out = head;
+    out.reserve(head.size() + entries.size() * bytesPerEntry);
+    for (const NamedEntry& e : entries)
+        out += e.text;
+    return out;
+}
+
 } // namespace
 
 QByteArray attributeHeavyPlaylist(int n, unsigned seed)
@@ -82,11 +102,7 @@ QByteArray attributeHeavyPlaylist(int n, unsigned seed)
         "http://stream.example.tv:8080/live/", "https://d1abcdefgh.cloudfront.example.net/out/v1/",
         "https://edge.example-media.org/live/smil:" };
     Random rnd { seed * 2654435761u + 12345u };
-    struct Entry {
-        QByteArray sortKey;
-        QByteArray text;
-    };
-    QList<Entry> entries;
+    QList<NamedEntry> entries;
     entries.reserve(n);
     for (int i = 0; i < n; ++i) {
         const Country& c = rnd.pick(kCountries);
@@ -132,14 +148,8 @@ QByteArray attributeHeavyPlaylist(int n, unsigned seed)
         e += '\n';
         entries.push_back({ name, e });
     }
-    // Ordered by name, as the big collections are: the groups scatter.
-    std::stable_sort(
-        entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.sortKey < b.sortKey; });
-    QByteArray out = "#EXTM3U x-tvg-url=\"https://iptv-epg.example.org/guides/all.xml.gz\"\n";
-    out.reserve(qsizetype(n) * 420);
-    for (const Entry& e : entries)
-        out += e.text;
-    return out;
+    return inNameOrder(
+        std::move(entries), "#EXTM3U x-tvg-url=\"https://iptv-epg.example.org/guides/all.xml.gz\"\n", 420);
 }
 
 QByteArray collectionPlaylist(int n, unsigned seed)
@@ -160,11 +170,7 @@ QByteArray collectionPlaylist(int n, unsigned seed)
     static const char* const kHosts[] = { "https://cdn.example-live.com/live/",
         "http://stream.example.net:8080/hls/", "https://d2abcdefgh.cloudfront.example.net/out/v1/" };
     Random rnd { seed * 2246822519u + 977u };
-    struct Entry {
-        QByteArray sortKey;
-        QByteArray text;
-    };
-    QList<Entry> entries;
+    QList<NamedEntry> entries;
     entries.reserve(n);
     for (int i = 0; i < n; ++i) {
         QByteArray name;
@@ -194,13 +200,7 @@ QByteArray collectionPlaylist(int n, unsigned seed)
         e += rnd.pick(kHosts) + idName + QByteArray::number(i) + "/index.m3u8\n";
         entries.push_back({ title, e });
     }
-    std::stable_sort(
-        entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.sortKey < b.sortKey; });
-    QByteArray out = "#EXTM3U\n";
-    out.reserve(qsizetype(n) * 180);
-    for (const Entry& e : entries)
-        out += e.text;
-    return out;
+    return inNameOrder(std::move(entries), "#EXTM3U\n", 180);
 }
 
 QByteArray awkwardPlaylist()
