@@ -11,6 +11,16 @@ namespace {
 
 // Captures what is written to standard output while it lives.
 
+// The first genre of the table with a keyword in the lower-case text.
+const QString* plainGenreOf(const QString& lower)
+{
+    for (const auto& [word, keywords] : groupGenreKeywords())
+        for (const QString& k : keywords)
+            if (lower.contains(k))
+                return &word;
+    return nullptr;
+}
+
 // The name the naming rules make of a region and a genre, in its plain form.
 std::optional<QString> plainComposedName(const CountryCode& region, const QString* genre, QStringView kind)
 {
@@ -177,16 +187,7 @@ private slots:
         const QStringList glue { u" "_qs, u""_qs, u"x"_qs, u"-"_qs, u"|"_qs, u"\u00e9"_qs, u"\u0645"_qs };
         const auto plain = [&](const QString& name, const QString& kind) -> std::optional<QString> {
             const QString lower = name.toLower();
-            const QString* genre = nullptr;
-            for (const auto& [word, keywords] : groupGenreKeywords()) {
-                for (const QString& k : keywords)
-                    if (lower.contains(k)) {
-                        genre = &word;
-                        break;
-                    }
-                if (genre)
-                    break;
-            }
+            const QString* genre = plainGenreOf(lower);
             const CountryCode region = countryCodeOf(name);
             return plainComposedName(region, genre, kind);
         };
@@ -235,16 +236,7 @@ private slots:
             = [&](const std::vector<QString>& names, const QString& kind) -> std::optional<QString> {
             QStringList joined(names.begin(), names.end());
             const QString lower = joined.join(u' ').toLower();
-            const QString* genre = nullptr;
-            for (const auto& [word, keywords] : groupGenreKeywords()) {
-                for (const QString& k : keywords)
-                    if (lower.contains(k)) {
-                        genre = &word;
-                        break;
-                    }
-                if (genre)
-                    break;
-            }
+            const QString* genre = plainGenreOf(lower);
             CountryCode region;
             for (const QString& n : names)
                 if ((region = countryCodeOf(n)))
