@@ -5,12 +5,16 @@ scratch folder with npm), on every file given and on generated lists.
 
     bench/side_by_side.py [--build DIR] [--scratch DIR] [--sizes 10000,100000,600000]
                           [--heavy 500,5000,100000] [--collection 500,2000,10000]
-                          [--no-corpus] [FILE...]
+                          [--no-corpus] [--cpu N] [FILE...]
 
 Each parser is timed at its best of several runs over the text in memory
 (ours from the UTF-8 bytes, the peers from the decoded string). Prints one
 table: entries, entries/s of each (by the entries each reports), and the
 ratio of the faster peer's time to ours.
+
+Both sides run pinned to the same CPU (--cpu, by default the first one this
+process may use), so a virtual CPU that its host runs slower, or a busy one,
+slows both alike instead of one side at random.
 """
 import argparse
 import json
@@ -23,8 +27,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 
 
-def run_json_lines(cmd, env=None):
-    out = subprocess.run(cmd, check=True, stdout=subprocess.PIPE, env=env, text=True).stdout
+def run_json_lines(cmd, env=None, cpu=None):
+    pin = (lambda: os.sched_setaffinity(0, {cpu})) if cpu is not None else None
+    out = subprocess.run(cmd, check=True, stdout=subprocess.PIPE, env=env, text=True, preexec_fn=pin).stdout
     return [json.loads(line) for line in out.splitlines() if line.startswith("{")]
 
 
@@ -39,7 +44,9 @@ def main():
         "--collection", default="500,2000,10000", help="generated lists in the collections' three-attribute form"
     )
     ap.add_argument("--no-corpus", action="store_true", help="leave out ../shared/corpus/m3u")
+    ap.add_argument("--cpu", type=int, default=None, help="the CPU both sides run on (default: the first allowed)")
     args = ap.parse_args()
+    cpu = args.cpu if args.cpu is not None else min(os.sched_getaffinity(0))
 
     bench = os.path.join(args.build, "bench", "content", "bench_content")
     if not os.path.exists(bench):
@@ -74,12 +81,13 @@ def main():
             files.append(path)
 
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-    ours = {r["file"]: r for r in run_json_lines([bench, "--raw"] + files, env)}
+    ours = {r["file"]: r for r in run_json_lines([bench, "--raw"] + files, env, cpu)}
     peers = {}
-    for r in run_json_lines(["node", "--max-old-space-size=8192", os.path.join(scratch, "peer_parse.mjs")] + files):
+    for r in run_json_lines(["node", "--max-old-space-size=8192", os.path.join(scratch, "peer_parse.mjs")] + files, cpu=cpu):
         peers.setdefault(r["file"], {})[r["peer"]] = r
 
     names = ["@iptv/playlist", "iptv-playlist-parser"]
+    print(f"both sides on CPU {cpu}\n")
     head = f"{'file':<44} {'entries':>8} {'MB':>7} {'ours/s':>12} " + " ".join(f"{n + '/s':>24}" for n in names)
     print(head + f" {'ratio':>7}")
     print("-" * len(head + "        "))
