@@ -251,36 +251,6 @@ inline bool isArabicUnit(char16_t c)
 {
     return c >= 0x0600 && c <= 0x06FF;
 }
-inline bool isArabicUnit(char c)
-{
-    const auto b = static_cast<unsigned char>(c);
-    return b >= 0xD8 && b <= 0xDB; // lead bytes of U+0600 to U+06FF
-}
-
-// An Arabic word, in both encodings.
-struct ArabicWord {
-    std::u16string_view utf16;
-    std::string_view utf8;
-};
-
-inline bool containsWord(const char16_t* d, qsizetype n, const ArabicWord& w)
-{
-    return QStringView(d, n).contains(QStringView(w.utf16.data(), qsizetype(w.utf16.size())));
-}
-inline bool containsWord(const char* d, qsizetype n, const ArabicWord& w)
-{
-    return std::string_view(d, size_t(n)).find(w.utf8) != std::string_view::npos;
-}
-
-// The bytes that can begin a kind word (either case) or an Arabic letter.
-constexpr auto kWordStart = [] {
-    std::array<bool, 256> t {};
-    for (unsigned char c : std::string_view("mfcvsMFCVS"))
-        t[c] = true;
-    for (int b = 0xD8; b <= 0xDB; ++b)
-        t[size_t(b)] = true;
-    return t;
-}();
 
 // The film words ("movie", "movies", "film", "films", "cinema", "vod" and four
 // Arabic words) and the series words ("series", "serie", "season", "seasons",
@@ -288,39 +258,11 @@ constexpr auto kWordStart = [] {
 // that contains another word of its list ("movies", "seasons", ...) needs no
 // test of its own; the Arabic words are looked for only in a text that has
 // Arabic letters.
-template <typename Ch> WordKind wordKindIn(const Ch* d, qsizetype n, const Ch* readEnd = nullptr)
+template <typename Ch> WordKind wordKindIn(const Ch* d, qsizetype n)
 {
     bool series = false;
     bool arabic = false;
     for (qsizetype i = 0; i < n; ++i) {
-        if constexpr (sizeof(Ch) == 1) {
-            // Most bytes start no word: skip them, sixteen at a time where
-            // the text can be read that far, else by table.
-#ifdef __SSE2__
-            while (i < n && readEnd && readEnd - (d + i) >= 16) {
-                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-                const __m128i lower = _mm_or_si128(b, _mm_set1_epi8(0x20));
-                const __m128i hit
-                    = _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('m')),
-                                                    _mm_cmpeq_epi8(lower, _mm_set1_epi8('f'))),
-                                       _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('c')),
-                                           _mm_cmpeq_epi8(lower, _mm_set1_epi8('v')))),
-                        _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('s')),
-                            _mm_cmpeq_epi8(
-                                _mm_and_si128(b, _mm_set1_epi8(char(0xFC))), _mm_set1_epi8(char(0xD8)))));
-                const int m = _mm_movemask_epi8(hit);
-                if (m) {
-                    i += __builtin_ctz(unsigned(m));
-                    break;
-                }
-                i += 16;
-            }
-#endif
-            while (i < n && !kWordStart[static_cast<unsigned char>(d[i])])
-                ++i;
-            if (i >= n)
-                break;
-        }
         const Ch c = asciiLower(d[i]);
         switch (c) {
         case 'm':
@@ -350,19 +292,116 @@ template <typename Ch> WordKind wordKindIn(const Ch* d, qsizetype n, const Ch* r
         }
     }
     if (arabic) {
-        static constexpr ArabicWord kFilmArabic[] = {
-            { u"\u0627\u0641\u0644\u0627\u0645", "\u0627\u0641\u0644\u0627\u0645" },
-            { u"\u0641\u064a\u0644\u0645", "\u0641\u064a\u0644\u0645" },
-            { u"\u0623\u0641\u0644\u0627\u0645", "\u0623\u0641\u0644\u0627\u0645" },
-            { u"\u0633\u064a\u0646\u0645\u0627", "\u0633\u064a\u0646\u0645\u0627" },
-        };
-        static constexpr ArabicWord kSeriesArabic { u"\u0645\u0633\u0644\u0633\u0644",
-            "\u0645\u0633\u0644\u0633\u0644" };
-        for (const ArabicWord& w : kFilmArabic)
-            if (containsWord(d, n, w))
+        static constexpr std::u16string_view kFilmArabic[]
+            = { u"\u0627\u0641\u0644\u0627\u0645", u"\u0641\u064a\u0644\u0645",
+                  u"\u0623\u0641\u0644\u0627\u0645", u"\u0633\u064a\u0646\u0645\u0627" };
+        static constexpr std::u16string_view kSeriesArabic = u"\u0645\u0633\u0644\u0633\u0644";
+        const QStringView text(d, n);
+        for (const std::u16string_view w : kFilmArabic)
+            if (text.contains(QStringView(w.data(), qsizetype(w.size()))))
                 return WordKind::movie;
-        if (!series && containsWord(d, n, kSeriesArabic))
+        if (!series && text.contains(QStringView(kSeriesArabic.data(), qsizetype(kSeriesArabic.size()))))
             series = true;
+    }
+    return series ? WordKind::series : WordKind::none;
+}
+
+// What the word starting at d[i] (a byte that can begin one) tells: movie,
+// series or nothing. The UTF-8 forms of the Arabic words all begin with a
+// two-byte sequence, and a valid sequence only matches at its lead byte, so
+// looking at every lead byte finds them where a search of the text would.
+inline WordKind wordKindAtByte(const char* d, qsizetype n, qsizetype i)
+{
+    const auto wordHere = [&](std::string_view w) {
+        return n - i >= qsizetype(w.size()) && std::memcmp(d + i, w.data(), w.size()) == 0;
+    };
+    switch (asciiLower(d[i])) {
+    case 'm':
+        return wordAt(d, n, i, "movie") ? WordKind::movie : WordKind::none;
+    case 'f':
+        return wordAt(d, n, i, "film") ? WordKind::movie : WordKind::none;
+    case 'c':
+        return wordAt(d, n, i, "cinema") ? WordKind::movie : WordKind::none;
+    case 'v':
+        return wordAt(d, n, i, "vod") ? WordKind::movie : WordKind::none;
+    case 's':
+        return wordAt(d, n, i, "serie") || wordAt(d, n, i, "season") || wordAt(d, n, i, "show")
+            ? WordKind::series
+            : WordKind::none;
+    case '\xD8':
+        switch (static_cast<unsigned char>(d[i + 1])) {
+        case 0xA7: // alef
+            return wordHere("\u0627\u0641\u0644\u0627\u0645") ? WordKind::movie : WordKind::none;
+        case 0xA3: // alef with hamza
+            return wordHere("\u0623\u0641\u0644\u0627\u0645") ? WordKind::movie : WordKind::none;
+        case 0xB3: // seen
+            return wordHere("\u0633\u064a\u0646\u0645\u0627") ? WordKind::movie : WordKind::none;
+        default:
+            return WordKind::none;
+        }
+    case '\xD9':
+        switch (static_cast<unsigned char>(d[i + 1])) {
+        case 0x81: // feh
+            return wordHere("\u0641\u064a\u0644\u0645") ? WordKind::movie : WordKind::none;
+        case 0x85: // meem
+            return wordHere("\u0645\u0633\u0644\u0633\u0644") ? WordKind::series : WordKind::none;
+        default:
+            return WordKind::none;
+        }
+    default:
+        return WordKind::none;
+    }
+}
+
+// The bytes that can begin a kind word (either case) or one of the Arabic
+// words (the lead bytes of U+0600 to U+067F).
+constexpr auto kWordStart = [] {
+    std::array<bool, 256> t {};
+    for (unsigned char c : std::string_view("mfcvsMFCVS"))
+        t[c] = true;
+    t[0xD8] = t[0xD9] = true;
+    return t;
+}();
+
+// The same over valid UTF-8: one pass, sixteen bytes at a time where the
+// text can be read that far (to readEnd), each byte that can begin a word
+// looked at from the bits of its sixteen.
+WordKind wordKindIn(const char* d, qsizetype n, const char* readEnd)
+{
+    bool series = false;
+    qsizetype i = 0;
+#ifdef __SSE2__
+    if (readEnd) {
+        const qsizetype inPlaceEnd = std::min<qsizetype>(n, readEnd - d - 15);
+        for (; i < inPlaceEnd; i += 16) {
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            const __m128i lower = _mm_or_si128(b, _mm_set1_epi8(0x20));
+            const __m128i hit = _mm_or_si128(
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('m')),
+                                 _mm_cmpeq_epi8(lower, _mm_set1_epi8('f'))),
+                    _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('c')),
+                        _mm_cmpeq_epi8(lower, _mm_set1_epi8('v')))),
+                _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('s')),
+                    _mm_cmpeq_epi8(_mm_and_si128(b, _mm_set1_epi8(char(0xFE))), _mm_set1_epi8(char(0xD8)))));
+            unsigned m = unsigned(_mm_movemask_epi8(hit));
+            if (n - i < 16)
+                m &= (1u << (n - i)) - 1;
+            for (; m; m &= m - 1) {
+                const WordKind k = wordKindAtByte(d, n, i + __builtin_ctz(m));
+                if (k == WordKind::movie)
+                    return k;
+                series |= k == WordKind::series;
+            }
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        if (!kWordStart[static_cast<unsigned char>(d[i])])
+            continue;
+        const WordKind k = wordKindAtByte(d, n, i);
+        if (k == WordKind::movie)
+            return k;
+        series |= k == WordKind::series;
     }
     return series ? WordKind::series : WordKind::none;
 }
@@ -752,6 +791,29 @@ char16_t* writeNumber(char16_t* out, qint64 v)
         = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
           "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
           "8081828384858687888990919293949596979899";
+    if (quint64(v) < 100000000u) {
+        // Up to eight digits (every line number): written from the right in
+        // place, two digits at a time.
+        auto u = quint32(v);
+        const int digits = u < 10000 ? (u < 100 ? (u < 10 ? 1 : 2) : (u < 1000 ? 3 : 4))
+                                     : (u < 1000000 ? (u < 100000 ? 5 : 6) : (u < 10000000 ? 7 : 8));
+        char16_t* const end = out + digits;
+        char16_t* at = end;
+        while (u >= 100) {
+            const quint32 pair = u % 100;
+            u /= 100;
+            at -= 2;
+            at[0] = char16_t(kPairs[2 * pair]);
+            at[1] = char16_t(kPairs[2 * pair + 1]);
+        }
+        if (u >= 10) {
+            out[0] = char16_t(kPairs[2 * u]);
+            out[1] = char16_t(kPairs[2 * u + 1]);
+        } else {
+            *out = char16_t(u'0' + u);
+        }
+        return end;
+    }
     char16_t buf[24];
     if (v < 0) { // not a line number or time: the sign is left out, as it always was
         int len = 0;
