@@ -415,30 +415,46 @@ WordKind wordKindOf(Utf8View text, const char* readEnd = nullptr)
     return wordKindIn(text.data(), qsizetype(text.size()), readEnd);
 }
 
+// The path word after the '/' at i of d (length n): true for a film path
+// ("movie/", "vod/", "film/"); a series path ("series/", "serie/", "show/")
+// sets series.
+template <typename Ch> inline bool pathWordAt(const Ch* d, qsizetype n, qsizetype i, bool& series)
+{
+    const qsizetype j = i + 1;
+    switch (asciiLower(d[j])) {
+    case 'm':
+        return wordAt(d, n, j, "movie/");
+    case 'v':
+        return wordAt(d, n, j, "vod/");
+    case 'f':
+        return wordAt(d, n, j, "film/");
+    case 's':
+        if (!series && (wordAt(d, n, j, "series/") || wordAt(d, n, j, "serie/") || wordAt(d, n, j, "show/")))
+            series = true;
+        return false;
+    default:
+        return false;
+    }
+}
+
+#ifdef __SSE2__
+// The places of the sixteen bytes at p that can begin a path word (m, v, f
+// or s in either case).
+inline __m128i pathWordStarts(const char* p)
+{
+    const __m128i next
+        = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8(0x20));
+    return _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(next, _mm_set1_epi8('m')), _mm_cmpeq_epi8(next, _mm_set1_epi8('v'))),
+        _mm_or_si128(_mm_cmpeq_epi8(next, _mm_set1_epi8('f')), _mm_cmpeq_epi8(next, _mm_set1_epi8('s'))));
+}
+#endif
+
 // "/movie/", "/vod/", "/film/" (films) and "/series/", "/serie/", "/show/"
 // (series) in the address; film paths win.
 template <typename Ch> WordKind urlKindIn(const Ch* d, qsizetype n, const Ch* readEnd = nullptr)
 {
     bool series = false;
-    // The word after the '/' at i: true when it is a film path.
-    const auto pathAt = [&](qsizetype i) {
-        const qsizetype j = i + 1;
-        switch (asciiLower(d[j])) {
-        case 'm':
-            return wordAt(d, n, j, "movie/");
-        case 'v':
-            return wordAt(d, n, j, "vod/");
-        case 'f':
-            return wordAt(d, n, j, "film/");
-        case 's':
-            if (!series
-                && (wordAt(d, n, j, "series/") || wordAt(d, n, j, "serie/") || wordAt(d, n, j, "show/")))
-                series = true;
-            return false;
-        default:
-            return false;
-        }
-    };
     qsizetype i = 0;
 #ifdef __SSE2__
     if constexpr (sizeof(Ch) == 1) {
@@ -447,24 +463,18 @@ template <typename Ch> WordKind urlKindIn(const Ch* d, qsizetype n, const Ch* re
         const qsizetype inPlaceEnd = readEnd ? std::min<qsizetype>(n - 1, readEnd - d - 16) : 0;
         for (; i < inPlaceEnd; i += 16) {
             const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-            const __m128i next = _mm_or_si128(
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 1)), _mm_set1_epi8(0x20));
-            const __m128i word = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(next, _mm_set1_epi8('m')),
-                                                  _mm_cmpeq_epi8(next, _mm_set1_epi8('v'))),
-                _mm_or_si128(
-                    _mm_cmpeq_epi8(next, _mm_set1_epi8('f')), _mm_cmpeq_epi8(next, _mm_set1_epi8('s'))));
-            unsigned m
-                = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, _mm_set1_epi8('/')), word)));
+            unsigned m = unsigned(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpeq_epi8(here, _mm_set1_epi8('/')), pathWordStarts(d + i + 1))));
             if (n - 1 - i < 16)
                 m &= (1u << (n - 1 - i)) - 1; // a '/' must have a byte after it
             for (; m; m &= m - 1)
-                if (pathAt(i + __builtin_ctz(m)))
+                if (pathWordAt(d, n, i + __builtin_ctz(m), series))
                     return WordKind::movie;
         }
     }
 #endif
     for (; i + 1 < n; ++i)
-        if (d[i] == '/' && pathAt(i))
+        if (d[i] == '/' && pathWordAt(d, n, i, series))
             return WordKind::movie;
     return series ? WordKind::series : WordKind::none;
 }
@@ -545,36 +555,61 @@ class LineMasks {
 public:
     static constexpr qsizetype kBytes = 512;
 
+    LineMasks() = default;
     // d may be read up to n rounded up to 64 bytes.
     LineMasks(const char* d, qsizetype n)
     {
         m_words = size_t(n + 63) / 64;
-        const __m128i quote = _mm_set1_epi8('"');
-        const __m128i equals = _mm_set1_epi8('=');
-        const __m128i comma = _mm_set1_epi8(',');
-        for (size_t w = 0; w < m_words; ++w) {
-            uint64_t q = 0, e = 0, c = 0;
-            for (int k = 0; k < 4; ++k) {
-                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 64 * w + 16 * k));
-                q |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, quote)))) << (16 * k);
-                e |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, equals)))) << (16 * k);
-                c |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, comma)))) << (16 * k);
-            }
-            m_quote[w] = q;
-            m_equals[w] = e;
-            m_equalsOrComma[w] = e | c;
-        }
+        for (size_t w = 0; w < m_words; ++w)
+            classify(d, w);
     }
 
-    // The first '"', '=', or '=' or ',' in [from, limit), or limit.
+    // The masks of the line that begins at d, read up to the word of 64
+    // bytes that holds its '\n', while that lies before readEnd and within
+    // kBytes: the offset of the '\n', or -1 when it lies further (the masks
+    // are of no use then).
+    qsizetype toLineEnd(const char* d, const char* readEnd)
+    {
+        for (size_t w = 0; w < kBytes / 64; ++w) {
+            if (readEnd - (d + 64 * w) < 64)
+                return -1;
+            if (const uint64_t newline = classify(d, w)) {
+                m_words = w + 1;
+                return qsizetype(w * 64 + size_t(__builtin_ctzll(newline)));
+            }
+        }
+        return -1;
+    }
+
+    // The first '"', or '=' or ',' in [from, limit), or limit.
     qsizetype quote(qsizetype from, qsizetype limit) const { return find(m_quote, from, limit); }
-    qsizetype equals(qsizetype from, qsizetype limit) const { return find(m_equals, from, limit); }
     qsizetype equalsOrComma(qsizetype from, qsizetype limit) const
     {
         return find(m_equalsOrComma, from, limit);
     }
 
 private:
+    // The masks of word w; returns the places of '\n' in it.
+    uint64_t classify(const char* d, size_t w)
+    {
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i equals = _mm_set1_epi8('=');
+        const __m128i comma = _mm_set1_epi8(',');
+        const __m128i newline = _mm_set1_epi8('\n');
+        uint64_t q = 0, ec = 0, nl = 0;
+        for (int k = 0; k < 4; ++k) {
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 64 * w + 16 * k));
+            q |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, quote)))) << (16 * k);
+            ec |= uint64_t(uint32_t(
+                      _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(b, equals), _mm_cmpeq_epi8(b, comma)))))
+                << (16 * k);
+            nl |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, newline)))) << (16 * k);
+        }
+        m_quote[w] = q;
+        m_equalsOrComma[w] = ec;
+        return nl;
+    }
+
     qsizetype find(const uint64_t* masks, qsizetype from, qsizetype limit) const
     {
         if (from >= limit)
@@ -592,9 +627,44 @@ private:
 
     size_t m_words = 0;
     uint64_t m_quote[kBytes / 64];
-    uint64_t m_equals[kBytes / 64];
     uint64_t m_equalsOrComma[kBytes / 64];
 };
+
+// The walk of scanExtinfBytes over the masks of the whole line.
+template <typename OnAttribute>
+qsizetype scanExtinfMasks(
+    const char* d, qsizetype n, const char* readEnd, const LineMasks& masks, OnAttribute&& onAttribute)
+{
+    qsizetype comma = -1;
+    qsizetype p = 0;
+    qsizetype search = 0;
+    while (search + 1 < n) {
+        const qsizetype e = masks.equalsOrComma(search, n - 1);
+        if (e == n - 1)
+            break;
+        if (d[e] == ',') {
+            if (comma < 0)
+                comma = e;
+            search = e + 1;
+            continue;
+        }
+        if (d[e + 1] != '"' || !isKeyChar(d[e - 1])) {
+            search = e + 1;
+            continue;
+        }
+        const qsizetype valueStart = e + 2;
+        const qsizetype q = masks.quote(valueStart, n);
+        if (q == n)
+            break; // no closing quote: no further attribute can match
+        onAttribute(e, valueStart, q - valueStart);
+        p = q + 1;
+        search = p;
+    }
+    if (comma < 0 && n > p)
+        if (const char* c = findByte(d + p, d + n, ',', readEnd); c != d + n)
+            comma = qsizetype(c - d);
+    return comma;
+}
 #endif
 
 template <typename OnAttribute>
@@ -604,34 +674,8 @@ qsizetype scanExtinfBytes(const char* d, qsizetype n, const char* readEnd, OnAtt
     qsizetype p = 0;
 #ifdef __SSE2__
     if (n <= LineMasks::kBytes && readEnd - d >= (n + 63) / 64 * 64) {
-        // The same walk over the masks of the whole line.
         const LineMasks masks(d, n);
-        qsizetype search = 0;
-        while (search + 1 < n) {
-            const qsizetype e = comma < 0 ? masks.equalsOrComma(search, n - 1) : masks.equals(search, n - 1);
-            if (e == n - 1)
-                break;
-            if (d[e] == ',') {
-                comma = e;
-                search = e + 1;
-                continue;
-            }
-            if (d[e + 1] != '"' || !isKeyChar(d[e - 1])) {
-                search = e + 1;
-                continue;
-            }
-            const qsizetype valueStart = e + 2;
-            const qsizetype q = masks.quote(valueStart, n);
-            if (q == n)
-                break; // no closing quote: no further attribute can match
-            onAttribute(e, valueStart, q - valueStart);
-            p = q + 1;
-            search = p;
-        }
-        if (comma < 0 && n > p)
-            if (const char* c = findByte(d + p, d + n, ',', readEnd); c != d + n)
-                comma = qsizetype(c - d);
-        return comma;
+        return scanExtinfMasks(d, n, readEnd, masks, onAttribute);
     }
 #endif
     const auto findComma = [&](qsizetype from, qsizetype to) {
@@ -710,8 +754,12 @@ struct ExtinfFields {
 #define VEXO_INLINE_LAMBDA
 #endif
 
-// Reads the line into f (in place: the fields are not copied on).
-void readExtinf(Utf8View line, const char* readEnd, ExtinfFields& f)
+// Reads the line into f (in place: the fields are not copied on). masks,
+// when given, are those of the bytes after "#EXTINF:" (LineMasks::toLineEnd).
+#ifndef __SSE2__
+class LineMasks;
+#endif
+inline void readExtinf(Utf8View line, const char* readEnd, ExtinfFields& f, const LineMasks* masks = nullptr)
 {
     f.tvgId.reset();
     f.tvgLogo.reset();
@@ -726,28 +774,33 @@ void readExtinf(Utf8View line, const char* readEnd, ExtinfFields& f)
         constexpr qsizetype size = qsizetype(N) - 1;
         return e >= size && sameBytes<size_t(size)>(d + e - size, key) && !isKeyChar(d[e - size - 1]);
     };
-    const qsizetype comma = scanExtinfBytes(d, qsizetype(rest.size()), readEnd,
-        [&](qsizetype e, qsizetype valueAt, qsizetype valueSize) VEXO_INLINE_LAMBDA {
-            const Utf8View value(d + valueAt, size_t(valueSize));
-            switch (d[e - 1]) {
-            case 'o':
-                if (keyIs(e, "tvg-logo"))
-                    f.tvgLogo = value;
-                else if (keyIs(e, "logo"))
-                    f.logo = value;
-                break;
-            case 'd':
-                if (keyIs(e, "tvg-id"))
-                    f.tvgId = value;
-                break;
-            case 'e':
-                if (keyIs(e, "group-title"))
-                    f.groupTitle = value;
-                break;
-            default:
-                break;
-            }
-        });
+    const auto onAttribute = [&](qsizetype e, qsizetype valueAt, qsizetype valueSize) VEXO_INLINE_LAMBDA {
+        const Utf8View value(d + valueAt, size_t(valueSize));
+        switch (d[e - 1]) {
+        case 'o':
+            if (keyIs(e, "tvg-logo"))
+                f.tvgLogo = value;
+            else if (keyIs(e, "logo"))
+                f.logo = value;
+            break;
+        case 'd':
+            if (keyIs(e, "tvg-id"))
+                f.tvgId = value;
+            break;
+        case 'e':
+            if (keyIs(e, "group-title"))
+                f.groupTitle = value;
+            break;
+        default:
+            break;
+        }
+    };
+#ifdef __SSE2__
+    const qsizetype comma = masks ? scanExtinfMasks(d, qsizetype(rest.size()), readEnd, *masks, onAttribute)
+                                  : scanExtinfBytes(d, qsizetype(rest.size()), readEnd, onAttribute);
+#else
+    const qsizetype comma = scanExtinfBytes(d, qsizetype(rest.size()), readEnd, onAttribute);
+#endif
     if (comma >= 0)
         f.title = trimUtf8(Utf8View(rest.data() + comma + 1, rest.size() - size_t(comma) - 1));
 }
@@ -1012,20 +1065,43 @@ public:
     void lines(const char* data, size_t n)
     {
         m_textEnd = data + n; // reads of the line's texts may go up to here
-        size_t pos = 0;
-        while (pos < n) {
-            const void* nl = std::memchr(data + pos, '\n', n - pos);
+        const char* p = data;
+        const char* const end = data + n;
+        for (;;) {
+#ifdef __SSE2__
+            // The #EXTINF: lines and the addresses are read with their line
+            // end found on the way; other lines, and those whose end lies
+            // too far, are found by memchr.
+            if (end - p >= 8) {
+                const auto first = static_cast<unsigned char>(*p);
+                if (first == '#') {
+                    if (sameBytes<8>(p, "#EXTINF:"))
+                        if (const char* nl = extinfLine(p)) {
+                            p = nl + 1;
+                            continue;
+                        }
+                } else if (m_pending && first > ' ' && first < 0x80) {
+                    if (const char* nl = addressLine(p)) {
+                        p = nl + 1;
+                        continue;
+                    }
+                }
+            }
+#endif
+            const void* nl = std::memchr(p, '\n', size_t(end - p));
             if (!nl)
                 break;
-            const size_t end = size_t(static_cast<const char*>(nl) - data);
-            line(Utf8View(data + pos, end - pos));
-            pos = end + 1;
+            line(Utf8View(p, size_t(static_cast<const char*>(nl) - p)));
+            p = static_cast<const char*>(nl) + 1;
         }
-        line(Utf8View(data + pos, n - pos));
+        line(Utf8View(p, size_t(end - p)));
     }
 
     // The items in the order of their entries.
-    ItemVector takeItems() { return std::move(m_items); }
+    ItemVector takeItems()
+    {
+        return std::move(m_items);
+    }
 
 private:
     void line(Utf8View raw)
@@ -1047,6 +1123,84 @@ private:
         if (!m_pending)
             return;
         m_pending = false;
+        address(urlKindOf(line, m_textEnd), addText(m_arena, line, m_textEnd));
+    }
+
+#ifdef __SSE2__
+    // The #EXTINF: line at p as line() reads it, its end found by the masks
+    // the attribute walk reads: the '\n' that ends it, or null when that
+    // lies too far (nothing is read then).
+    const char* extinfLine(const char* p)
+    {
+        LineMasks masks;
+        const qsizetype newline = masks.toLineEnd(p + 8, m_textEnd);
+        if (newline < 0)
+            return nullptr;
+        // It begins with '#': only its end can be trimmed.
+        const Utf8View line = trimUtf8(Utf8View(p, size_t(newline) + 8));
+        readExtinf(line, m_textEnd, m_entry, &masks);
+        m_entryLine = m_lineIndex++;
+        m_pending = true;
+        return p + 8 + newline;
+    }
+
+    // The address line at p (after an #EXTINF: line, beginning with visible
+    // ASCII other than '#') as line() reads it, in one pass: its end, its
+    // path words and its text (widened into the arena as it is read; decoded
+    // again when it is not ASCII). Returns the '\n' that ends it, or null
+    // when that lies too far (nothing is kept then).
+    const char* addressLine(const char* p)
+    {
+        constexpr qsizetype kMostBytes = 512;
+        char16_t* const out = m_arena.begin(kMostBytes + kDecodeSlack);
+        const qsizetype readable = m_textEnd - p;
+        const __m128i zero = _mm_setzero_si128();
+        bool movie = false;
+        bool series = false;
+        unsigned high = 0;
+        unsigned newline = 0;
+        qsizetype i = 0;
+        for (;; i += 16) {
+            if (i >= kMostBytes || readable - i < 17)
+                return nullptr;
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(b, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(b, zero));
+            newline = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8('\n'))));
+            unsigned words = unsigned(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('/')), pathWordStarts(p + i + 1))));
+            unsigned h = unsigned(_mm_movemask_epi8(b));
+            if (newline) {
+                const unsigned before = (1u << __builtin_ctz(newline)) - 1;
+                words &= before;
+                h &= before;
+            }
+            high |= h;
+            // A path word holds no white space: it ends within the line
+            // when it matches within the text.
+            for (; words && !movie; words &= words - 1)
+                movie = pathWordAt(p, readable, i + __builtin_ctz(words), series);
+            if (newline)
+                break;
+        }
+        const qsizetype rawSize = i + __builtin_ctz(newline);
+        const auto last = static_cast<unsigned char>(p[rawSize - 1]);
+        const Utf8View line = last > ' ' && last < 0x80 ? Utf8View(p, size_t(rawSize))
+                                                        : trimUtf8Ends(Utf8View(p, size_t(rawSize)));
+        const qsizetype units
+            = high ? decodeText(p, qsizetype(line.size()), out, m_textEnd) - out : qsizetype(line.size());
+        QString url = m_arena.finish(units);
+        ++m_lineIndex;
+        m_pending = false;
+        address(movie ? WordKind::movie : series ? WordKind::series : WordKind::none, std::move(url));
+        return p + rawSize;
+    }
+#endif
+
+    // The item of the pending entry, whose address has the text url and the
+    // path words urlKind.
+    void address(WordKind urlKind, QString url)
+    {
         static const QString kUnknown = QStringLiteral("Unknown");
         const ExtinfFields& entry = m_entry;
 
@@ -1061,7 +1215,7 @@ private:
         ContentItem& item = m_items.emplace_back();
         item.name = entry.title.empty() ? QString(kUnknown) : addText(m_arena, entry.title, m_textEnd);
 
-        WordKind kind = urlKindOf(line, m_textEnd);
+        WordKind kind = urlKind;
         if (kind == WordKind::none && facts)
             kind = facts->words;
         if (kind == WordKind::none)
@@ -1085,7 +1239,7 @@ private:
             item.id = m_arena.finish(at - out);
         }
 
-        item.streamUrl = addText(m_arena, line, m_textEnd);
+        item.streamUrl = std::move(url);
         if (entry.tvgLogo)
             item.logoUrl.emplace(addText(m_arena, *entry.tvgLogo, m_textEnd));
         else if (entry.logo)
