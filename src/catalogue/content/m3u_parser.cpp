@@ -25,6 +25,14 @@
 #include <emmintrin.h>
 #endif
 
+// A function or lambda the compiler is asked to inline (its body runs for
+// many places of each line).
+#if defined(__GNUC__)
+#define VEXO_INLINE __attribute__((always_inline))
+#else
+#define VEXO_INLINE
+#endif
+
 namespace vexo {
 
 namespace {
@@ -310,7 +318,7 @@ template <typename Ch> WordKind wordKindIn(const Ch* d, qsizetype n)
 // series or nothing. The UTF-8 forms of the Arabic words all begin with a
 // two-byte sequence, and a valid sequence only matches at its lead byte, so
 // looking at every lead byte finds them where a search of the text would.
-inline WordKind wordKindAtByte(const char* d, qsizetype n, qsizetype i)
+VEXO_INLINE inline WordKind wordKindAtByte(const char* d, qsizetype n, qsizetype i)
 {
     const auto wordHere = [&](std::string_view w) {
         return n - i >= qsizetype(w.size()) && std::memcmp(d + i, w.data(), w.size()) == 0;
@@ -581,12 +589,11 @@ public:
         return -1;
     }
 
-    // The first '"', or '=' or ',' in [from, limit), or limit.
+    // The first '"' in [from, limit), or limit.
     qsizetype quote(qsizetype from, qsizetype limit) const { return find(m_quote, from, limit); }
-    qsizetype equalsOrComma(qsizetype from, qsizetype limit) const
-    {
-        return find(m_equalsOrComma, from, limit);
-    }
+    // The words of 64 bytes classified, and the '=' or ',' places in word w.
+    size_t words() const { return m_words; }
+    uint64_t equalsOrCommaWord(size_t w) const { return m_equalsOrComma[w]; }
 
 private:
     // The masks of word w; returns the places of '\n' in it.
@@ -637,28 +644,37 @@ qsizetype scanExtinfMasks(
 {
     qsizetype comma = -1;
     qsizetype p = 0;
-    qsizetype search = 0;
-    while (search + 1 < n) {
-        const qsizetype e = masks.equalsOrComma(search, n - 1);
-        if (e == n - 1)
+    // The '=' and ',' places in order, word by word; after a value the walk
+    // goes on past its closing quote. An '=' needs a byte after it.
+    const size_t words = masks.words();
+    size_t w = 0;
+    uint64_t m = words ? masks.equalsOrCommaWord(0) : 0;
+    for (;;) {
+        while (!m && ++w < words)
+            m = masks.equalsOrCommaWord(w);
+        if (!m)
             break;
+        const auto e = qsizetype(w * 64 + size_t(__builtin_ctzll(m)));
+        if (e >= n - 1)
+            break;
+        m &= m - 1;
         if (d[e] == ',') {
             if (comma < 0)
                 comma = e;
-            search = e + 1;
             continue;
         }
-        if (d[e + 1] != '"' || !isKeyChar(d[e - 1])) {
-            search = e + 1;
+        if (d[e + 1] != '"' || !isKeyChar(d[e - 1]))
             continue;
-        }
         const qsizetype valueStart = e + 2;
         const qsizetype q = masks.quote(valueStart, n);
         if (q == n)
             break; // no closing quote: no further attribute can match
         onAttribute(e, valueStart, q - valueStart);
         p = q + 1;
-        search = p;
+        w = size_t(p) >> 6;
+        if (w >= words)
+            break;
+        m = masks.equalsOrCommaWord(w) & (~uint64_t(0) << (size_t(p) & 63));
     }
     if (comma < 0 && n > p)
         if (const char* c = findByte(d + p, d + n, ',', readEnd); c != d + n)
@@ -747,13 +763,6 @@ struct ExtinfFields {
     Utf8View title; // empty when there is none ("Unknown")
 };
 
-// A lambda the compiler is asked to inline (its body runs once per attribute).
-#if defined(__GNUC__)
-#define VEXO_INLINE_LAMBDA __attribute__((always_inline))
-#else
-#define VEXO_INLINE_LAMBDA
-#endif
-
 // Reads the line into f (in place: the fields are not copied on). masks,
 // when given, are those of the bytes after "#EXTINF:" (LineMasks::toLineEnd).
 #ifndef __SSE2__
@@ -774,7 +783,7 @@ inline void readExtinf(Utf8View line, const char* readEnd, ExtinfFields& f, cons
         constexpr qsizetype size = qsizetype(N) - 1;
         return e >= size && sameBytes<size_t(size)>(d + e - size, key) && !isKeyChar(d[e - size - 1]);
     };
-    const auto onAttribute = [&](qsizetype e, qsizetype valueAt, qsizetype valueSize) VEXO_INLINE_LAMBDA {
+    const auto onAttribute = [&](qsizetype e, qsizetype valueAt, qsizetype valueSize) VEXO_INLINE {
         const Utf8View value(d + valueAt, size_t(valueSize));
         switch (d[e - 1]) {
         case 'o':
