@@ -135,7 +135,7 @@ Utf8View trimUtf8Ends(Utf8View s)
     }
     return Utf8View(s.data() + b, e - b);
 }
-inline Utf8View trimUtf8(Utf8View s)
+VEXO_INLINE inline Utf8View trimUtf8(Utf8View s)
 {
     // Mostly both ends are printable ASCII: nothing to trim.
     if (!s.empty()) {
@@ -200,6 +200,19 @@ inline const char* findEqualsOrComma(const char* p, const char* end, const char*
 // units past the end it returns (the caller's room).
 inline char16_t* decodeText(const char* p, qsizetype size, char16_t* out, const char* readEnd)
 {
+#ifdef __SSE2__
+    // A text of up to sixteen ASCII bytes (an id, a short name): widened in
+    // one step.
+    if (size_t(size - 1) < 16 && readEnd - p >= 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (!(unsigned(_mm_movemask_epi8(b)) & ((1u << size) - 1))) {
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(b, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(b, zero));
+            return out + size;
+        }
+    }
+#endif
     return TextArena::decodeUtf8Reading(p, p + size, out, readEnd);
 }
 
@@ -318,11 +331,14 @@ template <typename Ch> WordKind wordKindIn(const Ch* d, qsizetype n)
 // series or nothing. The UTF-8 forms of the Arabic words all begin with a
 // two-byte sequence, and a valid sequence only matches at its lead byte, so
 // looking at every lead byte finds them where a search of the text would.
+// The bytes of w at d[i] (within n).
+inline bool bytesAt(const char* d, qsizetype n, qsizetype i, std::string_view w)
+{
+    return n - i >= qsizetype(w.size()) && std::memcmp(d + i, w.data(), w.size()) == 0;
+}
+
 VEXO_INLINE inline WordKind wordKindAtByte(const char* d, qsizetype n, qsizetype i)
 {
-    const auto wordHere = [&](std::string_view w) {
-        return n - i >= qsizetype(w.size()) && std::memcmp(d + i, w.data(), w.size()) == 0;
-    };
     switch (asciiLower(d[i])) {
     case 'm':
         return wordAt(d, n, i, "movie") ? WordKind::movie : WordKind::none;
@@ -339,20 +355,20 @@ VEXO_INLINE inline WordKind wordKindAtByte(const char* d, qsizetype n, qsizetype
     case '\xD8':
         switch (static_cast<unsigned char>(d[i + 1])) {
         case 0xA7: // alef
-            return wordHere("\u0627\u0641\u0644\u0627\u0645") ? WordKind::movie : WordKind::none;
+            return bytesAt(d, n, i, "\u0627\u0641\u0644\u0627\u0645") ? WordKind::movie : WordKind::none;
         case 0xA3: // alef with hamza
-            return wordHere("\u0623\u0641\u0644\u0627\u0645") ? WordKind::movie : WordKind::none;
+            return bytesAt(d, n, i, "\u0623\u0641\u0644\u0627\u0645") ? WordKind::movie : WordKind::none;
         case 0xB3: // seen
-            return wordHere("\u0633\u064a\u0646\u0645\u0627") ? WordKind::movie : WordKind::none;
+            return bytesAt(d, n, i, "\u0633\u064a\u0646\u0645\u0627") ? WordKind::movie : WordKind::none;
         default:
             return WordKind::none;
         }
     case '\xD9':
         switch (static_cast<unsigned char>(d[i + 1])) {
         case 0x81: // feh
-            return wordHere("\u0641\u064a\u0644\u0645") ? WordKind::movie : WordKind::none;
+            return bytesAt(d, n, i, "\u0641\u064a\u0644\u0645") ? WordKind::movie : WordKind::none;
         case 0x85: // meem
-            return wordHere("\u0645\u0633\u0644\u0633\u0644") ? WordKind::series : WordKind::none;
+            return bytesAt(d, n, i, "\u0645\u0633\u0644\u0633\u0644") ? WordKind::series : WordKind::none;
         default:
             return WordKind::none;
         }
@@ -846,36 +862,45 @@ std::vector<ContentCategory> categoriesOf(const ItemVector& items)
     return out;
 }
 
+// Two decimal digits of each number below 100.
+constexpr char kDigitPairs[]
+    = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+
+char16_t* writeLargeNumber(char16_t* out, qint64 v);
+
 // Writes v in decimal at out; returns the end.
-char16_t* writeNumber(char16_t* out, qint64 v)
+inline char16_t* writeNumber(char16_t* out, qint64 v)
 {
-    static constexpr char kPairs[]
-        = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-          "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-          "8081828384858687888990919293949596979899";
-    if (quint64(v) < 100000000u) {
-        // Up to eight digits (every line number): written from the right in
-        // place, two digits at a time.
-        auto u = quint32(v);
-        const int digits = u < 10000 ? (u < 100 ? (u < 10 ? 1 : 2) : (u < 1000 ? 3 : 4))
-                                     : (u < 1000000 ? (u < 100000 ? 5 : 6) : (u < 10000000 ? 7 : 8));
-        char16_t* const end = out + digits;
-        char16_t* at = end;
-        while (u >= 100) {
-            const quint32 pair = u % 100;
-            u /= 100;
-            at -= 2;
-            at[0] = char16_t(kPairs[2 * pair]);
-            at[1] = char16_t(kPairs[2 * pair + 1]);
-        }
-        if (u >= 10) {
-            out[0] = char16_t(kPairs[2 * u]);
-            out[1] = char16_t(kPairs[2 * u + 1]);
-        } else {
-            *out = char16_t(u'0' + u);
-        }
-        return end;
+    if (quint64(v) >= 100000000u)
+        return writeLargeNumber(out, v);
+    // Up to eight digits (every line number): written from the right in
+    // place, two digits at a time.
+    auto u = quint32(v);
+    const int digits = u < 10000 ? (u < 100 ? (u < 10 ? 1 : 2) : (u < 1000 ? 3 : 4))
+                                 : (u < 1000000 ? (u < 100000 ? 5 : 6) : (u < 10000000 ? 7 : 8));
+    char16_t* const end = out + digits;
+    char16_t* at = end;
+    while (u >= 100) {
+        const quint32 pair = u % 100;
+        u /= 100;
+        at -= 2;
+        at[0] = char16_t(kDigitPairs[2 * pair]);
+        at[1] = char16_t(kDigitPairs[2 * pair + 1]);
     }
+    if (u >= 10) {
+        out[0] = char16_t(kDigitPairs[2 * u]);
+        out[1] = char16_t(kDigitPairs[2 * u + 1]);
+    } else {
+        *out = char16_t(u'0' + u);
+    }
+    return end;
+}
+
+// writeNumber of a negative number or one of nine digits or more.
+char16_t* writeLargeNumber(char16_t* out, qint64 v)
+{
     char16_t buf[24];
     if (v < 0) { // not a line number or time: the sign is left out, as it always was
         int len = 0;
@@ -889,8 +914,8 @@ char16_t* writeNumber(char16_t* out, qint64 v)
     }
     int at = 24;
     const auto putPair = [&](quint32 pair) {
-        buf[--at] = char16_t(kPairs[2 * pair + 1]);
-        buf[--at] = char16_t(kPairs[2 * pair]);
+        buf[--at] = char16_t(kDigitPairs[2 * pair + 1]);
+        buf[--at] = char16_t(kDigitPairs[2 * pair]);
     };
     auto u = quint64(v);
     // Eight digits at a time from the right in 32-bit steps while the rest
