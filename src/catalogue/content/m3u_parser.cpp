@@ -655,7 +655,7 @@ private:
 
 // The walk of scanExtinfBytes over the masks of the whole line.
 template <typename OnAttribute>
-qsizetype scanExtinfMasks(
+VEXO_INLINE inline qsizetype scanExtinfMasks(
     const char* d, qsizetype n, const char* readEnd, const LineMasks& masks, OnAttribute&& onAttribute)
 {
     qsizetype comma = -1;
