@@ -461,6 +461,14 @@ template <typename Ch> inline bool pathWordAt(const Ch* d, qsizetype n, qsizetyp
     }
 }
 
+// The bytes that can begin a path word (m, v, f or s in either case).
+constexpr auto kPathWordStart = [] {
+    std::array<bool, 256> t {};
+    for (unsigned char c : std::string_view("mvfsMVFS"))
+        t[c] = true;
+    return t;
+}();
+
 #ifdef __SSE2__
 // The places of the sixteen bytes at p that can begin a path word (m, v, f
 // or s in either case).
@@ -1201,19 +1209,22 @@ private:
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(b, zero));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(b, zero));
             newline = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8('\n'))));
-            unsigned words = unsigned(_mm_movemask_epi8(
-                _mm_and_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('/')), pathWordStarts(p + i + 1))));
+            unsigned slashes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8('/'))));
             unsigned h = unsigned(_mm_movemask_epi8(b));
             if (newline) {
                 const unsigned before = (1u << __builtin_ctz(newline)) - 1;
-                words &= before;
+                slashes &= before;
                 h &= before;
             }
             high |= h;
-            // A path word holds no white space: it ends within the line
-            // when it matches within the text.
-            for (; words && !movie; words &= words - 1)
-                movie = pathWordAt(p, readable, i + __builtin_ctz(words), series);
+            // An address has a few '/': the byte after each is looked at by
+            // table. A path word holds no white space: it ends within the
+            // line when it matches within the text.
+            for (; slashes && !movie; slashes &= slashes - 1) {
+                const qsizetype at = i + __builtin_ctz(slashes);
+                if (kPathWordStart[static_cast<unsigned char>(p[at + 1])])
+                    movie = pathWordAt(p, readable, at, series);
+            }
             if (newline)
                 break;
         }
