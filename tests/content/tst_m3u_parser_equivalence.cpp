@@ -4,6 +4,7 @@
 // text it is given.
 #include "catalogue/content/m3u_download.h"
 #include "catalogue/content/m3u_parser.h"
+#include "catalogue/content/m3u_parser_paths.h"
 #include "m3u_parser_reference.h"
 #include "support/corpus.h"
 #include "support/synthetic_playlists.h"
@@ -174,6 +175,8 @@ private slots:
     void bodyReaderFactsAreThoseOfTheWholeBody();
     void idsCarryLineNumbersOfEveryLength_data();
     void idsCarryLineNumbersOfEveryLength();
+    void narrowMasksAgreeWithTheFirstForm_data();
+    void narrowMasksAgreeWithTheFirstForm();
 };
 
 void M3uParserEquivalenceTest::sameItemsAsTheFirstForm_data()
@@ -636,6 +639,29 @@ void M3uParserEquivalenceTest::idsCarryLineNumbersOfEveryLength()
     QCOMPARE(items.size(), size_t(2));
     QCOMPARE(items[0].id, QString::number(kNow) + u'_' + QString::number(blank + 1));
     QCOMPARE(items[1].id, u"x_"_qs + QString::number(blank + 3));
+}
+
+void M3uParserEquivalenceTest::narrowMasksAgreeWithTheFirstForm_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("awkward cases") << test::awkwardPlaylist();
+    QTest::newRow("attribute-heavy list, 3000") << test::attributeHeavyPlaylist(3000, 7);
+    for (quint32 seed : { 8u, 9u })
+        QTest::newRow(qPrintable(QStringLiteral("generated, seed %1").arg(seed)))
+            << generatedEntries(seed, 3000, 300);
+}
+
+// The #EXTINF: masks made sixteen bytes at a time (the form of processors
+// without the wide one), whatever this machine has.
+void M3uParserEquivalenceTest::narrowMasksAgreeWithTheFirstForm()
+{
+    QFETCH(QByteArray, text);
+    const bool wide = m3u_parser_paths::wideMasks();
+    m3u_parser_paths::setWideMasks(false);
+    QVERIFY(!m3u_parser_paths::wideMasks());
+    const ItemVector got = parseM3uUtf8(text, kNow);
+    m3u_parser_paths::setWideMasks(wide);
+    compareItems(got, m3u_reference::parseM3u(QString::fromUtf8(text), kNow));
 }
 
 QTEST_GUILESS_MAIN(M3uParserEquivalenceTest)

@@ -1,6 +1,7 @@
 #include "catalogue/content/m3u_parser.h"
 
 #include "catalogue/content/m3u_naming.h"
+#include "catalogue/content/m3u_parser_paths.h"
 #include "core/base/prefault.h"
 #include "core/models/text_arena.h"
 
@@ -23,6 +24,12 @@
 #include <unordered_map>
 #ifdef __SSE2__
 #include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && defined(__x86_64__)
+// The masks of the #EXTINF: lines are also made thirty-two bytes at a time
+// where the processor can (chosen once, at run time).
+#define VEXO_AVX2_MASKS 1
+#include <immintrin.h>
 #endif
 
 // A function or lambda the compiler is asked to inline (its body runs for
@@ -580,6 +587,14 @@ qsizetype scanExtinf(const Ch* d, qsizetype n, OnAttribute&& onAttribute)
 // the '=' (the key ends there) and the offset and length of the value; the
 // caller tells the key by the bytes before it.
 #ifdef __SSE2__
+#ifdef VEXO_AVX2_MASKS
+const bool kWideMasksSupported = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+bool g_wideMasks = kWideMasksSupported;
+#endif
+
 // The places of '"' and of '=' or ',' in a line of at most kBytes bytes, as
 // bit masks of 64 bytes each, all classified at once (the loads do not wait
 // for one another, unlike searches that each start where the last ended).
@@ -602,6 +617,10 @@ public:
     // are of no use then).
     qsizetype toLineEnd(const char* d, const char* readEnd)
     {
+#ifdef VEXO_AVX2_MASKS
+        if (g_wideMasks)
+            return toLineEndAvx2(d, readEnd);
+#endif
         for (size_t w = 0; w < kBytes / 64; ++w) {
             if (readEnd - (d + 64 * w) < 64)
                 return -1;
@@ -614,12 +633,53 @@ public:
     }
 
     // The first '"' in [from, limit), or limit.
-    qsizetype quote(qsizetype from, qsizetype limit) const { return find(m_quote, from, limit); }
+    qsizetype quote(qsizetype from, qsizetype limit) const
+    {
+        return find(m_quote, from, limit);
+    }
     // The words of 64 bytes classified, and the '=' or ',' places in word w.
-    size_t words() const { return m_words; }
-    uint64_t equalsOrCommaWord(size_t w) const { return m_equalsOrComma[w]; }
+    size_t words() const
+    {
+        return m_words;
+    }
+    uint64_t equalsOrCommaWord(size_t w) const
+    {
+        return m_equalsOrComma[w];
+    }
 
 private:
+#ifdef VEXO_AVX2_MASKS
+    // toLineEnd with each word classified in two steps of thirty-two bytes.
+    __attribute__((target("avx2"), noinline)) qsizetype toLineEndAvx2(const char* d, const char* readEnd)
+    {
+        const __m256i quote = _mm256_set1_epi8('"');
+        const __m256i equals = _mm256_set1_epi8('=');
+        const __m256i comma = _mm256_set1_epi8(',');
+        const __m256i newline = _mm256_set1_epi8('\n');
+        for (size_t w = 0; w < kBytes / 64; ++w) {
+            const char* const at = d + 64 * w;
+            if (readEnd - at < 64)
+                return -1;
+            const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+            const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
+            m_quote[w] = uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, quote))))
+                | uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, quote)))) << 32;
+            m_equalsOrComma[w] = uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_or_si256(
+                                     _mm256_cmpeq_epi8(lo, equals), _mm256_cmpeq_epi8(lo, comma)))))
+                | uint64_t(uint32_t(_mm256_movemask_epi8(
+                      _mm256_or_si256(_mm256_cmpeq_epi8(hi, equals), _mm256_cmpeq_epi8(hi, comma)))))
+                    << 32;
+            const uint64_t nl = uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, newline))))
+                | uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, newline)))) << 32;
+            if (nl) {
+                m_words = w + 1;
+                return qsizetype(w * 64 + size_t(__builtin_ctzll(nl)));
+            }
+        }
+        return -1;
+    }
+#endif
+
     // The masks of word w; returns the places of '\n' in it.
     uint64_t classify(const char* d, size_t w)
     {
@@ -2109,5 +2169,27 @@ QFuture<M3uParseResult> parseM3uInBackground(QByteArray utf8)
 {
     return QtConcurrent::run([t = std::move(utf8)] { return buildM3uParseResult(QByteArrayView(t)); });
 }
+
+namespace m3u_parser_paths {
+
+bool wideMasks()
+{
+#ifdef VEXO_AVX2_MASKS
+    return g_wideMasks;
+#else
+    return false;
+#endif
+}
+
+void setWideMasks(bool on)
+{
+#ifdef VEXO_AVX2_MASKS
+    g_wideMasks = on && kWideMasksSupported;
+#else
+    (void)on;
+#endif
+}
+
+} // namespace m3u_parser_paths
 
 } // namespace vexo
