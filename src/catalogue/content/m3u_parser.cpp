@@ -1144,6 +1144,80 @@ private:
     const GroupFacts* m_last = nullptr;
 };
 
+#ifdef __SSE2__
+// One pass over an address line (beginning with visible ASCII) of at most
+// kMostBytes bytes: its end, its path words, whether it is all ASCII, and
+// its text widened at out (room for kMostBytes + 16 units) as it is read.
+struct AddressScan {
+    static constexpr qsizetype kMostBytes = 512;
+
+    qsizetype size = -1; // of the line up to its '\n'; -1 when that lies too far
+    bool high = false; // a byte outside ASCII
+    bool movie = false;
+    bool series = false;
+
+    // p may be read up to readable bytes.
+    void read(const char* p, qsizetype readable, char16_t* out)
+    {
+        const __m128i zero = _mm_setzero_si128();
+        // Each step reads one byte past its bytes (the one after a '/').
+        for (qsizetype i = 0; i < kMostBytes && readable - i > 16; i += 16) {
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(b, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(b, zero));
+            const auto newline = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8('\n'))));
+            const auto slashes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8('/'))));
+            if (step(p, readable, i, newline, slashes, unsigned(_mm_movemask_epi8(b))))
+                return;
+        }
+    }
+
+#ifdef VEXO_AVX2_MASKS
+    // The same, thirty-two bytes at a time.
+    __attribute__((target("avx2"), noinline)) void readWide(const char* p, qsizetype readable, char16_t* out)
+    {
+        for (qsizetype i = 0; i < kMostBytes && readable - i > 32; i += 32) {
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 16),
+                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16))));
+            const auto newline = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, _mm256_set1_epi8('\n'))));
+            const auto slashes = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, _mm256_set1_epi8('/'))));
+            if (step(p, readable, i, newline, slashes, unsigned(_mm256_movemask_epi8(b))))
+                return;
+        }
+    }
+#endif
+
+private:
+    // The places of '\n', '/' and of the bytes outside ASCII of the step
+    // at i; true when the line ends in it.
+    bool step(
+        const char* p, qsizetype readable, qsizetype i, unsigned newline, unsigned slashes, unsigned highs)
+    {
+        if (newline) {
+            const unsigned before = (1u << __builtin_ctz(newline)) - 1;
+            slashes &= before;
+            highs &= before;
+        }
+        high |= highs != 0;
+        // An address has a few '/': the byte after each is looked at by
+        // table. A path word holds no white space: it ends within the line
+        // when it matches within the text.
+        for (; slashes && !movie; slashes &= slashes - 1) {
+            const qsizetype at = i + __builtin_ctz(slashes);
+            if (kPathWordStart[static_cast<unsigned char>(p[at + 1])])
+                movie = pathWordAt(p, readable, at, series);
+        }
+        if (!newline)
+            return false;
+        size = i + __builtin_ctz(newline);
+        return true;
+    }
+};
+#endif
+
 // The line loop of the parse, over valid UTF-8 that outlives it (the group
 // keys and the pending #EXTINF: line are views into it). A whole text is one
 // run of lines; a text that arrives in pieces is parsed in segments that
@@ -1253,42 +1327,20 @@ private:
     // when that lies too far (nothing is kept then).
     const char* addressLine(const char* p)
     {
-        constexpr qsizetype kMostBytes = 512;
-        char16_t* const out = m_arena.begin(kMostBytes + kDecodeSlack);
-        const qsizetype readable = m_textEnd - p;
-        const __m128i zero = _mm_setzero_si128();
-        bool movie = false;
-        bool series = false;
-        unsigned high = 0;
-        unsigned newline = 0;
-        qsizetype i = 0;
-        for (;; i += 16) {
-            if (i >= kMostBytes || readable - i < 17)
-                return nullptr;
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(b, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(b, zero));
-            newline = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8('\n'))));
-            unsigned slashes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8('/'))));
-            unsigned h = unsigned(_mm_movemask_epi8(b));
-            if (newline) {
-                const unsigned before = (1u << __builtin_ctz(newline)) - 1;
-                slashes &= before;
-                h &= before;
-            }
-            high |= h;
-            // An address has a few '/': the byte after each is looked at by
-            // table. A path word holds no white space: it ends within the
-            // line when it matches within the text.
-            for (; slashes && !movie; slashes &= slashes - 1) {
-                const qsizetype at = i + __builtin_ctz(slashes);
-                if (kPathWordStart[static_cast<unsigned char>(p[at + 1])])
-                    movie = pathWordAt(p, readable, at, series);
-            }
-            if (newline)
-                break;
-        }
-        const qsizetype rawSize = i + __builtin_ctz(newline);
+        char16_t* const out = m_arena.begin(AddressScan::kMostBytes + kDecodeSlack);
+        AddressScan scan;
+#ifdef VEXO_AVX2_MASKS
+        if (g_wideMasks)
+            scan.readWide(p, m_textEnd - p, out);
+        else
+#endif
+            scan.read(p, m_textEnd - p, out);
+        if (scan.size < 0)
+            return nullptr;
+        const qsizetype rawSize = scan.size;
+        const bool movie = scan.movie;
+        const bool series = scan.series;
+        const bool high = scan.high;
         const auto last = static_cast<unsigned char>(p[rawSize - 1]);
         const Utf8View line = last > ' ' && last < 0x80 ? Utf8View(p, size_t(rawSize))
                                                         : trimUtf8Ends(Utf8View(p, size_t(rawSize)));
