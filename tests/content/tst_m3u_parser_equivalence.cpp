@@ -4,6 +4,7 @@
 // text it is given.
 #include "catalogue/content/m3u_download.h"
 #include "catalogue/content/m3u_parser.h"
+#include "catalogue/content/m3u_parser_paths.h"
 #include "m3u_parser_reference.h"
 #include "support/corpus.h"
 #include "support/synthetic_playlists.h"
@@ -105,10 +106,15 @@ QByteArray generatedEntries(quint32 seed, int count, int maxPad)
     static const char* const kJoins[] = { "=\"", "=\"", "=\"", "=", "\"", " ", "", "=\"\"", ",", "==\"" };
     static const char* const kValues[] = { "", "a", "News", "x,y", "a=\"b", "Undefined", "Films VOD",
         "\xC3\x9Cn\xC3\xAF", "\xD9\x85\xD8\xB3\xD9\x84\xD8\xB3\xD9\x84", "\xF0\x9F\x93\xBA tv",
-        "http://logo.example.com/a/b/c/d/e/f/0123456789.png", "Series & Shows",
-        "\xE4\xB8\xAD\xE5\xA4\xAE HD" };
+        "http://logo.example.com/a/b/c/d/e/f/0123456789.png", "Series & Shows", "\xE4\xB8\xAD\xE5\xA4\xAE HD",
+        "\xD8\xA3\xD9\x81\xD9\x84\xD8\xA7\xD9\x85", "CINEMA", "SeaSon" };
     static const char* const kTitles[] = { "Title", " Spaced ", "Movie night", "\xD0\xA0\xD0\xBE\xD1\x81 1",
-        "a,b", "", "Caf\xC3\xA9 (1080p) [Geo-blocked]", "\xE3\x80\x80wide\xE3\x80\x80" };
+        "a,b", "", "Caf\xC3\xA9 (1080p) [Geo-blocked]", "\xE3\x80\x80wide\xE3\x80\x80",
+        "\xD8\xA7\xD9\x81\xD9\x84\xD8\xA7\xD9\x85 \xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9",
+        "\xD9\x82\xD9\x86\xD8\xA7\xD8\xA9 \xD9\x81\xD9\x8A\xD9\x84\xD9\x85",
+        "\xD8\xB3\xD9\x8A\xD9\x86\xD9\x85\xD8\xA7 1", "\xD8\xB3\xD9\x8A\xD9\x86",
+        "\xD9\x85\xD8\xB3\xD9\x84\xD8\xB3\xD9\x84\xD8\xA7\xD8\xAA", "\xD9\x85\xD8\xB3\xD9\x84",
+        "News \xD9\x81", "VOD Films", "TV Show", "sho", "Cinem" };
     static const char* const kPaths[]
         = { "/movie/", "/Movie/", "/vod/", "/VOD", "/film/", "/series/", "/serie/", "/show/", "/SHOWS/",
               "/live/", "/v1/", "/smil:", "/s", "/m", "/", "x", "\xC3\xA9", "/index.m3u8", "?token=ab/cd" };
@@ -132,10 +138,17 @@ QByteArray generatedEntries(quint32 seed, int count, int maxPad)
         out += line + (rng.bounded(5) ? "\n" : "\r\n");
         if (rng.bounded(4) == 0)
             out += "#EXTVLCOPT:http-referrer=http://r/\n";
-        QByteArray url = "http://h" + pad(20);
+        // Addresses mostly begin with a visible ASCII byte; some with white
+        // space or a letter outside ASCII, some run past 512 bytes.
+        static const char* const kStarts[] = { "http://h", "http://h", "http://h", " http://h", "\xC3\xA9h" };
+        QByteArray url = pick(kStarts) + pad(rng.bounded(8) == 0 ? 2 * maxPad : 20);
         for (int k = rng.bounded(6); k >= 0; --k)
             url += pad(17) + pick(kPaths);
         out += url + (rng.bounded(5) ? "\n" : "\r\n");
+        // Lines that no entry reads, with path words right after an address.
+        static const char* const kAfter[] = { "/vod/\n", "#/movie/ x\n", "/series/\r\n", "\n" };
+        if (rng.bounded(5) == 0)
+            out += pick(kAfter);
     }
     return out;
 }
@@ -160,6 +173,10 @@ private slots:
     void resultInPiecesIsThatOfTheWhole();
     void bodyReaderFactsAreThoseOfTheWholeBody_data();
     void bodyReaderFactsAreThoseOfTheWholeBody();
+    void idsCarryLineNumbersOfEveryLength_data();
+    void idsCarryLineNumbersOfEveryLength();
+    void narrowMasksAgreeWithTheFirstForm_data();
+    void narrowMasksAgreeWithTheFirstForm();
 };
 
 void M3uParserEquivalenceTest::sameItemsAsTheFirstForm_data()
@@ -602,6 +619,49 @@ void M3uParserEquivalenceTest::bodyReaderFactsAreThoseOfTheWholeBody()
         if (QTest::currentTestFailed())
             return;
     }
+}
+
+void M3uParserEquivalenceTest::idsCarryLineNumbersOfEveryLength_data()
+{
+    // Blank lines before the entry put its #EXTINF: line at 1 + blank; the
+    // rows cross each count of digits.
+    QTest::addColumn<int>("blank");
+    for (int blank : { 0, 8, 9, 98, 99, 998, 9998, 99998, 999998, 9999998 })
+        QTest::newRow(qPrintable(QString::number(blank + 1))) << blank;
+}
+
+void M3uParserEquivalenceTest::idsCarryLineNumbersOfEveryLength()
+{
+    QFETCH(int, blank);
+    const QByteArray text = "#EXTM3U\n" + QByteArray(blank, '\n')
+        + "#EXTINF:-1,First\nhttp://h/1\n#EXTINF:-1 tvg-id=\"x\",Second\nhttp://h/2\n";
+    const ItemVector items = parseM3uUtf8(text, kNow);
+    QCOMPARE(items.size(), size_t(2));
+    QCOMPARE(items[0].id, QString::number(kNow) + u'_' + QString::number(blank + 1));
+    QCOMPARE(items[1].id, u"x_"_qs + QString::number(blank + 3));
+}
+
+void M3uParserEquivalenceTest::narrowMasksAgreeWithTheFirstForm_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("awkward cases") << test::awkwardPlaylist();
+    QTest::newRow("attribute-heavy list, 3000") << test::attributeHeavyPlaylist(3000, 7);
+    for (quint32 seed : { 8u, 9u })
+        QTest::newRow(qPrintable(QStringLiteral("generated, seed %1").arg(seed)))
+            << generatedEntries(seed, 3000, 300);
+}
+
+// The #EXTINF: masks made sixteen bytes at a time (the form of processors
+// without the wide one), whatever this machine has.
+void M3uParserEquivalenceTest::narrowMasksAgreeWithTheFirstForm()
+{
+    QFETCH(QByteArray, text);
+    const bool wide = m3u_parser_paths::wideMasks();
+    m3u_parser_paths::setWideMasks(false);
+    QVERIFY(!m3u_parser_paths::wideMasks());
+    const ItemVector got = parseM3uUtf8(text, kNow);
+    m3u_parser_paths::setWideMasks(wide);
+    compareItems(got, m3u_reference::parseM3u(QString::fromUtf8(text), kNow));
 }
 
 QTEST_GUILESS_MAIN(M3uParserEquivalenceTest)

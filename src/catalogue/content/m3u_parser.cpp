@@ -1,6 +1,7 @@
 #include "catalogue/content/m3u_parser.h"
 
 #include "catalogue/content/m3u_naming.h"
+#include "catalogue/content/m3u_parser_paths.h"
 #include "core/base/prefault.h"
 #include "core/models/text_arena.h"
 
@@ -23,6 +24,20 @@
 #include <unordered_map>
 #ifdef __SSE2__
 #include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && defined(__x86_64__)
+// The masks of the #EXTINF: lines are also made thirty-two bytes at a time
+// where the processor can (chosen once, at run time).
+#define VEXO_AVX2_MASKS 1
+#include <immintrin.h>
+#endif
+
+// A function or lambda the compiler is asked to inline (its body runs for
+// many places of each line).
+#if defined(__GNUC__)
+#define VEXO_INLINE __attribute__((always_inline))
+#else
+#define VEXO_INLINE
 #endif
 
 namespace vexo {
@@ -127,7 +142,7 @@ Utf8View trimUtf8Ends(Utf8View s)
     }
     return Utf8View(s.data() + b, e - b);
 }
-inline Utf8View trimUtf8(Utf8View s)
+VEXO_INLINE inline Utf8View trimUtf8(Utf8View s)
 {
     // Mostly both ends are printable ASCII: nothing to trim.
     if (!s.empty()) {
@@ -192,6 +207,19 @@ inline const char* findEqualsOrComma(const char* p, const char* end, const char*
 // units past the end it returns (the caller's room).
 inline char16_t* decodeText(const char* p, qsizetype size, char16_t* out, const char* readEnd)
 {
+#ifdef __SSE2__
+    // A text of up to sixteen ASCII bytes (an id, a short name): widened in
+    // one step.
+    if (size_t(size - 1) < 16 && readEnd - p >= 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (!(unsigned(_mm_movemask_epi8(b)) & ((1u << size) - 1))) {
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(b, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(b, zero));
+            return out + size;
+        }
+    }
+#endif
     return TextArena::decodeUtf8Reading(p, p + size, out, readEnd);
 }
 
@@ -251,36 +279,6 @@ inline bool isArabicUnit(char16_t c)
 {
     return c >= 0x0600 && c <= 0x06FF;
 }
-inline bool isArabicUnit(char c)
-{
-    const auto b = static_cast<unsigned char>(c);
-    return b >= 0xD8 && b <= 0xDB; // lead bytes of U+0600 to U+06FF
-}
-
-// An Arabic word, in both encodings.
-struct ArabicWord {
-    std::u16string_view utf16;
-    std::string_view utf8;
-};
-
-inline bool containsWord(const char16_t* d, qsizetype n, const ArabicWord& w)
-{
-    return QStringView(d, n).contains(QStringView(w.utf16.data(), qsizetype(w.utf16.size())));
-}
-inline bool containsWord(const char* d, qsizetype n, const ArabicWord& w)
-{
-    return std::string_view(d, size_t(n)).find(w.utf8) != std::string_view::npos;
-}
-
-// The bytes that can begin a kind word (either case) or an Arabic letter.
-constexpr auto kWordStart = [] {
-    std::array<bool, 256> t {};
-    for (unsigned char c : std::string_view("mfcvsMFCVS"))
-        t[c] = true;
-    for (int b = 0xD8; b <= 0xDB; ++b)
-        t[size_t(b)] = true;
-    return t;
-}();
 
 // The film words ("movie", "movies", "film", "films", "cinema", "vod" and four
 // Arabic words) and the series words ("series", "serie", "season", "seasons",
@@ -288,39 +286,11 @@ constexpr auto kWordStart = [] {
 // that contains another word of its list ("movies", "seasons", ...) needs no
 // test of its own; the Arabic words are looked for only in a text that has
 // Arabic letters.
-template <typename Ch> WordKind wordKindIn(const Ch* d, qsizetype n, const Ch* readEnd = nullptr)
+template <typename Ch> WordKind wordKindIn(const Ch* d, qsizetype n)
 {
     bool series = false;
     bool arabic = false;
     for (qsizetype i = 0; i < n; ++i) {
-        if constexpr (sizeof(Ch) == 1) {
-            // Most bytes start no word: skip them, sixteen at a time where
-            // the text can be read that far, else by table.
-#ifdef __SSE2__
-            while (i < n && readEnd && readEnd - (d + i) >= 16) {
-                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-                const __m128i lower = _mm_or_si128(b, _mm_set1_epi8(0x20));
-                const __m128i hit
-                    = _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('m')),
-                                                    _mm_cmpeq_epi8(lower, _mm_set1_epi8('f'))),
-                                       _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('c')),
-                                           _mm_cmpeq_epi8(lower, _mm_set1_epi8('v')))),
-                        _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('s')),
-                            _mm_cmpeq_epi8(
-                                _mm_and_si128(b, _mm_set1_epi8(char(0xFC))), _mm_set1_epi8(char(0xD8)))));
-                const int m = _mm_movemask_epi8(hit);
-                if (m) {
-                    i += __builtin_ctz(unsigned(m));
-                    break;
-                }
-                i += 16;
-            }
-#endif
-            while (i < n && !kWordStart[static_cast<unsigned char>(d[i])])
-                ++i;
-            if (i >= n)
-                break;
-        }
         const Ch c = asciiLower(d[i]);
         switch (c) {
         case 'm':
@@ -350,19 +320,119 @@ template <typename Ch> WordKind wordKindIn(const Ch* d, qsizetype n, const Ch* r
         }
     }
     if (arabic) {
-        static constexpr ArabicWord kFilmArabic[] = {
-            { u"\u0627\u0641\u0644\u0627\u0645", "\u0627\u0641\u0644\u0627\u0645" },
-            { u"\u0641\u064a\u0644\u0645", "\u0641\u064a\u0644\u0645" },
-            { u"\u0623\u0641\u0644\u0627\u0645", "\u0623\u0641\u0644\u0627\u0645" },
-            { u"\u0633\u064a\u0646\u0645\u0627", "\u0633\u064a\u0646\u0645\u0627" },
-        };
-        static constexpr ArabicWord kSeriesArabic { u"\u0645\u0633\u0644\u0633\u0644",
-            "\u0645\u0633\u0644\u0633\u0644" };
-        for (const ArabicWord& w : kFilmArabic)
-            if (containsWord(d, n, w))
+        static constexpr std::u16string_view kFilmArabic[]
+            = { u"\u0627\u0641\u0644\u0627\u0645", u"\u0641\u064a\u0644\u0645",
+                  u"\u0623\u0641\u0644\u0627\u0645", u"\u0633\u064a\u0646\u0645\u0627" };
+        static constexpr std::u16string_view kSeriesArabic = u"\u0645\u0633\u0644\u0633\u0644";
+        const QStringView text(d, n);
+        for (const std::u16string_view w : kFilmArabic)
+            if (text.contains(QStringView(w.data(), qsizetype(w.size()))))
                 return WordKind::movie;
-        if (!series && containsWord(d, n, kSeriesArabic))
+        if (!series && text.contains(QStringView(kSeriesArabic.data(), qsizetype(kSeriesArabic.size()))))
             series = true;
+    }
+    return series ? WordKind::series : WordKind::none;
+}
+
+// What the word starting at d[i] (a byte that can begin one) tells: movie,
+// series or nothing. The UTF-8 forms of the Arabic words all begin with a
+// two-byte sequence, and a valid sequence only matches at its lead byte, so
+// looking at every lead byte finds them where a search of the text would.
+// The bytes of w at d[i] (within n).
+inline bool bytesAt(const char* d, qsizetype n, qsizetype i, std::string_view w)
+{
+    return n - i >= qsizetype(w.size()) && std::memcmp(d + i, w.data(), w.size()) == 0;
+}
+
+VEXO_INLINE inline WordKind wordKindAtByte(const char* d, qsizetype n, qsizetype i)
+{
+    switch (asciiLower(d[i])) {
+    case 'm':
+        return wordAt(d, n, i, "movie") ? WordKind::movie : WordKind::none;
+    case 'f':
+        return wordAt(d, n, i, "film") ? WordKind::movie : WordKind::none;
+    case 'c':
+        return wordAt(d, n, i, "cinema") ? WordKind::movie : WordKind::none;
+    case 'v':
+        return wordAt(d, n, i, "vod") ? WordKind::movie : WordKind::none;
+    case 's':
+        return wordAt(d, n, i, "serie") || wordAt(d, n, i, "season") || wordAt(d, n, i, "show")
+            ? WordKind::series
+            : WordKind::none;
+    case '\xD8':
+        switch (static_cast<unsigned char>(d[i + 1])) {
+        case 0xA7: // alef
+            return bytesAt(d, n, i, "\u0627\u0641\u0644\u0627\u0645") ? WordKind::movie : WordKind::none;
+        case 0xA3: // alef with hamza
+            return bytesAt(d, n, i, "\u0623\u0641\u0644\u0627\u0645") ? WordKind::movie : WordKind::none;
+        case 0xB3: // seen
+            return bytesAt(d, n, i, "\u0633\u064a\u0646\u0645\u0627") ? WordKind::movie : WordKind::none;
+        default:
+            return WordKind::none;
+        }
+    case '\xD9':
+        switch (static_cast<unsigned char>(d[i + 1])) {
+        case 0x81: // feh
+            return bytesAt(d, n, i, "\u0641\u064a\u0644\u0645") ? WordKind::movie : WordKind::none;
+        case 0x85: // meem
+            return bytesAt(d, n, i, "\u0645\u0633\u0644\u0633\u0644") ? WordKind::series : WordKind::none;
+        default:
+            return WordKind::none;
+        }
+    default:
+        return WordKind::none;
+    }
+}
+
+// The bytes that can begin a kind word (either case) or one of the Arabic
+// words (the lead bytes of U+0600 to U+067F).
+constexpr auto kWordStart = [] {
+    std::array<bool, 256> t {};
+    for (unsigned char c : std::string_view("mfcvsMFCVS"))
+        t[c] = true;
+    t[0xD8] = t[0xD9] = true;
+    return t;
+}();
+
+// The same over valid UTF-8: one pass, sixteen bytes at a time where the
+// text can be read that far (to readEnd), each byte that can begin a word
+// looked at from the bits of its sixteen.
+WordKind wordKindIn(const char* d, qsizetype n, const char* readEnd)
+{
+    bool series = false;
+    qsizetype i = 0;
+#ifdef __SSE2__
+    if (readEnd) {
+        const qsizetype inPlaceEnd = std::min<qsizetype>(n, readEnd - d - 15);
+        for (; i < inPlaceEnd; i += 16) {
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            const __m128i lower = _mm_or_si128(b, _mm_set1_epi8(0x20));
+            const __m128i hit = _mm_or_si128(
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('m')),
+                                 _mm_cmpeq_epi8(lower, _mm_set1_epi8('f'))),
+                    _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('c')),
+                        _mm_cmpeq_epi8(lower, _mm_set1_epi8('v')))),
+                _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('s')),
+                    _mm_cmpeq_epi8(_mm_and_si128(b, _mm_set1_epi8(char(0xFE))), _mm_set1_epi8(char(0xD8)))));
+            unsigned m = unsigned(_mm_movemask_epi8(hit));
+            if (n - i < 16)
+                m &= (1u << (n - i)) - 1;
+            for (; m; m &= m - 1) {
+                const WordKind k = wordKindAtByte(d, n, i + __builtin_ctz(m));
+                if (k == WordKind::movie)
+                    return k;
+                series |= k == WordKind::series;
+            }
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        if (!kWordStart[static_cast<unsigned char>(d[i])])
+            continue;
+        const WordKind k = wordKindAtByte(d, n, i);
+        if (k == WordKind::movie)
+            return k;
+        series |= k == WordKind::series;
     }
     return series ? WordKind::series : WordKind::none;
 }
@@ -376,30 +446,54 @@ WordKind wordKindOf(Utf8View text, const char* readEnd = nullptr)
     return wordKindIn(text.data(), qsizetype(text.size()), readEnd);
 }
 
+// The path word after the '/' at i of d (length n): true for a film path
+// ("movie/", "vod/", "film/"); a series path ("series/", "serie/", "show/")
+// sets series.
+template <typename Ch> inline bool pathWordAt(const Ch* d, qsizetype n, qsizetype i, bool& series)
+{
+    const qsizetype j = i + 1;
+    switch (asciiLower(d[j])) {
+    case 'm':
+        return wordAt(d, n, j, "movie/");
+    case 'v':
+        return wordAt(d, n, j, "vod/");
+    case 'f':
+        return wordAt(d, n, j, "film/");
+    case 's':
+        if (!series && (wordAt(d, n, j, "series/") || wordAt(d, n, j, "serie/") || wordAt(d, n, j, "show/")))
+            series = true;
+        return false;
+    default:
+        return false;
+    }
+}
+
+// The bytes that can begin a path word (m, v, f or s in either case).
+constexpr auto kPathWordStart = [] {
+    std::array<bool, 256> t {};
+    for (unsigned char c : std::string_view("mvfsMVFS"))
+        t[c] = true;
+    return t;
+}();
+
+#ifdef __SSE2__
+// The places of the sixteen bytes at p that can begin a path word (m, v, f
+// or s in either case).
+inline __m128i pathWordStarts(const char* p)
+{
+    const __m128i next
+        = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8(0x20));
+    return _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(next, _mm_set1_epi8('m')), _mm_cmpeq_epi8(next, _mm_set1_epi8('v'))),
+        _mm_or_si128(_mm_cmpeq_epi8(next, _mm_set1_epi8('f')), _mm_cmpeq_epi8(next, _mm_set1_epi8('s'))));
+}
+#endif
+
 // "/movie/", "/vod/", "/film/" (films) and "/series/", "/serie/", "/show/"
 // (series) in the address; film paths win.
 template <typename Ch> WordKind urlKindIn(const Ch* d, qsizetype n, const Ch* readEnd = nullptr)
 {
     bool series = false;
-    // The word after the '/' at i: true when it is a film path.
-    const auto pathAt = [&](qsizetype i) {
-        const qsizetype j = i + 1;
-        switch (asciiLower(d[j])) {
-        case 'm':
-            return wordAt(d, n, j, "movie/");
-        case 'v':
-            return wordAt(d, n, j, "vod/");
-        case 'f':
-            return wordAt(d, n, j, "film/");
-        case 's':
-            if (!series
-                && (wordAt(d, n, j, "series/") || wordAt(d, n, j, "serie/") || wordAt(d, n, j, "show/")))
-                series = true;
-            return false;
-        default:
-            return false;
-        }
-    };
     qsizetype i = 0;
 #ifdef __SSE2__
     if constexpr (sizeof(Ch) == 1) {
@@ -408,24 +502,18 @@ template <typename Ch> WordKind urlKindIn(const Ch* d, qsizetype n, const Ch* re
         const qsizetype inPlaceEnd = readEnd ? std::min<qsizetype>(n - 1, readEnd - d - 16) : 0;
         for (; i < inPlaceEnd; i += 16) {
             const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-            const __m128i next = _mm_or_si128(
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 1)), _mm_set1_epi8(0x20));
-            const __m128i word = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(next, _mm_set1_epi8('m')),
-                                                  _mm_cmpeq_epi8(next, _mm_set1_epi8('v'))),
-                _mm_or_si128(
-                    _mm_cmpeq_epi8(next, _mm_set1_epi8('f')), _mm_cmpeq_epi8(next, _mm_set1_epi8('s'))));
-            unsigned m
-                = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, _mm_set1_epi8('/')), word)));
+            unsigned m = unsigned(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpeq_epi8(here, _mm_set1_epi8('/')), pathWordStarts(d + i + 1))));
             if (n - 1 - i < 16)
                 m &= (1u << (n - 1 - i)) - 1; // a '/' must have a byte after it
             for (; m; m &= m - 1)
-                if (pathAt(i + __builtin_ctz(m)))
+                if (pathWordAt(d, n, i + __builtin_ctz(m), series))
                     return WordKind::movie;
         }
     }
 #endif
     for (; i + 1 < n; ++i)
-        if (d[i] == '/' && pathAt(i))
+        if (d[i] == '/' && pathWordAt(d, n, i, series))
             return WordKind::movie;
     return series ? WordKind::series : WordKind::none;
 }
@@ -499,6 +587,14 @@ qsizetype scanExtinf(const Ch* d, qsizetype n, OnAttribute&& onAttribute)
 // the '=' (the key ends there) and the offset and length of the value; the
 // caller tells the key by the bytes before it.
 #ifdef __SSE2__
+#ifdef VEXO_AVX2_MASKS
+const bool kWideMasksSupported = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+bool g_wideMasks = kWideMasksSupported;
+#endif
+
 // The places of '"' and of '=' or ',' in a line of at most kBytes bytes, as
 // bit masks of 64 bytes each, all classified at once (the loads do not wait
 // for one another, unlike searches that each start where the last ended).
@@ -506,36 +602,105 @@ class LineMasks {
 public:
     static constexpr qsizetype kBytes = 512;
 
+    LineMasks() = default;
     // d may be read up to n rounded up to 64 bytes.
     LineMasks(const char* d, qsizetype n)
     {
         m_words = size_t(n + 63) / 64;
-        const __m128i quote = _mm_set1_epi8('"');
-        const __m128i equals = _mm_set1_epi8('=');
-        const __m128i comma = _mm_set1_epi8(',');
-        for (size_t w = 0; w < m_words; ++w) {
-            uint64_t q = 0, e = 0, c = 0;
-            for (int k = 0; k < 4; ++k) {
-                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 64 * w + 16 * k));
-                q |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, quote)))) << (16 * k);
-                e |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, equals)))) << (16 * k);
-                c |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, comma)))) << (16 * k);
-            }
-            m_quote[w] = q;
-            m_equals[w] = e;
-            m_equalsOrComma[w] = e | c;
-        }
+        for (size_t w = 0; w < m_words; ++w)
+            classify(d, w);
     }
 
-    // The first '"', '=', or '=' or ',' in [from, limit), or limit.
-    qsizetype quote(qsizetype from, qsizetype limit) const { return find(m_quote, from, limit); }
-    qsizetype equals(qsizetype from, qsizetype limit) const { return find(m_equals, from, limit); }
-    qsizetype equalsOrComma(qsizetype from, qsizetype limit) const
+    // The masks of the line that begins at d, read up to the word of 64
+    // bytes that holds its '\n', while that lies before readEnd and within
+    // kBytes: the offset of the '\n', or -1 when it lies further (the masks
+    // are of no use then).
+    qsizetype toLineEnd(const char* d, const char* readEnd)
     {
-        return find(m_equalsOrComma, from, limit);
+#ifdef VEXO_AVX2_MASKS
+        if (g_wideMasks)
+            return toLineEndAvx2(d, readEnd);
+#endif
+        for (size_t w = 0; w < kBytes / 64; ++w) {
+            if (readEnd - (d + 64 * w) < 64)
+                return -1;
+            if (const uint64_t newline = classify(d, w)) {
+                m_words = w + 1;
+                return qsizetype(w * 64 + size_t(__builtin_ctzll(newline)));
+            }
+        }
+        return -1;
+    }
+
+    // The first '"' in [from, limit), or limit.
+    qsizetype quote(qsizetype from, qsizetype limit) const
+    {
+        return find(m_quote, from, limit);
+    }
+    // The words of 64 bytes classified, and the '=' or ',' places in word w.
+    size_t words() const
+    {
+        return m_words;
+    }
+    uint64_t equalsOrCommaWord(size_t w) const
+    {
+        return m_equalsOrComma[w];
     }
 
 private:
+#ifdef VEXO_AVX2_MASKS
+    // toLineEnd with each word classified in two steps of thirty-two bytes.
+    __attribute__((target("avx2"), noinline)) qsizetype toLineEndAvx2(const char* d, const char* readEnd)
+    {
+        const __m256i quote = _mm256_set1_epi8('"');
+        const __m256i equals = _mm256_set1_epi8('=');
+        const __m256i comma = _mm256_set1_epi8(',');
+        const __m256i newline = _mm256_set1_epi8('\n');
+        for (size_t w = 0; w < kBytes / 64; ++w) {
+            const char* const at = d + 64 * w;
+            if (readEnd - at < 64)
+                return -1;
+            const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+            const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
+            m_quote[w] = uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, quote))))
+                | uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, quote)))) << 32;
+            m_equalsOrComma[w] = uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_or_si256(
+                                     _mm256_cmpeq_epi8(lo, equals), _mm256_cmpeq_epi8(lo, comma)))))
+                | uint64_t(uint32_t(_mm256_movemask_epi8(
+                      _mm256_or_si256(_mm256_cmpeq_epi8(hi, equals), _mm256_cmpeq_epi8(hi, comma)))))
+                    << 32;
+            const uint64_t nl = uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, newline))))
+                | uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, newline)))) << 32;
+            if (nl) {
+                m_words = w + 1;
+                return qsizetype(w * 64 + size_t(__builtin_ctzll(nl)));
+            }
+        }
+        return -1;
+    }
+#endif
+
+    // The masks of word w; returns the places of '\n' in it.
+    uint64_t classify(const char* d, size_t w)
+    {
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i equals = _mm_set1_epi8('=');
+        const __m128i comma = _mm_set1_epi8(',');
+        const __m128i newline = _mm_set1_epi8('\n');
+        uint64_t q = 0, ec = 0, nl = 0;
+        for (int k = 0; k < 4; ++k) {
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 64 * w + 16 * k));
+            q |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, quote)))) << (16 * k);
+            ec |= uint64_t(uint32_t(
+                      _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(b, equals), _mm_cmpeq_epi8(b, comma)))))
+                << (16 * k);
+            nl |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, newline)))) << (16 * k);
+        }
+        m_quote[w] = q;
+        m_equalsOrComma[w] = ec;
+        return nl;
+    }
+
     qsizetype find(const uint64_t* masks, qsizetype from, qsizetype limit) const
     {
         if (from >= limit)
@@ -553,9 +718,53 @@ private:
 
     size_t m_words = 0;
     uint64_t m_quote[kBytes / 64];
-    uint64_t m_equals[kBytes / 64];
     uint64_t m_equalsOrComma[kBytes / 64];
 };
+
+// The walk of scanExtinfBytes over the masks of the whole line.
+template <typename OnAttribute>
+VEXO_INLINE inline qsizetype scanExtinfMasks(
+    const char* d, qsizetype n, const char* readEnd, const LineMasks& masks, OnAttribute&& onAttribute)
+{
+    qsizetype comma = -1;
+    qsizetype p = 0;
+    // The '=' and ',' places in order, word by word; after a value the walk
+    // goes on past its closing quote. An '=' needs a byte after it.
+    const size_t words = masks.words();
+    size_t w = 0;
+    uint64_t m = words ? masks.equalsOrCommaWord(0) : 0;
+    for (;;) {
+        while (!m && ++w < words)
+            m = masks.equalsOrCommaWord(w);
+        if (!m)
+            break;
+        const auto e = qsizetype(w * 64 + size_t(__builtin_ctzll(m)));
+        if (e >= n - 1)
+            break;
+        m &= m - 1;
+        if (d[e] == ',') {
+            if (comma < 0)
+                comma = e;
+            continue;
+        }
+        if (d[e + 1] != '"' || !isKeyChar(d[e - 1]))
+            continue;
+        const qsizetype valueStart = e + 2;
+        const qsizetype q = masks.quote(valueStart, n);
+        if (q == n)
+            break; // no closing quote: no further attribute can match
+        onAttribute(e, valueStart, q - valueStart);
+        p = q + 1;
+        w = size_t(p) >> 6;
+        if (w >= words)
+            break;
+        m = masks.equalsOrCommaWord(w) & (~uint64_t(0) << (size_t(p) & 63));
+    }
+    if (comma < 0 && n > p)
+        if (const char* c = findByte(d + p, d + n, ',', readEnd); c != d + n)
+            comma = qsizetype(c - d);
+    return comma;
+}
 #endif
 
 template <typename OnAttribute>
@@ -565,34 +774,8 @@ qsizetype scanExtinfBytes(const char* d, qsizetype n, const char* readEnd, OnAtt
     qsizetype p = 0;
 #ifdef __SSE2__
     if (n <= LineMasks::kBytes && readEnd - d >= (n + 63) / 64 * 64) {
-        // The same walk over the masks of the whole line.
         const LineMasks masks(d, n);
-        qsizetype search = 0;
-        while (search + 1 < n) {
-            const qsizetype e = comma < 0 ? masks.equalsOrComma(search, n - 1) : masks.equals(search, n - 1);
-            if (e == n - 1)
-                break;
-            if (d[e] == ',') {
-                comma = e;
-                search = e + 1;
-                continue;
-            }
-            if (d[e + 1] != '"' || !isKeyChar(d[e - 1])) {
-                search = e + 1;
-                continue;
-            }
-            const qsizetype valueStart = e + 2;
-            const qsizetype q = masks.quote(valueStart, n);
-            if (q == n)
-                break; // no closing quote: no further attribute can match
-            onAttribute(e, valueStart, q - valueStart);
-            p = q + 1;
-            search = p;
-        }
-        if (comma < 0 && n > p)
-            if (const char* c = findByte(d + p, d + n, ',', readEnd); c != d + n)
-                comma = qsizetype(c - d);
-        return comma;
+        return scanExtinfMasks(d, n, readEnd, masks, onAttribute);
     }
 #endif
     const auto findComma = [&](qsizetype from, qsizetype to) {
@@ -664,15 +847,12 @@ struct ExtinfFields {
     Utf8View title; // empty when there is none ("Unknown")
 };
 
-// A lambda the compiler is asked to inline (its body runs once per attribute).
-#if defined(__GNUC__)
-#define VEXO_INLINE_LAMBDA __attribute__((always_inline))
-#else
-#define VEXO_INLINE_LAMBDA
+// Reads the line into f (in place: the fields are not copied on). masks,
+// when given, are those of the bytes after "#EXTINF:" (LineMasks::toLineEnd).
+#ifndef __SSE2__
+class LineMasks;
 #endif
-
-// Reads the line into f (in place: the fields are not copied on).
-void readExtinf(Utf8View line, const char* readEnd, ExtinfFields& f)
+inline void readExtinf(Utf8View line, const char* readEnd, ExtinfFields& f, const LineMasks* masks = nullptr)
 {
     f.tvgId.reset();
     f.tvgLogo.reset();
@@ -687,28 +867,33 @@ void readExtinf(Utf8View line, const char* readEnd, ExtinfFields& f)
         constexpr qsizetype size = qsizetype(N) - 1;
         return e >= size && sameBytes<size_t(size)>(d + e - size, key) && !isKeyChar(d[e - size - 1]);
     };
-    const qsizetype comma = scanExtinfBytes(d, qsizetype(rest.size()), readEnd,
-        [&](qsizetype e, qsizetype valueAt, qsizetype valueSize) VEXO_INLINE_LAMBDA {
-            const Utf8View value(d + valueAt, size_t(valueSize));
-            switch (d[e - 1]) {
-            case 'o':
-                if (keyIs(e, "tvg-logo"))
-                    f.tvgLogo = value;
-                else if (keyIs(e, "logo"))
-                    f.logo = value;
-                break;
-            case 'd':
-                if (keyIs(e, "tvg-id"))
-                    f.tvgId = value;
-                break;
-            case 'e':
-                if (keyIs(e, "group-title"))
-                    f.groupTitle = value;
-                break;
-            default:
-                break;
-            }
-        });
+    const auto onAttribute = [&](qsizetype e, qsizetype valueAt, qsizetype valueSize) VEXO_INLINE {
+        const Utf8View value(d + valueAt, size_t(valueSize));
+        switch (d[e - 1]) {
+        case 'o':
+            if (keyIs(e, "tvg-logo"))
+                f.tvgLogo = value;
+            else if (keyIs(e, "logo"))
+                f.logo = value;
+            break;
+        case 'd':
+            if (keyIs(e, "tvg-id"))
+                f.tvgId = value;
+            break;
+        case 'e':
+            if (keyIs(e, "group-title"))
+                f.groupTitle = value;
+            break;
+        default:
+            break;
+        }
+    };
+#ifdef __SSE2__
+    const qsizetype comma = masks ? scanExtinfMasks(d, qsizetype(rest.size()), readEnd, *masks, onAttribute)
+                                  : scanExtinfBytes(d, qsizetype(rest.size()), readEnd, onAttribute);
+#else
+    const qsizetype comma = scanExtinfBytes(d, qsizetype(rest.size()), readEnd, onAttribute);
+#endif
     if (comma >= 0)
         f.title = trimUtf8(Utf8View(rest.data() + comma + 1, rest.size() - size_t(comma) - 1));
 }
@@ -745,13 +930,45 @@ std::vector<ContentCategory> categoriesOf(const ItemVector& items)
     return out;
 }
 
+// Two decimal digits of each number below 100.
+constexpr char kDigitPairs[]
+    = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+
+char16_t* writeLargeNumber(char16_t* out, qint64 v);
+
 // Writes v in decimal at out; returns the end.
-char16_t* writeNumber(char16_t* out, qint64 v)
+inline char16_t* writeNumber(char16_t* out, qint64 v)
 {
-    static constexpr char kPairs[]
-        = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-          "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-          "8081828384858687888990919293949596979899";
+    if (quint64(v) >= 100000000u)
+        return writeLargeNumber(out, v);
+    // Up to eight digits (every line number): written from the right in
+    // place, two digits at a time.
+    auto u = quint32(v);
+    const int digits = u < 10000 ? (u < 100 ? (u < 10 ? 1 : 2) : (u < 1000 ? 3 : 4))
+                                 : (u < 1000000 ? (u < 100000 ? 5 : 6) : (u < 10000000 ? 7 : 8));
+    char16_t* const end = out + digits;
+    char16_t* at = end;
+    while (u >= 100) {
+        const quint32 pair = u % 100;
+        u /= 100;
+        at -= 2;
+        at[0] = char16_t(kDigitPairs[2 * pair]);
+        at[1] = char16_t(kDigitPairs[2 * pair + 1]);
+    }
+    if (u >= 10) {
+        out[0] = char16_t(kDigitPairs[2 * u]);
+        out[1] = char16_t(kDigitPairs[2 * u + 1]);
+    } else {
+        *out = char16_t(u'0' + u);
+    }
+    return end;
+}
+
+// writeNumber of a negative number or one of nine digits or more.
+char16_t* writeLargeNumber(char16_t* out, qint64 v)
+{
     char16_t buf[24];
     if (v < 0) { // not a line number or time: the sign is left out, as it always was
         int len = 0;
@@ -765,8 +982,8 @@ char16_t* writeNumber(char16_t* out, qint64 v)
     }
     int at = 24;
     const auto putPair = [&](quint32 pair) {
-        buf[--at] = char16_t(kPairs[2 * pair + 1]);
-        buf[--at] = char16_t(kPairs[2 * pair]);
+        buf[--at] = char16_t(kDigitPairs[2 * pair + 1]);
+        buf[--at] = char16_t(kDigitPairs[2 * pair]);
     };
     auto u = quint64(v);
     // Eight digits at a time from the right in 32-bit steps while the rest
@@ -927,6 +1144,80 @@ private:
     const GroupFacts* m_last = nullptr;
 };
 
+#ifdef __SSE2__
+// One pass over an address line (beginning with visible ASCII) of at most
+// kMostBytes bytes: its end, its path words, whether it is all ASCII, and
+// its text widened at out (room for kMostBytes + 16 units) as it is read.
+struct AddressScan {
+    static constexpr qsizetype kMostBytes = 512;
+
+    qsizetype size = -1; // of the line up to its '\n'; -1 when that lies too far
+    bool high = false; // a byte outside ASCII
+    bool movie = false;
+    bool series = false;
+
+    // p may be read up to readable bytes.
+    void read(const char* p, qsizetype readable, char16_t* out)
+    {
+        const __m128i zero = _mm_setzero_si128();
+        // Each step reads one byte past its bytes (the one after a '/').
+        for (qsizetype i = 0; i < kMostBytes && readable - i > 16; i += 16) {
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(b, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(b, zero));
+            const auto newline = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8('\n'))));
+            const auto slashes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8('/'))));
+            if (step(p, readable, i, newline, slashes, unsigned(_mm_movemask_epi8(b))))
+                return;
+        }
+    }
+
+#ifdef VEXO_AVX2_MASKS
+    // The same, thirty-two bytes at a time.
+    __attribute__((target("avx2"), noinline)) void readWide(const char* p, qsizetype readable, char16_t* out)
+    {
+        for (qsizetype i = 0; i < kMostBytes && readable - i > 32; i += 32) {
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 16),
+                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16))));
+            const auto newline = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, _mm256_set1_epi8('\n'))));
+            const auto slashes = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, _mm256_set1_epi8('/'))));
+            if (step(p, readable, i, newline, slashes, unsigned(_mm256_movemask_epi8(b))))
+                return;
+        }
+    }
+#endif
+
+private:
+    // The places of '\n', '/' and of the bytes outside ASCII of the step
+    // at i; true when the line ends in it.
+    bool step(
+        const char* p, qsizetype readable, qsizetype i, unsigned newline, unsigned slashes, unsigned highs)
+    {
+        if (newline) {
+            const unsigned before = (1u << __builtin_ctz(newline)) - 1;
+            slashes &= before;
+            highs &= before;
+        }
+        high |= highs != 0;
+        // An address has a few '/': the byte after each is looked at by
+        // table. A path word holds no white space: it ends within the line
+        // when it matches within the text.
+        for (; slashes && !movie; slashes &= slashes - 1) {
+            const qsizetype at = i + __builtin_ctz(slashes);
+            if (kPathWordStart[static_cast<unsigned char>(p[at + 1])])
+                movie = pathWordAt(p, readable, at, series);
+        }
+        if (!newline)
+            return false;
+        size = i + __builtin_ctz(newline);
+        return true;
+    }
+};
+#endif
+
 // The line loop of the parse, over valid UTF-8 that outlives it (the group
 // keys and the pending #EXTINF: line are views into it). A whole text is one
 // run of lines; a text that arrives in pieces is parsed in segments that
@@ -950,20 +1241,43 @@ public:
     void lines(const char* data, size_t n)
     {
         m_textEnd = data + n; // reads of the line's texts may go up to here
-        size_t pos = 0;
-        while (pos < n) {
-            const void* nl = std::memchr(data + pos, '\n', n - pos);
+        const char* p = data;
+        const char* const end = data + n;
+        for (;;) {
+#ifdef __SSE2__
+            // The #EXTINF: lines and the addresses are read with their line
+            // end found on the way; other lines, and those whose end lies
+            // too far, are found by memchr.
+            if (end - p >= 8) {
+                const auto first = static_cast<unsigned char>(*p);
+                if (first == '#') {
+                    if (sameBytes<8>(p, "#EXTINF:"))
+                        if (const char* nl = extinfLine(p)) {
+                            p = nl + 1;
+                            continue;
+                        }
+                } else if (m_pending && first > ' ' && first < 0x80) {
+                    if (const char* nl = addressLine(p)) {
+                        p = nl + 1;
+                        continue;
+                    }
+                }
+            }
+#endif
+            const void* nl = std::memchr(p, '\n', size_t(end - p));
             if (!nl)
                 break;
-            const size_t end = size_t(static_cast<const char*>(nl) - data);
-            line(Utf8View(data + pos, end - pos));
-            pos = end + 1;
+            line(Utf8View(p, size_t(static_cast<const char*>(nl) - p)));
+            p = static_cast<const char*>(nl) + 1;
         }
-        line(Utf8View(data + pos, n - pos));
+        line(Utf8View(p, size_t(end - p)));
     }
 
     // The items in the order of their entries.
-    ItemVector takeItems() { return std::move(m_items); }
+    ItemVector takeItems()
+    {
+        return std::move(m_items);
+    }
 
 private:
     void line(Utf8View raw)
@@ -985,6 +1299,65 @@ private:
         if (!m_pending)
             return;
         m_pending = false;
+        address(urlKindOf(line, m_textEnd), addText(m_arena, line, m_textEnd));
+    }
+
+#ifdef __SSE2__
+    // The #EXTINF: line at p as line() reads it, its end found by the masks
+    // the attribute walk reads: the '\n' that ends it, or null when that
+    // lies too far (nothing is read then).
+    const char* extinfLine(const char* p)
+    {
+        LineMasks masks;
+        const qsizetype newline = masks.toLineEnd(p + 8, m_textEnd);
+        if (newline < 0)
+            return nullptr;
+        // It begins with '#': only its end can be trimmed.
+        const Utf8View line = trimUtf8(Utf8View(p, size_t(newline) + 8));
+        readExtinf(line, m_textEnd, m_entry, &masks);
+        m_entryLine = m_lineIndex++;
+        m_pending = true;
+        return p + 8 + newline;
+    }
+
+    // The address line at p (after an #EXTINF: line, beginning with visible
+    // ASCII other than '#') as line() reads it, in one pass: its end, its
+    // path words and its text (widened into the arena as it is read; decoded
+    // again when it is not ASCII). Returns the '\n' that ends it, or null
+    // when that lies too far (nothing is kept then).
+    const char* addressLine(const char* p)
+    {
+        char16_t* const out = m_arena.begin(AddressScan::kMostBytes + kDecodeSlack);
+        AddressScan scan;
+#ifdef VEXO_AVX2_MASKS
+        if (g_wideMasks)
+            scan.readWide(p, m_textEnd - p, out);
+        else
+#endif
+            scan.read(p, m_textEnd - p, out);
+        if (scan.size < 0)
+            return nullptr;
+        const qsizetype rawSize = scan.size;
+        const bool movie = scan.movie;
+        const bool series = scan.series;
+        const bool high = scan.high;
+        const auto last = static_cast<unsigned char>(p[rawSize - 1]);
+        const Utf8View line = last > ' ' && last < 0x80 ? Utf8View(p, size_t(rawSize))
+                                                        : trimUtf8Ends(Utf8View(p, size_t(rawSize)));
+        const qsizetype units
+            = high ? decodeText(p, qsizetype(line.size()), out, m_textEnd) - out : qsizetype(line.size());
+        QString url = m_arena.finish(units);
+        ++m_lineIndex;
+        m_pending = false;
+        address(movie ? WordKind::movie : series ? WordKind::series : WordKind::none, std::move(url));
+        return p + rawSize;
+    }
+#endif
+
+    // The item of the pending entry, whose address has the text url and the
+    // path words urlKind.
+    void address(WordKind urlKind, QString url)
+    {
         static const QString kUnknown = QStringLiteral("Unknown");
         const ExtinfFields& entry = m_entry;
 
@@ -999,7 +1372,7 @@ private:
         ContentItem& item = m_items.emplace_back();
         item.name = entry.title.empty() ? QString(kUnknown) : addText(m_arena, entry.title, m_textEnd);
 
-        WordKind kind = urlKindOf(line, m_textEnd);
+        WordKind kind = urlKind;
         if (kind == WordKind::none && facts)
             kind = facts->words;
         if (kind == WordKind::none)
@@ -1023,7 +1396,7 @@ private:
             item.id = m_arena.finish(at - out);
         }
 
-        item.streamUrl = addText(m_arena, line, m_textEnd);
+        item.streamUrl = std::move(url);
         if (entry.tvgLogo)
             item.logoUrl.emplace(addText(m_arena, *entry.tvgLogo, m_textEnd));
         else if (entry.logo)
@@ -1848,5 +2221,27 @@ QFuture<M3uParseResult> parseM3uInBackground(QByteArray utf8)
 {
     return QtConcurrent::run([t = std::move(utf8)] { return buildM3uParseResult(QByteArrayView(t)); });
 }
+
+namespace m3u_parser_paths {
+
+bool wideMasks()
+{
+#ifdef VEXO_AVX2_MASKS
+    return g_wideMasks;
+#else
+    return false;
+#endif
+}
+
+void setWideMasks(bool on)
+{
+#ifdef VEXO_AVX2_MASKS
+    g_wideMasks = on && kWideMasksSupported;
+#else
+    (void)on;
+#endif
+}
+
+} // namespace m3u_parser_paths
 
 } // namespace vexo
