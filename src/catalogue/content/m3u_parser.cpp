@@ -1076,10 +1076,15 @@ public:
     }
 
     // Room for count items, mapped at once.
-    void reserve(size_t count)
+    // Room for count items, and with bytes (the size of the text) for their
+    // texts: each byte gives at most one unit, and each item at most an id
+    // made of the time and a line number, and the ends of its texts.
+    void reserve(size_t count, size_t bytes = 0)
     {
         reserveItems(m_items, count);
         m_categoryGroups.reserve(count);
+        if (bytes > 0)
+            m_arena.reserve(qsizetype(bytes + count * kIdAndEndsUnits));
     }
 
     // The lines of [data, data + n), each up to its '\n', and the line after
@@ -1179,6 +1184,7 @@ private:
             item.logoUrl.emplace(addText(m_arena, *entry.logo, m_textEnd));
     }
 
+    static constexpr size_t kIdAndEndsUnits = 48;
     ItemVector m_items;
     CategoryGroups m_categoryGroups; // the group of each item, for the regroup
     TextArena m_arena;
@@ -1198,7 +1204,7 @@ private:
 ItemVector parseValidUtf8(Utf8View text, qint64 nowMs, size_t entries)
 {
     EntryParser parser(nowMs);
-    parser.reserve(entries);
+    parser.reserve(entries, text.size());
     parser.lines(text.data(), text.size());
     return parser.takeRegrouped();
 }

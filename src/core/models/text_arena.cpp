@@ -61,6 +61,12 @@ void TextArena::newBlock(qsizetype minUnits)
     m_mappedTo = m_at;
 }
 
+void TextArena::reserve(qsizetype units)
+{
+    if (!m_block)
+        m_nextBlockUnits = std::clamp(units, m_nextBlockUnits, kMaxBlockUnits);
+}
+
 void TextArena::makeRoom(qsizetype maxUnits)
 {
     if (!m_block || m_end - m_at < maxUnits + 1)
