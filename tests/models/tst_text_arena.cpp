@@ -73,6 +73,14 @@ private slots:
         QString last = texts.back();
         texts.clear();
         QVERIFY(last.isDetached());
+        // Alone with its block, it grows and shrinks as any string does
+        // (in its block or in storage of its own).
+        const QString want(last.constData(), last.size()); // a copy of its own
+        last.append(QString(5000, u'+'));
+        QCOMPARE(last, want + QString(5000, u'+'));
+        last.resize(1);
+        last.prepend(u'<');
+        QCOMPARE(last, u'<' + want.left(1));
     }
 
     void decodeIsThatOfFromUtf8_data()
