@@ -746,6 +746,10 @@ std::vector<ContentCategory> categoriesOf(const ItemVector& items)
     return out;
 }
 
+// A short list (the most of them) is looked at directly before any plan is
+// made.
+constexpr size_t kFewItems = 16;
+
 // The group of each item of a list (its category text: groups numbered in
 // the order of their first items) and what regrouping needs of them.
 struct ItemGroups {
@@ -1082,7 +1086,12 @@ public:
     void reserve(size_t count, size_t bytes = 0)
     {
         reserveItems(m_items, count);
-        m_categoryGroups.reserve(count);
+        // A short list is regrouped from its texts (mostly it is looked at
+        // and left as it is); a longer one's groups are told as it goes.
+        if (count > kFewItems) {
+            m_categoryGroups.emplace();
+            m_categoryGroups->reserve(count);
+        }
         if (bytes > 0)
             m_arena.reserve(qsizetype(bytes + count * kIdAndEndsUnits));
     }
@@ -1108,7 +1117,11 @@ public:
     // The items in the order of their entries.
     ItemVector takeItems() { return std::move(m_items); }
     // The items regrouped (regroupGenericCategories).
-    ItemVector takeRegrouped() { return m_categoryGroups.regroup(std::move(m_items)); }
+    ItemVector takeRegrouped()
+    {
+        return m_categoryGroups ? m_categoryGroups->regroup(std::move(m_items))
+                                : regroupGenericCategories(std::move(m_items));
+    }
 
 private:
     void line(Utf8View raw)
@@ -1161,10 +1174,12 @@ private:
         if (facts && facts->usable) {
             item.category = facts->category.copy();
             item.categoryId.emplace(facts->group.copy());
-            m_categoryGroups.addShared(item.category, facts->categoryGroup);
+            if (m_categoryGroups)
+                m_categoryGroups->addShared(item.category, facts->categoryGroup);
         } else {
             item.category = m3u_naming::categoryOfUngroupedTitle(item.type, item.name);
-            m_categoryGroups.addOwn(item.category);
+            if (m_categoryGroups)
+                m_categoryGroups->addOwn(item.category);
         }
 
         {
@@ -1186,7 +1201,7 @@ private:
 
     static constexpr size_t kIdAndEndsUnits = 48;
     ItemVector m_items;
-    CategoryGroups m_categoryGroups; // the group of each item, for the regroup
+    std::optional<CategoryGroups> m_categoryGroups; // the group of each item, for the regroup
     TextArena m_arena;
     GroupTable m_groups;
     char16_t m_nowText[24];
@@ -1853,10 +1868,6 @@ ItemVector regroupByGroups(ItemVector items, const ItemGroups& groups)
     moveIntoOrder(items, source);
     return items;
 }
-
-// A short list (the most of them) is looked at directly before any plan is
-// made.
-constexpr size_t kFewItems = 16;
 
 // Whether regrouping leaves the list as it is: every category's items lie
 // together, and no group of two or more items has an unusable category
