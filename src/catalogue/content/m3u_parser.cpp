@@ -1080,20 +1080,21 @@ public:
     }
 
     // Room for count items, mapped at once.
-    // Room for count items, and with bytes (the size of the text) for their
-    // texts: each byte gives at most one unit, and each item at most an id
-    // made of the time and a line number, and the ends of its texts.
-    void reserve(size_t count, size_t bytes = 0)
+    void reserve(size_t count) { reserveItems(m_items, count); }
+    // Room for a whole text of bytes bytes holding at most count entries:
+    // the items, their texts (each byte gives at most one unit, and each
+    // item at most an id made of the time and a line number, and the ends
+    // of its texts) and, for a list longer than a few items, the group of
+    // each item told as it is made, for takeRegrouped. (A short list is
+    // regrouped from its texts: mostly it is looked at and left as it is.)
+    void reserveWhole(size_t count, size_t bytes)
     {
-        reserveItems(m_items, count);
-        // A short list is regrouped from its texts (mostly it is looked at
-        // and left as it is); a longer one's groups are told as it goes.
+        reserve(count);
+        m_arena.reserve(qsizetype(bytes + count * kIdAndEndsUnits));
         if (count > kFewItems) {
             m_categoryGroups.emplace();
             m_categoryGroups->reserve(count);
         }
-        if (bytes > 0)
-            m_arena.reserve(qsizetype(bytes + count * kIdAndEndsUnits));
     }
 
     // The lines of [data, data + n), each up to its '\n', and the line after
@@ -1219,7 +1220,7 @@ private:
 ItemVector parseValidUtf8(Utf8View text, qint64 nowMs, size_t entries)
 {
     EntryParser parser(nowMs);
-    parser.reserve(entries, text.size());
+    parser.reserveWhole(entries, text.size());
     parser.lines(text.data(), text.size());
     return parser.takeRegrouped();
 }
