@@ -1108,7 +1108,6 @@ public:
             if (!nl)
                 break;
             const size_t end = size_t(static_cast<const char*>(nl) - data);
-            __builtin_prefetch(data + end + 1024);
             line(Utf8View(data + pos, end - pos));
             pos = end + 1;
         }
@@ -1155,13 +1154,6 @@ private:
         const GroupFacts* facts = group ? &m_groups.factsFor(*group) : nullptr;
 
         // Built in place in the list (no temporary item to move and drop).
-        {
-            const char* ahead = reinterpret_cast<const char*>(m_items.data() + m_items.size() + 4);
-            __builtin_prefetch(ahead, 1);
-            __builtin_prefetch(ahead + 64, 1);
-            __builtin_prefetch(ahead + 128, 1);
-            __builtin_prefetch(ahead + 192, 1);
-        }
         ContentItem& item = m_items.emplace_back();
         item.name = entry.title.empty() ? QString(kUnknown) : addText(m_arena, entry.title, m_textEnd);
 
