@@ -169,6 +169,8 @@ private slots:
     void regroupOfPartsIsThatOfTheWhole();
     void shortListsRegroupAsTheFirstForm();
     void shortTextsLookedAtToTheirLastByte();
+    void groupsOfTheParseRegroupAsTheFirstForm_data();
+    void groupsOfTheParseRegroupAsTheFirstForm();
     void resultInPiecesIsThatOfTheWhole_data();
     void resultInPiecesIsThatOfTheWhole();
     void bodyReaderFactsAreThoseOfTheWholeBody_data();
@@ -187,6 +189,9 @@ void M3uParserEquivalenceTest::sameItemsAsTheFirstForm_data()
         QTest::newRow(qPrintable(fi.fileName())) << test::readCorpus(QStringLiteral("m3u/") + fi.fileName());
     QTest::newRow("awkward cases") << test::awkwardPlaylist();
     QTest::newRow("panel list, 3000") << test::panelPlaylist(3000);
+    for (unsigned seed : { 1u, 2u })
+        QTest::newRow(qPrintable(QStringLiteral("collection-style list, 3000, seed %1").arg(seed)))
+            << test::collectionPlaylist(3000, seed);
     for (unsigned seed : { 1u, 2u, 3u })
         QTest::newRow(qPrintable(QStringLiteral("attribute-heavy list, 3000, seed %1").arg(seed)))
             << test::attributeHeavyPlaylist(3000, seed);
@@ -411,6 +416,65 @@ void M3uParserEquivalenceTest::shortListsRegroupAsTheFirstForm()
     // Both kinds of change happened, not only lists left as they were.
     QVERIFY(renamed > 100);
     QVERIFY(moved > 100);
+}
+
+void M3uParserEquivalenceTest::groupsOfTheParseRegroupAsTheFirstForm_data()
+{
+    QTest::addColumn<int>("most"); // entries per list: 1 to most
+    QTest::addColumn<int>("rounds");
+    QTest::newRow("short lists (looked at directly up to sixteen)") << 24 << 600;
+    QTest::newRow("longer lists") << 400 << 40;
+}
+
+void M3uParserEquivalenceTest::groupsOfTheParseRegroupAsTheFirstForm()
+{
+    // The parse tells each item's group as it goes; the regroup must come
+    // out as the first form's, which compares the category texts. Entries
+    // drawn at random from groups that meet where that can go wrong: two
+    // group texts of one category (" News " and "News"), a group named as
+    // the titles' rules name ungrouped entries ("Live Channels"), generic
+    // groups named from their items' names, #EXTGRP groups, entries without
+    // a group whose titles give the same category again and again (in texts
+    // made anew each time or the rules' own shared ones), groups that come
+    // back after others and groups that stay together.
+    QFETCH(int, most);
+    QFETCH(int, rounds);
+    static const char* const kGroups[] = { " group-title=\"News\"", " group-title=\" News \"",
+        " group-title=\"Live Channels\"", " group-title=\"General\"", " group-title=\"Undefined\"",
+        " group-title=\"Sports\"", " group-title=\"\"", " group-title=\"Films\"", "", "", "" };
+    static const char* const kTitles[]
+        = { "BBC News", "FR: Sport 1", "Kids TV", "x", "Canal+ Cinema", "Al Jazeera (720p)",
+              "\xD0\xA0\xD0\xBE\xD1\x81\xD1\x81\xD0\xB8\xD1\x8F 1", "DE Sport HD", "Movie night" };
+    static const char* const kPaths[] = { "/live/", "/live/", "/movie/", "/series/" };
+    QRandomGenerator rng(73);
+    int moved = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const int n = 1 + int(rng.bounded(most));
+        // Mostly a few groups in long stretches, else every entry anywhere.
+        const bool stretches = rng.bounded(3) == 0;
+        QByteArray text = "#EXTM3U\n";
+        int group = int(rng.bounded(int(std::size(kGroups))));
+        for (int i = 0; i < n; ++i) {
+            if (!stretches || rng.bounded(8) == 0)
+                group = int(rng.bounded(int(std::size(kGroups))));
+            if (rng.bounded(10) == 0)
+                text += "#EXTGRP:" + QByteArray(rng.bounded(2) ? "News" : "General") + "\n";
+            text += "#EXTINF:-1" + QByteArray(kGroups[group]) + ","
+                + kTitles[rng.bounded(int(std::size(kTitles)))] + "\n";
+            text += "http://h" + QByteArray(kPaths[rng.bounded(int(std::size(kPaths)))])
+                + QByteArray::number(i) + ".ts\n";
+        }
+        const ItemVector want = m3u_reference::parseM3u(QString::fromUtf8(text), kNow);
+        const ItemVector got = parseM3uUtf8(text, kNow);
+        compareItems(got, want);
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(
+                QStringLiteral("round %1, %2 entries:\n%3").arg(round).arg(n).arg(QString::fromUtf8(text))));
+        for (size_t i = 0; i < got.size(); ++i)
+            moved += got[i].streamUrl.endsWith(QStringLiteral("/%1.ts").arg(i)) ? 0 : 1;
+    }
+    // Lists were reordered, not only left as they came.
+    QVERIFY(moved > rounds);
 }
 
 void M3uParserEquivalenceTest::shortTextsLookedAtToTheirLastByte()

@@ -3,11 +3,16 @@
 #include "core/base/long_date.h"
 #include "core/base/memory_monitor.h"
 #include "core/base/motion_setting.h"
+#include "core/base/prefault.h"
 #include "core/base/redact.h"
 #include "platform/hardware_id_source.h"
 #include "support/log_capture.h"
 
 #include <QtTest>
+#include <cstring>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 using namespace vexo;
 using OptText = std::optional<QString>;
@@ -428,7 +433,50 @@ private slots:
         QCOMPARE(formatLongDate(QDate(), QStringLiteral("en")), QString());
     }
 
-    void dateFormattingInitialises() { QCOMPARE(initDateFormatting(), OptText()); }
+    // Mapping a range ahead keeps what its pages hold: pages written before
+    // (mapped already, as a reused heap block's are) and fresh ones (zeros)
+    // in every mix, also past the chunks the mapped pages are asked about in.
+    void prefaultKeepsWrittenPages_data()
+    {
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<QString>("written"); // per page: 'x' written before, '.' fresh
+        QTest::newRow("all fresh") << 64 << QString(64, u'.');
+        QTest::newRow("all written") << 64 << QString(64, u'x');
+        QTest::newRow("written head") << 64 << QString(16, u'x') + QString(48, u'.');
+        QTest::newRow("written tail") << 64 << QString(48, u'.') + QString(16, u'x');
+        QTest::newRow("alternating") << 64 << QStringLiteral("x.").repeated(32);
+        QTest::newRow("runs across chunks")
+            << 9000 << QString(4000, u'.') + QString(200, u'x') + QString(4800, u'.');
+    }
+    void prefaultKeepsWrittenPages()
+    {
+#ifndef __linux__
+        QSKIP("pages are mapped ahead on Linux only");
+#else
+        QFETCH(int, pages);
+        QFETCH(QString, written);
+        const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        const size_t bytes = size_t(pages) * page;
+        void* mem = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        QVERIFY(mem != MAP_FAILED);
+        auto* data = static_cast<unsigned char*>(mem);
+        for (int p = 0; p < pages; ++p)
+            if (written[p] == u'x')
+                std::memset(data + size_t(p) * page, 0x40 + p % 64, page);
+        QVERIFY(prefaultMemory(data, bytes));
+        for (int p = 0; p < pages; ++p) {
+            const unsigned char want = written[p] == u'x' ? (0x40 + p % 64) : 0;
+            const unsigned char* at = data + size_t(p) * page;
+            QVERIFY2(at[0] == want && at[page / 2] == want && at[page - 1] == want,
+                qPrintable(QString::number(p)));
+        }
+        munmap(mem, bytes);
+#endif
+    }
+    void dateFormattingInitialises()
+    {
+        QCOMPARE(initDateFormatting(), OptText());
+    }
 };
 
 QTEST_GUILESS_MAIN(BaseServicesTest)

@@ -38,17 +38,24 @@ private slots:
     {
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("size");
-        QTest::newRow("one") << 1 << 5;
-        QTest::newRow("more than a batch of references") << 200000 << 1;
-        QTest::newRow("several blocks") << 3000 << 3000;
+        QTest::addColumn<qsizetype>("reserved"); // units asked for ahead, 0: none
+        QTest::newRow("one") << 1 << 5 << qsizetype(0);
+        QTest::newRow("more than a batch of references") << 200000 << 1 << qsizetype(0);
+        QTest::newRow("several blocks") << 3000 << 3000 << qsizetype(0);
+        QTest::newRow("one block reserved for all") << 3000 << 300 << qsizetype(3000 * 301);
+        QTest::newRow("reserved less than one text") << 50 << 3000 << qsizetype(100);
+        QTest::newRow("reserved past the largest block") << 3000 << 3000 << qsizetype(64) * 1024 * 1024;
     }
     void manyTextsOfOneBlock()
     {
         QFETCH(int, count);
         QFETCH(int, size);
+        QFETCH(qsizetype, reserved);
         std::vector<QString> texts;
         {
             TextArena arena;
+            if (reserved > 0)
+                arena.reserve(reserved);
             for (int i = 0; i < count; ++i) {
                 const QByteArray utf8 = QByteArray::number(i).rightJustified(size, 'x', true);
                 texts.push_back(arena.addUtf8(utf8.constData(), utf8.size()));
@@ -66,6 +73,14 @@ private slots:
         QString last = texts.back();
         texts.clear();
         QVERIFY(last.isDetached());
+        // Alone with its block, it grows and shrinks as any string does
+        // (in its block or in storage of its own).
+        const QString want(last.constData(), last.size()); // a copy of its own
+        last.append(QString(5000, u'+'));
+        QCOMPARE(last, want + QString(5000, u'+'));
+        last.resize(1);
+        last.prepend(u'<');
+        QCOMPARE(last, u'<' + want.left(1));
     }
 
     void decodeIsThatOfFromUtf8_data()

@@ -906,6 +906,7 @@ struct GroupFacts {
     bool usable = false;
     mutable SharedText category; // for a usable group
     WordKind words = WordKind::none;
+    mutable int categoryGroup = -1; // its items' group in CategoryGroups, once told
 };
 
 bool sameText(const QString& a, const QString& b)
@@ -937,6 +938,142 @@ constexpr char kDigitPairs[]
       "8081828384858687888990919293949596979899";
 
 char16_t* writeLargeNumber(char16_t* out, qint64 v);
+
+// A short list (the most of them) is looked at directly before any plan is
+// made.
+constexpr size_t kFewItems = 16;
+
+// The group of each item of a list (its category text: groups numbered in
+// the order of their first items) and what regrouping needs of them.
+struct ItemGroups {
+    std::vector<uint32_t> groupOf; // per item
+    std::vector<uint32_t> size; // per group: its items
+    std::vector<uint32_t> first; // per group: its first item
+    bool scattered = false; // a group comes back after another one began
+};
+
+// What regroupGenericCategories makes of items whose groups are known: the
+// items in the order of their groups, each group's items in their order, and
+// the name of each generic group of two or more items made from all its
+// items' names.
+ItemVector regroupByGroups(ItemVector items, const ItemGroups& groups);
+
+// The group of each item of a parse, told as the items are made: groups
+// are the distinct category texts, numbered in the order of their first
+// item. Regrouping then needs no look at the items' texts to order them.
+class CategoryGroups {
+public:
+    void reserve(size_t count) { m_groups.groupOf.reserve(count); }
+
+    // The next item's category, the text of a group of the parse that every
+    // item of it shares; known is that group's memo of its category group
+    // (-1 until its first item is told).
+    void addShared(const QString& category, int& known)
+    {
+        if (known < 0) [[unlikely]]
+            known = int(groupOfText(category));
+        push(uint32_t(known));
+    }
+    // The next item's category, a text made for that item or one of the
+    // naming rules' own texts (the same storage every time they are used).
+    void addOwn(const QString& category)
+    {
+        // Storage seen before holds the same text: every text told stays
+        // alive in its item while the parse runs.
+        const QChar* data = category.constData();
+        Seen& seen = m_seen[(uintptr_t(data) >> 4) % kSeen];
+        if (seen.data != data || seen.size != category.size()) {
+            seen.data = data;
+            seen.size = category.size();
+            seen.group = groupOfText(category);
+        }
+        push(seen.group);
+    }
+
+    // The items told, in their order, regrouped (regroupByGroups).
+    ItemVector regroup(ItemVector items) const
+    {
+        Q_ASSERT(items.size() == m_groups.groupOf.size());
+        return regroupByGroups(std::move(items), m_groups);
+    }
+
+private:
+    // Open addressing over the texts' units: the groups are few, and most
+    // texts are told once per group (an own text once per item).
+    static size_t hashOf(const QString& text)
+    {
+        const auto* d = reinterpret_cast<const unsigned char*>(text.constData());
+        const size_t bytes = size_t(text.size()) * sizeof(QChar);
+        uint64_t h = bytes * 0x9E3779B97F4A7C15ull;
+        if (bytes >= 8) {
+            uint64_t a, b;
+            std::memcpy(&a, d, 8);
+            std::memcpy(&b, d + bytes - 8, 8);
+            h ^= a * 0xBF58476D1CE4E5B9ull;
+            h ^= (b ^ (b >> 31)) * 0x94D049BB133111EBull;
+        } else {
+            for (size_t i = 0; i < bytes; ++i)
+                h = (h ^ d[i]) * 0x100000001B3ull;
+        }
+        return size_t(h ^ (h >> 29));
+    }
+    uint32_t groupOfText(const QString& category)
+    {
+        if (2 * (m_texts.size() + 1) > m_slots.size()) [[unlikely]]
+            grow();
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hashOf(category) & mask;; i = (i + 1) & mask) {
+            const uint32_t slot = m_slots[i];
+            if (slot == kFree) {
+                const auto group = uint32_t(m_texts.size());
+                m_slots[i] = group;
+                m_texts.push_back(category);
+                m_groups.size.push_back(0);
+                m_groups.first.push_back(uint32_t(m_groups.groupOf.size()));
+                return group;
+            }
+            const QString& text = m_texts[slot];
+            if (text.size() == category.size()
+                && std::memcmp(text.constData(), category.constData(), size_t(text.size()) * sizeof(QChar))
+                    == 0)
+                return slot;
+        }
+    }
+    void grow()
+    {
+        m_slots.assign(std::max<size_t>(32, m_slots.size() * 2), kFree);
+        const size_t mask = m_slots.size() - 1;
+        for (uint32_t g = 0; g < m_texts.size(); ++g) {
+            size_t i = hashOf(m_texts[g]) & mask;
+            while (m_slots[i] != kFree)
+                i = (i + 1) & mask;
+            m_slots[i] = g;
+        }
+    }
+    void push(uint32_t group)
+    {
+        // A group that comes back after another one began: the items must move.
+        if (group != m_lastGroup) {
+            m_groups.scattered |= group + 1 < uint32_t(m_groups.size.size());
+            m_lastGroup = group;
+        }
+        ++m_groups.size[group];
+        m_groups.groupOf.push_back(group);
+    }
+
+    static constexpr uint32_t kFree = uint32_t(-1);
+    struct Seen {
+        const QChar* data = nullptr;
+        qsizetype size = -1;
+        uint32_t group = 0;
+    };
+    static constexpr size_t kSeen = 16;
+    std::array<Seen, kSeen> m_seen {}; // storage of own texts -> group
+    ItemGroups m_groups;
+    std::vector<QString> m_texts; // per group: its category text
+    std::vector<uint32_t> m_slots; // text hash -> group
+    uint32_t m_lastGroup = kFree;
+};
 
 // Writes v in decimal at out; returns the end.
 inline char16_t* writeNumber(char16_t* out, qint64 v)
@@ -1235,6 +1372,21 @@ public:
 
     // Room for count items, mapped at once.
     void reserve(size_t count) { reserveItems(m_items, count); }
+    // Room for a whole text of bytes bytes holding at most count entries:
+    // the items, their texts (each byte gives at most one unit, and each
+    // item at most an id made of the time and a line number, and the ends
+    // of its texts) and, for a list longer than a few items, the group of
+    // each item told as it is made, for takeRegrouped. (A short list is
+    // regrouped from its texts: mostly it is looked at and left as it is.)
+    void reserveWhole(size_t count, size_t bytes)
+    {
+        reserve(count);
+        m_arena.reserve(qsizetype(bytes + count * kIdAndEndsUnits));
+        if (count > kFewItems) {
+            m_categoryGroups.emplace();
+            m_categoryGroups->reserve(count);
+        }
+    }
 
     // The lines of [data, data + n), each up to its '\n', and the line after
     // the last '\n' (empty when the text ends with one).
@@ -1274,9 +1426,12 @@ public:
     }
 
     // The items in the order of their entries.
-    ItemVector takeItems()
+    ItemVector takeItems() { return std::move(m_items); }
+    // The items regrouped (regroupGenericCategories).
+    ItemVector takeRegrouped()
     {
-        return std::move(m_items);
+        return m_categoryGroups ? m_categoryGroups->regroup(std::move(m_items))
+                                : regroupGenericCategories(std::move(m_items));
     }
 
 private:
@@ -1382,8 +1537,12 @@ private:
         if (facts && facts->usable) {
             item.category = facts->category.copy();
             item.categoryId.emplace(facts->group.copy());
+            if (m_categoryGroups)
+                m_categoryGroups->addShared(item.category, facts->categoryGroup);
         } else {
             item.category = m3u_naming::categoryOfUngroupedTitle(item.type, item.name);
+            if (m_categoryGroups)
+                m_categoryGroups->addOwn(item.category);
         }
 
         {
@@ -1403,7 +1562,9 @@ private:
             item.logoUrl.emplace(addText(m_arena, *entry.logo, m_textEnd));
     }
 
+    static constexpr size_t kIdAndEndsUnits = 48;
     ItemVector m_items;
+    std::optional<CategoryGroups> m_categoryGroups; // the group of each item, for the regroup
     TextArena m_arena;
     GroupTable m_groups;
     char16_t m_nowText[24];
@@ -1421,9 +1582,9 @@ private:
 ItemVector parseValidUtf8(Utf8View text, qint64 nowMs, size_t entries)
 {
     EntryParser parser(nowMs);
-    parser.reserve(entries);
+    parser.reserveWhole(entries, text.size());
     parser.lines(text.data(), text.size());
-    return regroupGenericCategories(parser.takeItems());
+    return parser.takeRegrouped();
 }
 
 // What one look at a short text tells: whether it is ASCII only (valid
@@ -1920,8 +2081,9 @@ struct RegroupPlan {
     }
 };
 
-// The plan over n items; at(i) is the item i.
-template <typename At> RegroupPlan planRegroup(size_t n, const At& at)
+// The plan over n items; at(i) is the item i. Without nameGeneric the
+// generic groups are left unnamed.
+template <typename At> RegroupPlan planRegroup(size_t n, const At& at, bool nameGeneric = true)
 {
     RegroupPlan plan;
     plan.n = n;
@@ -1978,7 +2140,7 @@ template <typename At> RegroupPlan planRegroup(size_t n, const At& at)
         groupSize[runs[r].group] += plan.runEnd(r) - runs[r].start;
 
     // Generic groups of two or more items get one name from all their items.
-    for (qsizetype g = 0; g < groupFirst.size(); ++g) {
+    for (qsizetype g = 0; nameGeneric && g < groupFirst.size(); ++g) {
         const ContentItem& first = at(groupFirst[g]);
         if (groupSize[g] < 2 || !m3u_naming::isUnusableGroup(QStringView(first.category)))
             continue;
@@ -1994,9 +2156,81 @@ template <typename At> RegroupPlan planRegroup(size_t n, const At& at)
     return plan;
 }
 
-// A short list (the most of them) is looked at directly before any plan is
-// made.
-constexpr size_t kFewItems = 16;
+// Puts the item source[p] at every place p (source is a permutation; it is
+// spent), moving the items along the cycles of the permutation in place.
+template <typename Index> void moveIntoOrder(ItemVector& items, std::vector<Index>& source)
+{
+    // The items are moved as their bytes: every item ends up in exactly one
+    // place, none is copied or dropped, so this is a relocation of each, which
+    // its members allow (QString is relocatable, as are std::optional of it
+    // and std::shared_ptr); no move and no destructor runs on the way.
+    static_assert(QTypeInfo<QString>::isRelocatable);
+    const auto place = [&](void* to, const void* from) { std::memcpy(to, from, sizeof(ContentItem)); };
+    constexpr Index kDone = Index(-1);
+    const size_t n = items.size();
+    alignas(ContentItem) unsigned char held[sizeof(ContentItem)];
+    for (size_t start = 0; start < n; ++start) {
+        if (source[start] == kDone || source[start] == start) {
+            source[start] = kDone;
+            continue;
+        }
+        place(held, &items[start]);
+        size_t at = start;
+        while (source[at] != start) {
+            const size_t from = source[at];
+            place(&items[at], &items[from]);
+            source[at] = kDone;
+            at = from;
+        }
+        place(&items[at], held);
+        source[at] = kDone;
+    }
+}
+
+ItemVector regroupByGroups(ItemVector items, const ItemGroups& groups)
+{
+    const size_t n = items.size();
+    if (n <= 1) // one item is its own group of one: nothing to rename or move
+        return items;
+    const size_t count = groups.size.size();
+
+    // Generic groups of two or more items get one name from all their
+    // items' names.
+    std::vector<uint32_t> generic; // the groups to name
+    for (uint32_t g = 0; g < count; ++g)
+        if (groups.size[g] >= 2 && m3u_naming::isUnusableGroup(QStringView(items[groups.first[g]].category)))
+            generic.push_back(g);
+    if (!generic.empty()) {
+        std::vector<int> slot(count, -1);
+        std::vector<QStringList> names(generic.size());
+        for (size_t k = 0; k < generic.size(); ++k) {
+            slot[generic[k]] = int(k);
+            names[k].reserve(qsizetype(groups.size[generic[k]]));
+        }
+        for (size_t i = groups.first[generic.front()]; i < n; ++i)
+            if (const int k = slot[groups.groupOf[i]]; k >= 0)
+                names[size_t(k)].append(items[i].name);
+        std::vector<QString> to(generic.size());
+        for (size_t k = 0; k < generic.size(); ++k)
+            to[k] = m3u_naming::categoryOfGenericGroup(items[groups.first[generic[k]]].type, names[k]);
+        for (size_t i = groups.first[generic.front()]; i < n; ++i)
+            if (const int k = slot[groups.groupOf[i]]; k >= 0)
+                items[i].category = to[size_t(k)];
+    }
+
+    // Every group's items together already, groups in the order of their
+    // first items (the usual case): move nothing.
+    if (!groups.scattered)
+        return items;
+    std::vector<uint32_t> next(count);
+    for (size_t g = 1; g < count; ++g)
+        next[g] = next[g - 1] + groups.size[g - 1];
+    std::vector<uint32_t> source(n); // position -> the item that goes there
+    for (size_t i = 0; i < n; ++i)
+        source[next[groups.groupOf[i]]++] = uint32_t(i);
+    moveIntoOrder(items, source);
+    return items;
+}
 
 // Whether regrouping leaves the list as it is: every category's items lie
 // together, and no group of two or more items has an unusable category
@@ -2029,56 +2263,17 @@ ItemVector regroupGenericCategories(ItemVector items)
         return items;
     if (n <= kFewItems && isSettled(items))
         return items;
-    const RegroupPlan plan = planRegroup(n, [&](size_t i) -> const ContentItem& { return items[i]; });
-    const auto& runs = plan.runs;
-    if (!plan.rename.empty())
-        for (qsizetype r = 0; r < runs.size(); ++r)
-            if (const std::optional<QString>* to = plan.renameOf(runs[r].group))
-                for (size_t i = runs[r].start; i < plan.runEnd(r); ++i)
-                    items[i].category = **to;
-
-    // Already contiguous (the usual case: every run is a group of its own):
-    // move nothing.
-    if (plan.contiguous())
-        return items;
-
-    // The items of each group in their order, group after group: the target
-    // of every item, then the moves along the cycles of that permutation, in
-    // place (no second list).
-    std::vector<size_t> next(size_t(plan.groupFirst.size()));
-    for (size_t g = 1; g < next.size(); ++g)
-        next[g] = next[g - 1] + plan.groupSize[qsizetype(g - 1)];
-    constexpr size_t kDone = size_t(-1);
-    std::vector<size_t> source(n); // position -> the item that goes there
-    for (qsizetype r = 0; r < runs.size(); ++r) {
-        size_t& to = next[size_t(runs[r].group)];
-        for (size_t i = runs[r].start; i < plan.runEnd(r); ++i)
-            source[to++] = i;
-    }
-    // The items are moved as their bytes: every item ends up in exactly one
-    // place, none is copied or dropped, so this is a relocation of each, which
-    // its members allow (QString is relocatable, as are std::optional of it
-    // and std::shared_ptr); no move and no destructor runs on the way.
-    static_assert(QTypeInfo<QString>::isRelocatable);
-    const auto place = [&](void* to, const void* from) { std::memcpy(to, from, sizeof(ContentItem)); };
-    alignas(ContentItem) unsigned char held[sizeof(ContentItem)];
-    for (size_t start = 0; start < n; ++start) {
-        if (source[start] == kDone || source[start] == start) {
-            source[start] = kDone;
-            continue;
-        }
-        place(held, &items[start]);
-        size_t at = start;
-        while (source[at] != start) {
-            const size_t from = source[at];
-            place(&items[at], &items[from]);
-            source[at] = kDone;
-            at = from;
-        }
-        place(&items[at], held);
-        source[at] = kDone;
-    }
-    return items;
+    const RegroupPlan plan = planRegroup(
+        n, [&](size_t i) -> const ContentItem& { return items[i]; }, /*nameGeneric=*/false);
+    ItemGroups groups;
+    groups.groupOf.resize(n);
+    for (qsizetype r = 0; r < plan.runs.size(); ++r)
+        std::fill(groups.groupOf.begin() + qsizetype(plan.runs[r].start),
+            groups.groupOf.begin() + qsizetype(plan.runEnd(r)), uint32_t(plan.runs[r].group));
+    groups.size.assign(plan.groupSize.begin(), plan.groupSize.end());
+    groups.first.assign(plan.groupFirst.begin(), plan.groupFirst.end());
+    groups.scattered = !plan.contiguous();
+    return regroupByGroups(std::move(items), groups);
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #include "core/base/prefault.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -14,6 +16,27 @@ namespace vexo {
 namespace {
 // Below this a range is not worth a system call.
 constexpr size_t kPrefaultMinBytes = size_t(64) << 10;
+
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+// The whole 2 MiB pages inside [from, to) are asked for as huge pages (where
+// the system hands them out on request): mapped in one step they are ready
+// at once, while small pages that were mapped still cost on their first
+// write. Only whole huge pages inside the range are marked, so no memory
+// outside it is taken.
+void adviseHuge(uintptr_t from, uintptr_t to)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t huge = uintptr_t(2) << 20;
+    const uintptr_t hugeFrom = (from + huge - 1) & ~(huge - 1);
+    const uintptr_t hugeTo = to & ~(huge - 1);
+    if (hugeTo > hugeFrom)
+        madvise(reinterpret_cast<void*>(hugeFrom), size_t(hugeTo - hugeFrom), MADV_HUGEPAGE);
+#else
+    (void)from;
+    (void)to;
+#endif
+}
+#endif
 } // namespace
 
 bool prefaultMemory(void* data, size_t bytes)
@@ -26,19 +49,39 @@ bool prefaultMemory(void* data, size_t bytes)
     const uintptr_t to = (uintptr_t(data) + bytes) & ~(page - 1);
     if (to <= from)
         return false;
-#ifdef MADV_HUGEPAGE
-    // The whole 2 MiB pages inside the range are asked for as huge pages
-    // (where the system hands them out on request): mapped in one step
-    // they are ready at once, while small pages that were mapped still cost
-    // on their first write. Only whole huge pages inside the range are
-    // marked, so no memory outside it is taken.
-    constexpr uintptr_t huge = uintptr_t(2) << 20;
-    const uintptr_t hugeFrom = (uintptr_t(data) + huge - 1) & ~(huge - 1);
-    const uintptr_t hugeTo = (uintptr_t(data) + bytes) & ~(huge - 1);
-    if (hugeTo > hugeFrom)
-        madvise(reinterpret_cast<void*>(hugeFrom), size_t(hugeTo - hugeFrom), MADV_HUGEPAGE);
-#endif
-    return madvise(reinterpret_cast<void*>(from), size_t(to - from), MADV_POPULATE_WRITE) == 0;
+    // Memory used before (a heap block freed and handed out again) is mostly
+    // mapped already. Asking for mapped pages again still costs a walk per
+    // small page, several times what asking which pages are there costs, so
+    // only the pages that are not there are asked for.
+    constexpr size_t kChunkPages = 4096;
+    unsigned char there[kChunkPages];
+    bool ok = true;
+    bool advised = false;
+    for (uintptr_t chunk = from; chunk < to; chunk += kChunkPages * page) {
+        const size_t pages = std::min<size_t>(kChunkPages, (to - chunk) / page);
+        if (mincore(reinterpret_cast<void*>(chunk), pages * page, there) != 0) {
+            // Not known: every page is asked for.
+            std::memset(there, 0, pages);
+        }
+        for (size_t i = 0; i < pages;) {
+            if (there[i] & 1) {
+                ++i;
+                continue;
+            }
+            size_t end = i + 1;
+            while (end < pages && !(there[end] & 1))
+                ++end;
+            if (!advised) {
+                adviseHuge(from, to);
+                advised = true;
+            }
+            ok = madvise(reinterpret_cast<void*>(chunk + i * page), (end - i) * page, MADV_POPULATE_WRITE)
+                    == 0
+                && ok;
+            i = end;
+        }
+    }
+    return ok;
 #else
     (void)data;
     (void)bytes;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <tuple>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -11,10 +12,12 @@ namespace vexo {
 
 namespace {
 
-// Blocks grow from small (a short list wastes little) to this size; a block
-// this big holds at least three whole 2 MiB pages, which prefaultMemory maps
-// as huge pages.
+// Blocks grow from small (a short list wastes little) to this size.
 constexpr qsizetype kMaxBlockUnits = qsizetype(4) << 20; // 8 MiB of UTF-16
+constexpr qsizetype kHugePageBytes = qsizetype(2) << 20;
+// Blocks of two huge pages or more are made of whole huge pages, which
+// prefaultMemory maps as such.
+constexpr qsizetype kHugeBlockUnits = 2 * kHugePageBytes / qsizetype(sizeof(char16_t));
 
 } // namespace
 
@@ -50,15 +53,43 @@ void TextArena::newBlock(qsizetype minUnits)
     releaseBlock();
     const qsizetype units = std::max(m_nextBlockUnits, minUnits);
     m_nextBlockUnits = std::min(m_nextBlockUnits * 2, kMaxBlockUnits);
-    auto [header, data] = QTypedArrayData<char16_t>::allocate(units);
-    Q_CHECK_PTR(header);
+    QTypedArrayData<char16_t>* header = nullptr;
+    char16_t* data = nullptr;
+    if (units >= kHugeBlockUnits) {
+        // Whole 2 MiB pages from the start to the end: all of it is mapped as
+        // huge pages, one step of the mapping ahead (or one fault) per 2 MiB
+        // instead of one per 4 KiB. A string takes its block to start right
+        // after the header, so the block's capacity is counted from there,
+        // over the units before the aligned start too: a text left alone in
+        // the block sees the block as it is.
+        constexpr qsizetype kPageUnits = kHugePageBytes / qsizetype(sizeof(char16_t));
+        const qsizetype pages = (units + kPageUnits - 1) / kPageUnits;
+        QArrayData* d = nullptr;
+        data = static_cast<char16_t*>(
+            QArrayData::allocate(&d, sizeof(char16_t), kHugePageBytes, pages * kPageUnits));
+        header = static_cast<QTypedArrayData<char16_t>*>(d);
+        Q_CHECK_PTR(header);
+        const auto* start = QTypedArrayData<char16_t>::dataStart(
+            header, alignof(QTypedArrayData<char16_t>::AlignmentDummy));
+        header->alloc += qsizetype(data - start);
+    } else {
+        std::tie(header, data) = QTypedArrayData<char16_t>::allocate(units);
+        Q_CHECK_PTR(header);
+    }
     // No other thread sees the new block yet.
     header->ref_.storeRelaxed(1 + kReferenceBatch);
     m_spareReferences = kReferenceBatch;
     m_block = header;
     m_at = data;
-    m_end = data + header->allocatedCapacity();
+    m_end = QTypedArrayData<char16_t>::dataStart(header, alignof(QTypedArrayData<char16_t>::AlignmentDummy))
+        + header->allocatedCapacity();
     m_mappedTo = m_at;
+}
+
+void TextArena::reserve(qsizetype units)
+{
+    if (!m_block)
+        m_nextBlockUnits = std::clamp(units, m_nextBlockUnits, kMaxBlockUnits);
 }
 
 void TextArena::makeRoom(qsizetype maxUnits)

@@ -38,6 +38,12 @@ public:
     TextArena(const TextArena&) = delete;
     TextArena& operator=(const TextArena&) = delete;
 
+    // Room for about units UTF-16 units of texts ahead: the first block is
+    // made that big (within the largest block size), so a list whose text
+    // volume is known takes one block instead of a chain of growing ones.
+    // Only the pages that texts are written to are mapped.
+    void reserve(qsizetype units);
+
     // The text as a QString in the arena; an empty text is a plain empty
     // QString.
     QString add(QStringView text);
