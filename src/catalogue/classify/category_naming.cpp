@@ -413,6 +413,17 @@ std::optional<QString> categoryNameFromItemNames(std::span<const QString> names,
     return composedName(region ? &*region : nullptr, genre, kind);
 }
 
+QString categoryNameOfTitle(const QString& title, QStringView kind)
+{
+    const QString* region = nullptr;
+    int genre = -1;
+    if (shortNameFacts(title, region, genre))
+        return !region && genre < 0 ? fallbackCategoryName(kind) : composedName(region, genre, kind);
+    if (auto n = categoryNameFromItemNames(std::span<const QString>(&title, 1), kind))
+        return *std::move(n);
+    return fallbackCategoryName(kind);
+}
+
 QString fallbackCategoryName(QStringView kind)
 {
     static const QString kMovies = u"Movies"_qs, kSeries = u"Series"_qs, kLive = u"Live Channels"_qs;

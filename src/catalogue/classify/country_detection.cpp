@@ -919,6 +919,22 @@ const QString* codeOfScriptsText(unsigned seen)
     return &kCodes[__builtin_ctz(seen)];
 }
 
+// countryCodeOfAscii.
+const QString* codeOfAsciiScan(const Tables& t, QStringView upper, const AsciiNameScan& scan)
+{
+    if (scan.keywordRow >= 0)
+        return &t.codes[scan.keywordRow];
+    if (int p = asciiPrefixIndex(t, upper); p >= 0)
+        return &t.codes[p];
+    if (scan.delimiter) {
+        const int k = upper.size() <= 128 ? delimitedTokenIndexAt(t, upper, scan.delimiterPlaces)
+                                          : delimitedTokenIndex(t, upper);
+        if (k >= 0)
+            return &t.codes[k];
+    }
+    return scan.token;
+}
+
 // The country (as countryCodeOf) and the genre of a name of at most
 // kShortName units whose units all agree (see FoldBlock), from one pass over
 // its folded form; false for a name with a unit that does not.
@@ -994,7 +1010,7 @@ bool shortNameFactsOf(const Tables& t, QStringView name, const QString*& code, i
         if (!scanAsciiName(folded, n, scan))
             return false;
         genre = scan.genre;
-        code = countryCodeOfAscii(up, scan);
+        code = codeOfAsciiScan(t, up, scan);
         return true;
     }
     if (!scanFoldedName(folded, n, scan))
@@ -1200,18 +1216,7 @@ CountryCode countryCodeOf(QStringView name)
 
 const QString* countryCodeOfAscii(QStringView upper, const AsciiNameScan& scan)
 {
-    const Tables& t = tables();
-    if (scan.keywordRow >= 0)
-        return &t.codes[scan.keywordRow];
-    if (int p = asciiPrefixIndex(t, upper); p >= 0)
-        return &t.codes[p];
-    if (scan.delimiter) {
-        const int k = upper.size() <= 128 ? delimitedTokenIndexAt(t, upper, scan.delimiterPlaces)
-                                          : delimitedTokenIndex(t, upper);
-        if (k >= 0)
-            return &t.codes[k];
-    }
-    return scan.token;
+    return codeOfAsciiScan(tables(), upper, scan);
 }
 
 bool shortNameFacts(QStringView name, const QString*& code, int& genre)

@@ -942,8 +942,17 @@ public:
         m_nowSize = writeNumber(m_nowText, nowMs) - m_nowText;
     }
 
-    // Room for count items, mapped at once.
-    void reserve(size_t count) { reserveItems(m_items, count); }
+    // Room for count items, mapped at once, and for the texts of a short
+    // list in one small block: with its header it stays within the sizes
+    // the allocator hands out from its per-thread lists (about 1 KiB).
+    void reserve(size_t count, size_t textBytes = size_t(-1))
+    {
+        reserveItems(m_items, count);
+        constexpr size_t kSmallText = 1024;
+        constexpr qsizetype kSmallBlockUnits = 480;
+        if (textBytes <= kSmallText)
+            m_arena.expectFewUnits(kSmallBlockUnits);
+    }
 
     // The lines of [data, data + n), each up to its '\n', and the line after
     // the last '\n' (empty when the text ends with one).
@@ -1048,7 +1057,7 @@ private:
 ItemVector parseValidUtf8(Utf8View text, qint64 nowMs, size_t entries)
 {
     EntryParser parser(nowMs);
-    parser.reserve(entries);
+    parser.reserve(entries, text.size());
     parser.lines(text.data(), text.size());
     return regroupGenericCategories(parser.takeItems());
 }
