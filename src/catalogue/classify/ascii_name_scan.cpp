@@ -48,7 +48,11 @@ struct Automaton {
     bool ok = false;
     std::array<std::uint8_t, 128> classOf {}; // 0: a character of no word
     std::uint32_t classes = 1;
-    std::vector<std::uint16_t> next;
+    // The table: while it is made each entry is a state (kEnds set where
+    // words end), then the place of the state's row (state × classes) with
+    // kStepEnds set there instead.
+    static constexpr std::uint32_t kStepEnds = 0x80000000u;
+    std::vector<std::uint32_t> step;
     // The words that end at each state, as a range of words: the state's
     // own in the order they were added, then those of its links.
     struct Range {
@@ -219,8 +223,9 @@ struct Automaton {
         // the state each word ends at.
         // The table is about a megabyte: its pages are mapped in one step
         // rather than faulted in one by one.
+        std::vector<std::uint32_t>& next = step;
         next.reserve((chars + 1) * C);
-        prefaultMemory(next.data(), next.capacity() * sizeof(std::uint16_t));
+        prefaultMemory(next.data(), next.capacity() * sizeof(std::uint32_t));
         next.assign(C, 0);
         std::uint32_t states = 1;
         std::vector<std::uint32_t> stateOf(all.size());
@@ -277,7 +282,7 @@ struct Automaton {
         queue.push_back(0);
         for (size_t q = 0; q < queue.size(); ++q) {
             const std::uint32_t s = queue[q];
-            std::uint16_t* row = next.data() + size_t(s) * C;
+            std::uint32_t* row = next.data() + size_t(s) * C;
             // A step that leaves the trie goes where the fallback's goes;
             // the root's go back to the root (its row holds zeros there).
             if (s != 0)
@@ -288,7 +293,7 @@ struct Automaton {
                 fail[to] = f;
                 wordLink[to] = hasOwn(f) ? f : wordLink[f];
                 ends[to] = hasOwn(to) || wordLink[to] != 0;
-                row[classTo[to]] = std::uint16_t(to | (ends[to] ? kEnds : 0));
+                row[classTo[to]] = std::uint32_t(to | (ends[to] ? kEnds : 0));
                 queue.push_back(to);
             }
         }
@@ -305,6 +310,9 @@ struct Automaton {
             std::copy(words.begin() + link.from, words.begin() + link.to, words.begin() + std::ptrdiff_t(at));
             endingAt[s].to = std::uint32_t(words.size());
         }
+        // Rows by place: a step of the pass is one load, no multiply.
+        for (std::uint32_t& e : step)
+            e = (e & kState) * C | (e & kEnds ? kStepEnds : 0);
         ok = true;
     }
 };
@@ -325,7 +333,7 @@ namespace {
 template <bool Other>
 void scanUnits(const Automaton& a, const char16_t* lower, qsizetype n, AsciiNameScan& scan)
 {
-    const std::uint16_t* const next = a.next.data();
+    const std::uint32_t* const step = a.step.data();
     const std::uint32_t C = a.classes;
     // Keywords: the highest weight, then the longest, then the first to
     // start (the automaton sees words where they end; with the same weight
@@ -399,12 +407,12 @@ void scanUnits(const Automaton& a, const char16_t* lower, qsizetype n, AsciiName
             take(o->word, start);
         }
     };
-    std::uint32_t s = 0;
+    std::uint32_t row = 0; // the place of the state's row
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = lower[i];
         if constexpr (Other) {
             if (c >= 0x80) {
-                s = 0;
+                row = 0;
                 const char16_t next1 = i + 1 < n ? lower[i + 1] : Automaton::kEnd;
                 const char16_t next2 = i + 2 < n ? lower[i + 2] : Automaton::kEnd;
                 const std::uint64_t key = Automaton::keyOf(c, next1, next2);
@@ -418,13 +426,13 @@ void scanUnits(const Automaton& a, const char16_t* lower, qsizetype n, AsciiName
                 continue;
             }
         }
-        const std::uint16_t e = next[s * C + a.classOf[c]];
-        s = e & Automaton::kState;
-        if (!(e & Automaton::kEnds))
+        const std::uint32_t e = step[row + a.classOf[c]];
+        row = e & ~Automaton::kStepEnds;
+        if (!(e & Automaton::kStepEnds))
             continue;
         // The words that end at i.
         const bool endsWord = i + 1 == n || !isWordChar(lower[i + 1]);
-        const Automaton::Range r = a.endingAt[s];
+        const Automaton::Range r = a.endingAt[row / C];
         for (const Word *w = a.words.data() + r.from, *end = a.words.data() + r.to; w != end; ++w) {
             const qsizetype start = i + 1 - w->len;
             if (w->whole && (!endsWord || (start > 0 && isWordChar(lower[start - 1]))))

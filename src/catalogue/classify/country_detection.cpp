@@ -714,6 +714,15 @@ int delimitedTokenIndexAt(const Tables& t, QStringView s, const std::uint64_t (&
         }
         if (i < 0 || i >= s.size())
             break;
+        // Most delimiters are followed by neither a capital nor a blank
+        // ("(720p)"): no code stands there.
+        if (i + 1 < s.size()) {
+            const char16_t next = s[i + 1].unicode();
+            if (!(next >= u'A' && next <= u'Z') && !isEcmaSpace(next)) {
+                p = i + 1;
+                continue;
+            }
+        }
         const qsizetype a = skipSpace(s, i + 1);
         const qsizetype run = letterRun(s, a);
         if (run >= 2 && run <= 4) {
