@@ -79,8 +79,10 @@ struct Automaton {
     std::vector<KeySlot> keySlots; // open addressing, a power of two
     std::uint32_t keyShift = 26;
     // One bit per hashed key; one per hashed anchor and unit after it that
-    // end a word; one per anchor unit that ends a word.
+    // begin a word, and one for those that end a word; one per anchor unit
+    // that ends a word.
     std::vector<std::uint64_t> keyBits = std::vector<std::uint64_t>(1024, 0);
+    std::vector<std::uint64_t> pairStarts = std::vector<std::uint64_t>(1024, 0);
     std::vector<std::uint64_t> pairEnds = std::vector<std::uint64_t>(1024, 0);
     std::vector<std::uint64_t> anchorEnds = std::vector<std::uint64_t>(1024, 0);
     // False when a code token of three or more has a unit outside ASCII or
@@ -148,10 +150,13 @@ struct Automaton {
             keySlots[at] = { key, std::uint32_t(i) << 12 | std::uint32_t(j - i) };
             setBit(keyBits, hashOf(key) >> 16);
             const auto anchor = char16_t(key >> 32), next = char16_t(key >> 16), after = char16_t(key);
-            if (next == kEnd)
+            if (next == kEnd) {
                 setBit(anchorEnds, anchor);
-            else if (after == kEnd)
-                setBit(pairEnds, pairBit(anchor, next));
+            } else {
+                setBit(pairStarts, pairBit(anchor, next));
+                if (after == kEnd)
+                    setBit(pairEnds, pairBit(anchor, next));
+            }
             i = j;
         }
     }
@@ -413,15 +418,23 @@ void scanUnits(const Automaton& a, const char16_t* lower, qsizetype n, AsciiName
         if constexpr (Other) {
             if (c >= 0x80) {
                 row = 0;
-                const char16_t next1 = i + 1 < n ? lower[i + 1] : Automaton::kEnd;
-                const char16_t next2 = i + 2 < n ? lower[i + 2] : Automaton::kEnd;
-                const std::uint64_t key = Automaton::keyOf(c, next1, next2);
-                if (Automaton::bitAt(a.keyBits, Automaton::hashOf(key) >> 16))
-                    anchoredAt(i, key);
-                // The words that end one or two units after their anchor.
-                if (next2 != Automaton::kEnd && Automaton::bitAt(a.pairEnds, Automaton::pairBit(c, next1)))
-                    anchoredAt(i, Automaton::keyOf(c, next1, Automaton::kEnd));
-                if (next1 != Automaton::kEnd && Automaton::bitAt(a.anchorEnds, c))
+                // The words that go on after their anchor, by the anchor and
+                // the unit after it first (most pairs begin none).
+                if (i + 1 < n) {
+                    const char16_t next1 = lower[i + 1];
+                    const std::uint32_t pair = Automaton::pairBit(c, next1);
+                    if (Automaton::bitAt(a.pairStarts, pair)) {
+                        const char16_t next2 = i + 2 < n ? lower[i + 2] : Automaton::kEnd;
+                        const std::uint64_t key = Automaton::keyOf(c, next1, next2);
+                        if (Automaton::bitAt(a.keyBits, Automaton::hashOf(key) >> 16))
+                            anchoredAt(i, key);
+                        // Those that end one unit after their anchor.
+                        if (next2 != Automaton::kEnd && Automaton::bitAt(a.pairEnds, pair))
+                            anchoredAt(i, Automaton::keyOf(c, next1, Automaton::kEnd));
+                    }
+                }
+                // Those that end at their anchor.
+                if (Automaton::bitAt(a.anchorEnds, c))
                     anchoredAt(i, Automaton::keyOf(c, Automaton::kEnd, Automaton::kEnd));
                 continue;
             }
