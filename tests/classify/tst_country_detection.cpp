@@ -37,6 +37,32 @@ QString gluedName(QRandomGenerator& random, const QStringList& pieces, const QSt
     return text;
 }
 
+// The pieces of random names: the table's keywords (each outside ASCII
+// otherCopies times and then in upper case, none if 0), the code tokens in
+// both cases tokenCopies times and the genre words genreCopies times.
+QStringList namePieces(int otherCopies, int tokenCopies, int genreCopies)
+{
+    QStringList pieces;
+    for (const CountryRecord& r : countryTable())
+        for (const QString& k : r.wordKeywords + r.stemKeywords) {
+            if (std::none_of(k.begin(), k.end(), [](QChar c) { return c.unicode() >= 0x80; })) {
+                pieces << k;
+                continue;
+            }
+            for (int copy = 0; copy < otherCopies; ++copy)
+                pieces << k;
+            if (otherCopies > 0)
+                pieces << k.toUpper();
+        }
+    for (int copy = 0; copy < tokenCopies; ++copy)
+        for (const auto& [token, code] : tokenCodes())
+            pieces << token << token.toLower();
+    for (int copy = 0; copy < genreCopies; ++copy)
+        for (const auto& [genre, words] : groupGenreKeywords())
+            pieces << words;
+    return pieces;
+}
+
 // The plain forms of what one pass over a lower-case ASCII name finds.
 AsciiNameScan plainAsciiScan(QStringView lower)
 {
@@ -633,18 +659,9 @@ private slots:
     // characters between them.
     void asciiScanOfRandomNames()
     {
-        QStringList pieces;
-        for (const CountryRecord& r : countryTable())
-            for (const QString& k : r.wordKeywords + r.stemKeywords)
-                pieces << k;
         // The tokens and genre words are few against the keywords: each is
         // put in several times.
-        for (int copy = 0; copy < 8; ++copy)
-            for (const auto& [token, code] : tokenCodes())
-                pieces << token << token.toLower();
-        for (int copy = 0; copy < 40; ++copy)
-            for (const auto& [genre, words] : groupGenreKeywords())
-                pieces << words;
+        QStringList pieces = namePieces(0, 8, 40);
         pieces.removeIf([](const QString& p) {
             return std::any_of(p.begin(), p.end(), [](QChar c) { return c.unicode() >= 0x80; });
         });
@@ -714,19 +731,7 @@ private slots:
     // pass takes (Latin letters, blanks, Arabic, Greek with both sigmas).
     void shortNamesOfRandomPieces()
     {
-        QStringList pieces;
-        for (const CountryRecord& r : countryTable())
-            for (const QString& k : r.wordKeywords + r.stemKeywords)
-                if (std::any_of(k.begin(), k.end(), [](QChar c) { return c.unicode() >= 0x80; }))
-                    pieces << k << k << k.toUpper();
-                else
-                    pieces << k;
-        for (int copy = 0; copy < 8; ++copy)
-            for (const auto& [token, code] : tokenCodes())
-                pieces << token << token.toLower();
-        for (int copy = 0; copy < 20; ++copy)
-            for (const auto& [genre, words] : groupGenreKeywords())
-                pieces << words;
+        const QStringList pieces = namePieces(2, 8, 20);
         const QStringList glue { u" "_qs, u""_qs, u""_qs, u"|"_qs, u"["_qs, u"]"_qs, u"("_qs, u":"_qs,
             u"-"_qs, u"x"_qs, u"7"_qs, u"é"_qs, u"Ā"_qs, u"\u00a0"_qs, u"\u3000"_qs, u"ع"_qs, u"ς"_qs,
             u"σ"_qs, u"ж"_qs, u"中"_qs, u"\u00d7"_qs };
@@ -824,18 +829,6 @@ private slots:
             pieces << token;
         const QStringList glue { u" "_qs, u""_qs, u"|"_qs, u"["_qs, u"]"_qs, u"("_qs, u")"_qs, u":"_qs,
             u"-"_qs, u"x"_qs, u"7"_qs, u" "_qs, u"ß"_qs, u"İ"_qs };
-        const QStringList& arabic = arabicWorldCodes();
-        const auto plain = [&](const QString& name) -> CountryCode {
-            const bool arabicOnly
-                = std::any_of(name.begin(), name.end(), [](QChar c) { return isArabicUnit(c.unicode()); });
-            if (CountryCode k = keywordCountryMatch(plainFold(name), arabicOnly))
-                return k;
-            const QString upper = name.toUpper();
-            for (const CountryCode& c : { prefixCountryCode(upper), tokenCountryCode(upper) })
-                if (c && (!arabicOnly || arabic.contains(*c)))
-                    return c;
-            return plainScript(name);
-        };
         QRandomGenerator random(43);
         int found = 0, byScript = 0, longNames = 0;
         for (int round = 0; round < 4000; ++round) {
@@ -856,7 +849,7 @@ private slots:
             QCOMPARE(name.toUpper().toUpper(), name.toUpper());
             QCOMPARE(foldForMatching(name), plainFold(name));
             QCOMPARE(scriptCountryCode(name), plainScript(name));
-            const CountryCode expected = plain(name);
+            const CountryCode expected = plainCountryOf(name);
             QCOMPARE(countryCodeOf(name), expected);
             QCOMPARE(prefixCountryCode(name), prefixCountryCode(name.toUpper()));
             QCOMPARE(tokenCountryCode(name), tokenCountryCode(name.toUpper()));

@@ -668,6 +668,26 @@ bool isCloseDelimiter(char16_t c)
     return c == u'|' || c == u']' || c == u')' || c == u':';
 }
 
+// The code between the open delimiter at i and a close one: the code, else
+// -1 with p past what the search consumed (the close delimiter after a run
+// of capitals that is no code, else the open one).
+int codeAtDelimiter(const Tables& t, QStringView s, qsizetype i, qsizetype& p)
+{
+    const qsizetype a = skipSpace(s, i + 1);
+    const qsizetype run = letterRun(s, a);
+    if (run >= 2 && run <= 4) {
+        const qsizetype b = skipSpace(s, a + run);
+        if (b < s.size() && isCloseDelimiter(s[b].unicode())) {
+            if (int code = t.tokenCode(s.sliced(a, run)); code >= 0)
+                return code;
+            p = b + 1;
+            return -1;
+        }
+    }
+    p = i + 1;
+    return -1;
+}
+
 // Codes between delimiters, left to right, as a global search would see
 // them (a match consumes its closing delimiter).
 int delimitedTokenIndex(const Tables& t, QStringView s)
@@ -679,18 +699,8 @@ int delimitedTokenIndex(const Tables& t, QStringView s)
             ++i;
         if (i >= s.size())
             break;
-        const qsizetype a = skipSpace(s, i + 1);
-        const qsizetype run = letterRun(s, a);
-        if (run >= 2 && run <= 4) {
-            const qsizetype b = skipSpace(s, a + run);
-            if (b < s.size() && isCloseDelimiter(s[b].unicode())) {
-                if (int code = t.tokenCode(s.sliced(a, run)); code >= 0)
-                    return code;
-                p = b + 1;
-                continue;
-            }
-        }
-        p = i + 1;
+        if (int code = codeAtDelimiter(t, s, i, p); code >= 0)
+            return code;
     }
     return -1;
 }
@@ -723,18 +733,8 @@ int delimitedTokenIndexAt(const Tables& t, QStringView s, const std::uint64_t (&
                 continue;
             }
         }
-        const qsizetype a = skipSpace(s, i + 1);
-        const qsizetype run = letterRun(s, a);
-        if (run >= 2 && run <= 4) {
-            const qsizetype b = skipSpace(s, a + run);
-            if (b < s.size() && isCloseDelimiter(s[b].unicode())) {
-                if (int code = t.tokenCode(s.sliced(a, run)); code >= 0)
-                    return code;
-                p = b + 1;
-                continue;
-            }
-        }
-        p = i + 1;
+        if (int code = codeAtDelimiter(t, s, i, p); code >= 0)
+            return code;
     }
     return -1;
 }
