@@ -711,7 +711,7 @@ private slots:
             { u"Yıldız"_qs, u"Straße"_qs, u"İstanbul"_qs, u"\u212Aids"_qs, u"ſport"_qs, u"I\u0307"_qs,
                 u"\U0001F4FA TV"_qs, u"\uFFFF"_qs, u"ᾳ"_qs, u"ŉ"_qs, u"ɓENG"_qs, u"ENGȿ"_qs, u"ȺENG"_qs })
             row(n, false);
-        const QString longName = u"Россия "_qs.repeated(18);
+        const QString longName = u"Россия "_qs.repeated(19); // 133 units
         row(longName.first(128), true);
         row(longName.first(129), false);
     }
