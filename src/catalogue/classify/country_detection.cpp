@@ -928,7 +928,7 @@ const QString* codeOfScriptsText(unsigned seen)
     return &kCodes[__builtin_ctz(seen)];
 }
 
-// countryCodeOfAscii.
+// countryCodeOfAscii, with the tables at hand.
 const QString* codeOfAsciiScan(const Tables& t, QStringView upper, const AsciiNameScan& scan)
 {
     if (scan.keywordRow >= 0)
@@ -1162,9 +1162,9 @@ CountryCode countryCodeOf(QStringView name)
         if (shortNameFactsOf(t, name, code, genre))
             return code ? CountryCode(*code) : std::nullopt;
     }
-    // Short ASCII names when that cannot be: folding is lower-casing and upper-casing
-    // is per unit, so both forms are made on the stack in one pass, and no
-    // unit is Arabic or of another script looked for.
+    // Short ASCII names when that cannot be: folding is lower-casing and
+    // upper-casing is per unit, so both forms are made on the stack in one
+    // pass, and no unit is Arabic or of another script looked for.
     constexpr qsizetype kShort = 128;
     if (name.size() <= kShort) {
         char16_t lower[kShort], upper[kShort];
