@@ -265,6 +265,9 @@ private slots:
             for (const QString& kind : { u"live"_qs, u"movie"_qs }) {
                 const std::optional<QString> expected = plain(names, kind);
                 QCOMPARE(categoryNameFromItemNames(names, kind), expected);
+                if (names.size() == 1)
+                    QCOMPARE(
+                        categoryNameOfTitle(names[0], kind), expected.value_or(fallbackCategoryName(kind)));
                 genres += expected ? 1 : 0;
             }
             // Short texts: one or two pieces, as a group name.

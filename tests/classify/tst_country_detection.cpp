@@ -37,6 +37,32 @@ QString gluedName(QRandomGenerator& random, const QStringList& pieces, const QSt
     return text;
 }
 
+// The pieces of random names: the table's keywords (each outside ASCII
+// otherCopies times and then in upper case, none if 0), the code tokens in
+// both cases tokenCopies times and the genre words genreCopies times.
+QStringList namePieces(int otherCopies, int tokenCopies, int genreCopies)
+{
+    QStringList pieces;
+    for (const CountryRecord& r : countryTable())
+        for (const QString& k : r.wordKeywords + r.stemKeywords) {
+            if (std::none_of(k.begin(), k.end(), [](QChar c) { return c.unicode() >= 0x80; })) {
+                pieces << k;
+                continue;
+            }
+            for (int copy = 0; copy < otherCopies; ++copy)
+                pieces << k;
+            if (otherCopies > 0)
+                pieces << k.toUpper();
+        }
+    for (int copy = 0; copy < tokenCopies; ++copy)
+        for (const auto& [token, code] : tokenCodes())
+            pieces << token << token.toLower();
+    for (int copy = 0; copy < genreCopies; ++copy)
+        for (const auto& [genre, words] : groupGenreKeywords())
+            pieces << words;
+    return pieces;
+}
+
 // The plain forms of what one pass over a lower-case ASCII name finds.
 AsciiNameScan plainAsciiScan(QStringView lower)
 {
@@ -186,6 +212,52 @@ QStringList otherScriptPieces()
         u"ĲSSEL"_qs, u"ͅ"_qs, u"ǲ"_qs, u"Ω"_qs, u"ﭐ"_qs };
     p << QString(QChar(0xD800)) << QString(QChar(0xDC00)) << QString(QChar(0xDBFF));
     return p;
+}
+
+// The country by the plain steps over the name's plain forms, and the place
+// of the first genre with a keyword in its lower-case form.
+CountryCode plainCountryOf(const QString& name)
+{
+    const bool arabicOnly
+        = std::any_of(name.begin(), name.end(), [](QChar c) { return isArabicUnit(c.unicode()); });
+    if (CountryCode k = keywordCountryMatch(plainFold(name), arabicOnly))
+        return k;
+    const QString upper = name.toUpper();
+    for (const CountryCode& c : { prefixCountryCode(upper), tokenCountryCode(upper) })
+        if (c && (!arabicOnly || arabicWorldCodes().contains(*c)))
+            return c;
+    return plainScript(name);
+}
+
+int plainGenreOf(const QString& name)
+{
+    const QString lower = name.toLower();
+    const auto& genres = groupGenreKeywords();
+    for (int g = 0; g < int(genres.size()); ++g)
+        for (const QString& k : genres[g].second)
+            if (lower.contains(k))
+                return g;
+    return -1;
+}
+
+// The one pass over a short name against the plain forms; taken tells
+// whether the pass took the name.
+bool shortNameAgrees(const QString& name, bool* taken, QString* why)
+{
+    const QString* code = nullptr;
+    int genre = -1;
+    *taken = shortNameFacts(name, code, genre);
+    if (!*taken)
+        return true;
+    const CountryCode got = code ? CountryCode(*code) : std::nullopt, want = plainCountryOf(name);
+    if (got == want && genre == plainGenreOf(name))
+        return true;
+    *why = QStringLiteral("\"%1\": got %2/%3, want %4/%5")
+               .arg(name, got.value_or(u"-"_qs))
+               .arg(genre)
+               .arg(want.value_or(u"-"_qs))
+               .arg(plainGenreOf(name));
+    return false;
 }
 
 } // namespace
@@ -587,18 +659,9 @@ private slots:
     // characters between them.
     void asciiScanOfRandomNames()
     {
-        QStringList pieces;
-        for (const CountryRecord& r : countryTable())
-            for (const QString& k : r.wordKeywords + r.stemKeywords)
-                pieces << k;
         // The tokens and genre words are few against the keywords: each is
         // put in several times.
-        for (int copy = 0; copy < 8; ++copy)
-            for (const auto& [token, code] : tokenCodes())
-                pieces << token << token.toLower();
-        for (int copy = 0; copy < 40; ++copy)
-            for (const auto& [genre, words] : groupGenreKeywords())
-                pieces << words;
+        QStringList pieces = namePieces(0, 8, 40);
         pieces.removeIf([](const QString& p) {
             return std::any_of(p.begin(), p.end(), [](QChar c) { return c.unicode() >= 0x80; });
         });
@@ -619,6 +682,75 @@ private slots:
         for (int found : { keywords, tokens, genres })
             QVERIFY2(found > 150 && found < 1350,
                 qPrintable(QStringLiteral("%1 %2 %3").arg(keywords).arg(tokens).arg(genres)));
+    }
+
+    // The one pass over a short name in any script gives the country and the
+    // genre of the plain steps: words with units outside ASCII at the ends
+    // of the name, ending at their first such unit or with ASCII before it,
+    // whole words beside Latin letters, Arabic names with codes of other
+    // regions, blanks outside ASCII before a code, the final sigma. Names
+    // with a unit whose case forms differ in length or map into ASCII, a
+    // surrogate, U+FFFF or more than 128 units are left to the steps.
+    void shortNamesAgreeWithThePlainSteps_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("taken");
+        const auto row = [](const QString& name, bool taken) {
+            QTest::newRow(qPrintable(u'"' + name.left(40) + u'"')) << name << taken;
+        };
+        for (const QString& n : { u"Россия"_qs, u"Al Россия (720p)"_qs, u"росси"_qs, u"xроссия"_qs,
+                 u"Канал Первый [Not 24/7]"_qs, u"قناة الجزيرة"_qs, u"الجزيرة |FR|"_qs, u"قناة USA Sport"_qs,
+                 u"UK: قناة"_qs, u"arabic قناة"_qs, u"english قناة"_qs, u"latinoamérica"_qs, u"kurdî"_qs,
+                 u"Kurdîx"_qs, u"xkurdî"_qs, u"ÀKurdî"_qs, u"\u3000FR: Télé"_qs, u"\u00a0DE | Müzik"_qs,
+                 u"Ελλάς"_qs, u"ΕΛΛΆΣ"_qs, u"ρωσική ομοσπονδία"_qs, u"中国"_qs, u"中国电视"_qs,
+                 u"电视 中央"_qs, u"中"_qs, u"한국 TV"_qs, u"テレビ"_qs, u"עברית news"_qs, u"Música kids"_qs,
+                 u"Télé Sport"_qs, u"رياضة"_qs, u"كرة القدم"_qs, u"Fußball"_qs, u"(Télé) [ARB]"_qs,
+                 u"Türkiye"_qs, u"TÜRKIYE"_qs, u"é"_qs, u"ÉÉÉ ENG"_qs, u"ρως"_qs, u"Η ΡΩΣΙΑ"_qs })
+            row(n, n != u"Fußball"_qs);
+        for (const QString& n :
+            { u"Yıldız"_qs, u"Straße"_qs, u"İstanbul"_qs, u"\u212Aids"_qs, u"ſport"_qs, u"I\u0307"_qs,
+                u"\U0001F4FA TV"_qs, u"\uFFFF"_qs, u"ᾳ"_qs, u"ŉ"_qs, u"ɓENG"_qs, u"ENGȿ"_qs, u"ȺENG"_qs })
+            row(n, false);
+        const QString longName = u"Россия "_qs.repeated(19); // 133 units
+        row(longName.first(128), true);
+        row(longName.first(129), false);
+    }
+    void shortNamesAgreeWithThePlainSteps()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, taken);
+        bool wasTaken = false;
+        QString why;
+        QVERIFY2(shortNameAgrees(name, &wasTaken, &why), qPrintable(why));
+        QCOMPARE(wasTaken, taken);
+        QCOMPARE(countryCodeOf(name), plainCountryOf(name));
+    }
+
+    // The same on random names glued from the keywords of every script,
+    // the code tokens and the genre words, with glue outside ASCII that the
+    // pass takes (Latin letters, blanks, Arabic, Greek with both sigmas).
+    void shortNamesOfRandomPieces()
+    {
+        const QStringList pieces = namePieces(2, 8, 20);
+        const QStringList glue { u" "_qs, u""_qs, u""_qs, u"|"_qs, u"["_qs, u"]"_qs, u"("_qs, u":"_qs,
+            u"-"_qs, u"x"_qs, u"7"_qs, u"é"_qs, u"Ā"_qs, u"\u00a0"_qs, u"\u3000"_qs, u"ع"_qs, u"ς"_qs,
+            u"σ"_qs, u"ж"_qs, u"中"_qs, u"\u00d7"_qs };
+        QRandomGenerator random(61);
+        int taken = 0, found = 0, genres = 0;
+        for (int round = 0; round < 3000; ++round) {
+            QString name = gluedName(random, pieces, glue);
+            if (random.bounded(3) == 0)
+                name = name.toUpper();
+            bool wasTaken = false;
+            QString why;
+            QVERIFY2(shortNameAgrees(name, &wasTaken, &why),
+                qPrintable(QStringLiteral("round %1: ").arg(round) + why));
+            taken += wasTaken ? 1 : 0;
+            found += wasTaken && plainCountryOf(name) ? 1 : 0;
+            genres += wasTaken && plainGenreOf(name) >= 0 ? 1 : 0;
+        }
+        QVERIFY2(taken > 2000 && found > 1000 && genres > 200,
+            qPrintable(QStringLiteral("%1 %2 %3").arg(taken).arg(found).arg(genres)));
     }
 
     // The unit-by-unit mappings against QString's: every unit of the first
@@ -697,18 +829,6 @@ private slots:
             pieces << token;
         const QStringList glue { u" "_qs, u""_qs, u"|"_qs, u"["_qs, u"]"_qs, u"("_qs, u")"_qs, u":"_qs,
             u"-"_qs, u"x"_qs, u"7"_qs, u" "_qs, u"ß"_qs, u"İ"_qs };
-        const QStringList& arabic = arabicWorldCodes();
-        const auto plain = [&](const QString& name) -> CountryCode {
-            const bool arabicOnly
-                = std::any_of(name.begin(), name.end(), [](QChar c) { return isArabicUnit(c.unicode()); });
-            if (CountryCode k = keywordCountryMatch(plainFold(name), arabicOnly))
-                return k;
-            const QString upper = name.toUpper();
-            for (const CountryCode& c : { prefixCountryCode(upper), tokenCountryCode(upper) })
-                if (c && (!arabicOnly || arabic.contains(*c)))
-                    return c;
-            return plainScript(name);
-        };
         QRandomGenerator random(43);
         int found = 0, byScript = 0, longNames = 0;
         for (int round = 0; round < 4000; ++round) {
@@ -729,7 +849,7 @@ private slots:
             QCOMPARE(name.toUpper().toUpper(), name.toUpper());
             QCOMPARE(foldForMatching(name), plainFold(name));
             QCOMPARE(scriptCountryCode(name), plainScript(name));
-            const CountryCode expected = plain(name);
+            const CountryCode expected = plainCountryOf(name);
             QCOMPARE(countryCodeOf(name), expected);
             QCOMPARE(prefixCountryCode(name), prefixCountryCode(name.toUpper()));
             QCOMPARE(tokenCountryCode(name), tokenCountryCode(name.toUpper()));

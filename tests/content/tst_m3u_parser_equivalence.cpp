@@ -492,7 +492,14 @@ void M3uParserEquivalenceTest::shortTextsLookedAtToTheirLastByte()
             compareItems(parseM3uUtf8(text, kNow), m3u_reference::parseM3u(utf16, kNow));
             ++cases;
         }
-        for (const char* odd : { "\xC3\xA9", "\xFF", "\xE2\x82" }) {
+        // Valid sequences of every length and at the ends of their ranges,
+        // and invalid ones: overlong, surrogates, past U+10FFFF, stray or
+        // missing continuation bytes.
+        for (const char* odd : { "\xC3\xA9", "\xFF", "\xE2\x82", "\xC2\x80", "\xDF\xBF", "\xE2\x82\xAC",
+                 "\xE0\xA0\x80", "\xED\x9F\xBF", "\xEF\xBF\xBF", "\xF0\x9F\x93\xBA", "\xF0\x90\x80\x80",
+                 "\xF4\x8F\xBF\xBF", "\xC0\x80", "\xC1\xBF", "\xE0\x80\x80", "\xE0\x9F\xBF", "\xED\xA0\x80",
+                 "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\x80", "\xBF\xBF",
+                 "\xF0\x9F\x93", "\xC3\xA9\xA9", "\xE2\x82\xAC\xE2" }) {
             for (int at = 0; at <= size; at += 7) {
                 QByteArray text = base;
                 text.insert(at, odd);

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct Word {
     enum Kind : std::uint8_t { Keyword, Token, Genre, Delimiter };
     Kind kind;
     bool whole; // a keyword that must stand as a word of its own
+    bool arabicWorld = false; // keywords and tokens: the code is one of the Arabic world's
     std::uint16_t len;
     int weight; // keywords: the row's weight
     int ref; // keywords: the row; tokens: the place in tokenCodes(); genres: the genre
@@ -46,7 +48,11 @@ struct Automaton {
     bool ok = false;
     std::array<std::uint8_t, 128> classOf {}; // 0: a character of no word
     std::uint32_t classes = 1;
-    std::vector<std::uint16_t> next;
+    // The table: while it is made each entry is a state (kEnds set where
+    // words end), then the place of the state's row (state × classes) with
+    // kStepEnds set there instead.
+    static constexpr std::uint32_t kStepEnds = 0x80000000u;
+    std::vector<std::uint32_t> step;
     // The words that end at each state, as a range of words: the state's
     // own in the order they were added, then those of its links.
     struct Range {
@@ -55,23 +61,132 @@ struct Automaton {
     std::vector<Range> endingAt;
     std::vector<Word> words;
 
+    // The words with units outside ASCII, by the first such unit (their
+    // anchor) and the two units after it (kEnd past the word's end): one is
+    // looked for only where its anchor stands in a text, and only where the
+    // next two units are its own.
+    static constexpr char16_t kEnd = 0xFFFF;
+    struct OtherWord {
+        std::u16string text;
+        Word word;
+        std::uint16_t anchor; // the anchor's place in text
+    };
+    std::vector<OtherWord> others; // by key, each key's words in the order they were added
+    struct KeySlot {
+        std::uint64_t key = 0; // 0: free (no key is 0: an anchor is outside ASCII)
+        std::uint32_t range = 0; // first << 12 | count
+    };
+    std::vector<KeySlot> keySlots; // open addressing, a power of two
+    std::uint32_t keyShift = 26;
+    // One bit per hashed key; one per hashed anchor and unit after it that
+    // begin a word, and one for those that end a word; one per anchor unit
+    // that ends a word.
+    std::vector<std::uint64_t> keyBits = std::vector<std::uint64_t>(1024, 0);
+    std::vector<std::uint64_t> pairStarts = std::vector<std::uint64_t>(1024, 0);
+    std::vector<std::uint64_t> pairEnds = std::vector<std::uint64_t>(1024, 0);
+    std::vector<std::uint64_t> anchorEnds = std::vector<std::uint64_t>(1024, 0);
+    // False when a code token of three or more has a unit outside ASCII or
+    // a genre keyword has a sigma (scanFoldedName refuses then).
+    bool foldedScanOk = true;
+
+    static std::uint64_t keyOf(char16_t anchor, char16_t next, char16_t after)
+    {
+        return std::uint64_t(anchor) << 32 | std::uint32_t(next) << 16 | after;
+    }
+    static std::uint32_t hashOf(std::uint64_t key)
+    {
+        return std::uint32_t((key * 0x9E3779B97F4A7C15ull) >> 32);
+    }
+    static std::uint32_t pairBit(char16_t anchor, char16_t next)
+    {
+        return ((std::uint32_t(anchor) << 16 | next) * 2654435761u) >> 16;
+    }
+    static bool bitAt(const std::vector<std::uint64_t>& bits, std::uint32_t b)
+    {
+        return (bits[b >> 6] >> (b & 63)) & 1;
+    }
+    static void setBit(std::vector<std::uint64_t>& bits, std::uint32_t b)
+    {
+        bits[b >> 6] |= std::uint64_t(1) << (b & 63);
+    }
+    // The words of key, as a range of others (count 0 for none).
+    std::uint32_t rangeOf(std::uint64_t key) const
+    {
+        const size_t mask = keySlots.size() - 1;
+        for (size_t i = hashOf(key) >> keyShift;; i = (i + 1) & mask) {
+            if (keySlots[i].key == key)
+                return keySlots[i].range;
+            if (keySlots[i].key == 0)
+                return 0;
+        }
+    }
+    static std::uint64_t keyOfWord(const OtherWord& w)
+    {
+        const size_t a = w.anchor, n = w.text.size();
+        return keyOf(w.text[a], a + 1 < n ? w.text[a + 1] : kEnd, a + 2 < n ? w.text[a + 2] : kEnd);
+    }
+
+    void indexOthers()
+    {
+        std::stable_sort(others.begin(), others.end(),
+            [](const OtherWord& a, const OtherWord& b) { return keyOfWord(a) < keyOfWord(b); });
+        size_t room = 64;
+        while (room < 2 * others.size())
+            room *= 2;
+        keySlots.assign(room, {});
+        keyShift = 32 - std::uint32_t(__builtin_ctzll(room));
+        for (size_t i = 0; i < others.size();) {
+            const std::uint64_t key = keyOfWord(others[i]);
+            size_t j = i;
+            while (j < others.size() && keyOfWord(others[j]) == key)
+                ++j;
+            if (i >= (1u << 20) || j - i >= 4096) {
+                foldedScanOk = false;
+                return;
+            }
+            size_t at = hashOf(key) >> keyShift;
+            while (keySlots[at].key != 0)
+                at = (at + 1) & (room - 1);
+            keySlots[at] = { key, std::uint32_t(i) << 12 | std::uint32_t(j - i) };
+            setBit(keyBits, hashOf(key) >> 16);
+            const auto anchor = char16_t(key >> 32), next = char16_t(key >> 16), after = char16_t(key);
+            if (next == kEnd) {
+                setBit(anchorEnds, anchor);
+            } else {
+                setBit(pairStarts, pairBit(anchor, next));
+                if (after == kEnd)
+                    setBit(pairEnds, pairBit(anchor, next));
+            }
+            i = j;
+        }
+    }
+
     Automaton()
     {
         std::vector<std::pair<std::string, Word>> all;
         const auto add = [&](const QString& text, Word w) {
-            if (text.isEmpty() || !isAsciiText(text) || text.size() > 0xFFFF)
+            if (text.isEmpty() || text.size() > 0xFFFF)
                 return;
             w.len = std::uint16_t(text.size());
+            if (!isAsciiText(text)) {
+                const auto* d = reinterpret_cast<const char16_t*>(text.constData());
+                const auto anchor = std::uint16_t(
+                    std::find_if(d, d + text.size(), [](char16_t c) { return c >= 0x80; }) - d);
+                others.push_back({ std::u16string(d, size_t(text.size())), w, anchor });
+                return;
+            }
             all.push_back({ text.toStdString(), w });
         };
         // Keywords in table order, each row's whole-word keywords before its
         // others: of two equal keywords the first one found wins.
         const auto& rows = countryTable();
+        const QStringList& arabicWorld = arabicWorldCodes();
         for (int r = 0; r < int(rows.size()); ++r) {
+            const bool arabic = arabicWorld.contains(rows[size_t(r)].code);
             for (const QString& k : rows[size_t(r)].wordKeywords)
-                add(k, { Word::Keyword, true, 0, rows[size_t(r)].weight, r });
+                add(k, { Word::Keyword, true, arabic, 0, rows[size_t(r)].weight, r });
             for (const QString& k : rows[size_t(r)].stemKeywords)
-                add(k, { Word::Keyword, false, 0, rows[size_t(r)].weight, r });
+                add(k, { Word::Keyword, false, arabic, 0, rows[size_t(r)].weight, r });
         }
         // Code tokens are compared with the upper-case name: one with a
         // lower-case letter never matches, the others match the lower-case
@@ -81,14 +196,22 @@ struct Automaton {
             const QString& t = tokens[i].first;
             if (t.size() < 3 || t != t.toUpper())
                 continue;
-            add(t.toLower(), { Word::Token, true, 0, 0, i });
+            if (!isAsciiText(t)) {
+                foldedScanOk = false;
+                continue;
+            }
+            add(t.toLower(), { Word::Token, true, arabicWorld.contains(tokens[i].second), 0, 0, i });
         }
         const auto& genres = groupGenreKeywords();
         for (int g = 0; g < int(genres.size()); ++g)
-            for (const QString& k : genres[g].second)
-                add(k, { Word::Genre, false, 0, 0, g });
+            for (const QString& k : genres[g].second) {
+                if (k.contains(QChar(0x3C2)) || k.contains(QChar(0x3C3)))
+                    foldedScanOk = false;
+                add(k, { Word::Genre, false, false, 0, 0, g });
+            }
         for (const char16_t c : { u'|', u'[', u'(', u':' })
-            add(QString(QChar(c)), { Word::Delimiter, false, 0, 0, 0 });
+            add(QString(QChar(c)), { Word::Delimiter, false, false, 0, 0, 0 });
+        indexOthers();
 
         size_t chars = 0;
         for (const auto& [text, w] : all) {
@@ -105,8 +228,9 @@ struct Automaton {
         // the state each word ends at.
         // The table is about a megabyte: its pages are mapped in one step
         // rather than faulted in one by one.
+        std::vector<std::uint32_t>& next = step;
         next.reserve((chars + 1) * C);
-        prefaultMemory(next.data(), next.capacity() * sizeof(std::uint16_t));
+        prefaultMemory(next.data(), next.capacity() * sizeof(std::uint32_t));
         next.assign(C, 0);
         std::uint32_t states = 1;
         std::vector<std::uint32_t> stateOf(all.size());
@@ -163,7 +287,7 @@ struct Automaton {
         queue.push_back(0);
         for (size_t q = 0; q < queue.size(); ++q) {
             const std::uint32_t s = queue[q];
-            std::uint16_t* row = next.data() + size_t(s) * C;
+            std::uint32_t* row = next.data() + size_t(s) * C;
             // A step that leaves the trie goes where the fallback's goes;
             // the root's go back to the root (its row holds zeros there).
             if (s != 0)
@@ -174,7 +298,7 @@ struct Automaton {
                 fail[to] = f;
                 wordLink[to] = hasOwn(f) ? f : wordLink[f];
                 ends[to] = hasOwn(to) || wordLink[to] != 0;
-                row[classTo[to]] = std::uint16_t(to | (ends[to] ? kEnds : 0));
+                row[classTo[to]] = std::uint32_t(to | (ends[to] ? kEnds : 0));
                 queue.push_back(to);
             }
         }
@@ -191,6 +315,9 @@ struct Automaton {
             std::copy(words.begin() + link.from, words.begin() + link.to, words.begin() + std::ptrdiff_t(at));
             endingAt[s].to = std::uint32_t(words.size());
         }
+        // Rows by place: a step of the pass is one load, no multiply.
+        for (std::uint32_t& e : step)
+            e = (e & kState) * C | (e & kEnds ? kStepEnds : 0);
         ok = true;
     }
 };
@@ -203,63 +330,157 @@ const Automaton& automaton()
 
 } // namespace
 
+namespace {
+
+// The pass itself. Other: the text may hold units outside ASCII (none of
+// the automaton's: it starts again after one), where the words with such
+// units are looked for by their anchor.
+template <bool Other>
+void scanUnits(const Automaton& a, const char16_t* lower, qsizetype n, AsciiNameScan& scan)
+{
+    const std::uint32_t* const step = a.step.data();
+    const std::uint32_t C = a.classes;
+    // Keywords: the highest weight, then the longest, then the first to
+    // start (the automaton sees words where they end; with the same weight
+    // and length the one that ends first starts first). Of the words of
+    // one place and length, which are the same text, the first added.
+    struct Best {
+        int row = -1, weight = -1, len = -1;
+        qsizetype start = 0;
+        void take(const Word& w, qsizetype at)
+        {
+            if (w.weight > weight || (w.weight == weight && (w.len > len || (w.len == len && at < start)))) {
+                row = w.ref;
+                weight = w.weight;
+                len = w.len;
+                start = at;
+            }
+        }
+    };
+    Best keyword, arabicKeyword;
+    int tokenRef = -1;
+    bool tokenArabic = false;
+    qsizetype tokenStart = -1;
+    int tokenLen = 0;
+    int genre = -1;
+    bool delimiter = false;
+    std::uint64_t places[2] = {};
+    const auto take = [&](const Word& w, qsizetype start) {
+        switch (w.kind) {
+        case Word::Keyword:
+            keyword.take(w, start);
+            if (Other && w.arabicWorld)
+                arabicKeyword.take(w, start);
+            break;
+        case Word::Token:
+            if (tokenStart < 0 || start < tokenStart || (start == tokenStart && w.len > tokenLen)) {
+                tokenRef = w.ref;
+                tokenArabic = w.arabicWorld;
+                tokenStart = start;
+                tokenLen = w.len;
+            }
+            break;
+        case Word::Genre:
+            if (genre < 0 || w.ref < genre)
+                genre = w.ref;
+            break;
+        case Word::Delimiter:
+            delimiter = true;
+            if (start < 128)
+                places[start >> 6] |= std::uint64_t(1) << (start & 63);
+            break;
+        }
+    };
+    // The words anchored at i whose key is key.
+    const auto anchoredAt = [&](qsizetype i, std::uint64_t key) {
+        const std::uint32_t range = a.rangeOf(key);
+        for (const Automaton::OtherWord *o = a.others.data() + (range >> 12), *end = o + (range & 4095);
+             o != end; ++o) {
+            const qsizetype start = i - o->anchor, len = o->word.len;
+            if (start < 0 || start + len > n)
+                continue;
+            const char16_t* k = o->text.data();
+            qsizetype m = 0;
+            while (m < len && lower[start + m] == k[m])
+                ++m;
+            if (m < len)
+                continue;
+            if (o->word.whole
+                && ((start > 0 && isWordChar(lower[start - 1]))
+                    || (start + len < n && isWordChar(lower[start + len]))))
+                continue;
+            take(o->word, start);
+        }
+    };
+    std::uint32_t row = 0; // the place of the state's row
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = lower[i];
+        if constexpr (Other) {
+            if (c >= 0x80) {
+                row = 0;
+                // The words that go on after their anchor, by the anchor and
+                // the unit after it first (most pairs begin none).
+                if (i + 1 < n) {
+                    const char16_t next1 = lower[i + 1];
+                    const std::uint32_t pair = Automaton::pairBit(c, next1);
+                    if (Automaton::bitAt(a.pairStarts, pair)) {
+                        const char16_t next2 = i + 2 < n ? lower[i + 2] : Automaton::kEnd;
+                        const std::uint64_t key = Automaton::keyOf(c, next1, next2);
+                        if (Automaton::bitAt(a.keyBits, Automaton::hashOf(key) >> 16))
+                            anchoredAt(i, key);
+                        // Those that end one unit after their anchor.
+                        if (next2 != Automaton::kEnd && Automaton::bitAt(a.pairEnds, pair))
+                            anchoredAt(i, Automaton::keyOf(c, next1, Automaton::kEnd));
+                    }
+                }
+                // Those that end at their anchor.
+                if (Automaton::bitAt(a.anchorEnds, c))
+                    anchoredAt(i, Automaton::keyOf(c, Automaton::kEnd, Automaton::kEnd));
+                continue;
+            }
+        }
+        const std::uint32_t e = step[row + a.classOf[c]];
+        row = e & ~Automaton::kStepEnds;
+        if (!(e & Automaton::kStepEnds))
+            continue;
+        // The words that end at i.
+        const bool endsWord = i + 1 == n || !isWordChar(lower[i + 1]);
+        const Automaton::Range r = a.endingAt[row / C];
+        for (const Word *w = a.words.data() + r.from, *end = a.words.data() + r.to; w != end; ++w) {
+            const qsizetype start = i + 1 - w->len;
+            if (w->whole && (!endsWord || (start > 0 && isWordChar(lower[start - 1]))))
+                continue;
+            take(*w, start);
+        }
+    }
+    scan.keywordRow = keyword.row;
+    if (Other)
+        scan.arabicKeywordRow = arabicKeyword.row;
+    scan.token = tokenRef >= 0 ? &tokenCodes()[tokenRef].second : nullptr;
+    scan.tokenInArabicWorld = tokenArabic;
+    scan.genre = genre;
+    scan.delimiter = delimiter;
+    scan.delimiterPlaces[0] = places[0];
+    scan.delimiterPlaces[1] = places[1];
+}
+
+} // namespace
+
 bool scanAsciiName(const char16_t* lower, qsizetype n, AsciiNameScan& scan)
 {
     const Automaton& a = automaton();
     if (!a.ok)
         return false;
-    const std::uint16_t* const next = a.next.data();
-    const std::uint32_t C = a.classes;
-    int keywordRow = -1, keywordWeight = -1, keywordLen = -1;
-    int tokenRef = -1;
-    qsizetype tokenStart = -1;
-    int tokenLen = 0;
-    int genre = -1;
-    bool delimiter = false;
-    std::uint32_t s = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const std::uint16_t e = next[s * C + a.classOf[lower[i]]];
-        s = e & Automaton::kState;
-        if (!(e & Automaton::kEnds))
-            continue;
-        // The words that end at i.
-        const bool endsWord = i + 1 == n || !isWordChar(lower[i + 1]);
-        {
-            const Automaton::Range r = a.endingAt[s];
-            for (const Word *w = a.words.data() + r.from, *end = a.words.data() + r.to; w != end; ++w) {
-                const qsizetype start = i + 1 - w->len;
-                if (w->whole && (!endsWord || (start > 0 && isWordChar(lower[start - 1]))))
-                    continue;
-                switch (w->kind) {
-                case Word::Keyword:
-                    if (w->weight > keywordWeight || (w->weight == keywordWeight && w->len > keywordLen)) {
-                        keywordRow = w->ref;
-                        keywordWeight = w->weight;
-                        keywordLen = w->len;
-                    }
-                    break;
-                case Word::Token:
-                    if (tokenStart < 0 || start < tokenStart || (start == tokenStart && w->len > tokenLen)) {
-                        tokenRef = w->ref;
-                        tokenStart = start;
-                        tokenLen = w->len;
-                    }
-                    break;
-                case Word::Genre:
-                    if (genre < 0 || w->ref < genre)
-                        genre = w->ref;
-                    break;
-                case Word::Delimiter:
-                    delimiter = true;
-                    break;
-                }
-            }
-        }
-    }
-    scan.keywordRow = keywordRow;
-    scan.token = tokenRef >= 0 ? &tokenCodes()[tokenRef].second : nullptr;
-    scan.genre = genre;
-    scan.delimiter = delimiter;
+    scanUnits<false>(a, lower, n, scan);
+    return true;
+}
+
+bool scanFoldedName(const char16_t* folded, qsizetype n, AsciiNameScan& scan)
+{
+    const Automaton& a = automaton();
+    if (!a.ok || !a.foldedScanOk)
+        return false;
+    scanUnits<true>(a, folded, n, scan);
     return true;
 }
 

@@ -11,6 +11,7 @@
 // and a word is seen where it ends.
 #include <QString>
 #include <QStringView>
+#include <cstdint>
 
 namespace vexo {
 
@@ -21,21 +22,40 @@ struct AsciiNameScan {
     // (as keywordCountryMatch: the highest weight, then the longest keyword,
     // then the first found), -1 for none.
     int keywordRow = -1;
+    // The same among the rows of the Arabic world (arabicWorldCodes());
+    // found by scanFoldedName only.
+    int arabicKeywordRow = -1;
     // The code of the first code token of three letters or more that stands
     // as a word of its own (the longest at the first such place), null for
     // none. Points into tokenCodes().
     const QString* token = nullptr;
+    // Whether that code is one of the Arabic world's.
+    bool tokenInArabicWorld = false;
     // The place in groupGenreKeywords() of the first genre that has a
     // keyword anywhere in the name, -1 for none.
     int genre = -1;
     // Whether the name holds one of the delimiters a code may stand between
     // ("|", "[", "(" or ":").
     bool delimiter = false;
+    // The places of those delimiters below 128, as bits.
+    std::uint64_t delimiterPlaces[2] = {};
 };
 
 // lower holds n units below 0x80 (the name in lower case; n at most a few
 // hundred). False when the automaton could not be made (never with the
 // landed tables); scan is then left as it was.
 bool scanAsciiName(const char16_t* lower, qsizetype n, AsciiNameScan& scan);
+
+// The same pass over a folded name that may hold units outside ASCII
+// (lower-case as keywordCountryMatch sees it, without U+FFFF; n at most a
+// few hundred): the
+// ASCII words as scanAsciiName finds them, each word with units outside
+// ASCII looked for only where its first such unit stands, and the keyword
+// also among the rows of the Arabic world. The genre is that of the same
+// search over the text, which is the lower-case form's for a text without a
+// final sigma. False when the words cannot be found this way (a code token
+// of three or more with a unit outside ASCII, or a genre keyword with a
+// sigma; neither in the landed tables); scan is then left as it was.
+bool scanFoldedName(const char16_t* folded, qsizetype n, AsciiNameScan& scan);
 
 } // namespace vexo

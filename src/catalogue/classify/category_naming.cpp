@@ -1,6 +1,5 @@
 #include "catalogue/classify/category_naming.h"
 
-#include "catalogue/classify/ascii_name_scan.h"
 #include "catalogue/classify/country_detection.h"
 #include "catalogue/classify/text_scan.h"
 #include "catalogue/classify/unit_case.h"
@@ -13,9 +12,6 @@
 #include <cstring>
 #include <string_view>
 #include <vector>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace vexo {
 
@@ -220,42 +216,6 @@ const GenreKeywords& genreKeywords()
     return k;
 }
 
-// The lower- and upper-case forms of the n units at d when they are all
-// ASCII (false otherwise; the forms are then left unfinished).
-bool asciiCases(const char16_t* d, qsizetype n, char16_t* lower, char16_t* upper)
-{
-    qsizetype i = 0;
-#ifdef __SSE2__
-    // Eight units at a time: a letter of the one case gets 32 added or
-    // taken away; a unit at or above 0x80 shows in the bits kept above.
-    const __m128i high = _mm_set1_epi16(short(0xFF80));
-    __m128i above = _mm_setzero_si128();
-    for (; n - i >= 8; i += 8) {
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        above = _mm_or_si128(above, _mm_and_si128(c, high));
-        const __m128i isUpper = _mm_and_si128(
-            _mm_cmpgt_epi16(c, _mm_set1_epi16(u'A' - 1)), _mm_cmplt_epi16(c, _mm_set1_epi16(u'Z' + 1)));
-        const __m128i isLower = _mm_and_si128(
-            _mm_cmpgt_epi16(c, _mm_set1_epi16(u'a' - 1)), _mm_cmplt_epi16(c, _mm_set1_epi16(u'z' + 1)));
-        const __m128i flip = _mm_set1_epi16(32);
-        _mm_storeu_si128(
-            reinterpret_cast<__m128i*>(lower + i), _mm_add_epi16(c, _mm_and_si128(isUpper, flip)));
-        _mm_storeu_si128(
-            reinterpret_cast<__m128i*>(upper + i), _mm_sub_epi16(c, _mm_and_si128(isLower, flip)));
-    }
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(above, _mm_setzero_si128())) != 0xFFFF)
-        return false;
-#endif
-    char16_t any = 0;
-    for (; i < n; ++i) {
-        const char16_t c = d[i];
-        any |= c;
-        lower[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
-        upper[i] = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
-    }
-    return any < 0x80;
-}
-
 // Appends the lower-case form of s (as QString::toLower gives it).
 void appendLower(QString& out, const QString& s)
 {
@@ -407,20 +367,16 @@ std::optional<QString> categoryNameFromItemNames(std::span<const QString> names,
 {
     if (names.empty())
         return std::nullopt;
-    // One short ASCII name (the usual case of an entry's own title): its
-    // lower- and upper-case forms made on the stack, and its country words,
-    // code tokens and genre words found in one pass.
-    if (names.size() == 1 && names[0].size() <= 128) {
-        const QString& name = names[0];
-        const qsizetype n = name.size();
-        char16_t lower[128], upper[128];
-        AsciiNameScan scan;
-        if (asciiCases(reinterpret_cast<const char16_t*>(name.constData()), n, lower, upper)
-            && scanAsciiName(lower, n, scan)) {
-            const QString* region = countryCodeOfAscii(QStringView(upper, n), scan);
-            if (!region && scan.genre < 0)
+    // One short name (the usual case of an entry's own title): its country
+    // words, code tokens and genre words found in one pass over its folded
+    // form.
+    if (names.size() == 1) {
+        const QString* region = nullptr;
+        int genre = -1;
+        if (shortNameFacts(names[0], region, genre)) {
+            if (!region && genre < 0)
                 return std::nullopt;
-            return composedName(region, scan.genre, kind);
+            return composedName(region, genre, kind);
         }
     }
     CountryCode region;
@@ -455,6 +411,17 @@ std::optional<QString> categoryNameFromItemNames(std::span<const QString> names,
     if (!region && genre < 0)
         return std::nullopt;
     return composedName(region ? &*region : nullptr, genre, kind);
+}
+
+QString categoryNameOfTitle(const QString& title, QStringView kind)
+{
+    const QString* region = nullptr;
+    int genre = -1;
+    if (shortNameFacts(title, region, genre))
+        return !region && genre < 0 ? fallbackCategoryName(kind) : composedName(region, genre, kind);
+    if (auto n = categoryNameFromItemNames(std::span<const QString>(&title, 1), kind))
+        return *std::move(n);
+    return fallbackCategoryName(kind);
 }
 
 QString fallbackCategoryName(QStringView kind)

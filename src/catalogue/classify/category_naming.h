@@ -44,6 +44,9 @@ bool isUnusableCategoryName(const std::optional<QString>& name);
 QString cleanCategoryName(const QString& trimmedName);
 
 std::optional<QString> categoryNameFromItemNames(std::span<const QString> names, QStringView kind);
+// The name derived from one item's own name (categoryNameFromItemNames of
+// that name alone), else the name by kind.
+QString categoryNameOfTitle(const QString& title, QStringView kind);
 
 // The sources a category name can come from; every one is optional. An empty
 // span means no item names were given.

@@ -9,11 +9,15 @@
 #include <QSet>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <span>
 #include <type_traits>
 #include <unordered_map>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace vexo {
 
@@ -577,6 +581,13 @@ QStringView stripDecorations(QStringView s)
 
 int prefixIndex(const Tables& t, QStringView upper)
 {
+    // Most names begin with no blank, capital, bracket or decoration: then
+    // nothing is stripped and no code stands at the start.
+    if (!upper.isEmpty()) {
+        const char16_t c = upper[0].unicode();
+        if (!(c >= u'A' && c <= u'Z') && c != u'(' && c != u'[' && c != u'$' && c != u'4' && !isEcmaSpace(c))
+            return -1;
+    }
     QStringView s = stripDecorations(ecmaTrimmed(upper));
     s = ecmaTrimmed(s);
     const qsizetype run = letterRun(s, 0);
@@ -657,6 +668,26 @@ bool isCloseDelimiter(char16_t c)
     return c == u'|' || c == u']' || c == u')' || c == u':';
 }
 
+// The code between the open delimiter at i and a close one: the code, else
+// -1 with p past what the search consumed (the close delimiter after a run
+// of capitals that is no code, else the open one).
+int codeAtDelimiter(const Tables& t, QStringView s, qsizetype i, qsizetype& p)
+{
+    const qsizetype a = skipSpace(s, i + 1);
+    const qsizetype run = letterRun(s, a);
+    if (run >= 2 && run <= 4) {
+        const qsizetype b = skipSpace(s, a + run);
+        if (b < s.size() && isCloseDelimiter(s[b].unicode())) {
+            if (int code = t.tokenCode(s.sliced(a, run)); code >= 0)
+                return code;
+            p = b + 1;
+            return -1;
+        }
+    }
+    p = i + 1;
+    return -1;
+}
+
 // Codes between delimiters, left to right, as a global search would see
 // them (a match consumes its closing delimiter).
 int delimitedTokenIndex(const Tables& t, QStringView s)
@@ -668,18 +699,42 @@ int delimitedTokenIndex(const Tables& t, QStringView s)
             ++i;
         if (i >= s.size())
             break;
-        const qsizetype a = skipSpace(s, i + 1);
-        const qsizetype run = letterRun(s, a);
-        if (run >= 2 && run <= 4) {
-            const qsizetype b = skipSpace(s, a + run);
-            if (b < s.size() && isCloseDelimiter(s[b].unicode())) {
-                if (int code = t.tokenCode(s.sliced(a, run)); code >= 0)
-                    return code;
-                p = b + 1;
+        if (int code = codeAtDelimiter(t, s, i, p); code >= 0)
+            return code;
+    }
+    return -1;
+}
+
+// delimitedTokenIndex of a text of at most 128 units whose open delimiters
+// stand at the places of the bits.
+int delimitedTokenIndexAt(const Tables& t, QStringView s, const std::uint64_t (&places)[2])
+{
+    Q_ASSERT(s.size() <= 128);
+    qsizetype p = 0;
+    while (p < s.size()) {
+        // The first open delimiter at p or after it.
+        qsizetype i = -1;
+        for (qsizetype w = p >> 6; w < 2; ++w) {
+            const std::uint64_t m
+                = places[w] & (w == p >> 6 ? ~std::uint64_t(0) << (p & 63) : ~std::uint64_t(0));
+            if (m) {
+                i = w * 64 + __builtin_ctzll(m);
+                break;
+            }
+        }
+        if (i < 0 || i >= s.size())
+            break;
+        // Most delimiters are followed by neither a capital nor a blank
+        // ("(720p)"): no code stands there.
+        if (i + 1 < s.size()) {
+            const char16_t next = s[i + 1].unicode();
+            if (!(next >= u'A' && next <= u'Z') && !isEcmaSpace(next)) {
+                p = i + 1;
                 continue;
             }
         }
-        p = i + 1;
+        if (int code = codeAtDelimiter(t, s, i, p); code >= 0)
+            return code;
     }
     return -1;
 }
@@ -816,6 +871,183 @@ qsizetype foldUnits(QStringView s, char16_t* out)
     return nameForms(s, out).foldedSize;
 }
 
+// Per block of 256 units, the folded form of each unit outside ASCII where
+// its forms agree unit for unit (0 where not), and its script bit. A unit
+// agrees when its upper- and lower-case mappings are one unit each, neither
+// in ASCII, both word characters or neither, both blanks or neither, and it
+// is no combining dot above (which the fold may leave out). In a text of
+// such units the folded form is the lower-case one but for the final sigma,
+// and it tells every letter run, blank, delimiter, word boundary and code
+// token that the upper-case form tells, at the same places.
+struct FoldBlock {
+    char16_t folded[256];
+    std::uint8_t script[256];
+};
+
+std::atomic<const FoldBlock*> foldBlocks[256];
+
+const FoldBlock* makeFoldBlock(unsigned index)
+{
+    auto* made = new FoldBlock;
+    for (unsigned i = 0; i < 256; ++i) {
+        const char16_t c = char16_t(index << 8 | i);
+        made->script[i] = std::uint8_t(c >= 0x370 ? scriptBitOf(c) : 0);
+        made->folded[i] = 0;
+        // (U+FFFF marks the end of a word in the scan of the folded form.)
+        if (c < 0x80 || c == 0x307 || c == 0xFFFF)
+            continue;
+        const int l = unit_case::lowerUnit(c), u = unit_case::upperUnit(c);
+        if (l < 0x80 || u < 0x80)
+            continue; // no one-unit mapping (-1), or one into ASCII
+        const auto lower = char16_t(l), upper = char16_t(u);
+        if (isWordChar(lower) != isWordChar(upper) || isEcmaSpace(lower) != isEcmaSpace(c)
+            || isEcmaSpace(upper) != isEcmaSpace(c))
+            continue;
+        made->folded[i] = lower == 0x3C2 ? char16_t(0x3C3) : lower;
+    }
+    const FoldBlock* expected = nullptr;
+    if (!foldBlocks[index].compare_exchange_strong(expected, made, std::memory_order_acq_rel)) {
+        delete made;
+        return expected;
+    }
+    return made;
+}
+
+inline const FoldBlock& foldBlockOf(char16_t c)
+{
+    const FoldBlock* b = foldBlocks[c >> 8].load(std::memory_order_acquire);
+    return b ? *b : *makeFoldBlock(c >> 8);
+}
+
+// The texts of the script step's codes (they live as long as the program).
+const QString* codeOfScriptsText(unsigned seen)
+{
+    static const QString kCodes[] = { u"AR"_qs, u"IL"_qs, u"GR"_qs, u"TH"_qs, u"KR"_qs, u"JP"_qs, u"CN"_qs };
+    if (!seen)
+        return nullptr;
+    return &kCodes[__builtin_ctz(seen)];
+}
+
+// countryCodeOfAscii, with the tables at hand.
+const QString* codeOfAsciiScan(const Tables& t, QStringView upper, const AsciiNameScan& scan)
+{
+    if (scan.keywordRow >= 0)
+        return &t.codes[scan.keywordRow];
+    if (int p = asciiPrefixIndex(t, upper); p >= 0)
+        return &t.codes[p];
+    if (scan.delimiter) {
+        const int k = upper.size() <= 128 ? delimitedTokenIndexAt(t, upper, scan.delimiterPlaces)
+                                          : delimitedTokenIndex(t, upper);
+        if (k >= 0)
+            return &t.codes[k];
+    }
+    return scan.token;
+}
+
+// The country (as countryCodeOf) and the genre of a name of at most
+// kShortName units whose units all agree (see FoldBlock), from one pass over
+// its folded form; false for a name with a unit that does not.
+constexpr qsizetype kShortName = 128;
+
+bool shortNameFactsOf(const Tables& t, QStringView name, const QString*& code, int& genre)
+{
+    const qsizetype n = name.size();
+    Q_ASSERT(n <= kShortName);
+    char16_t folded[kShortName], upper[kShortName];
+    const auto* d = reinterpret_cast<const char16_t*>(name.data());
+    unsigned scripts = 0;
+    bool other = false;
+    // A unit outside ASCII: its folded form, which stands for it in the
+    // upper-case form too (there it only needs to be no ASCII letter, and a
+    // blank where the name has one).
+    const auto foldOther = [&](qsizetype i) {
+        const char16_t c = d[i];
+        const FoldBlock& b = foldBlockOf(c);
+        const char16_t f = b.folded[c & 255];
+        folded[i] = upper[i] = f;
+        scripts |= b.script[c & 255];
+        other = true;
+        return f != 0;
+    };
+    qsizetype i = 0;
+#ifdef __SSE2__
+    // Eight units at a time, the last eight of the name last (some of them
+    // again): the ASCII forms of all, then the units outside ASCII one by
+    // one.
+    if (n >= 8) {
+        const __m128i flip = _mm_set1_epi16(32);
+        for (;; i += 8) {
+            if (i > n - 8)
+                i = n - 8;
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            const __m128i isUpper = _mm_and_si128(
+                _mm_cmpgt_epi16(c, _mm_set1_epi16(u'A' - 1)), _mm_cmplt_epi16(c, _mm_set1_epi16(u'Z' + 1)));
+            const __m128i isLower = _mm_and_si128(
+                _mm_cmpgt_epi16(c, _mm_set1_epi16(u'a' - 1)), _mm_cmplt_epi16(c, _mm_set1_epi16(u'z' + 1)));
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(folded + i), _mm_add_epi16(c, _mm_and_si128(isUpper, flip)));
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(upper + i), _mm_sub_epi16(c, _mm_and_si128(isLower, flip)));
+            unsigned outside = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(
+                                   _mm_and_si128(c, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128())))
+                ^ 0xFFFFu;
+            while (outside) {
+                const unsigned lane = unsigned(__builtin_ctz(outside)) / 2;
+                outside &= ~(3u << (2 * lane));
+                if (!foldOther(i + lane))
+                    return false;
+            }
+            if (i == n - 8)
+                break;
+        }
+        i = n;
+    }
+#endif
+    for (; i < n; ++i) {
+        const char16_t c = d[i];
+        if (c >= 0x80) {
+            if (!foldOther(i))
+                return false;
+            continue;
+        }
+        folded[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+        upper[i] = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+    }
+    const QStringView up(upper, n);
+    AsciiNameScan scan;
+    if (!other) {
+        if (!scanAsciiName(folded, n, scan))
+            return false;
+        genre = scan.genre;
+        code = codeOfAsciiScan(t, up, scan);
+        return true;
+    }
+    if (!scanFoldedName(folded, n, scan))
+        return false;
+    genre = scan.genre;
+    const bool arabic = scripts & Arabic;
+    const int k = arabic ? scan.arabicKeywordRow : scan.keywordRow;
+    if (k >= 0) {
+        code = &t.codes[k];
+        return true;
+    }
+    if (int p = prefixIndex(t, up); p >= 0 && (!arabic || t.arabicWorldByCode[size_t(p)])) {
+        code = &t.codes[p];
+        return true;
+    }
+    // The code tokens: between delimiters first, then at a word start.
+    if (int c = scan.delimiter ? delimitedTokenIndexAt(t, up, scan.delimiterPlaces) : -1; c >= 0) {
+        code = !arabic || t.arabicWorldByCode[size_t(c)] ? &t.codes[c] : codeOfScriptsText(scripts);
+        return true;
+    }
+    if (scan.token && (!arabic || scan.tokenInArabicWorld)) {
+        code = scan.token;
+        return true;
+    }
+    code = codeOfScriptsText(scripts);
+    return true;
+}
+
 // The detection of a name of at most 256 units with some outside ASCII,
 // its forms on the stack: the keywords in the folded name (of the Arabic
 // world only, if a unit is Arabic), then the code at the start and the code
@@ -923,9 +1155,16 @@ CountryCode scriptCountryCode(QStringView name)
 CountryCode countryCodeOf(QStringView name)
 {
     const Tables& t = tables();
-    // Short ASCII names (the most): folding is lower-casing and upper-casing
-    // is per unit, so both forms are made on the stack in one pass, and no
-    // unit is Arabic or of another script looked for.
+    // Short names (the most) whose units' forms agree: in one pass.
+    if (name.size() <= kShortName) {
+        const QString* code = nullptr;
+        int genre = -1;
+        if (shortNameFactsOf(t, name, code, genre))
+            return code ? CountryCode(*code) : std::nullopt;
+    }
+    // Short ASCII names when that cannot be: folding is lower-casing and
+    // upper-casing is per unit, so both forms are made on the stack in one
+    // pass, and no unit is Arabic or of another script looked for.
     constexpr qsizetype kShort = 128;
     if (name.size() <= kShort) {
         char16_t lower[kShort], upper[kShort];
@@ -986,16 +1225,20 @@ CountryCode countryCodeOf(QStringView name)
 
 const QString* countryCodeOfAscii(QStringView upper, const AsciiNameScan& scan)
 {
-    const Tables& t = tables();
-    if (scan.keywordRow >= 0)
-        return &t.codes[scan.keywordRow];
-    if (int p = asciiPrefixIndex(t, upper); p >= 0)
-        return &t.codes[p];
-    if (scan.delimiter) {
-        if (int k = delimitedTokenIndex(t, upper); k >= 0)
-            return &t.codes[k];
-    }
-    return scan.token;
+    return codeOfAsciiScan(tables(), upper, scan);
+}
+
+bool shortNameFacts(QStringView name, const QString*& code, int& genre)
+{
+    if (name.size() > kShortName)
+        return false;
+    const QString* c = nullptr;
+    int g = -1;
+    if (!shortNameFactsOf(tables(), name, c, g))
+        return false;
+    code = c;
+    genre = g;
+    return true;
 }
 
 bool isRegionCode(QStringView code)

@@ -55,6 +55,16 @@ struct AsciiNameScan;
 // table's texts, which live as long as the program), null for none.
 const QString* countryCodeOfAscii(QStringView upper, const AsciiNameScan& scan);
 
+// The country and the genre of a name of at most 128 units, from one pass
+// over its folded form: code as countryCodeOf gives it (one of the table's
+// texts, null for none) and genre as the place in groupGenreKeywords() of
+// the first genre with a keyword in name.toLower() (-1 for none). False,
+// with both left as they were, for a longer name or one holding a unit
+// whose case forms are not one unit each or not alike where the rules look
+// ("ß", "İ", "ı", the Kelvin sign, a combining dot above, a surrogate): the
+// caller then takes the steps.
+bool shortNameFacts(QStringView name, const QString*& code, int& genre);
+
 QString regionDisplayName(QStringView code);
 QString regionDisplayName(const CountryCode& code);
 inline QString regionDisplayName(const QString& code)

@@ -31,9 +31,7 @@ std::optional<QString> categoryOfGroup(const QString& group)
 
 QString categoryOfUngroupedTitle(const QString& kind, const QString& title)
 {
-    if (auto n = categoryNameFromItemNames(std::span<const QString>(&title, 1), kind))
-        return *std::move(n);
-    return fallbackCategoryName(kind);
+    return categoryNameOfTitle(title, kind);
 }
 
 QString categoryOfUngroupedEntry(const QString& kind, std::optional<QStringView> group, const QString& title)

@@ -1378,10 +1378,18 @@ public:
     // of its texts) and, for a list longer than a few items, the group of
     // each item told as it is made, for takeRegrouped. (A short list is
     // regrouped from its texts: mostly it is looked at and left as it is.)
+    // The texts of a text of up to 1 KiB go to one small first block: with
+    // its header it stays within the sizes the allocator hands out from its
+    // per-thread lists.
     void reserveWhole(size_t count, size_t bytes)
     {
         reserve(count);
-        m_arena.reserve(qsizetype(bytes + count * kIdAndEndsUnits));
+        constexpr size_t kSmallText = 1024;
+        constexpr qsizetype kSmallBlockUnits = 480;
+        if (bytes <= kSmallText)
+            m_arena.expectFewUnits(kSmallBlockUnits);
+        else
+            m_arena.reserve(qsizetype(bytes + count * kIdAndEndsUnits));
         if (count > kFewItems) {
             m_categoryGroups.emplace();
             m_categoryGroups->reserve(count);
@@ -1587,12 +1595,36 @@ ItemVector parseValidUtf8(Utf8View text, qint64 nowMs, size_t entries)
     return parser.takeRegrouped();
 }
 
-// What one look at a short text tells: whether it is ASCII only (valid
-// UTF-8 without asking the validator, whose set-up costs more than the look
-// at a small text) and then its "#EXTINF:" count. The look ends at the
-// first byte outside ASCII.
+// The length of the valid UTF-8 sequence that begins with the byte outside
+// ASCII at p (before end), 0 when none does: a lead byte with the
+// continuation bytes its range allows (no overlong form, no surrogate,
+// nothing past U+10FFFF).
+inline size_t utf8SequenceAt(const unsigned char* p, const unsigned char* end)
+{
+    const unsigned char b = p[0];
+    const auto cont = [&](size_t k, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
+        return p + k < end && p[k] >= lo && p[k] <= hi;
+    };
+    if (b >= 0xC2 && b <= 0xDF)
+        return cont(1) ? 2 : 0;
+    if (b >= 0xE0 && b <= 0xEF) {
+        const unsigned char lo = b == 0xE0 ? 0xA0 : 0x80, hi = b == 0xED ? 0x9F : 0xBF;
+        return cont(1, lo, hi) && cont(2) ? 3 : 0;
+    }
+    if (b >= 0xF0 && b <= 0xF4) {
+        const unsigned char lo = b == 0xF0 ? 0x90 : 0x80, hi = b == 0xF4 ? 0x8F : 0xBF;
+        return cont(1, lo, hi) && cont(2) && cont(3) ? 4 : 0;
+    }
+    return 0;
+}
+
+// What one look at a short text tells: whether it is valid UTF-8 (without
+// asking the validator, whose set-up costs more than the look at a small
+// text; the sequences outside ASCII checked one by one) and then its
+// "#EXTINF:" count. The look ends at the first byte that begins no valid
+// sequence.
 struct ShortText {
-    bool ascii = false;
+    bool valid = false;
     size_t extinf = 0;
 };
 constexpr size_t kShortText = 4096;
@@ -1601,12 +1633,14 @@ ShortText lookAtShortText(Utf8View text)
 {
     const char* const p = text.data();
     const size_t n = text.size();
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(p);
     uint64_t directive;
     std::memcpy(&directive, "#EXTINF:", 8);
     size_t count = 0;
+    size_t checkedTo = 0; // the bytes before this are a checked sequence's
 #ifdef __SSE2__
-    // Thirty-two places at a time, a '#' looked at closer; the last bytes
-    // in a copy with zeros after them.
+    // Thirty-two places at a time, a '#' and a byte outside ASCII looked at
+    // closer; the last bytes in a copy with zeros after them.
     const __m128i hash = _mm_set1_epi8('#');
     char rest[48] = {};
     for (size_t i = 0; i < n; i += 32) {
@@ -1617,8 +1651,17 @@ ShortText lookAtShortText(Utf8View text)
         }
         const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
         const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16));
-        if (_mm_movemask_epi8(_mm_or_si128(lo, hi)))
-            return {}; // not ASCII: the validator and the plain count look at it
+        unsigned outside = unsigned(_mm_movemask_epi8(lo)) | unsigned(_mm_movemask_epi8(hi)) << 16;
+        while (outside) {
+            const size_t at = i + unsigned(__builtin_ctz(outside));
+            outside &= outside - 1;
+            if (at < checkedTo)
+                continue; // a continuation byte of the last sequence
+            const size_t len = utf8SequenceAt(bytes + at, bytes + n);
+            if (len == 0)
+                return {}; // not valid: the validator and the repair look at it
+            checkedTo = at + len;
+        }
         unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(lo, hash)))
             | unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(hi, hash))) << 16;
         while (m) {
@@ -1634,8 +1677,15 @@ ShortText lookAtShortText(Utf8View text)
     return { true, count };
 #else
     for (size_t i = 0; i < n; ++i) {
-        if (static_cast<unsigned char>(p[i]) >= 0x80)
-            return {};
+        if (bytes[i] >= 0x80) {
+            if (i < checkedTo)
+                continue;
+            const size_t len = utf8SequenceAt(bytes + i, bytes + n);
+            if (len == 0)
+                return {};
+            checkedTo = i + len;
+            continue;
+        }
         uint64_t w;
         if (p[i] == '#' && n - i >= 8 && (std::memcpy(&w, p + i, 8), w == directive))
             ++count;
@@ -1649,7 +1699,7 @@ ItemVector parseUtf8(Utf8View text, std::optional<qint64> nowMs)
     const qint64 now = nowMs ? *nowMs : QDateTime::currentMSecsSinceEpoch();
     if (text.size() <= kShortText) {
         const ShortText look = lookAtShortText(text);
-        if (look.ascii)
+        if (look.valid)
             return parseValidUtf8(text, now, look.extinf);
     }
     if (simdjson::validate_utf8(text.data(), text.size()))

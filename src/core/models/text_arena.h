@@ -84,6 +84,15 @@ public:
     // past end, none past size units when it is end.
     static char16_t* decodeUtf8Reading(const char* p, const char* end, char16_t* out, const char* readEnd);
 
+    // A first block of about units (at least 64) instead of the usual size,
+    // for a small text whose block fits the allocator's quick sizes; no
+    // effect once a block is in use or for more units than the usual size.
+    void expectFewUnits(qsizetype units)
+    {
+        if (!m_block && units < m_nextBlockUnits)
+            m_nextBlockUnits = units < 64 ? 64 : units;
+    }
+
 private:
     void makeRoom(qsizetype maxUnits);
     void takeReferences();
