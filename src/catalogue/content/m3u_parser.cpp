@@ -1434,7 +1434,10 @@ public:
     }
 
     // The items in the order of their entries.
-    ItemVector takeItems() { return std::move(m_items); }
+    ItemVector takeItems()
+    {
+        return std::move(m_items);
+    }
     // The items regrouped (regroupGenericCategories).
     ItemVector takeRegrouped()
     {
