@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QtTest>
 #include <functional>
 
@@ -179,6 +181,7 @@ private slots:
     void idsCarryLineNumbersOfEveryLength();
     void narrowMasksAgreeWithTheFirstForm_data();
     void narrowMasksAgreeWithTheFirstForm();
+    void pipeHoldsTheDownloadBackWhileItsPiecesWait();
 };
 
 void M3uParserEquivalenceTest::sameItemsAsTheFirstForm_data()
@@ -555,6 +558,11 @@ void M3uParserEquivalenceTest::resultInPiecesIsThatOfTheWhole_data()
     QTest::newRow("big list, four times announced") << big << 4.0;
     QTest::newRow("awkward cases") << test::awkwardPlaylist() << 1.0;
     QTest::newRow("generic group named like a later group") << namedLikeALaterGroup() << 1.0;
+    // In name order: every group's entries scattered over the segments, the
+    // generic groups named from entries of many segments.
+    const QByteArray byName = test::collectionPlaylist(4000, 3);
+    QTest::newRow("groups scattered, size announced") << byName << 1.0;
+    QTest::newRow("groups scattered, size unknown") << byName << 0.0;
     QTest::newRow("header only") << QByteArray("#EXTM3U") << 1.0;
 }
 
@@ -733,6 +741,43 @@ void M3uParserEquivalenceTest::narrowMasksAgreeWithTheFirstForm()
     const ItemVector got = parseM3uUtf8(text, kNow);
     m3u_parser_paths::setWideMasks(wide);
     compareItems(got, m3u_reference::parseM3u(QString::fromUtf8(text), kNow));
+}
+
+// Pieces that nothing reads yet (every thread of the shared pool busy) close
+// the pipe's gate once they add up to its limit, so the download waits; once
+// they are read it opens again, and the body ends whole.
+void M3uParserEquivalenceTest::pipeHoldsTheDownloadBackWhileItsPiecesWait()
+{
+    const QByteArray body = test::panelPlaylist(120000);
+    constexpr qsizetype kPiece = 256 * 1024;
+    QVERIFY(body.size() > 2 * M3uBodyPipe::kCloseAtBytes);
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int busy = pool->maxThreadCount();
+    QSemaphore held;
+    QSemaphore release;
+    for (int t = 0; t < busy; ++t)
+        pool->start([&] {
+            held.release();
+            release.acquire();
+        });
+    held.acquire(busy);
+    auto pipe = std::make_shared<M3uBodyPipe>(kNow);
+    pipe->begin(200, body.size());
+    qsizetype at = 0;
+    for (; at < body.size() && !pipe->gate()->isClosed(); at += kPiece)
+        pipe->push(body.mid(at, kPiece));
+    const bool closedInTime = at >= M3uBodyPipe::kCloseAtBytes && at < M3uBodyPipe::kCloseAtBytes + kPiece;
+    release.release(busy);
+    QVERIFY2(closedInTime, qPrintable(QString::number(at)));
+    // The reading catches up and opens the gate; the rest comes.
+    QTRY_VERIFY(!pipe->gate()->isClosed());
+    for (; at < body.size(); at += kPiece)
+        pipe->push(body.mid(at, kPiece));
+    pipe->finishReading();
+    pipe->finishParse();
+    QCOMPARE(pipe->reader().facts().bytes, qint64(body.size()));
+    compareItems(pipe->takeParsed().items, parseM3uUtf8(body, kNow));
+    pool->waitForDone();
 }
 
 QTEST_GUILESS_MAIN(M3uParserEquivalenceTest)

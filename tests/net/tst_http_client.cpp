@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <qcoro/qcorotask.h>
+#include <thread>
 
 using namespace vexo::net;
 using vexo::test::FakeHttpServer;
@@ -386,6 +387,49 @@ private slots:
             QVERIFY(kept.size() > 16); // more pieces than buffers are kept
             sunk = kept.join();
         }
+        QCOMPARE(sunk.size(), body.size());
+        QVERIFY(sunk == body);
+    }
+
+    // While the sink keeps its gate closed nothing more of the body is read
+    // (the connection holds the server back); opened from another thread,
+    // the rest comes, in order, and the body ends whole.
+    void closedGateHoldsTheBodyBack()
+    {
+        QByteArray body;
+        for (int i = 0; body.size() < 24 * 1024 * 1024; ++i)
+            body += QByteArray::number(i) + ',';
+        FakeResponse r = FakeResponse::text(body);
+        r.chunkBytes = 65536;
+        m_server->route("/file", r);
+        HttpClient client(testConfig());
+        auto gate = std::make_shared<BodyGate>();
+        QByteArray sunk;
+        qsizetype atClose = -1;
+        qsizetype whileClosed = -1;
+        qint64 sentWhileClosed = -1;
+        std::thread opener;
+        RequestOptions o;
+        o.bodyGate = gate;
+        o.onData = [&](const QByteArray& piece) {
+            sunk += piece;
+            if (atClose < 0) {
+                atClose = sunk.size();
+                gate->close();
+                QTimer::singleShot(TestTimings::kDelay, [&] {
+                    whileClosed = sunk.size();
+                    sentWhileClosed = m_server->bodyBytesSent();
+                    opener = std::thread([gate] { gate->open(); });
+                });
+            }
+            return true;
+        };
+        const HttpResult res = fetch(client, m_server->url("/file"), o);
+        if (opener.joinable())
+            opener.join();
+        QVERIFY2(res.ok(), qPrintable(kindName(res)));
+        QCOMPARE(whileClosed, atClose);
+        QVERIFY2(sentWhileClosed < body.size() / 2, qPrintable(QString::number(sentWhileClosed)));
         QCOMPARE(sunk.size(), body.size());
         QVERIFY(sunk == body);
     }

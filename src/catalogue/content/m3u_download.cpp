@@ -253,9 +253,13 @@ void M3uBodyPipe::begin(int status, qint64 total)
 void M3uBodyPipe::push(const QByteArray& piece)
 {
     const std::lock_guard lock(m_mutex);
-    if (m_stopped)
-        return;
+    if (m_stopped || m_error)
+        return; // (after an error the rest is not read)
     m_queue.push_back(piece);
+    m_queuedBytes += piece.size();
+    if (m_queuedBytes >= kCloseAtBytes)
+        m_gate->close();
+
     if (!m_scheduled && !m_feeding) {
         m_scheduled = true;
         QThreadPool::globalInstance()->start([self = shared_from_this()] { self->pump(); });
@@ -267,6 +271,8 @@ void M3uBodyPipe::stop()
     const std::lock_guard lock(m_mutex);
     m_stopped = true;
     m_queue.clear();
+    m_queuedBytes = 0;
+    m_gate->open();
 }
 
 void M3uBodyPipe::pump()
@@ -282,6 +288,9 @@ void M3uBodyPipe::readOne(std::unique_lock<std::mutex>& lock)
 {
     QByteArray piece = std::move(m_queue.front());
     m_queue.pop_front();
+    m_queuedBytes -= piece.size();
+    if (m_queuedBytes <= kOpenAtBytes && m_gate->isClosed())
+        m_gate->open();
     m_feeding = true;
     lock.unlock();
     std::exception_ptr error;
@@ -293,8 +302,12 @@ void M3uBodyPipe::readOne(std::unique_lock<std::mutex>& lock)
     piece = QByteArray();
     lock.lock();
     m_feeding = false;
-    if (error)
+    if (error) {
         m_error = error;
+        m_queue.clear();
+        m_queuedBytes = 0;
+        m_gate->open();
+    }
 }
 
 void M3uBodyPipe::finishReading()

@@ -90,8 +90,10 @@ private:
 
 // The pieces of a body as they arrive on the thread of the download, read
 // by an M3uBodyReader in a worker of the global pool, one piece after the
-// other in order. Held by a shared pointer (the download's sink and the
-// workers hold one each).
+// other in order. When the reading falls behind (the parse holds it back),
+// the pipe closes its gate, which holds the download back until the pieces
+// waiting are few again. Held by a shared pointer (the download's sink and
+// the workers hold one each).
 class M3uBodyPipe : public std::enable_shared_from_this<M3uBodyPipe> {
 public:
     explicit M3uBodyPipe(std::optional<qint64> nowMs = std::nullopt);
@@ -108,6 +110,11 @@ public:
     // download ended and before the facts are looked at.
     void finishReading();
     M3uBodyReader& reader() { return m_reader; }
+    // For the download's options (net::RequestOptions::bodyGate).
+    const std::shared_ptr<net::BodyGate>& gate() const { return m_gate; }
+    // The bytes waiting at which the gate closes, and opens again.
+    static constexpr qint64 kCloseAtBytes = qint64(12) << 20;
+    static constexpr qint64 kOpenAtBytes = qint64(6) << 20;
     // The reader's parse, kept here (call in a worker after finishReading);
     // takeParsed hands it over.
     void finishParse() { m_parsed = m_reader.finishParse(); }
@@ -121,6 +128,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_idle;
     std::deque<QByteArray> m_queue;
+    qint64 m_queuedBytes = 0;
+    std::shared_ptr<net::BodyGate> m_gate = std::make_shared<net::BodyGate>();
     bool m_scheduled = false; // a pump task is queued or running
     bool m_feeding = false; // a thread is inside the reader
     bool m_stopped = false;

@@ -145,6 +145,7 @@ QCoro::Task<void> ContentController::m3uSourceWork(LoadM3uPlaylist event, Source
             pipe->push(piece);
             return true;
         };
+        options.bodyGate = pipe->gate();
         const QUrl url(event.url.trimmed());
         net::HttpResult result = co_await client->get(url, options, ticket.cancelToken.get());
         if (stopped()) {

@@ -12,10 +12,12 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -1729,21 +1731,79 @@ M3uParseResult resultOf(ItemVector items)
     return r;
 }
 
-// The items of the parts one after the other, regrouped into room (used
-// when it holds them all; its pages may be mapped already), with the counts
-// per kind and the categories of the result; the parts are spent.
-M3uParseResult regroupedResultOfParts(std::vector<ItemVector> parts, ItemVector room);
+// What the regroup of the parts in finishResult is given besides the parts.
+struct PartsFacts {
+    ItemVector room; // the room of the result (used when it holds the items)
+    const int* counts = nullptr; // live, movie and series items; counted when null
+};
+
+// The items of the parts one after the other, regrouped, with the counts per
+// kind and the categories of the result; the parts are spent.
+M3uParseResult regroupedResultOfParts(std::vector<ItemVector> parts, PartsFacts facts);
+
+// The items with the items of each category together, the categories in
+// the order of their first item and the items of each in their order;
+// nothing is renamed. Regrouping lists grouped so one after the other gives
+// the list that regrouping them as they were gives (the order of the
+// categories' first items and of each category's items is kept), with far
+// fewer runs to place.
+void groupByCategory(ItemVector& items)
+{
+    const size_t n = items.size();
+    if (n < 3)
+        return;
+    std::vector<int> groupOf(n);
+    QVarLengthArray<size_t, 64> sizes;
+    QHash<QString, int> index;
+    const QString* last = nullptr;
+    int group = -1;
+    size_t runs = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const QString& c = items[i].category;
+        if (!last || !sameText(*last, c)) {
+            last = &c;
+            ++runs;
+            const auto it = index.constFind(c);
+            if (it != index.constEnd()) {
+                group = it.value();
+            } else {
+                group = int(sizes.size());
+                index.insert(c, group);
+                sizes.push_back(0);
+            }
+        }
+        groupOf[i] = group;
+        ++sizes[group];
+    }
+    if (runs == size_t(sizes.size()))
+        return; // together already
+    // The item that goes to each place, then the items moved there in that
+    // order (the reads stay within the list, the writes go one after the
+    // other).
+    QVarLengthArray<size_t, 64> next(sizes.size());
+    for (qsizetype g = 0, at = 0; g < sizes.size(); at += sizes[g], ++g)
+        next[g] = size_t(at);
+    std::vector<uint32_t> source(n);
+    for (size_t i = 0; i < n; ++i)
+        source[next[groupOf[i]]++] = uint32_t(i);
+    ItemVector out;
+    reserveItems(out, n);
+    for (const uint32_t i : source)
+        out.push_back(std::move(items[i]));
+    items.swap(out);
+}
 
 } // namespace
 
 // A segment of a text that arrives in pieces: its bytes, where it stands in
 // the text, and its items once parsed (by a worker, or by finish when no
-// worker has taken it yet).
+// worker has taken it yet), grouped by category.
 struct M3uStreamParser::Segment {
     std::string text;
     qsizetype firstLine = 0;
     std::optional<std::string> group; // the #EXTGRP group at its start
     ItemVector items;
+    int counts[3] = { 0, 0, 0 }; // live, movie and series items among them
     bool taken = false; // guarded by State::mutex
     bool done = false; // guarded by State::mutex
     std::exception_ptr error;
@@ -1784,6 +1844,44 @@ struct M3uStreamParser::State {
     Room liveRoom;
     int roomMappings = 0; // mappings running outside the lock
     std::condition_variable roomIdle;
+    void segmentParsed(Segment& segment)
+    {
+        const std::lock_guard lock(mutex);
+        segment.done = true;
+        segmentDone.notify_all();
+    }
+
+    // Until at most most segments wait for their parse or are parsed: the
+    // oldest that no worker has taken is parsed here meanwhile. So the
+    // feeding of a text that arrives faster than it is parsed waits (and
+    // with it the reading of the pieces, which then holds the download
+    // back), instead of its segments piling up in memory.
+    void holdBack(size_t most)
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            size_t open = 0;
+            Segment* untaken = nullptr;
+            for (const auto& segment : segments) {
+                if (segment->done)
+                    continue;
+                ++open;
+                if (!segment->taken && !untaken)
+                    untaken = segment.get();
+            }
+            if (open <= most)
+                return;
+            if (untaken) {
+                untaken->taken = true;
+                lock.unlock();
+                untaken->parse(*this);
+                segmentParsed(*untaken);
+                lock.lock();
+            } else {
+                segmentDone.wait(lock);
+            }
+        }
+    }
 
     // After a segment of bytes bytes gave items items, live of them live:
     // the rooms, once the shares are known, and the mapping of the parts
@@ -1846,6 +1944,7 @@ struct M3uStreamParser::State {
         }
         std::string b;
         b.reserve(segmentBytes + segmentBytes / 2);
+        prefaultMemory(b.data(), b.capacity());
         return b;
     }
 };
@@ -1857,15 +1956,19 @@ void M3uStreamParser::Segment::parse(State& state)
         parser.reserve(countExtinf(text));
         parser.lines(text.data(), text.size());
         items = parser.takeItems();
+        groupByCategory(items);
     } catch (...) {
         error = std::current_exception();
     }
-    {
-        size_t live = 0;
-        for (const ContentItem& it : items)
-            live += it.type == kindLive();
-        state.growRooms(text.size(), items.size(), live);
+    for (const ContentItem& it : items) {
+        if (it.type == kindLive())
+            ++counts[0];
+        else if (it.type == kindMovie())
+            ++counts[1];
+        else if (it.type == kindSeries())
+            ++counts[2];
     }
+    state.growRooms(text.size(), items.size(), size_t(counts[0]));
     text.clear();
     const std::lock_guard lock(state.mutex);
     if (state.spare.size() < 8)
@@ -1882,7 +1985,7 @@ QThreadPool& segmentPool()
 {
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool;
-        p->setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 1, 3));
+        p->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 3));
         p->setExpiryTimeout(5000);
         return p;
     }();
@@ -1951,6 +2054,7 @@ void M3uStreamParser::feed(QByteArrayView piece)
         s.open = std::move(rest);
         s.searchFrom = 0;
         startSegment(std::move(segment));
+        s.holdBack(size_t(segmentPool().maxThreadCount()) + 4);
     }
 }
 
@@ -1962,7 +2066,10 @@ void M3uStreamParser::startSegment(std::shared_ptr<Segment> segment)
     segment->group = s.group;
     s.nextLine += qsizetype(std::count(text.begin(), text.end(), '\n'));
     s.group = groupAfter(text, std::move(s.group));
-    s.segments.push_back(segment);
+    {
+        const std::lock_guard lock(s.mutex);
+        s.segments.push_back(segment);
+    }
     segmentPool().start([segment, state = m_state] {
         {
             const std::lock_guard lock(state->mutex);
@@ -1971,9 +2078,7 @@ void M3uStreamParser::startSegment(std::shared_ptr<Segment> segment)
             segment->taken = true;
         }
         segment->parse(*state);
-        const std::lock_guard lock(state->mutex);
-        segment->done = true;
-        state->segmentDone.notify_all();
+        state->segmentParsed(*segment);
     });
 }
 
@@ -1996,33 +2101,49 @@ std::vector<ItemVector> M3uStreamParser::finishParts()
     last->firstLine = s.nextLine;
     last->group = s.group;
     last->taken = true;
-    s.segments.push_back(last);
+    {
+        const std::lock_guard lock(s.mutex);
+        s.segments.push_back(last);
+    }
     last->parse(s);
-    last->done = true;
-    // The segments no worker has taken are parsed here; the others waited for.
-    for (const auto& segment : s.segments) {
-        bool mine = false;
+    s.segmentParsed(*last);
+    // The segments no worker has taken are parsed here, the last first (the
+    // workers take them from the front); then the others are waited for.
+    std::vector<std::shared_ptr<Segment>> segments;
+    {
+        const std::lock_guard lock(s.mutex);
+        segments = s.segments;
+    }
+    for (auto it = segments.rbegin(); it != segments.rend(); ++it) {
+        Segment& segment = **it;
+        {
+            const std::lock_guard lock(s.mutex);
+            if (segment.taken)
+                continue;
+            segment.taken = true;
+        }
+        segment.parse(s);
+        s.segmentParsed(segment);
+    }
+    for (const auto& segment : segments) {
         {
             std::unique_lock lock(s.mutex);
-            if (!segment->taken)
-                segment->taken = mine = true;
-            else
-                s.segmentDone.wait(lock, [&] { return segment->done; });
-        }
-        if (mine) {
-            segment->parse(s);
-            const std::lock_guard lock(s.mutex);
-            segment->done = true;
+            s.segmentDone.wait(lock, [&] { return segment->done; });
         }
         if (segment->error)
             std::rethrow_exception(segment->error);
     }
-    // The segments' lists go into one in the regrouped order at once.
     std::vector<ItemVector> parts;
-    parts.reserve(s.segments.size());
-    for (const auto& segment : s.segments)
+    parts.reserve(segments.size());
+    for (int& c : m_counts)
+        c = 0;
+    for (const auto& segment : segments) {
+        for (int k = 0; k < 3; ++k)
+            m_counts[k] += segment->counts[k];
         if (!segment->items.empty())
             parts.push_back(std::move(segment->items));
+    }
+    const std::lock_guard lock(s.mutex);
     s.segments.clear();
     return parts;
 }
@@ -2031,7 +2152,7 @@ M3uParseResult M3uStreamParser::finishResult()
 {
     std::vector<ItemVector> parts = finishParts();
     auto [room, liveRoom] = m_state->takeRooms();
-    M3uParseResult r = regroupedResultOfParts(std::move(parts), std::move(room));
+    M3uParseResult r = regroupedResultOfParts(std::move(parts), PartsFacts { std::move(room), m_counts });
     r.liveRoom = std::move(liveRoom);
     return r;
 }
@@ -2331,6 +2452,38 @@ ItemVector regroupGenericCategories(ItemVector items)
 
 namespace {
 
+// Runs work(0) to work(count - 1), each once, on this thread and on the
+// segment workers that are free: a task is taken by whichever comes first,
+// so a busy pool never holds this up. Returns when every task ran.
+void runOnWorkers(size_t count, const std::function<void(size_t)>& work)
+{
+    struct Shared {
+        std::atomic<size_t> next { 0 };
+        size_t count = 0;
+        const std::function<void(size_t)>* work = nullptr;
+        std::mutex mutex;
+        std::condition_variable finished;
+        size_t ran = 0; // guarded by mutex
+        void take()
+        {
+            size_t mine = 0;
+            for (size_t k; (k = next.fetch_add(1)) < count; ++mine)
+                (*work)(k);
+            const std::lock_guard lock(mutex);
+            ran += mine;
+            finished.notify_all();
+        }
+    };
+    auto shared = std::make_shared<Shared>();
+    shared->count = count;
+    shared->work = &work; // read only by tasks taken before this returns
+    for (size_t t = 1; t < count; ++t)
+        segmentPool().start([shared] { shared->take(); });
+    shared->take();
+    std::unique_lock lock(shared->mutex);
+    shared->finished.wait(lock, [&] { return shared->ran == count; });
+}
+
 // Counts one item of the result by its kind.
 inline void countKind(M3uParseResult& r, const QString& type)
 {
@@ -2342,10 +2495,10 @@ inline void countKind(M3uParseResult& r, const QString& type)
         ++r.seriesCount;
 }
 
-// The items of the parts one after the other, regrouped, gathered into room
-// when it holds them all (else into a list of their own); with the counts and
-// the categories of the result when withFacts.
-M3uParseResult gatherParts(std::vector<ItemVector> parts, ItemVector room, bool withFacts)
+// The items of the parts one after the other, regrouped, gathered into
+// facts.room when it holds them all (else into a list of their own); with
+// the counts and the categories of the result when withFacts.
+M3uParseResult gatherParts(std::vector<ItemVector> parts, PartsFacts facts, bool withFacts)
 {
     std::erase_if(parts, [](const ItemVector& p) { return p.empty(); });
     if (parts.empty())
@@ -2363,17 +2516,20 @@ M3uParseResult gatherParts(std::vector<ItemVector> parts, ItemVector room, bool 
     size_t n = 0;
     for (const ItemVector& p : parts)
         ends.push_back(n += p.size());
+    const auto partOf
+        = [&](size_t i) { return size_t(std::upper_bound(ends.begin(), ends.end(), i) - ends.begin()); };
     // Item i of the whole; the plan walks forward, so the part of the last
     // item is tried first.
     size_t part = 0;
     const auto at = [&](size_t i) -> ContentItem& {
         if (i >= ends[part] || (part > 0 && i < ends[part - 1]))
-            part = size_t(std::upper_bound(ends.begin(), ends.end(), i) - ends.begin());
+            part = partOf(i);
         return parts[part][i - (part > 0 ? ends[part - 1] : 0)];
     };
     const RegroupPlan plan = planRegroup(n, at);
     const size_t groups = size_t(plan.groupFirst.size());
-    // The runs of each group in order, group after group.
+    // The runs of each group in order, group after group, and where each
+    // run goes in the result.
     std::vector<size_t> firstRun(groups + 1, 0);
     for (const auto& run : plan.runs)
         ++firstRun[size_t(run.group) + 1];
@@ -2387,29 +2543,74 @@ M3uParseResult gatherParts(std::vector<ItemVector> parts, ItemVector room, bool 
     }
     M3uParseResult result;
     ItemVector& out = result.items;
-    if (room.capacity() >= n) {
-        room.clear();
-        out = std::move(room);
-        // The part of the room no worker mapped yet (the end of the list).
+    if (facts.room.capacity() >= n) {
+        facts.room.clear();
+        out = std::move(facts.room);
+        // The part of the room that was not mapped yet (the end of the
+        // list) is mapped here at once.
         constexpr size_t kHuge = size_t(2) << 20;
         const size_t mapped = n * sizeof(ContentItem) / kHuge * kHuge;
         prefaultMemory(reinterpret_cast<char*>(out.data()) + mapped, n * sizeof(ContentItem) - mapped);
     } else {
-        room = ItemVector();
+        facts.room = ItemVector();
         reserveItems(out, n);
     }
-    for (const qsizetype r : order) {
-        const std::optional<QString>* to = plan.renameOf(plan.runs[r].group);
-        for (size_t i = plan.runs[r].start; i < plan.runEnd(r); ++i) {
-            out.push_back(std::move(at(i)));
-            if (to)
-                out.back().category = **to;
-            if (withFacts)
-                countKind(result, out.back().type);
+    out.resize(n);
+    // The moves, in a few shares of about the same number of items (each a
+    // range of the result), on several threads.
+    constexpr size_t kShareItems = 100000;
+    const size_t shares = std::clamp<size_t>(n / kShareItems, 1, 4);
+    std::vector<size_t> shareStart { 0 }; // index into order
+    for (size_t k = 1, to = 0, r = 0; k < shares; ++k) {
+        for (; r < order.size() && to < n * k / shares; ++r) {
+            const qsizetype run = order[r];
+            to += plan.runEnd(run) - plan.runs[run].start;
         }
+        shareStart.push_back(r);
     }
+    shareStart.push_back(order.size());
+    std::vector<size_t> shareOut(shares + 1, 0); // where each share begins in the result
+    for (size_t k = 0, to = 0, r = 0; k < shares; ++k) {
+        for (; r < shareStart[k + 1]; ++r)
+            to += plan.runEnd(order[r]) - plan.runs[order[r]].start;
+        shareOut[k + 1] = to;
+    }
+    runOnWorkers(shares, [&](size_t k) {
+        size_t to = shareOut[k];
+        for (size_t r = shareStart[k]; r < shareStart[k + 1]; ++r) {
+            const qsizetype run = order[r];
+            const std::optional<QString>* rename = plan.renameOf(plan.runs[run].group);
+            size_t i = plan.runs[run].start;
+            const size_t end = plan.runEnd(run);
+            // A run lies within one part (the parts were grouped each).
+            while (i < end) {
+                const size_t p = partOf(i);
+                const size_t from = p > 0 ? ends[p - 1] : 0;
+                const size_t stop = std::min(end, ends[p]);
+                ItemVector& items = parts[p];
+                for (; i < stop; ++i, ++to) {
+                    out[to] = std::move(items[i - from]);
+                    if (rename)
+                        out[to].category = **rename;
+                }
+            }
+        }
+    });
+    // The parts' lists (of moved-from items) go on the same threads.
+    runOnWorkers(shares, [&](size_t k) {
+        for (size_t p = k; p < parts.size(); p += shares)
+            ItemVector().swap(parts[p]);
+    });
     parts.clear();
     if (withFacts) {
+        if (facts.counts) {
+            result.liveCount = facts.counts[0];
+            result.movieCount = facts.counts[1];
+            result.seriesCount = facts.counts[2];
+        } else {
+            for (const ContentItem& it : out)
+                countKind(result, it.type);
+        }
         // Every group is one block of one category text in the list: the
         // categories are the first items of the blocks, each name once.
         QHash<QString, bool> seen;
@@ -2427,16 +2628,16 @@ M3uParseResult gatherParts(std::vector<ItemVector> parts, ItemVector room, bool 
     return result;
 }
 
-M3uParseResult regroupedResultOfParts(std::vector<ItemVector> parts, ItemVector room)
+M3uParseResult regroupedResultOfParts(std::vector<ItemVector> parts, PartsFacts facts)
 {
-    return gatherParts(std::move(parts), std::move(room), true);
+    return gatherParts(std::move(parts), std::move(facts), true);
 }
 
 } // namespace
 
 ItemVector regroupGenericCategoriesOfParts(std::vector<ItemVector> parts)
 {
-    return gatherParts(std::move(parts), ItemVector(), false).items;
+    return gatherParts(std::move(parts), PartsFacts {}, false).items;
 }
 
 ItemVector parseM3u(QStringView text, std::optional<qint64> nowMs)

@@ -89,6 +89,7 @@ private:
     struct State;
     void startSegment(std::shared_ptr<Segment> segment);
     std::shared_ptr<State> m_state; // shared with the workers
+    int m_counts[3] = { 0, 0, 0 }; // live, movie and series items of the parts (finishParts)
 };
 
 // buildM3uParseResult in a background worker.

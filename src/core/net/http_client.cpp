@@ -126,6 +126,8 @@ public:
 
     ~RequestRun() override
     {
+        if (m_options.bodyGate)
+            m_options.bodyGate->setWake({});
         if (m_reply) {
             m_reply->disconnect(this);
             m_reply->abort();
@@ -219,6 +221,14 @@ public:
                 finish(makeError(HttpErrorKind::Other, QStringLiteral("The client was closed.")));
         });
 
+        if (m_options.bodyGate) {
+            // An opened gate reads on in a turn of this thread's event loop
+            // (the event goes with this object).
+            m_options.bodyGate->setWake([this] {
+                QMetaObject::invokeMethod(
+                    this, [this] { onReadyRead(); }, Qt::QueuedConnection);
+            });
+        }
         m_connectTimer.start(connectTimeout());
         if (m_config.timings.totalTimeout.count() > 0)
             m_totalTimer.start(m_config.timings.totalTimeout);
@@ -298,12 +308,16 @@ private:
             = m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
     }
 
-    void onReadyRead()
+    // What arrived; while the sink's gate is closed the bytes wait in the
+    // reply (all of them are read once it finished).
+    void onReadyRead(bool last = false)
     {
         if (m_done || !m_reply)
             return;
         onDataSeen();
         if (!m_statusKnown && !readHeaders())
+            return;
+        if (m_streaming && !last && m_options.bodyGate && m_options.bodyGate->isClosed())
             return;
         const QByteArray wire = m_streaming ? readPiece() : m_reply->readAll();
         if (wire.isEmpty())
@@ -535,7 +549,7 @@ private:
             return;
         stopTimers();
         if (m_cause == AbortCause::None)
-            onReadyRead(); // the last bytes
+            onReadyRead(true); // the last bytes
         if (m_done)
             return;
         readStatus();
@@ -705,6 +719,8 @@ private:
     void finishOk()
     {
         m_done = true;
+        if (m_options.bodyGate)
+            m_options.bodyGate->setWake({});
         resumeWaiter();
     }
 
@@ -712,6 +728,8 @@ private:
     {
         m_result.error = std::move(error);
         m_done = true;
+        if (m_options.bodyGate)
+            m_options.bodyGate->setWake({});
         resumeWaiter();
     }
 

@@ -30,8 +30,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include <utility>
@@ -78,6 +81,36 @@ using BodySink = std::function<bool(const QByteArray& chunk)>;
 // announced total, -1 when unknown (no Content-Length, or a compressed body).
 using ProgressCallback = std::function<void(qint64 received, qint64 total)>;
 
+// The flow of a body handed to a sink: while the sink keeps the gate
+// closed, the client reads no more of the answer (the connection then holds
+// the sender back, instead of the body piling up in memory); opening it lets
+// the client read on. Closed and opened from any thread.
+class BodyGate {
+public:
+    void close() { m_closed.store(true, std::memory_order_release); }
+    void open()
+    {
+        m_closed.store(false, std::memory_order_release);
+        const std::lock_guard lock(m_mutex);
+        if (m_wake)
+            m_wake();
+    }
+    bool isClosed() const { return m_closed.load(std::memory_order_acquire); }
+
+    // The request's side: called by open() while it is set (with the gate's
+    // lock held, so it is never called once it was cleared).
+    void setWake(std::function<void()> wake)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_wake = std::move(wake);
+    }
+
+private:
+    std::atomic<bool> m_closed { false };
+    std::mutex m_mutex;
+    std::function<void()> m_wake;
+};
+
 struct RequestOptions {
     // Added to the client's (and the request's) headers; same name replaces.
     HttpHeaders headers;
@@ -96,6 +129,8 @@ struct RequestOptions {
     // With onData: called once for an accepted body, before its first
     // piece, with the status and the announced length (-1 when unknown).
     std::function<void(int status, qint64 total)> onBodyStart;
+    // With onData: the sink's gate (see BodyGate); none = always open.
+    std::shared_ptr<BodyGate> bodyGate;
 };
 
 struct HttpResponse {
