@@ -1426,6 +1426,8 @@ public:
                 }
             }
 #endif
+            if (p == end) // (an empty text may have no data at all)
+                break;
             const void* nl = std::memchr(p, '\n', size_t(end - p));
             if (!nl)
                 break;
