@@ -17,26 +17,6 @@ namespace {
 // Below this a range is not worth a system call.
 constexpr size_t kPrefaultMinBytes = size_t(64) << 10;
 
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-// The whole 2 MiB pages inside [from, to) are asked for as huge pages (where
-// the system hands them out on request): mapped in one step they are ready
-// at once, while small pages that were mapped still cost on their first
-// write. Only whole huge pages inside the range are marked, so no memory
-// outside it is taken.
-void adviseHuge(uintptr_t from, uintptr_t to)
-{
-#ifdef MADV_HUGEPAGE
-    constexpr uintptr_t huge = uintptr_t(2) << 20;
-    const uintptr_t hugeFrom = (from + huge - 1) & ~(huge - 1);
-    const uintptr_t hugeTo = to & ~(huge - 1);
-    if (hugeTo > hugeFrom)
-        madvise(reinterpret_cast<void*>(hugeFrom), size_t(hugeTo - hugeFrom), MADV_HUGEPAGE);
-#else
-    (void)from;
-    (void)to;
-#endif
-}
-#endif
 } // namespace
 
 bool prefaultMemory(void* data, size_t bytes)
@@ -72,7 +52,10 @@ bool prefaultMemory(void* data, size_t bytes)
             while (end < pages && !(there[end] & 1))
                 ++end;
             if (!advised) {
-                adviseHuge(from, to);
+                // The whole 2 MiB pages of the range as huge pages: mapped in
+                // one step they are ready at once, while small pages that were
+                // mapped still cost on their first write.
+                adviseHugePages(data, bytes);
                 advised = true;
             }
             ok = madvise(reinterpret_cast<void*>(chunk + i * page), (end - i) * page, MADV_POPULATE_WRITE)
