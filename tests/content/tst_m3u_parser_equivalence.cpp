@@ -765,21 +765,28 @@ void M3uParserEquivalenceTest::titleKindWordsAtEveryPlace_data()
 void M3uParserEquivalenceTest::titleKindWordsAtEveryPlace()
 {
     QFETCH(QByteArray, word);
-    for (const QByteArray& filler : { QByteArray("x"), QByteArray("\xC3\xA9"), QByteArray("\xD9\x81"),
-             QByteArray("\xD8\xA7"), QByteArray("s") })
-        for (int before = 0; before <= 40; ++before) {
-            QByteArray title;
-            while (title.size() < before)
-                title += filler;
-            title = title.left(before - before % int(filler.size())) + word + " " + filler;
-            for (const char* after : { "\nhttp://h/1\n#EXTINF:-1,Next\nhttp://h/2\n", "\nhttp://h/1" }) {
-                const QByteArray text = "#EXTM3U\n#EXTINF:-1 tvg-id=\"i\"," + title + after;
-                compareItems(
-                    parseM3uUtf8(text, kNow), m3u_reference::parseM3u(QString::fromUtf8(text), kNow));
-                if (QTest::currentTestFailed())
-                    QFAIL(qPrintable(QString::fromUtf8(title)));
+    const bool wide = m3u_parser_paths::wideMasks();
+    for (const bool tryWide : { true, false }) {
+        m3u_parser_paths::setWideMasks(tryWide);
+        for (const QByteArray& filler : { QByteArray("x"), QByteArray("\xC3\xA9"), QByteArray("\xD9\x81"),
+                 QByteArray("\xD8\xA7"), QByteArray("s") })
+            for (int before = 0; before <= 40; ++before) {
+                QByteArray title;
+                while (title.size() < before)
+                    title += filler;
+                title = title.left(before - before % int(filler.size())) + word + " " + filler;
+                for (const char* after : { "\nhttp://h/1\n#EXTINF:-1,Next\nhttp://h/2\n", "\nhttp://h/1" }) {
+                    const QByteArray text = "#EXTM3U\n#EXTINF:-1 tvg-id=\"i\"," + title + after;
+                    const ItemVector got = parseM3uUtf8(text, kNow);
+                    compareItems(got, m3u_reference::parseM3u(QString::fromUtf8(text), kNow));
+                    if (QTest::currentTestFailed()) {
+                        m3u_parser_paths::setWideMasks(wide);
+                        QFAIL(qPrintable(QString::fromUtf8(title)));
+                    }
+                }
             }
-        }
+    }
+    m3u_parser_paths::setWideMasks(wide);
 }
 
 // Pieces that nothing reads yet (every thread of the shared pool busy) close
