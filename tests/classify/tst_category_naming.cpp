@@ -1,6 +1,7 @@
 #include "catalogue/classify/category_naming.h"
 #include "catalogue/classify/country_detection.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 #include <cstdio>
 #include <unistd.h>
@@ -335,6 +336,47 @@ private slots:
         s.rawName = u"0"_qs;
         s.itemNames = names;
         QCOMPARE(categoryNameForItem(kind, s), expected);
+    }
+
+    // The names made from a title's country and genre and the entry's kind
+    // are kept once made: asked for in any order and again, every one is
+    // the name of its own country, genre and kind (the kind compared
+    // exactly, as the fallback then compares it in lower case).
+    void titleNamesByKindInAnyOrder()
+    {
+        struct Row {
+            QString title, kind, expected;
+        };
+        const QString movieMadeHere = QStringLiteral("mov") + QStringLiteral("ie");
+        const std::vector<Row> rows {
+            { u"Sky Sport"_qs, u"movie"_qs, u"Sports Movies"_qs },
+            { u"Sky Sport"_qs, movieMadeHere, u"Sports Movies"_qs },
+            { u"Sky Sport"_qs, u"Movie"_qs, u"Sports Channels"_qs },
+            { u"Sky Sport"_qs, u"series"_qs, u"Sports Series"_qs },
+            { u"Sky Sport"_qs, u"serieS"_qs, u"Sports Channels"_qs },
+            { u"Sky Sport"_qs, u"live"_qs, u"Sports Channels"_qs },
+            { u"Sky Sport"_qs, QString(), u"Sports Channels"_qs },
+            { u"Sky News"_qs, u"movie"_qs, u"News Movies"_qs },
+            { u"France 2"_qs, u"movie"_qs, u"France Channels"_qs },
+            { u"France 2"_qs, u"series"_qs, u"France Channels"_qs },
+            { u"Eurosport France"_qs, u"series"_qs, u"France Sports"_qs },
+            { u"UK: Sky Sport"_qs, u"live"_qs, u"United Kingdom Sports"_qs },
+            { u"Xyz"_qs, u"movie"_qs, u"Movies"_qs },
+            { u"Xyz"_qs, u"MOVIE"_qs, u"Movies"_qs },
+            { u"Xyz"_qs, u"movies"_qs, u"General Channels"_qs },
+            { u"Xyz"_qs, u"SERIES"_qs, u"Series"_qs },
+            { u"Xyz"_qs, u"live"_qs, u"Live Channels"_qs },
+            { u"Xyz"_qs, u"Live"_qs, u"Live Channels"_qs },
+            { u"Xyz"_qs, u"lives"_qs, u"General Channels"_qs },
+            { u"Xyz"_qs, u"radio"_qs, u"General Channels"_qs },
+        };
+        QRandomGenerator random(5);
+        for (int round = 0; round < 200; ++round) {
+            const Row& r
+                = rows[size_t(round < int(rows.size()) ? round : int(random.bounded(int(rows.size()))))];
+            QVERIFY2(categoryNameOfTitle(r.title, r.kind) == r.expected,
+                qPrintable(r.title + u" / "_qs + r.kind + u": "_qs + categoryNameOfTitle(r.title, r.kind)));
+        }
     }
 
     void nameForItemOrder()

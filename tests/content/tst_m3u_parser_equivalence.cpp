@@ -181,6 +181,8 @@ private slots:
     void idsCarryLineNumbersOfEveryLength();
     void narrowMasksAgreeWithTheFirstForm_data();
     void narrowMasksAgreeWithTheFirstForm();
+    void titleKindWordsAtEveryPlace_data();
+    void titleKindWordsAtEveryPlace();
     void pipeHoldsTheDownloadBackWhileItsPiecesWait();
 };
 
@@ -741,6 +743,50 @@ void M3uParserEquivalenceTest::narrowMasksAgreeWithTheFirstForm()
     const ItemVector got = parseM3uUtf8(text, kNow);
     m3u_parser_paths::setWideMasks(wide);
     compareItems(got, m3u_reference::parseM3u(QString::fromUtf8(text), kNow));
+}
+
+// The film and series words of a title (no group, no path word), whole,
+// cut short and as near misses, at every place from 0 to 40 bytes after a
+// filler of ASCII, Latin or Arabic letters (the Arabic ones begin with the
+// same bytes as the words), both where the text goes on past the title and
+// where the title ends it.
+void M3uParserEquivalenceTest::titleKindWordsAtEveryPlace_data()
+{
+    QTest::addColumn<QByteArray>("word");
+    for (const char* w : { "movie", "MOVIES", "Film", "fil", "cinema", "Cinem", "VOD", "vo", "serie", "SER",
+             "season", "Seas", "show", "sho", "xmovie", "movi\xC3\xA9",
+             "\xD8\xA7\xD9\x81\xD9\x84\xD8\xA7\xD9\x85", "\xD8\xA7\xD9\x81\xD9\x84",
+             "\xD8\xA3\xD9\x81\xD9\x84\xD8\xA7\xD9\x85", "\xD8\xB3\xD9\x8A\xD9\x86\xD9\x85\xD8\xA7",
+             "\xD8\xB3\xD9\x8A\xD9\x86", "\xD9\x81\xD9\x8A\xD9\x84\xD9\x85", "\xD9\x81\xD9\x8A",
+             "\xD9\x85\xD8\xB3\xD9\x84\xD8\xB3\xD9\x84", "\xD9\x85\xD8\xB3\xD9\x84" })
+        QTest::newRow(qPrintable(QString::fromUtf8(w))) << QByteArray(w);
+}
+
+void M3uParserEquivalenceTest::titleKindWordsAtEveryPlace()
+{
+    QFETCH(QByteArray, word);
+    const bool wide = m3u_parser_paths::wideMasks();
+    for (const bool tryWide : { true, false }) {
+        m3u_parser_paths::setWideMasks(tryWide);
+        for (const QByteArray& filler : { QByteArray("x"), QByteArray("\xC3\xA9"), QByteArray("\xD9\x81"),
+                 QByteArray("\xD8\xA7"), QByteArray("s") })
+            for (int before = 0; before <= 40; ++before) {
+                QByteArray title;
+                while (title.size() < before)
+                    title += filler;
+                title = title.left(before - before % int(filler.size())) + word + " " + filler;
+                for (const char* after : { "\nhttp://h/1\n#EXTINF:-1,Next\nhttp://h/2\n", "\nhttp://h/1" }) {
+                    const QByteArray text = "#EXTM3U\n#EXTINF:-1 tvg-id=\"i\"," + title + after;
+                    const ItemVector got = parseM3uUtf8(text, kNow);
+                    compareItems(got, m3u_reference::parseM3u(QString::fromUtf8(text), kNow));
+                    if (QTest::currentTestFailed()) {
+                        m3u_parser_paths::setWideMasks(wide);
+                        QFAIL(qPrintable(QString::fromUtf8(title)));
+                    }
+                }
+            }
+    }
+    m3u_parser_paths::setWideMasks(wide);
 }
 
 // Pieces that nothing reads yet (every thread of the shared pool busy) close

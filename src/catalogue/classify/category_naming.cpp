@@ -237,47 +237,86 @@ void appendLower(QString& out, const QString& s)
     }
 }
 
+// The kinds the names tell apart: "movie", "series" and any other text.
+enum class NameKind { other, movie, series };
+
+// Which of them kind is, compared unit by unit (no call for the usual short
+// texts).
+inline NameKind nameKindOf(QStringView kind)
+{
+    const auto* d = reinterpret_cast<const char16_t*>(kind.data());
+    if (kind.size() == 5)
+        return d[0] == u'm' && d[1] == u'o' && d[2] == u'v' && d[3] == u'i' && d[4] == u'e' ? NameKind::movie
+                                                                                            : NameKind::other;
+    if (kind.size() == 6)
+        return d[0] == u's' && d[1] == u'e' && d[2] == u'r' && d[3] == u'i' && d[4] == u'e' && d[5] == u's'
+            ? NameKind::series
+            : NameKind::other;
+    return NameKind::other;
+}
+
 // The names made from a region, a genre and a kind are few: each is made
-// once per thread and then shared.
+// once per thread and then shared. The name depends on the kind only as
+// nameKindOf tells it (and not at all with a region).
 QString composedName(const QString* region, int genre, QStringView kind)
 {
     struct Made {
         QString region;
         int genre;
-        QString kind;
+        NameKind kind;
         QString name;
     };
     thread_local std::vector<Made> made;
-    const QStringView regionCode = region ? QStringView(*region) : QStringView();
-    // The texts are mostly the same shared ones: their addresses first.
-    // Short texts, mostly the same shared ones.
-    const auto same = [](const QString& a, QStringView b) {
-        if (a.size() != b.size())
-            return false;
-        if (a.constData() == b.data())
-            return true;
-        for (qsizetype i = 0; i < b.size(); ++i)
-            if (a[i] != b[i])
-                return false;
-        return true;
+    // The names made, by the region's text storage, the genre and the
+    // kind: the regions are mostly the table's own texts, so a name is
+    // found again by its region's storage, and a text that shares a stored
+    // region's storage is that region (the stored copy keeps the storage
+    // alive and unchanged).
+    struct Slot {
+        const QChar* region = nullptr;
+        qsizetype regionSize = -1; // -1: free
+        int genre = -1;
+        NameKind kind = NameKind::other;
+        std::uint32_t made = 0;
     };
-    for (const Made& m : made)
-        if (m.genre == genre && same(m.region, regionCode) && same(m.kind, kind))
-            return m.name;
+    static constexpr std::size_t kSlots = 256;
+    thread_local std::array<Slot, kSlots> byKey;
+    const NameKind nameKind = nameKindOf(kind);
+    const QChar* regionData = region ? region->constData() : nullptr;
+    const qsizetype regionSize = region ? region->size() : 0;
+    const std::size_t slot
+        = std::size_t(((reinterpret_cast<std::uintptr_t>(regionData) >> 3) ^ std::uintptr_t(regionSize))
+                  * 0x9E3779B97F4A7C15ull
+              + std::uintptr_t(genre + 1) * 0x2545F4914F6CDD1Dull + std::uintptr_t(nameKind))
+        >> 56;
+    Slot& s = byKey[slot % kSlots];
+    if (s.regionSize == regionSize && s.region == regionData && s.genre == genre && s.kind == nameKind)
+        return made[s.made].name;
+    const QStringView regionCode = region ? QStringView(*region) : QStringView();
+    const auto remember = [&](std::size_t at) {
+        s = Slot { regionData, regionSize, genre, nameKind, std::uint32_t(at) };
+        return made[at].name;
+    };
+    for (std::size_t i = 0; i < made.size(); ++i)
+        if (made[i].genre == genre && made[i].kind == nameKind && made[i].region == regionCode)
+            return region && made[i].region.constData() != regionData ? made[i].name : remember(i);
     QString name;
     const QString* g = genre >= 0 ? &kGroupGenres[genre].first : nullptr;
     if (region && g)
         name = regionDisplayName(*region) + QChar(u' ') + capitalised(*g);
     else if (region)
         name = regionDisplayName(*region) + u" Channels"_qs;
-    else if (kind == u"movie")
+    else if (nameKind == NameKind::movie)
         name = capitalised(*g) + u" Movies"_qs;
-    else if (kind == u"series")
+    else if (nameKind == NameKind::series)
         name = capitalised(*g) + u" Series"_qs;
     else
         name = capitalised(*g) + u" Channels"_qs;
-    if (made.size() < 256)
-        made.push_back({ region ? *region : QString(), genre, kind.toString(), name });
+    if (made.size() < 256) {
+        made.push_back({ region ? *region : QString(), genre, nameKind, name });
+        if (!region || made.back().region.constData() == regionData)
+            remember(made.size() - 1);
+    }
     return name;
 }
 
@@ -427,11 +466,16 @@ QString categoryNameOfTitle(const QString& title, QStringView kind)
 QString fallbackCategoryName(QStringView kind)
 {
     static const QString kMovies = u"Movies"_qs, kSeries = u"Series"_qs, kLive = u"Live Channels"_qs;
-    if (kind == u"movie")
+    switch (nameKindOf(kind)) {
+    case NameKind::movie:
         return kMovies;
-    if (kind == u"series")
+    case NameKind::series:
         return kSeries;
-    if (kind == u"live")
+    case NameKind::other:
+        break;
+    }
+    const auto* d = reinterpret_cast<const char16_t*>(kind.data());
+    if (kind.size() == 4 && d[0] == u'l' && d[1] == u'i' && d[2] == u'v' && d[3] == u'e')
         return kLive;
     const QString k = kind.toString().toLower();
     if (k == u"movie")

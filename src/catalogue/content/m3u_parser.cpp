@@ -396,35 +396,71 @@ constexpr auto kWordStart = [] {
     return t;
 }();
 
+#ifdef __SSE2__
+// The places in the sixteen bytes at p (which may be read up to p + 19)
+// where a kind word can begin, as bits: a film word or a series word by its
+// first three bytes (ASCII, either case: a letter ORed with 0x20 is its
+// lower-case form, and no other byte becomes one) or by its first two
+// letters (Arabic, four bytes). Every place where a word stands is among
+// them; a place is a word only where wordKindAtByte says so. No branch
+// depends on the bytes.
+struct KindPlaces {
+    unsigned movie = 0;
+    unsigned series = 0;
+};
+
+inline KindPlaces kindPlacesAt(const char* p)
+{
+    const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    const __m128i r2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
+    const __m128i r3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3));
+    const __m128i x20 = _mm_set1_epi8(0x20);
+    const __m128i l0 = _mm_or_si128(r0, x20), l1 = _mm_or_si128(r1, x20), l2 = _mm_or_si128(r2, x20);
+    const auto is = [](__m128i v, unsigned char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(char(c))); };
+    const auto both = [](__m128i a, __m128i b) { return _mm_and_si128(a, b); };
+    const auto either = [](__m128i a, __m128i b) { return _mm_or_si128(a, b); };
+    const __m128i o1 = is(l1, 'o'), i1 = is(l1, 'i');
+    // "mov", "fil", "cin", "vod"
+    __m128i movie
+        = either(either(both(both(is(l0, 'm'), o1), is(l2, 'v')), both(both(is(l0, 'f'), i1), is(l2, 'l'))),
+            either(both(both(is(l0, 'c'), i1), is(l2, 'n')), both(both(is(l0, 'v'), o1), is(l2, 'd'))));
+    // "ser", "sea", "sho"
+    __m128i series = both(is(l0, 's'),
+        either(both(is(l1, 'e'), either(is(l2, 'r'), is(l2, 'a'))), both(is(l1, 'h'), is(l2, 'o'))));
+    // Alef feh, alef with hamza feh, seen yeh, feh yeh; meem seen.
+    const __m128i d8 = is(r0, 0xD8), d9 = is(r0, 0xD9), d9Next = is(r2, 0xD9);
+    const __m128i yehNext = both(d9Next, is(r3, 0x8A));
+    movie = either(movie,
+        either(both(both(d8, either(is(r1, 0xA7), is(r1, 0xA3))), both(d9Next, is(r3, 0x81))),
+            either(both(both(d8, is(r1, 0xB3)), yehNext), both(both(d9, is(r1, 0x81)), yehNext))));
+    series = either(series, both(both(d9, is(r1, 0x85)), both(is(r2, 0xD8), is(r3, 0xB3))));
+    return { unsigned(_mm_movemask_epi8(movie)), unsigned(_mm_movemask_epi8(series)) };
+}
+#endif
+
 // The same over valid UTF-8: one pass, sixteen bytes at a time where the
-// text can be read that far (to readEnd), each byte that can begin a word
-// looked at from the bits of its sixteen.
+// text can be read that far (to readEnd), the places where a word can begin
+// found for all sixteen at once and only those looked at.
 WordKind wordKindIn(const char* d, qsizetype n, const char* readEnd)
 {
     bool series = false;
     qsizetype i = 0;
 #ifdef __SSE2__
     if (readEnd) {
-        const qsizetype inPlaceEnd = std::min<qsizetype>(n, readEnd - d - 15);
+        const qsizetype inPlaceEnd = std::min<qsizetype>(n, readEnd - d - 18);
         for (; i < inPlaceEnd; i += 16) {
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-            const __m128i lower = _mm_or_si128(b, _mm_set1_epi8(0x20));
-            const __m128i hit = _mm_or_si128(
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('m')),
-                                 _mm_cmpeq_epi8(lower, _mm_set1_epi8('f'))),
-                    _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('c')),
-                        _mm_cmpeq_epi8(lower, _mm_set1_epi8('v')))),
-                _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('s')),
-                    _mm_cmpeq_epi8(_mm_and_si128(b, _mm_set1_epi8(char(0xFE))), _mm_set1_epi8(char(0xD8)))));
-            unsigned m = unsigned(_mm_movemask_epi8(hit));
-            if (n - i < 16)
-                m &= (1u << (n - i)) - 1;
-            for (; m; m &= m - 1) {
-                const WordKind k = wordKindAtByte(d, n, i + __builtin_ctz(m));
-                if (k == WordKind::movie)
-                    return k;
-                series |= k == WordKind::series;
-            }
+            KindPlaces at = kindPlacesAt(d + i);
+            const unsigned inText = n - i < 16 ? (1u << (n - i)) - 1 : 0xFFFFu;
+            at.movie &= inText;
+            at.series &= inText;
+            if (!(at.movie | at.series)) [[likely]]
+                continue;
+            for (unsigned m = at.movie; m; m &= m - 1)
+                if (wordKindAtByte(d, n, i + __builtin_ctz(m)) == WordKind::movie)
+                    return WordKind::movie;
+            for (unsigned m = series ? 0 : at.series; m; m &= m - 1)
+                series |= wordKindAtByte(d, n, i + __builtin_ctz(m)) == WordKind::series;
         }
     }
 #endif
