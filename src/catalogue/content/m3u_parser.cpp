@@ -1364,12 +1364,16 @@ private:
 // the line index and the #EXTGRP group the lines before it left.
 class EntryParser {
 public:
-    explicit EntryParser(qint64 nowMs, qsizetype firstLine = 0, std::optional<Utf8View> group = std::nullopt)
+    // nowMs is the time of the ids made for entries without a tvg-id; without
+    // it the clock is read when the first such entry needs it (a list whose
+    // entries all have one never reads it).
+    explicit EntryParser(
+        std::optional<qint64> nowMs, qsizetype firstLine = 0, std::optional<Utf8View> group = std::nullopt)
         : m_groups(m_arena)
+        , m_nowMs(nowMs)
         , m_currentGroup(group)
         , m_lineIndex(firstLine)
     {
-        m_nowSize = writeNumber(m_nowText, nowMs) - m_nowText;
     }
 
     // Room for count items, mapped at once.
@@ -1497,14 +1501,18 @@ private:
     // when that lies too far (nothing is kept then).
     const char* addressLine(const char* p)
     {
-        char16_t* const out = m_arena.begin(AddressScan::kMostBytes + kDecodeSlack);
+        // The scan writes no more units than there are bytes to read: near
+        // the end of a short text the room asked for stays within the
+        // arena's small first block.
+        const qsizetype readable = m_textEnd - p;
+        char16_t* const out = m_arena.begin(std::min(AddressScan::kMostBytes, readable) + kDecodeSlack);
         AddressScan scan;
 #ifdef VEXO_AVX2_MASKS
         if (g_wideMasks)
-            scan.readWide(p, m_textEnd - p, out);
+            scan.readWide(p, readable, out);
         else
 #endif
-            scan.read(p, m_textEnd - p, out);
+            scan.read(p, readable, out);
         if (scan.size < 0)
             return nullptr;
         const qsizetype rawSize = scan.size;
@@ -1561,7 +1569,7 @@ private:
         }
 
         {
-            const qsizetype headSize = entry.tvgId ? qsizetype(entry.tvgId->size()) : m_nowSize;
+            const qsizetype headSize = entry.tvgId ? qsizetype(entry.tvgId->size()) : nowSize();
             char16_t* out = m_arena.begin(headSize + 22 + kDecodeSlack);
             char16_t* at = entry.tvgId ? decodeText(entry.tvgId->data(), headSize, out, m_textEnd)
                                        : std::copy(m_nowText, m_nowText + m_nowSize, out);
@@ -1577,13 +1585,28 @@ private:
             item.logoUrl.emplace(addText(m_arena, *entry.logo, m_textEnd));
     }
 
+    // The length of the time text of the ids (m_nowText), written at its
+    // first use.
+    qsizetype nowSize()
+    {
+        if (m_nowSize == 0) [[unlikely]]
+            writeNow();
+        return m_nowSize;
+    }
+    [[gnu::noinline]] void writeNow()
+    {
+        const qint64 now = m_nowMs ? *m_nowMs : QDateTime::currentMSecsSinceEpoch();
+        m_nowSize = writeNumber(m_nowText, now) - m_nowText;
+    }
+
     static constexpr size_t kIdAndEndsUnits = 48;
     ItemVector m_items;
     std::optional<CategoryGroups> m_categoryGroups; // the group of each item, for the regroup
     TextArena m_arena;
     GroupTable m_groups;
+    std::optional<qint64> m_nowMs;
     char16_t m_nowText[24];
-    qsizetype m_nowSize = 0;
+    qsizetype m_nowSize = 0; // 0 until m_nowText is written
 
     std::optional<Utf8View> m_currentGroup;
     bool m_pending = false;
@@ -1594,7 +1617,7 @@ private:
 };
 
 // The parse of valid UTF-8 holding at most entries "#EXTINF:" texts.
-ItemVector parseValidUtf8(Utf8View text, qint64 nowMs, size_t entries)
+ItemVector parseValidUtf8(Utf8View text, std::optional<qint64> nowMs, size_t entries)
 {
     EntryParser parser(nowMs);
     parser.reserveWhole(entries, text.size());
@@ -1703,18 +1726,17 @@ ShortText lookAtShortText(Utf8View text)
 
 ItemVector parseUtf8(Utf8View text, std::optional<qint64> nowMs)
 {
-    const qint64 now = nowMs ? *nowMs : QDateTime::currentMSecsSinceEpoch();
     if (text.size() <= kShortText) {
         const ShortText look = lookAtShortText(text);
         if (look.valid)
-            return parseValidUtf8(text, now, look.extinf);
+            return parseValidUtf8(text, nowMs, look.extinf);
     }
     if (simdjson::validate_utf8(text.data(), text.size()))
-        return parseValidUtf8(text, now, countExtinf(text));
+        return parseValidUtf8(text, nowMs, countExtinf(text));
     // Undecodable bytes read as QString::fromUtf8 reads them (replaced).
     const QByteArray repaired = QString::fromUtf8(text.data(), qsizetype(text.size())).toUtf8();
     const Utf8View valid(repaired.constData(), size_t(repaired.size()));
-    return parseValidUtf8(valid, now, countExtinf(valid));
+    return parseValidUtf8(valid, nowMs, countExtinf(valid));
 }
 
 M3uParseResult resultOf(ItemVector items)

@@ -26,7 +26,9 @@ void reserveItems(ItemVector& items, size_t count)
     if (count <= items.capacity())
         return;
     items.reserve(count);
-    prefaultMemory(items.data() + items.size(), (items.capacity() - items.size()) * sizeof(ContentItem));
+    const size_t bytes = (items.capacity() - items.size()) * sizeof(ContentItem);
+    if (bytes >= kPrefaultMinBytes)
+        prefaultMemory(items.data() + items.size(), bytes);
 }
 
 // References to a block are taken this many at a time: a text handed out
@@ -83,7 +85,8 @@ void TextArena::newBlock(qsizetype minUnits)
     m_at = data;
     m_end = QTypedArrayData<char16_t>::dataStart(header, alignof(QTypedArrayData<char16_t>::AlignmentDummy))
         + header->allocatedCapacity();
-    m_mappedTo = m_at;
+    // A small block is not mapped ahead (prefaultMemory leaves it alone).
+    m_mappedTo = size_t(m_end - m_at) * sizeof(char16_t) < kPrefaultMinBytes ? m_end : m_at;
 }
 
 void TextArena::reserve(qsizetype units)
