@@ -151,6 +151,23 @@ void M3uParserTest::idsWithoutTvgId()
     const ItemVector now = parseM3u(QStringLiteral("#EXTINF:-1,A\nhttp://h/a\n"));
     const qint64 stamp = now[0].id.section(u'_', 0, 0).toLongLong();
     QVERIFY(stamp >= before && stamp <= QDateTime::currentMSecsSinceEpoch());
+
+    // The time is read once a parse, also when the first entries have a
+    // tvg-id: every entry without one carries the same time.
+    const ItemVector later = parseM3u(QStringLiteral(
+        "#EXTINF:-1 tvg-id=\"x\",A\nhttp://h/a\n#EXTINF:-1,B\nhttp://h/b\n#EXTINF:-1,C\nhttp://h/c\n"));
+    QCOMPARE(later.size(), size_t(3));
+    const auto idOf = [&](const QString& name) {
+        for (const ContentItem& item : later)
+            if (item.name == name)
+                return item.id;
+        return QString();
+    };
+    QCOMPARE(idOf(u"A"_qs), u"x_0"_qs);
+    const QString laterStamp = idOf(u"B"_qs).section(u'_', 0, 0);
+    QVERIFY(laterStamp.toLongLong() >= before && laterStamp.toLongLong() <= QDateTime::currentMSecsSinceEpoch());
+    QCOMPARE(idOf(u"B"_qs), laterStamp + u"_2"_qs);
+    QCOMPARE(idOf(u"C"_qs), laterStamp + u"_4"_qs);
 }
 
 void M3uParserTest::idsCarryTheTimeInDecimal_data()

@@ -1199,10 +1199,12 @@ private:
     GroupFacts factsOf(Utf8View group)
     {
         GroupFacts f;
-        f.group = SharedText(m_arena.addUtf8(group.data(), qsizetype(group.size())));
+        // The items' copies of texts of the arena take references it took
+        // ahead (no atomic operation each).
+        f.group = SharedText(m_arena.addUtf8(group.data(), qsizetype(group.size())), m_arena);
         if (std::optional<QString> category = m3u_naming::categoryOfGroup(f.group.text())) {
             f.usable = true;
-            f.category = SharedText(*std::move(category));
+            f.category = SharedText(*std::move(category), m_arena);
         }
         f.words = wordKindOf(group);
         return f;
@@ -1598,7 +1600,6 @@ private:
         const qint64 now = m_nowMs ? *m_nowMs : QDateTime::currentMSecsSinceEpoch();
         m_nowSize = writeNumber(m_nowText, now) - m_nowText;
     }
-
     static constexpr size_t kIdAndEndsUnits = 48;
     ItemVector m_items;
     std::optional<CategoryGroups> m_categoryGroups; // the group of each item, for the regroup
@@ -1659,53 +1660,85 @@ struct ShortText {
 };
 constexpr size_t kShortText = 4096;
 
-ShortText lookAtShortText(Utf8View text)
-{
-    const char* const p = text.data();
-    const size_t n = text.size();
-    const auto* const bytes = reinterpret_cast<const unsigned char*>(p);
-    uint64_t directive;
-    std::memcpy(&directive, "#EXTINF:", 8);
+#ifdef __SSE2__
+// The look at one step of 64 bytes of a short text: the bytes outside ASCII
+// (outside, bit k for the byte at i + k) and its '#'s (hashes), whose bytes
+// are read at b (the text, or a copy of its last bytes with zeros after
+// them; at least 72 bytes readable). False when a byte begins no valid
+// sequence.
+struct ShortLook {
+    const unsigned char* bytes;
+    size_t n;
     size_t count = 0;
     size_t checkedTo = 0; // the bytes before this are a checked sequence's
-#ifdef __SSE2__
-    // Thirty-two places at a time, a '#' and a byte outside ASCII looked at
-    // closer; the last bytes in a copy with zeros after them.
-    const __m128i hash = _mm_set1_epi8('#');
-    char rest[48] = {};
-    for (size_t i = 0; i < n; i += 32) {
-        const char* b = p + i;
-        if (n - i < 32) {
-            std::memcpy(rest, b, n - i);
-            b = rest;
-        }
-        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16));
-        unsigned outside = unsigned(_mm_movemask_epi8(lo)) | unsigned(_mm_movemask_epi8(hi)) << 16;
+
+    VEXO_INLINE bool step(size_t i, const char* b, uint64_t outside, uint64_t hashes)
+    {
         while (outside) {
-            const size_t at = i + unsigned(__builtin_ctz(outside));
+            const size_t at = i + size_t(__builtin_ctzll(outside));
             outside &= outside - 1;
             if (at < checkedTo)
                 continue; // a continuation byte of the last sequence
             const size_t len = utf8SequenceAt(bytes + at, bytes + n);
             if (len == 0)
-                return {}; // not valid: the validator and the repair look at it
+                return false; // not valid: the validator and the repair look at it
             checkedTo = at + len;
         }
-        unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(lo, hash)))
-            | unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(hi, hash))) << 16;
-        while (m) {
-            const unsigned k = unsigned(__builtin_ctz(m));
-            m &= m - 1;
-            if (i + k + 8 > n)
-                continue; // "#EXTINF:" does not fit
+        uint64_t directive;
+        std::memcpy(&directive, "#EXTINF:", 8);
+        for (; hashes; hashes &= hashes - 1) {
+            // Past the text's end a copy holds zeros: no "#EXTINF:" runs over it.
             uint64_t w;
-            std::memcpy(&w, b + k, 8);
+            std::memcpy(&w, b + __builtin_ctzll(hashes), 8);
             count += w == directive;
         }
+        return true;
     }
-    return { true, count };
+};
+
+// The last bytes of a short text (fewer than 72, from i on) copied with
+// zeros after them, for the steps that would read past its end.
+struct ShortTail {
+    explicit ShortTail(const char* p, size_t n, size_t i) { std::memcpy(bytes, p + i, n - i); }
+    char bytes[144] = {};
+};
+#endif
+
+ShortText lookAtShortText(Utf8View text)
+{
+    const char* const p = text.data();
+    const size_t n = text.size();
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(p);
+#ifdef __SSE2__
+    // Sixty-four places at a time, a '#' and a byte outside ASCII looked at
+    // closer.
+    ShortLook look { bytes, n };
+    const __m128i hash = _mm_set1_epi8('#');
+    const auto step = [&](size_t i, const char* b) {
+        uint64_t outside = 0, hashes = 0;
+        for (int k = 0; k < 4; ++k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * k));
+            outside |= uint64_t(unsigned(_mm_movemask_epi8(v))) << (16 * k);
+            hashes |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, hash)))) << (16 * k);
+        }
+        return look.step(i, b, outside, hashes);
+    };
+    size_t i = 0;
+    for (; n - i >= 72; i += 64)
+        if (!step(i, p + i))
+            return {};
+    if (i < n) {
+        const ShortTail tail(p, n, i);
+        for (size_t j = 0; i + j < n; j += 64)
+            if (!step(i + j, tail.bytes + j))
+                return {};
+    }
+    return { true, look.count };
 #else
+    uint64_t directive;
+    std::memcpy(&directive, "#EXTINF:", 8);
+    size_t count = 0;
+    size_t checkedTo = 0; // the bytes before this are a checked sequence's
     for (size_t i = 0; i < n; ++i) {
         if (bytes[i] >= 0x80) {
             if (i < checkedTo)
@@ -1724,10 +1757,47 @@ ShortText lookAtShortText(Utf8View text)
 #endif
 }
 
+#ifdef VEXO_AVX2_MASKS
+__attribute__((target("avx2"), always_inline)) inline bool wideShortStep(ShortLook& look, size_t i, const char* b)
+{
+    const __m256i hash = _mm256_set1_epi8('#');
+    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 32));
+    const uint64_t outside
+        = uint64_t(uint32_t(_mm256_movemask_epi8(lo))) | uint64_t(uint32_t(_mm256_movemask_epi8(hi))) << 32;
+    const uint64_t hashes = uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, hash))))
+        | uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, hash)))) << 32;
+    return look.step(i, b, outside, hashes);
+}
+
+// lookAtShortText thirty-two bytes a load.
+__attribute__((target("avx2"), noinline)) ShortText lookAtShortTextWide(Utf8View text)
+{
+    const char* const p = text.data();
+    const size_t n = text.size();
+    ShortLook look { reinterpret_cast<const unsigned char*>(p), n };
+    size_t i = 0;
+    for (; n - i >= 72; i += 64)
+        if (!wideShortStep(look, i, p + i))
+            return {};
+    if (i < n) {
+        const ShortTail tail(p, n, i);
+        for (size_t j = 0; i + j < n; j += 64)
+            if (!wideShortStep(look, i + j, tail.bytes + j))
+                return {};
+    }
+    return { true, look.count };
+}
+#endif
+
 ItemVector parseUtf8(Utf8View text, std::optional<qint64> nowMs)
 {
     if (text.size() <= kShortText) {
+#ifdef VEXO_AVX2_MASKS
+        const ShortText look = g_wideMasks ? lookAtShortTextWide(text) : lookAtShortText(text);
+#else
         const ShortText look = lookAtShortText(text);
+#endif
         if (look.valid)
             return parseValidUtf8(text, nowMs, look.extinf);
     }
