@@ -11,9 +11,9 @@
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QThreadPool>
-#include <QScopeGuard>
 #include <QtTest>
 #include <functional>
 

@@ -1573,8 +1573,8 @@ private:
         {
             const qsizetype headSize = entry.tvgId ? qsizetype(entry.tvgId->size()) : nowSize();
             char16_t* out = m_arena.begin(headSize + 22 + kDecodeSlack);
-            char16_t* at = entry.tvgId ? decodeText(entry.tvgId->data(), headSize, out, m_textEnd)
-                                       : std::copy(m_nowText, m_nowText + m_nowSize, out);
+            char16_t* at
+                = entry.tvgId ? decodeText(entry.tvgId->data(), headSize, out, m_textEnd) : copyNow(out);
             *at++ = u'_';
             at = writeNumber(at, m_entryLine);
             item.id = m_arena.finish(at - out);
@@ -1598,7 +1598,32 @@ private:
     [[gnu::noinline]] void writeNow()
     {
         const qint64 now = m_nowMs ? *m_nowMs : QDateTime::currentMSecsSinceEpoch();
-        m_nowSize = writeNumber(m_nowText, now) - m_nowText;
+        m_nowSize = writeTime(m_nowText, now) - m_nowText;
+    }
+    // writeNumber of a time in milliseconds (thirteen digits): the digits
+    // above the last eight, then those eight, two at a time.
+    static char16_t* writeTime(char16_t* out, qint64 v)
+    {
+        constexpr qint64 kLow = 100000000;
+        if (v < kLow || v >= kLow * kLow)
+            return writeNumber(out, v);
+        out = writeNumber(out, v / kLow);
+        const auto low = quint32(v % kLow);
+        const quint32 high4 = low / 10000, low4 = low % 10000;
+        const quint32 pairs[4] = { high4 / 100, high4 % 100, low4 / 100, low4 % 100 };
+        for (int k = 0; k < 4; ++k) {
+            out[2 * k] = char16_t(kDigitPairs[2 * pairs[k]]);
+            out[2 * k + 1] = char16_t(kDigitPairs[2 * pairs[k] + 1]);
+        }
+        return out + 8;
+    }
+    // The time text at out (which has room for all of m_nowText): copied
+    // whole, in a few fixed moves; returns its end.
+    char16_t* copyNow(char16_t* out) const
+    {
+        static_assert(sizeof m_nowText < 22 * sizeof(char16_t) + kDecodeSlack * sizeof(char16_t));
+        std::memcpy(out, m_nowText, sizeof m_nowText);
+        return out + m_nowSize;
     }
     static constexpr size_t kIdAndEndsUnits = 48;
     ItemVector m_items;
@@ -1606,7 +1631,7 @@ private:
     TextArena m_arena;
     GroupTable m_groups;
     std::optional<qint64> m_nowMs;
-    char16_t m_nowText[24];
+    char16_t m_nowText[24] {};
     qsizetype m_nowSize = 0; // 0 until m_nowText is written
 
     std::optional<Utf8View> m_currentGroup;
@@ -1758,7 +1783,8 @@ ShortText lookAtShortText(Utf8View text)
 }
 
 #ifdef VEXO_AVX2_MASKS
-__attribute__((target("avx2"), always_inline)) inline bool wideShortStep(ShortLook& look, size_t i, const char* b)
+__attribute__((target("avx2"), always_inline)) inline bool wideShortStep(
+    ShortLook& look, size_t i, const char* b)
 {
     const __m256i hash = _mm256_set1_epi8('#');
     const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
