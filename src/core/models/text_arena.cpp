@@ -106,7 +106,7 @@ void TextArena::makeRoom(qsizetype maxUnits)
 void TextArena::takeReferences()
 {
     m_block->ref_.fetchAndAddRelaxed(kReferenceBatch);
-    m_spareReferences = kReferenceBatch;
+    m_spareReferences += kReferenceBatch;
 }
 
 void TextArena::mapAhead(char16_t* need)
@@ -140,7 +140,10 @@ QString TextArena::addUtf8(const char* data, qsizetype size)
 
 void SharedText::takeBatch()
 {
-    m_text.data_ptr().d_ptr()->ref_.fetchAndAddRelaxed(m_batch);
+    if (m_arena && m_arena->holds(m_text))
+        m_arena->lendReferences(m_batch);
+    else
+        m_text.data_ptr().d_ptr()->ref_.fetchAndAddRelaxed(m_batch);
     m_spare = m_batch;
     m_batch = std::min(m_batch * 2, kLastBatch);
 }
@@ -149,7 +152,10 @@ void SharedText::giveBack()
 {
     if (m_spare > 0) {
         // The text itself still holds a reference, so this never frees.
-        m_text.data_ptr().d_ptr()->ref_.fetchAndSubRelaxed(m_spare);
+        if (m_arena && m_arena->holds(m_text))
+            m_arena->takeBackReferences(m_spare);
+        else
+            m_text.data_ptr().d_ptr()->ref_.fetchAndSubRelaxed(m_spare);
         m_spare = 0;
     }
     m_batch = kFirstBatch;

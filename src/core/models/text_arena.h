@@ -91,17 +91,16 @@ public:
     {
         return m_block && const_cast<QString&>(text).data_ptr().d_ptr() == m_block;
     }
-    // A copy of text, which the arena holds, with one of the references
-    // taken ahead: no atomic operation.
-    QString share(const QString& text)
+    // Hands count (at most a batch) of the references taken ahead of the
+    // current block to the caller, or takes back count it was handed: no
+    // atomic operation (while none is left, a batch more is taken).
+    void lendReferences(int count)
     {
-        Q_ASSERT(holds(text));
-        if (m_spareReferences == 0) [[unlikely]]
+        if (m_spareReferences < count) [[unlikely]]
             takeReferences();
-        --m_spareReferences;
-        QString::DataPointer& d = const_cast<QString&>(text).data_ptr();
-        return QString(QString::DataPointer(m_block, d.data(), d.size));
+        m_spareReferences -= count;
     }
+    void takeBackReferences(int count) { m_spareReferences += count; }
     // Empties text; when the arena holds it, its reference is kept as one
     // taken ahead instead of being dropped (no atomic operation).
     void release(QString& text)
@@ -149,8 +148,9 @@ private:
 // takes a few, one copied a million times takes large ones), and the
 // references not handed out are given back when it goes. A text of an
 // arena's current block (with the arena given, which must outlive it) takes
-// its references from those the arena took ahead, and gives its own back
-// to them when it goes.
+// its batches from the references the arena took ahead, and gives back to
+// them what is left and its own reference when it goes: no atomic operation
+// at all while the arena stays in that block.
 class SharedText {
 public:
     SharedText() = default;
@@ -209,8 +209,6 @@ public:
         QString::DataPointer& d = m_text.data_ptr();
         if (!d.d_ptr()) // static or empty: copies count nothing
             return m_text;
-        if (m_arena && m_arena->holds(m_text))
-            return m_arena->share(m_text);
         if (m_spare == 0) [[unlikely]]
             takeBatch();
         --m_spare;
