@@ -151,6 +151,24 @@ void M3uParserTest::idsWithoutTvgId()
     const ItemVector now = parseM3u(QStringLiteral("#EXTINF:-1,A\nhttp://h/a\n"));
     const qint64 stamp = now[0].id.section(u'_', 0, 0).toLongLong();
     QVERIFY(stamp >= before && stamp <= QDateTime::currentMSecsSinceEpoch());
+
+    // The time is read once a parse, also when the first entries have a
+    // tvg-id: every entry without one carries the same time.
+    const ItemVector later = parseM3u(QStringLiteral(
+        "#EXTINF:-1 tvg-id=\"x\",A\nhttp://h/a\n#EXTINF:-1,B\nhttp://h/b\n#EXTINF:-1,C\nhttp://h/c\n"));
+    QCOMPARE(later.size(), size_t(3));
+    const auto idOf = [&](const QString& name) {
+        for (const ContentItem& item : later)
+            if (item.name == name)
+                return item.id;
+        return QString();
+    };
+    QCOMPARE(idOf(u"A"_qs), u"x_0"_qs);
+    const QString laterStamp = idOf(u"B"_qs).section(u'_', 0, 0);
+    QVERIFY(
+        laterStamp.toLongLong() >= before && laterStamp.toLongLong() <= QDateTime::currentMSecsSinceEpoch());
+    QCOMPARE(idOf(u"B"_qs), laterStamp + u"_2"_qs);
+    QCOMPARE(idOf(u"C"_qs), laterStamp + u"_4"_qs);
 }
 
 void M3uParserTest::idsCarryTheTimeInDecimal_data()
@@ -158,9 +176,11 @@ void M3uParserTest::idsCarryTheTimeInDecimal_data()
     // Times around the places where the digits are made in other steps:
     // pairs, eight digits at a time past 32 bits, zeros inside a chunk.
     QTest::addColumn<qint64>("now");
-    for (qint64 t : { qint64(0), qint64(7), qint64(10), qint64(99), qint64(100), qint64(4294967295),
-             qint64(4294967296), qint64(99999999), qint64(100000000), kNow, qint64(100000000000000001),
-             qint64(1000000000000000000), std::numeric_limits<qint64>::max() })
+    for (qint64 t :
+        { qint64(0), qint64(7), qint64(10), qint64(99), qint64(100), qint64(4294967295), qint64(4294967296),
+            qint64(99999999), qint64(100000000), kNow, qint64(1700000000000), qint64(1700000000009),
+            qint64(1700000100000), qint64(9999999999999999), qint64(10000000000000000),
+            qint64(100000000000000001), qint64(1000000000000000000), std::numeric_limits<qint64>::max() })
         QTest::addRow("%lld", qlonglong(t)) << t;
 }
 

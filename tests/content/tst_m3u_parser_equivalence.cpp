@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QtTest>
@@ -170,6 +171,7 @@ private slots:
     void bigListInManySegments();
     void regroupOfPartsIsThatOfTheWhole();
     void shortListsRegroupAsTheFirstForm();
+    void shortTextsLookedAtToTheirLastByte_data();
     void shortTextsLookedAtToTheirLastByte();
     void groupsOfTheParseRegroupAsTheFirstForm_data();
     void groupsOfTheParseRegroupAsTheFirstForm();
@@ -482,19 +484,36 @@ void M3uParserEquivalenceTest::groupsOfTheParseRegroupAsTheFirstForm()
     QVERIFY(moved > rounds);
 }
 
+void M3uParserEquivalenceTest::shortTextsLookedAtToTheirLastByte_data()
+{
+    QTest::addColumn<bool>("wide");
+    QTest::newRow("wide form") << true;
+    QTest::newRow("narrow form") << false;
+}
+
 void M3uParserEquivalenceTest::shortTextsLookedAtToTheirLastByte()
 {
-    // Short texts of every length up to a few blocks of the first look:
-    // an "#EXTINF:" cut at the very end, a byte outside ASCII or an
-    // undecodable one at every place, entries glued without a line end.
+    QFETCH(bool, wide);
+    const bool wideBefore = m3u_parser_paths::wideMasks();
+    m3u_parser_paths::setWideMasks(wide);
+    const auto restore = qScopeGuard([&] { m3u_parser_paths::setWideMasks(wideBefore); });
+    // Short texts of every length up to a few steps of the first look (and
+    // past the copy of their last bytes): an "#EXTINF:" cut at the very end,
+    // a byte outside ASCII or an undecodable one at every place, entries
+    // glued without a line end. The list is reserved once, from the count
+    // of whole "#EXTINF:" texts the look makes.
     const QByteArray entry = "#EXTINF:-1 group-title=\"News\",A\nhttp://h/1\n";
     int cases = 0;
-    for (int size = 0; size <= 100; ++size) {
+    for (int size = 0; size <= 200; ++size) {
         QByteArray base = entry.repeated(size / int(entry.size()) + 2).left(size);
         for (int cut = 1; cut <= 8; ++cut) {
             const QByteArray text = base + QByteArray("#EXTINF:").left(cut);
             const QString utf16 = QString::fromUtf8(text);
-            compareItems(parseM3uUtf8(text, kNow), m3u_reference::parseM3u(utf16, kNow));
+            const ItemVector got = parseM3uUtf8(text, kNow);
+            compareItems(got, m3u_reference::parseM3u(utf16, kNow));
+            QCOMPARE(got.capacity(), size_t(text.count("#EXTINF:")));
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(QStringLiteral("size %1, cut %2").arg(size).arg(cut)));
             ++cases;
         }
         // Valid sequences of every length and at the ends of their ranges,
@@ -508,8 +527,9 @@ void M3uParserEquivalenceTest::shortTextsLookedAtToTheirLastByte()
             for (int at = 0; at <= size; at += 7) {
                 QByteArray text = base;
                 text.insert(at, odd);
-                compareItems(
-                    parseM3uUtf8(text, kNow), m3u_reference::parseM3u(QString::fromUtf8(text), kNow));
+                const ItemVector got = parseM3uUtf8(text, kNow);
+                compareItems(got, m3u_reference::parseM3u(QString::fromUtf8(text), kNow));
+                QCOMPARE(got.capacity(), size_t(text.count("#EXTINF:")));
                 if (QTest::currentTestFailed())
                     QFAIL(qPrintable(QStringLiteral("size %1, odd bytes at %2").arg(size).arg(at)));
                 ++cases;

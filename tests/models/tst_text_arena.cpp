@@ -5,6 +5,7 @@
 
 #include <QRandomGenerator>
 #include <QtTest>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -126,6 +127,12 @@ private slots:
         QTest::newRow("a first batch and one") << u"own"_qs << 9;
         QTest::newRow("many batches") << u"own"_qs << 300000;
         QTest::newRow("a text of an arena") << u"arena"_qs << 70000;
+        // Copies of a text of the arena given to the shared text take the
+        // references the arena took ahead, also past a batch of them and
+        // after the arena moved on to another block.
+        QTest::newRow("one, from its arena") << u"from arena"_qs << 1;
+        QTest::newRow("many, from its arena") << u"from arena"_qs << 70000;
+        QTest::newRow("from its arena, then its next block") << u"arena moves on"_qs << 300;
         QTest::newRow("a literal") << u"literal"_qs << 1000;
         QTest::newRow("empty") << u"empty"_qs << 10;
     }
@@ -140,15 +147,28 @@ private slots:
             TextArena arena;
             text = arena.add(text);
         }
+        const bool fromArena = kind.startsWith(u"arena moves") || kind == u"from arena";
+        std::optional<TextArena> arena;
+        if (fromArena) {
+            arena.emplace();
+            text = arena->add(text);
+        }
         const bool counted = text.data_ptr().d_ptr() != nullptr;
         std::vector<QString> made;
+        std::vector<QString> others; // texts of the arena's later blocks
         {
-            SharedText shared(text);
+            SharedText shared = fromArena ? SharedText(text, *arena) : SharedText(text);
             SharedText moved = std::move(shared);
-            for (int i = 0; i < copies; ++i)
+            for (int i = 0; i < copies; ++i) {
+                if (kind == u"arena moves on" && i == copies / 2)
+                    for (int k = 0; k < 40; ++k)
+                        others.push_back(arena->add(QString(4000, QChar(u'a' + k % 26))));
                 made.push_back(moved.copy());
+            }
             QCOMPARE(moved.text(), text);
         }
+        arena.reset();
+        others.clear();
         // The copies outlive the shared text and are the text.
         for (const QString& c : made) {
             QCOMPARE(c, text);

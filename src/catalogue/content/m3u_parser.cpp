@@ -1235,10 +1235,12 @@ private:
     GroupFacts factsOf(Utf8View group)
     {
         GroupFacts f;
-        f.group = SharedText(m_arena.addUtf8(group.data(), qsizetype(group.size())));
+        // The items' copies of texts of the arena take references it took
+        // ahead (no atomic operation each).
+        f.group = SharedText(m_arena.addUtf8(group.data(), qsizetype(group.size())), m_arena);
         if (std::optional<QString> category = m3u_naming::categoryOfGroup(f.group.text())) {
             f.usable = true;
-            f.category = SharedText(*std::move(category));
+            f.category = SharedText(*std::move(category), m_arena);
         }
         f.words = wordKindOf(group);
         return f;
@@ -1400,12 +1402,16 @@ private:
 // the line index and the #EXTGRP group the lines before it left.
 class EntryParser {
 public:
-    explicit EntryParser(qint64 nowMs, qsizetype firstLine = 0, std::optional<Utf8View> group = std::nullopt)
+    // nowMs is the time of the ids made for entries without a tvg-id; without
+    // it the clock is read when the first such entry needs it (a list whose
+    // entries all have one never reads it).
+    explicit EntryParser(
+        std::optional<qint64> nowMs, qsizetype firstLine = 0, std::optional<Utf8View> group = std::nullopt)
         : m_groups(m_arena)
+        , m_nowMs(nowMs)
         , m_currentGroup(group)
         , m_lineIndex(firstLine)
     {
-        m_nowSize = writeNumber(m_nowText, nowMs) - m_nowText;
     }
 
     // Room for count items, mapped at once.
@@ -1533,14 +1539,18 @@ private:
     // when that lies too far (nothing is kept then).
     const char* addressLine(const char* p)
     {
-        char16_t* const out = m_arena.begin(AddressScan::kMostBytes + kDecodeSlack);
+        // The scan writes no more units than there are bytes to read: near
+        // the end of a short text the room asked for stays within the
+        // arena's small first block.
+        const qsizetype readable = m_textEnd - p;
+        char16_t* const out = m_arena.begin(std::min(AddressScan::kMostBytes, readable) + kDecodeSlack);
         AddressScan scan;
 #ifdef VEXO_AVX2_MASKS
         if (g_wideMasks)
-            scan.readWide(p, m_textEnd - p, out);
+            scan.readWide(p, readable, out);
         else
 #endif
-            scan.read(p, m_textEnd - p, out);
+            scan.read(p, readable, out);
         if (scan.size < 0)
             return nullptr;
         const qsizetype rawSize = scan.size;
@@ -1597,10 +1607,10 @@ private:
         }
 
         {
-            const qsizetype headSize = entry.tvgId ? qsizetype(entry.tvgId->size()) : m_nowSize;
+            const qsizetype headSize = entry.tvgId ? qsizetype(entry.tvgId->size()) : nowSize();
             char16_t* out = m_arena.begin(headSize + 22 + kDecodeSlack);
-            char16_t* at = entry.tvgId ? decodeText(entry.tvgId->data(), headSize, out, m_textEnd)
-                                       : std::copy(m_nowText, m_nowText + m_nowSize, out);
+            char16_t* at
+                = entry.tvgId ? decodeText(entry.tvgId->data(), headSize, out, m_textEnd) : copyNow(out);
             *at++ = u'_';
             at = writeNumber(at, m_entryLine);
             item.id = m_arena.finish(at - out);
@@ -1613,13 +1623,52 @@ private:
             item.logoUrl.emplace(addText(m_arena, *entry.logo, m_textEnd));
     }
 
+    // The length of the time text of the ids (m_nowText), written at its
+    // first use.
+    qsizetype nowSize()
+    {
+        if (m_nowSize == 0) [[unlikely]]
+            writeNow();
+        return m_nowSize;
+    }
+    [[gnu::noinline]] void writeNow()
+    {
+        const qint64 now = m_nowMs ? *m_nowMs : QDateTime::currentMSecsSinceEpoch();
+        m_nowSize = writeTime(m_nowText, now) - m_nowText;
+    }
+    // writeNumber of a time in milliseconds (thirteen digits): the digits
+    // above the last eight, then those eight, two at a time.
+    static char16_t* writeTime(char16_t* out, qint64 v)
+    {
+        constexpr qint64 kLow = 100000000;
+        if (v < kLow || v >= kLow * kLow)
+            return writeNumber(out, v);
+        out = writeNumber(out, v / kLow);
+        const auto low = quint32(v % kLow);
+        const quint32 high4 = low / 10000, low4 = low % 10000;
+        const quint32 pairs[4] = { high4 / 100, high4 % 100, low4 / 100, low4 % 100 };
+        for (int k = 0; k < 4; ++k) {
+            out[2 * k] = char16_t(kDigitPairs[2 * pairs[k]]);
+            out[2 * k + 1] = char16_t(kDigitPairs[2 * pairs[k] + 1]);
+        }
+        return out + 8;
+    }
+    // The time text at out (which has room for all of m_nowText): copied
+    // whole, in a few fixed moves; returns its end.
+    char16_t* copyNow(char16_t* out) const
+    {
+        static_assert(sizeof m_nowText < 22 * sizeof(char16_t) + kDecodeSlack * sizeof(char16_t));
+        std::memcpy(out, m_nowText, sizeof m_nowText);
+        return out + m_nowSize;
+    }
     static constexpr size_t kIdAndEndsUnits = 48;
     ItemVector m_items;
     std::optional<CategoryGroups> m_categoryGroups; // the group of each item, for the regroup
     TextArena m_arena;
     GroupTable m_groups;
-    char16_t m_nowText[24];
-    qsizetype m_nowSize = 0;
+    std::optional<qint64> m_nowMs;
+    char16_t m_nowText[24] {};
+    qsizetype m_nowSize = 0; // 0 until m_nowText is written
 
     std::optional<Utf8View> m_currentGroup;
     bool m_pending = false;
@@ -1630,7 +1679,7 @@ private:
 };
 
 // The parse of valid UTF-8 holding at most entries "#EXTINF:" texts.
-ItemVector parseValidUtf8(Utf8View text, qint64 nowMs, size_t entries)
+ItemVector parseValidUtf8(Utf8View text, std::optional<qint64> nowMs, size_t entries)
 {
     EntryParser parser(nowMs);
     parser.reserveWhole(entries, text.size());
@@ -1672,53 +1721,85 @@ struct ShortText {
 };
 constexpr size_t kShortText = 4096;
 
-ShortText lookAtShortText(Utf8View text)
-{
-    const char* const p = text.data();
-    const size_t n = text.size();
-    const auto* const bytes = reinterpret_cast<const unsigned char*>(p);
-    uint64_t directive;
-    std::memcpy(&directive, "#EXTINF:", 8);
+#ifdef __SSE2__
+// The look at one step of 64 bytes of a short text: the bytes outside ASCII
+// (outside, bit k for the byte at i + k) and its '#'s (hashes), whose bytes
+// are read at b (the text, or a copy of its last bytes with zeros after
+// them; at least 72 bytes readable). False when a byte begins no valid
+// sequence.
+struct ShortLook {
+    const unsigned char* bytes;
+    size_t n;
     size_t count = 0;
     size_t checkedTo = 0; // the bytes before this are a checked sequence's
-#ifdef __SSE2__
-    // Thirty-two places at a time, a '#' and a byte outside ASCII looked at
-    // closer; the last bytes in a copy with zeros after them.
-    const __m128i hash = _mm_set1_epi8('#');
-    char rest[48] = {};
-    for (size_t i = 0; i < n; i += 32) {
-        const char* b = p + i;
-        if (n - i < 32) {
-            std::memcpy(rest, b, n - i);
-            b = rest;
-        }
-        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16));
-        unsigned outside = unsigned(_mm_movemask_epi8(lo)) | unsigned(_mm_movemask_epi8(hi)) << 16;
+
+    VEXO_INLINE bool step(size_t i, const char* b, uint64_t outside, uint64_t hashes)
+    {
         while (outside) {
-            const size_t at = i + unsigned(__builtin_ctz(outside));
+            const size_t at = i + size_t(__builtin_ctzll(outside));
             outside &= outside - 1;
             if (at < checkedTo)
                 continue; // a continuation byte of the last sequence
             const size_t len = utf8SequenceAt(bytes + at, bytes + n);
             if (len == 0)
-                return {}; // not valid: the validator and the repair look at it
+                return false; // not valid: the validator and the repair look at it
             checkedTo = at + len;
         }
-        unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(lo, hash)))
-            | unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(hi, hash))) << 16;
-        while (m) {
-            const unsigned k = unsigned(__builtin_ctz(m));
-            m &= m - 1;
-            if (i + k + 8 > n)
-                continue; // "#EXTINF:" does not fit
+        uint64_t directive;
+        std::memcpy(&directive, "#EXTINF:", 8);
+        for (; hashes; hashes &= hashes - 1) {
+            // Past the text's end a copy holds zeros: no "#EXTINF:" runs over it.
             uint64_t w;
-            std::memcpy(&w, b + k, 8);
+            std::memcpy(&w, b + __builtin_ctzll(hashes), 8);
             count += w == directive;
         }
+        return true;
     }
-    return { true, count };
+};
+
+// The last bytes of a short text (fewer than 72, from i on) copied with
+// zeros after them, for the steps that would read past its end.
+struct ShortTail {
+    explicit ShortTail(const char* p, size_t n, size_t i) { std::memcpy(bytes, p + i, n - i); }
+    char bytes[144] = {};
+};
+#endif
+
+ShortText lookAtShortText(Utf8View text)
+{
+    const char* const p = text.data();
+    const size_t n = text.size();
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(p);
+#ifdef __SSE2__
+    // Sixty-four places at a time, a '#' and a byte outside ASCII looked at
+    // closer.
+    ShortLook look { bytes, n };
+    const __m128i hash = _mm_set1_epi8('#');
+    const auto step = [&](size_t i, const char* b) {
+        uint64_t outside = 0, hashes = 0;
+        for (int k = 0; k < 4; ++k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * k));
+            outside |= uint64_t(unsigned(_mm_movemask_epi8(v))) << (16 * k);
+            hashes |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, hash)))) << (16 * k);
+        }
+        return look.step(i, b, outside, hashes);
+    };
+    size_t i = 0;
+    for (; n - i >= 72; i += 64)
+        if (!step(i, p + i))
+            return {};
+    if (i < n) {
+        const ShortTail tail(p, n, i);
+        for (size_t j = 0; i + j < n; j += 64)
+            if (!step(i + j, tail.bytes + j))
+                return {};
+    }
+    return { true, look.count };
 #else
+    uint64_t directive;
+    std::memcpy(&directive, "#EXTINF:", 8);
+    size_t count = 0;
+    size_t checkedTo = 0; // the bytes before this are a checked sequence's
     for (size_t i = 0; i < n; ++i) {
         if (bytes[i] >= 0x80) {
             if (i < checkedTo)
@@ -1737,20 +1818,57 @@ ShortText lookAtShortText(Utf8View text)
 #endif
 }
 
+#ifdef VEXO_AVX2_MASKS
+__attribute__((target("avx2"), always_inline)) inline bool wideShortStep(
+    ShortLook& look, size_t i, const char* b)
+{
+    const __m256i hash = _mm256_set1_epi8('#');
+    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 32));
+    const uint64_t outside
+        = uint64_t(uint32_t(_mm256_movemask_epi8(lo))) | uint64_t(uint32_t(_mm256_movemask_epi8(hi))) << 32;
+    const uint64_t hashes = uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, hash))))
+        | uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, hash)))) << 32;
+    return look.step(i, b, outside, hashes);
+}
+
+// lookAtShortText thirty-two bytes a load.
+__attribute__((target("avx2"), noinline)) ShortText lookAtShortTextWide(Utf8View text)
+{
+    const char* const p = text.data();
+    const size_t n = text.size();
+    ShortLook look { reinterpret_cast<const unsigned char*>(p), n };
+    size_t i = 0;
+    for (; n - i >= 72; i += 64)
+        if (!wideShortStep(look, i, p + i))
+            return {};
+    if (i < n) {
+        const ShortTail tail(p, n, i);
+        for (size_t j = 0; i + j < n; j += 64)
+            if (!wideShortStep(look, i + j, tail.bytes + j))
+                return {};
+    }
+    return { true, look.count };
+}
+#endif
+
 ItemVector parseUtf8(Utf8View text, std::optional<qint64> nowMs)
 {
-    const qint64 now = nowMs ? *nowMs : QDateTime::currentMSecsSinceEpoch();
     if (text.size() <= kShortText) {
+#ifdef VEXO_AVX2_MASKS
+        const ShortText look = g_wideMasks ? lookAtShortTextWide(text) : lookAtShortText(text);
+#else
         const ShortText look = lookAtShortText(text);
+#endif
         if (look.valid)
-            return parseValidUtf8(text, now, look.extinf);
+            return parseValidUtf8(text, nowMs, look.extinf);
     }
     if (simdjson::validate_utf8(text.data(), text.size()))
-        return parseValidUtf8(text, now, countExtinf(text));
+        return parseValidUtf8(text, nowMs, countExtinf(text));
     // Undecodable bytes read as QString::fromUtf8 reads them (replaced).
     const QByteArray repaired = QString::fromUtf8(text.data(), qsizetype(text.size())).toUtf8();
     const Utf8View valid(repaired.constData(), size_t(repaired.size()));
-    return parseValidUtf8(valid, now, countExtinf(valid));
+    return parseValidUtf8(valid, nowMs, countExtinf(valid));
 }
 
 M3uParseResult resultOf(ItemVector items)

@@ -13,12 +13,6 @@
 
 namespace vexo {
 
-namespace {
-// Below this a range is not worth a system call.
-constexpr size_t kPrefaultMinBytes = size_t(64) << 10;
-
-} // namespace
-
 bool prefaultMemory(void* data, size_t bytes)
 {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)

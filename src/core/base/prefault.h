@@ -18,6 +18,9 @@ namespace vexo {
 // the memory as it was. Returns true when the pages were mapped (they then
 // read as zeros if the memory was fresh), false when nothing was done.
 bool prefaultMemory(void* data, size_t bytes);
+// Below this size a range is not worth a system call and prefaultMemory does
+// nothing (callers that mostly have small ranges skip the call).
+constexpr size_t kPrefaultMinBytes = size_t(64) << 10;
 
 // Asks for the whole 2 MiB pages inside [data, data + bytes) as huge pages
 // without mapping anything yet: each is then mapped on its first write, one

@@ -26,7 +26,9 @@ void reserveItems(ItemVector& items, size_t count)
     if (count <= items.capacity())
         return;
     items.reserve(count);
-    prefaultMemory(items.data() + items.size(), (items.capacity() - items.size()) * sizeof(ContentItem));
+    const size_t bytes = (items.capacity() - items.size()) * sizeof(ContentItem);
+    if (bytes >= kPrefaultMinBytes)
+        prefaultMemory(items.data() + items.size(), bytes);
 }
 
 // References to a block are taken this many at a time: a text handed out
@@ -83,7 +85,8 @@ void TextArena::newBlock(qsizetype minUnits)
     m_at = data;
     m_end = QTypedArrayData<char16_t>::dataStart(header, alignof(QTypedArrayData<char16_t>::AlignmentDummy))
         + header->allocatedCapacity();
-    m_mappedTo = m_at;
+    // A small block is not mapped ahead (prefaultMemory leaves it alone).
+    m_mappedTo = size_t(m_end - m_at) * sizeof(char16_t) < kPrefaultMinBytes ? m_end : m_at;
 }
 
 void TextArena::reserve(qsizetype units)
@@ -103,7 +106,7 @@ void TextArena::makeRoom(qsizetype maxUnits)
 void TextArena::takeReferences()
 {
     m_block->ref_.fetchAndAddRelaxed(kReferenceBatch);
-    m_spareReferences = kReferenceBatch;
+    m_spareReferences += kReferenceBatch;
 }
 
 void TextArena::mapAhead(char16_t* need)
@@ -137,7 +140,10 @@ QString TextArena::addUtf8(const char* data, qsizetype size)
 
 void SharedText::takeBatch()
 {
-    m_text.data_ptr().d_ptr()->ref_.fetchAndAddRelaxed(m_batch);
+    if (m_arena && m_arena->holds(m_text))
+        m_arena->lendReferences(m_batch);
+    else
+        m_text.data_ptr().d_ptr()->ref_.fetchAndAddRelaxed(m_batch);
     m_spare = m_batch;
     m_batch = std::min(m_batch * 2, kLastBatch);
 }
@@ -146,7 +152,10 @@ void SharedText::giveBack()
 {
     if (m_spare > 0) {
         // The text itself still holds a reference, so this never frees.
-        m_text.data_ptr().d_ptr()->ref_.fetchAndSubRelaxed(m_spare);
+        if (m_arena && m_arena->holds(m_text))
+            m_arena->takeBackReferences(m_spare);
+        else
+            m_text.data_ptr().d_ptr()->ref_.fetchAndSubRelaxed(m_spare);
         m_spare = 0;
     }
     m_batch = kFirstBatch;

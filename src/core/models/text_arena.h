@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstddef>
+#include <new>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -84,6 +85,38 @@ public:
     // past end, none past size units when it is end.
     static char16_t* decodeUtf8Reading(const char* p, const char* end, char16_t* out, const char* readEnd);
 
+    // Whether text lies in the current block (its references can come from
+    // the ones taken ahead).
+    bool holds(const QString& text) const
+    {
+        return m_block && const_cast<QString&>(text).data_ptr().d_ptr() == m_block;
+    }
+    // Hands count (at most a batch) of the references taken ahead of the
+    // current block to the caller, or takes back count it was handed: no
+    // atomic operation (while none is left, a batch more is taken).
+    void lendReferences(int count)
+    {
+        if (m_spareReferences < count) [[unlikely]]
+            takeReferences();
+        m_spareReferences -= count;
+    }
+    void takeBackReferences(int count) { m_spareReferences += count; }
+    // Empties text; when the arena holds it, its reference is kept as one
+    // taken ahead instead of being dropped (no atomic operation).
+    void release(QString& text)
+    {
+        if (!holds(text)) {
+            text = QString();
+            return;
+        }
+        ++m_spareReferences;
+        // The reference now counts among the spare ones: the string's
+        // handle is moved into storage that is never destroyed, leaving
+        // the string empty without dropping it.
+        alignas(QString::DataPointer) unsigned char kept[sizeof(QString::DataPointer)];
+        new (kept) QString::DataPointer(std::move(text.data_ptr()));
+    }
+
     // A first block of about units (at least 64) instead of the usual size,
     // for a small text whose block fits the allocator's quick sizes; no
     // effect once a block is in use or for more units than the usual size.
@@ -113,7 +146,11 @@ private:
 // its references are taken a batch at a time, so a copy costs no atomic
 // operation. The batches grow with the copies made (a text copied twice
 // takes a few, one copied a million times takes large ones), and the
-// references not handed out are given back when it goes.
+// references not handed out are given back when it goes. A text of an
+// arena's current block (with the arena given, which must outlive it) takes
+// its batches from the references the arena took ahead, and gives back to
+// them what is left and its own reference when it goes: no atomic operation
+// at all while the arena stays in that block.
 class SharedText {
 public:
     SharedText() = default;
@@ -121,9 +158,20 @@ public:
         : m_text(std::move(text))
     {
     }
-    ~SharedText() { giveBack(); }
+    SharedText(QString text, TextArena& arena)
+        : m_text(std::move(text))
+        , m_arena(&arena)
+    {
+    }
+    ~SharedText()
+    {
+        giveBack();
+        if (m_arena)
+            m_arena->release(m_text);
+    }
     SharedText(const SharedText& other)
         : m_text(other.m_text)
+        , m_arena(other.m_arena)
     {
     }
     SharedText& operator=(const SharedText& other)
@@ -131,11 +179,13 @@ public:
         if (this != &other) {
             giveBack();
             m_text = other.m_text;
+            m_arena = other.m_arena;
         }
         return *this;
     }
     SharedText(SharedText&& other) noexcept
         : m_text(std::move(other.m_text))
+        , m_arena(std::exchange(other.m_arena, nullptr))
         , m_spare(std::exchange(other.m_spare, 0))
         , m_batch(std::exchange(other.m_batch, kFirstBatch))
     {
@@ -145,6 +195,7 @@ public:
         if (this != &other) {
             giveBack();
             m_text = std::move(other.m_text);
+            m_arena = std::exchange(other.m_arena, nullptr);
             m_spare = std::exchange(other.m_spare, 0);
             m_batch = std::exchange(other.m_batch, kFirstBatch);
         }
@@ -165,12 +216,15 @@ public:
     }
 
 private:
-    static constexpr int kFirstBatch = 8;
+    // One reference first: a text copied once (the group of a single item)
+    // then costs one atomic operation and gives nothing back.
+    static constexpr int kFirstBatch = 1;
     static constexpr int kLastBatch = 1 << 16;
     void takeBatch();
     void giveBack();
 
     QString m_text;
+    TextArena* m_arena = nullptr; // the arena whose references a text of its own takes
     int m_spare = 0; // references taken ahead, not yet handed out
     int m_batch = kFirstBatch;
 };
