@@ -1357,6 +1357,73 @@ private:
 };
 #endif
 
+// The room decodeEntryText may write past a text's start or end.
+constexpr qsizetype kEntryTextSlack = 128 + kDecodeSlack;
+
+#ifdef VEXO_AVX2_MASKS
+#define VEXO_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+// The 32 bytes at p widened at out; the places of those outside ASCII.
+VEXO_AVX2_INLINE uint64_t widen32(const char* p, char16_t* out)
+{
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(b)));
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i*>(out + 16), _mm256_cvtepu8_epi16(_mm256_extracti128_si256(b, 1)));
+    return uint32_t(_mm256_movemask_epi8(b));
+}
+
+// The low n bits (n <= 64).
+inline uint64_t lowBits(qsizetype n)
+{
+    return n >= 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
+}
+
+// decodeText with the texts of up to 128 bytes widened in one, two or four
+// steps of 32 bytes whatever their length (no loop whose end depends on the
+// text): writes up to 128 units past out, or 15 past the end it returns.
+// Where a byte outside ASCII comes, the ASCII before it is kept and the rest
+// decoded one sequence at a time.
+__attribute__((target("avx2"), noinline)) char16_t* decodeTextWide(
+    const char* p, qsizetype size, char16_t* out, const char* readEnd)
+{
+    const qsizetype readable = readEnd - p;
+    qsizetype ascii;
+    if (size <= 32 && readable >= 32) {
+        const uint64_t highs = widen32(p, out) & lowBits(size);
+        if (!highs)
+            return out + size;
+        ascii = __builtin_ctzll(highs);
+    } else if (size <= 64 && readable >= 64) {
+        const uint64_t highs = (widen32(p, out) | widen32(p + 32, out + 32) << 32) & lowBits(size);
+        if (!highs)
+            return out + size;
+        ascii = __builtin_ctzll(highs);
+    } else if (size <= 128 && readable >= 128) {
+        const uint64_t first = widen32(p, out) | widen32(p + 32, out + 32) << 32;
+        const uint64_t second
+            = (widen32(p + 64, out + 64) | widen32(p + 96, out + 96) << 32) & lowBits(size - 64);
+        if (!(first | second))
+            return out + size;
+        ascii = first ? __builtin_ctzll(first) : 64 + __builtin_ctzll(second);
+    } else {
+        return decodeText(p, size, out, readEnd);
+    }
+    return TextArena::decodeUtf8Reading(p + ascii, p + size, out + ascii, readEnd);
+}
+#endif
+
+// The valid UTF-8 [p, p + size) decoded at out, as decodeText does; it may
+// write up to kEntryTextSlack units past out or past the end it returns.
+inline char16_t* decodeEntryText(const char* p, qsizetype size, char16_t* out, const char* readEnd)
+{
+#ifdef VEXO_AVX2_MASKS
+    if (g_wideMasks)
+        return decodeTextWide(p, size, out, readEnd);
+#endif
+    return decodeText(p, size, out, readEnd);
+}
+
 // The line loop of the parse, over valid UTF-8 that outlives it (the group
 // keys and the pending #EXTINF: line are views into it). A whole text is one
 // run of lines; a text that arrives in pieces is parsed in segments that
@@ -1538,45 +1605,65 @@ private:
             group = m_currentGroup;
         const GroupFacts* facts = group ? &m_groups.factsFor(*group) : nullptr;
 
-        // Built in place in the list (no temporary item to move and drop).
-        ContentItem& item = m_items.emplace_back();
-        item.name = entry.title.empty() ? QString(kUnknown) : addText(m_arena, entry.title, m_textEnd);
+        // The entry's own texts (name, id, logo) one after another in room
+        // taken at once; a text may write up to kEntryTextSlack units past
+        // its end, over the room of those after it or the slack at the end.
+        const Utf8View logoText = entry.tvgLogo ? *entry.tvgLogo : entry.logo ? *entry.logo : Utf8View();
+        const qsizetype headSize = entry.tvgId ? qsizetype(entry.tvgId->size()) : m_nowSize;
+        m_arena.beginTexts(
+            qsizetype(entry.title.size() + logoText.size()) + headSize + kIdUnits + 2 + kEntryTextSlack, 3);
+
+        QString name = entry.title.empty() ? QString(kUnknown) : entryText(entry.title);
 
         WordKind kind = urlKind;
         if (kind == WordKind::none && facts)
             kind = facts->words;
         if (kind == WordKind::none)
             kind = wordKindOf(entry.title, m_textEnd);
-        item.type = QString(kindString(kind));
+        QString type(kindString(kind));
 
+        QString category;
+        std::optional<QString> categoryId;
         if (facts && facts->usable) {
-            item.category = facts->category.copy();
-            item.categoryId.emplace(facts->group.copy());
+            category = facts->category.copy();
+            categoryId.emplace(facts->group.copy());
             if (m_categoryGroups)
-                m_categoryGroups->addShared(item.category, facts->categoryGroup);
+                m_categoryGroups->addShared(category, facts->categoryGroup);
         } else {
-            item.category = m3u_naming::categoryOfUngroupedTitle(item.type, item.name);
+            category = m3u_naming::categoryOfUngroupedTitle(type, name);
             if (m_categoryGroups)
-                m_categoryGroups->addOwn(item.category);
+                m_categoryGroups->addOwn(category);
         }
 
+        QString id;
         {
-            const qsizetype headSize = entry.tvgId ? qsizetype(entry.tvgId->size()) : m_nowSize;
-            char16_t* out = m_arena.begin(headSize + 22 + kDecodeSlack);
-            char16_t* at = entry.tvgId ? decodeText(entry.tvgId->data(), headSize, out, m_textEnd)
+            char16_t* const out = m_arena.next();
+            char16_t* at = entry.tvgId ? decodeEntryText(entry.tvgId->data(), headSize, out, m_textEnd)
                                        : std::copy(m_nowText, m_nowText + m_nowSize, out);
             *at++ = u'_';
             at = writeNumber(at, m_entryLine);
-            item.id = m_arena.finish(at - out);
+            id = m_arena.finishTaken(at - out);
         }
 
-        item.streamUrl = std::move(url);
-        if (entry.tvgLogo)
-            item.logoUrl.emplace(addText(m_arena, *entry.tvgLogo, m_textEnd));
-        else if (entry.logo)
-            item.logoUrl.emplace(addText(m_arena, *entry.logo, m_textEnd));
+        std::optional<QString> logo;
+        if (entry.tvgLogo || entry.logo)
+            logo.emplace(logoText.empty() ? QString() : entryText(logoText));
+
+        // Each member written once, in place in the list.
+        m_items.emplace_back(std::move(id), std::move(name), std::move(url), std::move(logo),
+            std::move(category), std::move(categoryId), std::move(type), ExtraData());
     }
 
+    // The valid UTF-8 s (not empty) as the next text of the room taken by
+    // address().
+    QString entryText(Utf8View s)
+    {
+        char16_t* const out = m_arena.next();
+        return m_arena.finishTaken(decodeEntryText(s.data(), qsizetype(s.size()), out, m_textEnd) - out);
+    }
+
+    // The '_' and the line number after an id's head.
+    static constexpr qsizetype kIdUnits = 22;
     static constexpr size_t kIdAndEndsUnits = 48;
     ItemVector m_items;
     std::optional<CategoryGroups> m_categoryGroups; // the group of each item, for the regroup

@@ -103,7 +103,7 @@ void TextArena::makeRoom(qsizetype maxUnits)
 void TextArena::takeReferences()
 {
     m_block->ref_.fetchAndAddRelaxed(kReferenceBatch);
-    m_spareReferences = kReferenceBatch;
+    m_spareReferences += kReferenceBatch;
 }
 
 void TextArena::mapAhead(char16_t* need)
