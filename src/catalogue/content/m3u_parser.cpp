@@ -1283,6 +1283,26 @@ private:
     const GroupFacts* m_last = nullptr;
 };
 
+#ifdef VEXO_AVX2_MASKS
+#define VEXO_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+// The 32 bytes at p widened at out; the places of those outside ASCII.
+VEXO_AVX2_INLINE uint64_t widen32(const char* p, char16_t* out)
+{
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(b)));
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i*>(out + 16), _mm256_cvtepu8_epi16(_mm256_extracti128_si256(b, 1)));
+    return uint32_t(_mm256_movemask_epi8(b));
+}
+
+// The low n bits (n <= 64).
+inline uint64_t lowBits(qsizetype n)
+{
+    return n >= 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
+}
+#endif
+
 #ifdef __SSE2__
 // One pass over an address line (beginning with visible ASCII) of at most
 // kMostBytes bytes: its end, its path words, whether it is all ASCII, and
@@ -1312,20 +1332,85 @@ struct AddressScan {
     }
 
 #ifdef VEXO_AVX2_MASKS
-    // The same, thirty-two bytes at a time.
+    // The same, thirty-two bytes at a time, the first 128 bytes (where most
+    // addresses end) in four steps whatever the length of the line. Only the
+    // '/' followed by the first two letters of a path word are looked at.
     __attribute__((target("avx2"), noinline)) void readWide(const char* p, qsizetype readable, char16_t* out)
     {
-        for (qsizetype i = 0; i < kMostBytes && readable - i > 32; i += 32) {
-            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
-                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 16),
-                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16))));
-            const auto newline = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, _mm256_set1_epi8('\n'))));
-            const auto slashes = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, _mm256_set1_epi8('/'))));
-            if (step(p, readable, i, newline, slashes, unsigned(_mm256_movemask_epi8(b))))
+        qsizetype i = 0;
+        // Each step reads two bytes past its bytes (the two after a '/').
+        if (readable > 128 + 2) {
+            uint32_t newline[4], starts[4], highs[4];
+            for (int k = 0; k < 4; ++k)
+                highs[k] = wideStep(p + 32 * k, out + 32 * k, newline[k], starts[k]);
+            const uint64_t lowNewline = newline[0] | uint64_t(newline[1]) << 32;
+            const uint64_t highNewline = newline[2] | uint64_t(newline[3]) << 32;
+            uint64_t lowStarts = starts[0] | uint64_t(starts[1]) << 32;
+            uint64_t highStarts = starts[2] | uint64_t(starts[3]) << 32;
+            uint64_t lowHighs = highs[0] | uint64_t(highs[1]) << 32;
+            uint64_t highHighs = highs[2] | uint64_t(highs[3]) << 32;
+            if (lowNewline | highNewline) {
+                const qsizetype end
+                    = lowNewline ? __builtin_ctzll(lowNewline) : 64 + __builtin_ctzll(highNewline);
+                const uint64_t lowBefore = lowBits(end);
+                const uint64_t highBefore = end > 64 ? lowBits(end - 64) : 0;
+                lowStarts &= lowBefore;
+                highStarts &= highBefore;
+                high = ((lowHighs & lowBefore) | (highHighs & highBefore)) != 0;
+                size = end;
+            } else {
+                high = (lowHighs | highHighs) != 0;
+                i = 128;
+            }
+            pathWords(p, readable, 0, lowStarts);
+            pathWords(p, readable, 64, highStarts);
+            if (size >= 0)
                 return;
         }
+        for (; i < kMostBytes && readable - i > 32 + 2; i += 32) {
+            uint32_t newline, starts;
+            const uint32_t highs = wideStep(p + i, out + i, newline, starts);
+            if (step(p, readable, i, newline, starts, highs))
+                return;
+        }
+    }
+
+    // The 32 bytes at p widened at out: the places of '\n', of the '/'
+    // followed by two bytes that can begin a path word, and of the bytes
+    // outside ASCII. Reads two bytes past them.
+    __attribute__((target("avx2"), always_inline)) static uint32_t wideStep(
+        const char* p, char16_t* out, uint32_t& newline, uint32_t& starts)
+    {
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(b)));
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(out + 16), _mm256_cvtepu8_epi16(_mm256_extracti128_si256(b, 1)));
+        const __m256i caseBit = _mm256_set1_epi8(0x20);
+        const __m256i first
+            = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1)), caseBit);
+        const __m256i second
+            = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2)), caseBit);
+        const auto is = [](__m256i v, char c) __attribute__((target("avx2"), always_inline))
+        {
+            return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c));
+        };
+        // m(ovie), v(od), f(ilm), s(erie(s)), s(how)
+        const __m256i firsts = _mm256_or_si256(
+            _mm256_or_si256(is(first, 'm'), is(first, 'v')), _mm256_or_si256(is(first, 'f'), is(first, 's')));
+        const __m256i seconds = _mm256_or_si256(_mm256_or_si256(is(second, 'o'), is(second, 'i')),
+            _mm256_or_si256(is(second, 'e'), is(second, 'h')));
+        newline = uint32_t(_mm256_movemask_epi8(is(b, '\n')));
+        starts
+            = uint32_t(_mm256_movemask_epi8(_mm256_and_si256(is(b, '/'), _mm256_and_si256(firsts, seconds))));
+        return uint32_t(_mm256_movemask_epi8(b));
+    }
+
+    // The path words at the places of starts (bits from at on), until a
+    // film path is found.
+    void pathWords(const char* p, qsizetype readable, qsizetype at, uint64_t starts)
+    {
+        for (; starts && !movie; starts &= starts - 1)
+            movie = pathWordAt(p, readable, at + __builtin_ctzll(starts), series);
     }
 #endif
 
@@ -1361,24 +1446,6 @@ private:
 constexpr qsizetype kEntryTextSlack = 128 + kDecodeSlack;
 
 #ifdef VEXO_AVX2_MASKS
-#define VEXO_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
-
-// The 32 bytes at p widened at out; the places of those outside ASCII.
-VEXO_AVX2_INLINE uint64_t widen32(const char* p, char16_t* out)
-{
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(b)));
-    _mm256_storeu_si256(
-        reinterpret_cast<__m256i*>(out + 16), _mm256_cvtepu8_epi16(_mm256_extracti128_si256(b, 1)));
-    return uint32_t(_mm256_movemask_epi8(b));
-}
-
-// The low n bits (n <= 64).
-inline uint64_t lowBits(qsizetype n)
-{
-    return n >= 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
-}
-
 // decodeText with the texts of up to 128 bytes widened in one, two or four
 // steps of 32 bytes whatever their length (no loop whose end depends on the
 // text): writes up to 128 units past out, or 15 past the end it returns.
