@@ -86,15 +86,15 @@ public:
         return at;
     }
     char16_t* next() const { return m_at; }
+    // (An empty text is a plain empty QString, chosen without a branch.)
     QString finishTaken(qsizetype used)
     {
-        if (used == 0)
-            return QString();
         char16_t* const text = m_at;
         text[used] = 0;
-        m_at = text + used + 1;
-        --m_spareReferences;
-        return QString(QString::DataPointer(m_block, text, used));
+        const bool some = used != 0;
+        m_at = some ? text + used + 1 : text;
+        m_spareReferences -= int(some);
+        return QString(QString::DataPointer(some ? m_block : nullptr, some ? text : nullptr, used));
     }
 
     // Appends the UTF-8 (valid) at out, returns the end of what was written.
