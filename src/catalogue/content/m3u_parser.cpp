@@ -2931,6 +2931,24 @@ void setWideMasks(bool on)
 #endif
 }
 
+bool maskedTexts()
+{
+#ifdef VEXO_AVX2_MASKS
+    return g_maskedTexts;
+#else
+    return false;
+#endif
+}
+
+void setMaskedTexts(bool on)
+{
+#ifdef VEXO_AVX2_MASKS
+    g_maskedTexts = on && kMaskedTextsSupported;
+#else
+    (void)on;
+#endif
+}
+
 } // namespace m3u_parser_paths
 
 } // namespace vexo
