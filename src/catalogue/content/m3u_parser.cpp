@@ -534,6 +534,14 @@ const QString& kindString(WordKind k)
     return k == WordKind::movie ? kindMovie() : k == WordKind::series ? kindSeries() : kindLive();
 }
 
+// The kind's text as kindString gives it, taken from a table: the three
+// are literals (no reference counts), so a copy is three words.
+QString kindText(WordKind k)
+{
+    static const std::array<QString, 3> kinds { kindLive(), kindMovie(), kindSeries() };
+    return kinds[size_t(k)];
+}
+
 // One pass over the attribute part of an #EXTINF: line: the attributes as
 // the pattern ([a-zA-Z0-9_-]+)="([^"]*)" finds them (leftmost,
 // non-overlapping), and the first comma that lies outside the attribute
@@ -1772,7 +1780,7 @@ private:
             kind = facts->words;
         if (kind == WordKind::none)
             kind = wordKindOf(entry.title, m_textEnd);
-        QString type(kindString(kind));
+        QString type = kindText(kind);
 
         QString category;
         std::optional<QString> categoryId;
