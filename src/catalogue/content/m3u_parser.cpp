@@ -1568,72 +1568,6 @@ VEXO_AVX512_TARGET __attribute__((noinline)) char16_t* decodeTextMasked(
         return decodeTextWide(p, size, out, readEnd);
     return at;
 }
-// The first n bytes of 64 (none for n <= 0, all for n >= 64).
-VEXO_AVX512_TARGET __attribute__((always_inline)) inline __mmask64 firstBytes64(qsizetype n)
-{
-    return __mmask64(_bzhi_u64(~uint64_t(0), unsigned(n <= 0 ? 0 : n >= 64 ? 64 : n)));
-}
-
-// AddressScan::readWide in steps of 64 bytes with the loads masked to the
-// text (so a line that ends the text is read too), the first 128 bytes in
-// two steps whatever the length of the line.
-struct MaskedAddressStep {
-    __mmask64 newline, starts, highs;
-
-    // The 64 bytes at p + i (of readable bytes from p) widened at out + i.
-    VEXO_AVX512_TARGET __attribute__((always_inline))
-    MaskedAddressStep(const char* p, qsizetype i, qsizetype readable, char16_t* out)
-    {
-        const qsizetype left = readable - i;
-        const __m512i b = _mm512_maskz_loadu_epi8(firstBytes64(left), p + i);
-        const __m512i caseBit = _mm512_set1_epi8(0x20);
-        const __m512i first
-            = _mm512_or_si512(_mm512_maskz_loadu_epi8(firstBytes64(left - 1), p + i + 1), caseBit);
-        const __m512i second
-            = _mm512_or_si512(_mm512_maskz_loadu_epi8(firstBytes64(left - 2), p + i + 2), caseBit);
-        _mm512_storeu_si512(out + i, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(b)));
-        _mm512_storeu_si512(out + i + 32, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(b, 1)));
-        const auto is = [](__m512i v, char c) __attribute__((target("avx512f,avx512bw"), always_inline))
-        {
-            return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(c));
-        };
-        // m(ovie), v(od), f(ilm), s(erie(s)), s(how)
-        const __mmask64 firsts = is(first, 'm') | is(first, 'v') | is(first, 'f') | is(first, 's');
-        const __mmask64 seconds = is(second, 'o') | is(second, 'i') | is(second, 'e') | is(second, 'h');
-        newline = is(b, '\n');
-        starts = is(b, '/') & firsts & seconds;
-        highs = _mm512_movepi8_mask(b);
-    }
-};
-
-VEXO_AVX512_TARGET __attribute__((noinline)) void readAddressMasked(
-    AddressScan& scan, const char* p, qsizetype readable, char16_t* out)
-{
-    const MaskedAddressStep low(p, 0, readable, out), high(p, 64, readable, out);
-    if (low.newline | high.newline) {
-        const qsizetype end = low.newline ? __builtin_ctzll(low.newline) : 64 + __builtin_ctzll(high.newline);
-        const uint64_t lowBefore = lowBits(end);
-        const uint64_t highBefore = end > 64 ? lowBits(end - 64) : 0;
-        scan.high = ((low.highs & lowBefore) | (high.highs & highBefore)) != 0;
-        scan.pathWords(p, readable, 0, low.starts & lowBefore);
-        scan.pathWords(p, readable, 64, high.starts & highBefore);
-        scan.size = end;
-        return;
-    }
-    scan.high = (low.highs | high.highs) != 0;
-    scan.pathWords(p, readable, 0, low.starts);
-    scan.pathWords(p, readable, 64, high.starts);
-    for (qsizetype i = 128; i < AddressScan::kMostBytes && i < readable; i += 64) {
-        const MaskedAddressStep step(p, i, readable, out);
-        const uint64_t before = step.newline ? (step.newline & (0 - step.newline)) - 1 : ~uint64_t(0);
-        scan.high |= (step.highs & before) != 0;
-        scan.pathWords(p, readable, i, step.starts & before);
-        if (step.newline) {
-            scan.size = i + __builtin_ctzll(step.newline);
-            return;
-        }
-    }
-}
 #endif
 
 // The valid UTF-8 [p, p + size) decoded at out, as decodeText does; it may
@@ -1793,9 +1727,7 @@ private:
         char16_t* const out = m_arena.begin(AddressScan::kMostBytes + kDecodeSlack);
         AddressScan scan;
 #ifdef VEXO_AVX2_MASKS
-        if (g_wideMasks && g_maskedTexts)
-            readAddressMasked(scan, p, m_textEnd - p, out);
-        else if (g_wideMasks)
+        if (g_wideMasks)
             scan.readWide(p, m_textEnd - p, out);
         else
 #endif
