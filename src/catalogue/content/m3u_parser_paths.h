@@ -12,10 +12,9 @@ bool wideMasks();
 // sixteen-byte one. For tests; not while a parse runs.
 void setWideMasks(bool on);
 
-// Whether the wide form uses masked steps (where the processor has
-// AVX-512): the texts of the entries decoded 32 bytes at a time in any
-// script and the address lines read 64 bytes at a time, rather than their
-// ASCII widened and the lines read 32 bytes at a time. For tests, as above.
+// Whether the wide form decodes the texts of the entries with masked steps
+// of 32 bytes in any script (where the processor has AVX-512) rather than
+// widening their ASCII 32 bytes at a time. For tests, as above.
 bool maskedTexts();
 void setMaskedTexts(bool on);
 
