@@ -194,12 +194,6 @@ QByteArray textsOfEveryLength(quint32 seed)
     return out;
 }
 
-// The forms of the parse a test can ask for, whatever this machine has.
-void setParseForms(bool wide, bool masked)
-{
-    m3u_parser_paths::setWideMasks(wide);
-    m3u_parser_paths::setMaskedTexts(masked);
-}
 } // namespace
 
 class M3uParserEquivalenceTest : public QObject {
@@ -794,30 +788,26 @@ void M3uParserEquivalenceTest::narrowMasksAgreeWithTheFirstForm()
 void M3uParserEquivalenceTest::textsOfEveryLengthAgreeWithTheFirstForm_data()
 {
     QTest::addColumn<bool>("wide");
-    QTest::addColumn<bool>("masked");
     QTest::addColumn<quint32>("seed");
     for (quint32 seed : { 1u, 2u, 3u }) {
-        QTest::newRow(qPrintable(QStringLiteral("masked steps, seed %1").arg(seed))) << true << true << seed;
-        QTest::newRow(qPrintable(QStringLiteral("wide steps, seed %1").arg(seed))) << true << false << seed;
-        QTest::newRow(qPrintable(QStringLiteral("narrow steps, seed %1").arg(seed)))
-            << false << false << seed;
+        QTest::newRow(qPrintable(QStringLiteral("wide steps, seed %1").arg(seed))) << true << seed;
+        QTest::newRow(qPrintable(QStringLiteral("narrow steps, seed %1").arg(seed))) << false << seed;
     }
 }
 
-// Every form of the text decoders and of the address scan (those this
-// machine has), on texts whose last byte is the last one allocated.
+// Both forms of the text decoders and of the address scan (the wide one
+// where this machine has it), on texts whose last byte is the last one
+// allocated.
 void M3uParserEquivalenceTest::textsOfEveryLengthAgreeWithTheFirstForm()
 {
     QFETCH(bool, wide);
-    QFETCH(bool, masked);
     QFETCH(quint32, seed);
     const QByteArray text = textsOfEveryLength(seed);
     const std::vector<char> exact(text.begin(), text.end());
     const bool wasWide = m3u_parser_paths::wideMasks();
-    const bool wasMasked = m3u_parser_paths::maskedTexts();
-    setParseForms(wide, masked);
+    m3u_parser_paths::setWideMasks(wide);
     const ItemVector got = parseM3uUtf8(QByteArrayView(exact.data(), qsizetype(exact.size())), kNow);
-    setParseForms(wasWide, wasMasked);
+    m3u_parser_paths::setWideMasks(wasWide);
     compareItems(got, m3u_reference::parseM3u(QString::fromUtf8(text), kNow));
 }
 

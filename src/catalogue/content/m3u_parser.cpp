@@ -1487,87 +1487,6 @@ __attribute__((target("avx2"), noinline)) char16_t* decodeTextWide(
     return TextArena::decodeUtf8Reading(p + ascii, p + size, out + ascii, readEnd);
 }
 
-// Where the processor has AVX-512 (with its byte and word compress), the
-// texts of up to 128 bytes are decoded in a fixed number of steps of 32
-// bytes in any script: in each step, every byte that begins a sequence of
-// one, two or three bytes gives its unit, made from the bytes after it, and
-// the units of the continuation bytes are left out. The loads are masked to
-// the text, so nothing past it is read.
-const bool kMaskedTextsSupported = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl")
-        && __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2")
-        && __builtin_cpu_supports("popcnt");
-}();
-bool g_maskedTexts = kMaskedTextsSupported;
-
-#define VEXO_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi2,bmi2,popcnt")))
-
-// The first n bytes of 32 (none for n <= 0, all for n >= 32).
-VEXO_AVX512_TARGET __attribute__((always_inline)) inline __mmask32 firstBytes(qsizetype n)
-{
-    return __mmask32(_bzhi_u32(~0u, unsigned(n <= 0 ? 0 : n >= 32 ? 32 : n)));
-}
-
-// The units of the sequences that begin among the 32 bytes at p, of which
-// the first n (any number) are the text's, written at out (32 units, of
-// which the returned end tells those that count). A byte that begins a
-// sequence of four bytes is marked in fours.
-VEXO_AVX512_TARGET __attribute__((always_inline)) inline char16_t* decodeStep(
-    const char* p, qsizetype n, char16_t* out, __mmask32& fours)
-{
-    const __mmask32 text = firstBytes(n);
-    const __m256i b0 = _mm256_maskz_loadu_epi8(text, p);
-    const __m256i b1 = _mm256_maskz_loadu_epi8(firstBytes(n - 1), p + 1);
-    const __m256i b2 = _mm256_maskz_loadu_epi8(firstBytes(n - 2), p + 2);
-    const auto bits = [](int v) __attribute__((target("avx512f,avx512bw,avx512vl"), always_inline))
-    {
-        return _mm256_set1_epi8(char(v));
-    };
-    const __mmask32 continuation = _mm256_cmpeq_epi8_mask(_mm256_and_si256(b0, bits(0xC0)), bits(0x80));
-    const __mmask32 two = _mm256_cmpeq_epi8_mask(_mm256_and_si256(b0, bits(0xE0)), bits(0xC0));
-    const __mmask32 three = _mm256_cmpeq_epi8_mask(_mm256_and_si256(b0, bits(0xF0)), bits(0xE0));
-    fours |= _mm256_cmpge_epu8_mask(b0, bits(0xF0));
-    const __m512i w0 = _mm512_cvtepu8_epi16(b0);
-    const __m512i w1 = _mm512_and_si512(_mm512_cvtepu8_epi16(b1), _mm512_set1_epi16(0x3F));
-    const __m512i w2 = _mm512_and_si512(_mm512_cvtepu8_epi16(b2), _mm512_set1_epi16(0x3F));
-    // 110xxxxx 10yyyyyy and 1110xxxx 10yyyyyy 10zzzzzz (the lead's high
-    // bits fall out of the 16-bit unit).
-    const __m512i ofTwo
-        = _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(w0, _mm512_set1_epi16(0x1F)), 6), w1);
-    const __m512i ofThree
-        = _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi16(w0, 12), _mm512_slli_epi16(w1, 6)), w2);
-    const __m512i units = _mm512_mask_mov_epi16(_mm512_mask_mov_epi16(w0, two, ofTwo), three, ofThree);
-    const __mmask32 begins = text & ~continuation;
-    _mm512_storeu_si512(out, _mm512_maskz_compress_epi16(begins, units));
-    return out + _mm_popcnt_u32(begins);
-}
-
-// decodeText in two or four such steps for a text of up to 128 bytes (the
-// others, and those with sequences of four bytes, as decodeTextWide does):
-// writes up to 128 units past out, or kDecodeSlack past the end it returns.
-VEXO_AVX512_TARGET __attribute__((noinline)) char16_t* decodeTextMasked(
-    const char* p, qsizetype size, char16_t* out, const char* readEnd)
-{
-    __mmask32 fours = 0;
-    char16_t* at;
-    if (size <= 32) {
-        at = decodeStep(p, size, out, fours);
-    } else if (size <= 64) {
-        at = decodeStep(p, size, out, fours);
-        at = decodeStep(p + 32, size - 32, at, fours);
-    } else if (size <= 128) {
-        at = decodeStep(p, size, out, fours);
-        at = decodeStep(p + 32, size - 32, at, fours);
-        at = decodeStep(p + 64, size - 64, at, fours);
-        at = decodeStep(p + 96, size - 96, at, fours);
-    } else {
-        return decodeTextWide(p, size, out, readEnd);
-    }
-    if (fours) [[unlikely]]
-        return decodeTextWide(p, size, out, readEnd);
-    return at;
-}
 #endif
 
 // The valid UTF-8 [p, p + size) decoded at out, as decodeText does; it may
@@ -1575,11 +1494,8 @@ VEXO_AVX512_TARGET __attribute__((noinline)) char16_t* decodeTextMasked(
 inline char16_t* decodeEntryText(const char* p, qsizetype size, char16_t* out, const char* readEnd)
 {
 #ifdef VEXO_AVX2_MASKS
-    if (g_wideMasks) {
-        if (g_maskedTexts)
-            return decodeTextMasked(p, size, out, readEnd);
+    if (g_wideMasks)
         return decodeTextWide(p, size, out, readEnd);
-    }
 #endif
     return decodeText(p, size, out, readEnd);
 }
@@ -2934,24 +2850,6 @@ void setWideMasks(bool on)
 {
 #ifdef VEXO_AVX2_MASKS
     g_wideMasks = on && kWideMasksSupported;
-#else
-    (void)on;
-#endif
-}
-
-bool maskedTexts()
-{
-#ifdef VEXO_AVX2_MASKS
-    return g_maskedTexts;
-#else
-    return false;
-#endif
-}
-
-void setMaskedTexts(bool on)
-{
-#ifdef VEXO_AVX2_MASKS
-    g_maskedTexts = on && kMaskedTextsSupported;
 #else
     (void)on;
 #endif

@@ -12,10 +12,4 @@ bool wideMasks();
 // sixteen-byte one. For tests; not while a parse runs.
 void setWideMasks(bool on);
 
-// Whether the wide form decodes the texts of the entries with masked steps
-// of 32 bytes in any script (where the processor has AVX-512) rather than
-// widening their ASCII 32 bytes at a time. For tests, as above.
-bool maskedTexts();
-void setMaskedTexts(bool on);
-
 } // namespace vexo::m3u_parser_paths
