@@ -15,6 +15,7 @@
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QtTest>
+#include <cstring>
 #include <functional>
 
 using namespace vexo;
@@ -155,6 +156,45 @@ QByteArray generatedEntries(quint32 seed, int count, int maxPad)
     }
     return out;
 }
+
+// Entries whose texts (id, logo, title, address) have every length up to
+// 140 bytes, glued from ASCII, sequences of two, three and four bytes, white
+// space outside ASCII and path words, so that each kind of sequence meets
+// every place around the steps of 32 and 128 bytes, and addresses of every
+// size that end in a letter outside ASCII or a path word. The last address
+// ends the text with no line end after it.
+QByteArray textsOfEveryLength(quint32 seed)
+{
+    static const char* const kPieces[] = { "a", "Z", "0", " ", "-", "\xD0\xB4", "\xD8\xB9\xD8\xB1",
+        "\xC3\xA9", "\xE4\xB8\xAD", "\xE3\x80\x80", "\xE2\x80\x83", "\xF0\x9F\x93\xBA" };
+    static const char* const kPathPieces[] = { "/", "x", "/movie/", "/VOD/", "/film/", "/series/", "/Serie/",
+        "/show/", "/sh", "/mo", "/fi", "/se", "\xC3\xA9", "/v1/" };
+    QRandomGenerator rng(seed);
+    const auto text = [&](int bytes, const auto& pieces) {
+        QByteArray t;
+        while (t.size() < bytes)
+            t += pieces[rng.bounded(int(std::size(pieces)))];
+        return t;
+    };
+    QByteArray out = "#EXTM3U\n";
+    for (int size = 0; size <= 140; ++size) {
+        const int other = rng.bounded(141);
+        out += "#EXTINF:-1 tvg-id=\"" + text(rng.bounded(2) ? size : other, kPieces) + "\" tvg-logo=\""
+            + text(rng.bounded(2) ? other : size, kPieces) + "\"," + text(size, kPieces) + '\n';
+        out += "http://h" + text(size, kPathPieces) + '\n';
+        // Addresses of exactly this size that end in a letter outside
+        // ASCII or a path word.
+        for (const char* end : { "\xC3\xA9", "/show/", "/vod/", "/Movie/", "/s" }) {
+            const int fill = size - 8 - int(std::strlen(end));
+            if (fill >= 0)
+                out += "#EXTINF:-1,T\nhttp://h" + QByteArray(fill, 'p') + end + '\n';
+        }
+    }
+    out += "#EXTINF:-1 tvg-id=\"" + text(40, kPieces) + "\"," + text(60, kPieces) + "\nhttp://h"
+        + text(100, kPathPieces);
+    return out;
+}
+
 } // namespace
 
 class M3uParserEquivalenceTest : public QObject {
@@ -186,6 +226,8 @@ private slots:
     void titleKindWordsAtEveryPlace_data();
     void titleKindWordsAtEveryPlace();
     void pipeHoldsTheDownloadBackWhileItsPiecesWait();
+    void textsOfEveryLengthAgreeWithTheFirstForm_data();
+    void textsOfEveryLengthAgreeWithTheFirstForm();
 };
 
 void M3uParserEquivalenceTest::sameItemsAsTheFirstForm_data()
@@ -807,6 +849,32 @@ void M3uParserEquivalenceTest::titleKindWordsAtEveryPlace()
             }
     }
     m3u_parser_paths::setWideMasks(wide);
+}
+
+void M3uParserEquivalenceTest::textsOfEveryLengthAgreeWithTheFirstForm_data()
+{
+    QTest::addColumn<bool>("wide");
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed : { 1u, 2u, 3u }) {
+        QTest::newRow(qPrintable(QStringLiteral("wide steps, seed %1").arg(seed))) << true << seed;
+        QTest::newRow(qPrintable(QStringLiteral("narrow steps, seed %1").arg(seed))) << false << seed;
+    }
+}
+
+// Both forms of the text decoders and of the address scan (the wide one
+// where this machine has it), on texts whose last byte is the last one
+// allocated.
+void M3uParserEquivalenceTest::textsOfEveryLengthAgreeWithTheFirstForm()
+{
+    QFETCH(bool, wide);
+    QFETCH(quint32, seed);
+    const QByteArray text = textsOfEveryLength(seed);
+    const std::vector<char> exact(text.begin(), text.end());
+    const bool wasWide = m3u_parser_paths::wideMasks();
+    m3u_parser_paths::setWideMasks(wide);
+    const ItemVector got = parseM3uUtf8(QByteArrayView(exact.data(), qsizetype(exact.size())), kNow);
+    m3u_parser_paths::setWideMasks(wasWide);
+    compareItems(got, m3u_reference::parseM3u(QString::fromUtf8(text), kNow));
 }
 
 // Pieces that nothing reads yet (every thread of the shared pool busy) close

@@ -5,6 +5,7 @@
 
 #include <QRandomGenerator>
 #include <QtTest>
+#include <map>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -82,6 +83,75 @@ private slots:
         last.resize(1);
         last.prepend(u'<');
         QCOMPARE(last, u'<' + want.left(1));
+    }
+
+    // Texts written several at a time in room taken at once (the texts of
+    // one entry), among texts added one by one: the same strings, an empty
+    // one plain and null, and the references counted exactly across the
+    // batches (the last text left owns its block alone).
+    void textsInRoomTakenAtOnce_data()
+    {
+        QTest::addColumn<int>("groups");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("oneBlock"); // room for all reserved ahead
+        QTest::newRow("a few") << 3 << 7 << false;
+        // The batch runs out with one or two references left over.
+        QTest::newRow("more than a batch of references") << 50000 << 2 << true;
+        QTest::newRow("several blocks") << 3000 << 700 << false;
+    }
+    void textsInRoomTakenAtOnce()
+    {
+        QFETCH(int, groups);
+        QFETCH(int, size);
+        QFETCH(bool, oneBlock);
+        const auto textOf = [&](int i) { return QByteArray::number(i).rightJustified(size, 'x', true); };
+        std::vector<QString> texts;
+        {
+            TextArena arena;
+            if (oneBlock)
+                arena.reserve(qsizetype(groups) * 4 * (size + 1));
+            for (int g = 0; g < groups; ++g) {
+                // Every third group has an empty text in the middle.
+                const QByteArray a = textOf(3 * g), b = g % 3 ? textOf(3 * g + 1) : QByteArray(),
+                                 c = textOf(3 * g + 2);
+                arena.beginTexts(a.size() + b.size() + c.size() + 3, 3);
+                for (const QByteArray* t : { &a, &b, &c }) {
+                    char16_t* const out = arena.next();
+                    texts.push_back(
+                        arena.finishTaken(TextArena::decodeUtf8(t->constData(), t->size(), out) - out));
+                }
+                if (g % 7 == 0) {
+                    const QByteArray one = textOf(-g);
+                    texts.push_back(arena.addUtf8(one.constData(), one.size()));
+                }
+            }
+        }
+        size_t at = 0;
+        for (int g = 0; g < groups; ++g) {
+            QCOMPARE(texts[at++], QString::fromLatin1(textOf(3 * g)));
+            if (g % 3) {
+                QCOMPARE(texts[at++], QString::fromLatin1(textOf(3 * g + 1)));
+            } else {
+                QVERIFY(texts[at].isNull());
+                ++at;
+            }
+            QCOMPARE(texts[at++], QString::fromLatin1(textOf(3 * g + 2)));
+            if (g % 7 == 0)
+                QCOMPARE(texts[at++], QString::fromLatin1(textOf(-g)));
+        }
+        QCOMPARE(at, texts.size());
+        // Each block counts exactly the texts in it (the arena's own
+        // references went with it).
+        std::map<const void*, int> inBlock;
+        for (QString& t : texts)
+            if (const auto* d = t.data_ptr().d_ptr())
+                ++inBlock[d];
+        for (QString& t : texts)
+            if (const auto* d = t.data_ptr().d_ptr())
+                QCOMPARE(d->ref_.loadRelaxed(), inBlock[d]);
+        QString last = texts.back();
+        texts.clear();
+        QVERIFY(last.isDetached());
     }
 
     void decodeIsThatOfFromUtf8_data()

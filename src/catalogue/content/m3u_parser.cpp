@@ -570,6 +570,14 @@ const QString& kindString(WordKind k)
     return k == WordKind::movie ? kindMovie() : k == WordKind::series ? kindSeries() : kindLive();
 }
 
+// The kind's text as kindString gives it, taken from a table: the three
+// are literals (no reference counts), so a copy is three words.
+QString kindText(WordKind k)
+{
+    static const std::array<QString, 3> kinds { kindLive(), kindMovie(), kindSeries() };
+    return kinds[size_t(k)];
+}
+
 // One pass over the attribute part of an #EXTINF: line: the attributes as
 // the pattern ([a-zA-Z0-9_-]+)="([^"]*)" finds them (leftmost,
 // non-overlapping), and the first comma that lies outside the attribute
@@ -1321,6 +1329,26 @@ private:
     const GroupFacts* m_last = nullptr;
 };
 
+#ifdef VEXO_AVX2_MASKS
+#define VEXO_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+// The 32 bytes at p widened at out; the places of those outside ASCII.
+VEXO_AVX2_INLINE uint64_t widen32(const char* p, char16_t* out)
+{
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(b)));
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i*>(out + 16), _mm256_cvtepu8_epi16(_mm256_extracti128_si256(b, 1)));
+    return uint32_t(_mm256_movemask_epi8(b));
+}
+
+// The low n bits (n <= 64).
+inline uint64_t lowBits(qsizetype n)
+{
+    return n >= 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
+}
+#endif
+
 #ifdef __SSE2__
 // One pass over an address line (beginning with visible ASCII) of at most
 // kMostBytes bytes: its end, its path words, whether it is all ASCII, and
@@ -1350,20 +1378,85 @@ struct AddressScan {
     }
 
 #ifdef VEXO_AVX2_MASKS
-    // The same, thirty-two bytes at a time.
+    // The same, thirty-two bytes at a time, the first 128 bytes (where most
+    // addresses end) in four steps whatever the length of the line. Only the
+    // '/' followed by the first two letters of a path word are looked at.
     __attribute__((target("avx2"), noinline)) void readWide(const char* p, qsizetype readable, char16_t* out)
     {
-        for (qsizetype i = 0; i < kMostBytes && readable - i > 32; i += 32) {
-            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
-                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 16),
-                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16))));
-            const auto newline = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, _mm256_set1_epi8('\n'))));
-            const auto slashes = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, _mm256_set1_epi8('/'))));
-            if (step(p, readable, i, newline, slashes, unsigned(_mm256_movemask_epi8(b))))
+        qsizetype i = 0;
+        // Each step reads two bytes past its bytes (the two after a '/').
+        if (readable > 128 + 2) {
+            uint32_t newline[4], starts[4], highs[4];
+            for (int k = 0; k < 4; ++k)
+                highs[k] = wideStep(p + 32 * k, out + 32 * k, newline[k], starts[k]);
+            const uint64_t lowNewline = newline[0] | uint64_t(newline[1]) << 32;
+            const uint64_t highNewline = newline[2] | uint64_t(newline[3]) << 32;
+            uint64_t lowStarts = starts[0] | uint64_t(starts[1]) << 32;
+            uint64_t highStarts = starts[2] | uint64_t(starts[3]) << 32;
+            uint64_t lowHighs = highs[0] | uint64_t(highs[1]) << 32;
+            uint64_t highHighs = highs[2] | uint64_t(highs[3]) << 32;
+            if (lowNewline | highNewline) {
+                const qsizetype end
+                    = lowNewline ? __builtin_ctzll(lowNewline) : 64 + __builtin_ctzll(highNewline);
+                const uint64_t lowBefore = lowBits(end);
+                const uint64_t highBefore = end > 64 ? lowBits(end - 64) : 0;
+                lowStarts &= lowBefore;
+                highStarts &= highBefore;
+                high = ((lowHighs & lowBefore) | (highHighs & highBefore)) != 0;
+                size = end;
+            } else {
+                high = (lowHighs | highHighs) != 0;
+                i = 128;
+            }
+            pathWords(p, readable, 0, lowStarts);
+            pathWords(p, readable, 64, highStarts);
+            if (size >= 0)
                 return;
         }
+        for (; i < kMostBytes && readable - i > 32 + 2; i += 32) {
+            uint32_t newline, starts;
+            const uint32_t highs = wideStep(p + i, out + i, newline, starts);
+            if (step(p, readable, i, newline, starts, highs))
+                return;
+        }
+    }
+
+    // The 32 bytes at p widened at out: the places of '\n', of the '/'
+    // followed by two bytes that can begin a path word, and of the bytes
+    // outside ASCII. Reads two bytes past them.
+    __attribute__((target("avx2"), always_inline)) static uint32_t wideStep(
+        const char* p, char16_t* out, uint32_t& newline, uint32_t& starts)
+    {
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(b)));
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(out + 16), _mm256_cvtepu8_epi16(_mm256_extracti128_si256(b, 1)));
+        const __m256i caseBit = _mm256_set1_epi8(0x20);
+        const __m256i first
+            = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1)), caseBit);
+        const __m256i second
+            = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2)), caseBit);
+        const auto is = [](__m256i v, char c) __attribute__((target("avx2"), always_inline))
+        {
+            return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c));
+        };
+        // m(ovie), v(od), f(ilm), s(erie(s)), s(how)
+        const __m256i firsts = _mm256_or_si256(
+            _mm256_or_si256(is(first, 'm'), is(first, 'v')), _mm256_or_si256(is(first, 'f'), is(first, 's')));
+        const __m256i seconds = _mm256_or_si256(_mm256_or_si256(is(second, 'o'), is(second, 'i')),
+            _mm256_or_si256(is(second, 'e'), is(second, 'h')));
+        newline = uint32_t(_mm256_movemask_epi8(is(b, '\n')));
+        starts
+            = uint32_t(_mm256_movemask_epi8(_mm256_and_si256(is(b, '/'), _mm256_and_si256(firsts, seconds))));
+        return uint32_t(_mm256_movemask_epi8(b));
+    }
+
+    // The path words at the places of starts (bits from at on), until a
+    // film path is found.
+    void pathWords(const char* p, qsizetype readable, qsizetype at, uint64_t starts)
+    {
+        for (; starts && !movie; starts &= starts - 1)
+            movie = pathWordAt(p, readable, at + __builtin_ctzll(starts), series);
     }
 #endif
 
@@ -1394,6 +1487,56 @@ private:
     }
 };
 #endif
+
+// The room decodeEntryText may write past a text's start or end.
+constexpr qsizetype kEntryTextSlack = 128 + kDecodeSlack;
+
+#ifdef VEXO_AVX2_MASKS
+// decodeText with the texts of up to 128 bytes widened in one, two or four
+// steps of 32 bytes whatever their length (no loop whose end depends on the
+// text): writes up to 128 units past out, or 15 past the end it returns.
+// Where a byte outside ASCII comes, the ASCII before it is kept and the rest
+// decoded one sequence at a time.
+__attribute__((target("avx2"), noinline)) char16_t* decodeTextWide(
+    const char* p, qsizetype size, char16_t* out, const char* readEnd)
+{
+    const qsizetype readable = readEnd - p;
+    qsizetype ascii;
+    if (size <= 32 && readable >= 32) {
+        const uint64_t highs = widen32(p, out) & lowBits(size);
+        if (!highs)
+            return out + size;
+        ascii = __builtin_ctzll(highs);
+    } else if (size <= 64 && readable >= 64) {
+        const uint64_t highs = (widen32(p, out) | widen32(p + 32, out + 32) << 32) & lowBits(size);
+        if (!highs)
+            return out + size;
+        ascii = __builtin_ctzll(highs);
+    } else if (size <= 128 && readable >= 128) {
+        const uint64_t first = widen32(p, out) | widen32(p + 32, out + 32) << 32;
+        const uint64_t second
+            = (widen32(p + 64, out + 64) | widen32(p + 96, out + 96) << 32) & lowBits(size - 64);
+        if (!(first | second))
+            return out + size;
+        ascii = first ? __builtin_ctzll(first) : 64 + __builtin_ctzll(second);
+    } else {
+        return decodeText(p, size, out, readEnd);
+    }
+    return TextArena::decodeUtf8Reading(p + ascii, p + size, out + ascii, readEnd);
+}
+
+#endif
+
+// The valid UTF-8 [p, p + size) decoded at out, as decodeText does; it may
+// write up to kEntryTextSlack units past out or past the end it returns.
+inline char16_t* decodeEntryText(const char* p, qsizetype size, char16_t* out, const char* readEnd)
+{
+#ifdef VEXO_AVX2_MASKS
+    if (g_wideMasks)
+        return decodeTextWide(p, size, out, readEnd);
+#endif
+    return decodeText(p, size, out, readEnd);
+}
 
 // The line loop of the parse, over valid UTF-8 that outlives it (the group
 // keys and the pending #EXTINF: line are views into it). A whole text is one
@@ -1584,43 +1727,53 @@ private:
             group = m_currentGroup;
         const GroupFacts* facts = group ? &m_groups.factsFor(*group) : nullptr;
 
-        // Built in place in the list (no temporary item to move and drop).
-        ContentItem& item = m_items.emplace_back();
-        item.name = entry.title.empty() ? QString(kUnknown) : addText(m_arena, entry.title, m_textEnd);
+        // The entry's own texts (name, id, logo) one after another in room
+        // taken at once; a text may write up to kEntryTextSlack units past
+        // its end, over the room of those after it or the slack at the end.
+        const Utf8View logoText = entry.tvgLogo ? *entry.tvgLogo : entry.logo ? *entry.logo : Utf8View();
+        const qsizetype headSize = entry.tvgId ? qsizetype(entry.tvgId->size()) : nowSize();
+        m_arena.beginTexts(
+            qsizetype(entry.title.size() + logoText.size()) + headSize + kIdUnits + 2 + kEntryTextSlack, 3);
+
+        QString name = entry.title.empty() ? QString(kUnknown) : entryText(entry.title);
 
         WordKind kind = urlKind;
         if (kind == WordKind::none && facts)
             kind = facts->words;
         if (kind == WordKind::none)
             kind = wordKindOf(entry.title, m_textEnd);
-        item.type = QString(kindString(kind));
+        QString type = kindText(kind);
 
+        QString category;
+        std::optional<QString> categoryId;
         if (facts && facts->usable) {
-            item.category = facts->category.copy();
-            item.categoryId.emplace(facts->group.copy());
+            category = facts->category.copy();
+            categoryId.emplace(facts->group.copy());
             if (m_categoryGroups)
-                m_categoryGroups->addShared(item.category, facts->categoryGroup);
+                m_categoryGroups->addShared(category, facts->categoryGroup);
         } else {
-            item.category = m3u_naming::categoryOfUngroupedTitle(item.type, item.name);
+            category = m3u_naming::categoryOfUngroupedTitle(type, name);
             if (m_categoryGroups)
-                m_categoryGroups->addOwn(item.category);
+                m_categoryGroups->addOwn(category);
         }
 
+        QString id;
         {
-            const qsizetype headSize = entry.tvgId ? qsizetype(entry.tvgId->size()) : nowSize();
-            char16_t* out = m_arena.begin(headSize + 22 + kDecodeSlack);
+            char16_t* const out = m_arena.next();
             char16_t* at
-                = entry.tvgId ? decodeText(entry.tvgId->data(), headSize, out, m_textEnd) : copyNow(out);
+                = entry.tvgId ? decodeEntryText(entry.tvgId->data(), headSize, out, m_textEnd) : copyNow(out);
             *at++ = u'_';
             at = writeNumber(at, m_entryLine);
-            item.id = m_arena.finish(at - out);
+            id = m_arena.finishTaken(at - out);
         }
 
-        item.streamUrl = std::move(url);
-        if (entry.tvgLogo)
-            item.logoUrl.emplace(addText(m_arena, *entry.tvgLogo, m_textEnd));
-        else if (entry.logo)
-            item.logoUrl.emplace(addText(m_arena, *entry.logo, m_textEnd));
+        std::optional<QString> logo;
+        if (entry.tvgLogo || entry.logo)
+            logo.emplace(entryText(logoText));
+
+        // Each member written once, in place in the list.
+        m_items.emplace_back(std::move(id), std::move(name), std::move(url), std::move(logo),
+            std::move(category), std::move(categoryId), std::move(type), ExtraData());
     }
 
     // The length of the time text of the ids (m_nowText), written at its
@@ -1661,6 +1814,15 @@ private:
         std::memcpy(out, m_nowText, sizeof m_nowText);
         return out + m_nowSize;
     }
+    // The valid UTF-8 s as the next text of the room taken by address().
+    QString entryText(Utf8View s)
+    {
+        char16_t* const out = m_arena.next();
+        return m_arena.finishTaken(decodeEntryText(s.data(), qsizetype(s.size()), out, m_textEnd) - out);
+    }
+
+    // The '_' and the line number after an id's head.
+    static constexpr qsizetype kIdUnits = 22;
     static constexpr size_t kIdAndEndsUnits = 48;
     ItemVector m_items;
     std::optional<CategoryGroups> m_categoryGroups; // the group of each item, for the regroup

@@ -74,6 +74,30 @@ public:
         return QString(QString::DataPointer(m_block, text, used));
     }
 
+    // Several texts written one after another: beginTexts(maxUnits, count)
+    // gives room for up to count texts of maxUnits units in all (their NULs
+    // included), next() is where the next of them begins, and
+    // finishTaken(used) ends it there. One room check and one reference
+    // check for all of them.
+    char16_t* beginTexts(qsizetype maxUnits, int count)
+    {
+        char16_t* const at = begin(maxUnits);
+        if (m_spareReferences < count) [[unlikely]]
+            takeReferences();
+        return at;
+    }
+    char16_t* next() const { return m_at; }
+    // (An empty text is a plain empty QString, chosen without a branch.)
+    QString finishTaken(qsizetype used)
+    {
+        char16_t* const text = m_at;
+        text[used] = 0;
+        const bool some = used != 0;
+        m_at = some ? text + used + 1 : text;
+        m_spareReferences -= int(some);
+        return QString(QString::DataPointer(some ? m_block : nullptr, some ? text : nullptr, used));
+    }
+
     // Appends the UTF-8 (valid) at out, returns the end of what was written.
     // At most size units are written.
     static char16_t* decodeUtf8(const char* data, qsizetype size, char16_t* out)
