@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -590,16 +591,43 @@ qsizetype scanExtinf(const Ch* d, qsizetype n, OnAttribute&& onAttribute)
 // caller tells the key by the bytes before it.
 #ifdef __SSE2__
 #ifdef VEXO_AVX2_MASKS
+// The wide form also counts and finds bits with the processor's own
+// instructions (every processor with AVX2 has them).
 const bool kWideMasksSupported = [] {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi")
+        && __builtin_cpu_supports("popcnt");
 }();
 bool g_wideMasks = kWideMasksSupported;
+#define VEXO_WIDE_TARGET __attribute__((target("avx2,bmi,popcnt"), noinline))
 #endif
+
+// Each bit of x set to the parity of the bits of x up to it: the bytes from
+// an opening quote up to (not with) its closing one, of a quote mask.
+VEXO_INLINE inline uint64_t prefixParity(uint64_t x)
+{
+    x ^= x << 1;
+    x ^= x << 2;
+    x ^= x << 4;
+    x ^= x << 8;
+    x ^= x << 16;
+    x ^= x << 32;
+    return x;
+}
 
 // The places of '"' and of '=' or ',' in a line of at most kBytes bytes, as
 // bit masks of 64 bytes each, all classified at once (the loads do not wait
 // for one another, unlike searches that each start where the last ended).
+//
+// toLineEnd also reads the attributes from the masks as it goes, word by
+// word with no step that depends on where a value ends: the quotes taken in
+// pairs by the parity of the quotes before them, the place of each quote
+// listed in order, the first comma outside the pairs kept. That reading is
+// the attribute walk's (scanExtinfMasks) whenever every opening quote of a
+// pair follows `=` after a key byte (the other quotes of a line are stray:
+// the walk passes over them, the pairing does not) and the last pair is
+// closed; paired() tells, apart from the key byte, which the caller checks
+// for each pair.
 class LineMasks {
 public:
     static constexpr qsizetype kBytes = 512;
@@ -621,14 +649,16 @@ public:
     {
 #ifdef VEXO_AVX2_MASKS
         if (g_wideMasks)
-            return toLineEndAvx2(d, readEnd);
+            return toLineEndWide(d, readEnd);
 #endif
         for (size_t w = 0; w < kBytes / 64; ++w) {
             if (readEnd - (d + 64 * w) < 64)
                 return -1;
-            if (const uint64_t newline = classify(d, w)) {
+            const Word word = classify(d, w);
+            pair(w, word);
+            if (word.newline) {
                 m_words = w + 1;
-                return qsizetype(w * 64 + size_t(__builtin_ctzll(newline)));
+                return qsizetype(w * 64 + size_t(__builtin_ctzll(word.newline)));
             }
         }
         return -1;
@@ -649,10 +679,42 @@ public:
         return m_equalsOrComma[w];
     }
 
+    // After toLineEnd: whether the quotes of the line pair as its attributes
+    // (see above; the key byte before each '=' is left to the caller), the
+    // places of its quotes in order (opening and closing quote of each pair)
+    // and the first comma outside the pairs (-1 when none).
+    bool paired() const
+    {
+        return !(m_stray | m_inside);
+    }
+    const uint16_t* quotes() const
+    {
+        return m_quotes;
+    }
+    int quoteCount() const
+    {
+        return m_quoteCount;
+    }
+    qsizetype pairedComma() const
+    {
+        return m_comma == kNoComma ? -1 : qsizetype(m_comma);
+    }
+
 private:
+    struct Word {
+        uint64_t quote, equals, comma, newline;
+    };
+
 #ifdef VEXO_AVX2_MASKS
+    // The places of c in the sixty-four bytes lo, hi.
+    __attribute__((target("avx2"), always_inline)) static uint64_t wideBits(__m256i lo, __m256i hi, __m256i c)
+    {
+        return uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, c))))
+            | uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, c)))) << 32;
+    }
+
     // toLineEnd with each word classified in two steps of thirty-two bytes.
-    __attribute__((target("avx2"), noinline)) qsizetype toLineEndAvx2(const char* d, const char* readEnd)
+    VEXO_WIDE_TARGET qsizetype toLineEndWide(const char* d, const char* readEnd)
     {
         const __m256i quote = _mm256_set1_epi8('"');
         const __m256i equals = _mm256_set1_epi8('=');
@@ -664,43 +726,78 @@ private:
                 return -1;
             const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
             const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
-            m_quote[w] = uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, quote))))
-                | uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, quote)))) << 32;
-            m_equalsOrComma[w] = uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_or_si256(
-                                     _mm256_cmpeq_epi8(lo, equals), _mm256_cmpeq_epi8(lo, comma)))))
-                | uint64_t(uint32_t(_mm256_movemask_epi8(
-                      _mm256_or_si256(_mm256_cmpeq_epi8(hi, equals), _mm256_cmpeq_epi8(hi, comma)))))
-                    << 32;
-            const uint64_t nl = uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, newline))))
-                | uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, newline)))) << 32;
-            if (nl) {
+            const Word word { wideBits(lo, hi, quote), wideBits(lo, hi, equals), wideBits(lo, hi, comma),
+                wideBits(lo, hi, newline) };
+            m_quote[w] = word.quote;
+            m_equalsOrComma[w] = word.equals | word.comma;
+            pair(w, word);
+            if (word.newline) {
                 m_words = w + 1;
-                return qsizetype(w * 64 + size_t(__builtin_ctzll(nl)));
+                return qsizetype(w * 64 + size_t(__builtin_ctzll(word.newline)));
             }
         }
         return -1;
     }
 #endif
 
-    // The masks of word w; returns the places of '\n' in it.
-    uint64_t classify(const char* d, size_t w)
+    // The masks of word w.
+    Word classify(const char* d, size_t w)
     {
         const __m128i quote = _mm_set1_epi8('"');
         const __m128i equals = _mm_set1_epi8('=');
         const __m128i comma = _mm_set1_epi8(',');
         const __m128i newline = _mm_set1_epi8('\n');
-        uint64_t q = 0, ec = 0, nl = 0;
+        Word word {};
         for (int k = 0; k < 4; ++k) {
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 64 * w + 16 * k));
-            q |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, quote)))) << (16 * k);
-            ec |= uint64_t(uint32_t(
-                      _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(b, equals), _mm_cmpeq_epi8(b, comma)))))
-                << (16 * k);
-            nl |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, newline)))) << (16 * k);
+            const auto bits = [&](__m128i c) {
+                return uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, c)))) << (16 * k);
+            };
+            word.quote |= bits(quote);
+            word.equals |= bits(equals);
+            word.comma |= bits(comma);
+            word.newline |= bits(newline);
         }
-        m_quote[w] = q;
-        m_equalsOrComma[w] = ec;
-        return nl;
+        m_quote[w] = word.quote;
+        m_equalsOrComma[w] = word.equals | word.comma;
+        return word;
+    }
+
+    // The pairing of word w (up to the line's '\n'), after that of the
+    // words before it.
+    VEXO_INLINE void pair(size_t w, Word word)
+    {
+        const uint64_t upTo = word.newline ^ (word.newline - 1); // all bits when no '\n'
+        const uint64_t quote = word.quote & upTo;
+        const uint64_t equals = word.equals & upTo;
+        const uint64_t inside = prefixParity(quote) ^ m_inside;
+        m_inside = uint64_t(int64_t(inside) >> 63);
+        // An opening quote must follow '='.
+        m_stray |= quote & inside & ~(equals << 1 | m_equalsCarry);
+        m_equalsCarry = equals >> 63;
+        const uint64_t outside = word.comma & upTo & ~inside;
+        const auto comma = unsigned(w * 64 + size_t(__builtin_ctzll(outside | uint64_t(1) << 63)));
+        m_comma = std::min(m_comma, comma | (0u - unsigned(outside == 0))); // kNoComma when none
+        // The quotes' places: eight written whatever their count (the
+        // places past it are not read), the rest one by one.
+        // Four places are put together in a word for each store.
+        uint16_t* const out = m_quotes + m_quoteCount;
+        uint64_t m = quote;
+        const auto four = [&] {
+            uint64_t places = 0;
+            for (int k = 0; k < 4; ++k) {
+                places |= uint64_t(__builtin_ctzll(m | uint64_t(1) << 63)) << (16 * k);
+                m &= m - 1;
+            }
+            return places + uint64_t(w * 64) * 0x0001000100010001u;
+        };
+        const uint64_t first = four();
+        const uint64_t second = four();
+        std::memcpy(out, &first, 8);
+        std::memcpy(out + 4, &second, 8);
+        for (int k = 8; m; ++k, m &= m - 1)
+            [[unlikely]] out[k] = uint16_t(w * 64 + size_t(__builtin_ctzll(m)));
+        m_quoteCount += __builtin_popcountll(quote);
     }
 
     qsizetype find(const uint64_t* masks, qsizetype from, qsizetype limit) const
@@ -718,9 +815,18 @@ private:
         return hit < limit ? hit : limit;
     }
 
+    static constexpr unsigned kNoComma = ~0u;
     size_t m_words = 0;
     uint64_t m_quote[kBytes / 64];
     uint64_t m_equalsOrComma[kBytes / 64];
+    // The pairing so far: all bits when the last word ended inside a pair,
+    // the last word's '=' at its top bit, the stray opening quotes.
+    uint64_t m_inside = 0;
+    uint64_t m_equalsCarry = 0;
+    uint64_t m_stray = 0;
+    unsigned m_comma = kNoComma;
+    int m_quoteCount = 0;
+    uint16_t m_quotes[kBytes + 8]; // the quotes' places, eight past the last written
 };
 
 // The walk of scanExtinfBytes over the masks of the whole line.
@@ -843,11 +949,111 @@ template <size_t N> inline bool sameBytes(const char* a, const char (&b)[N + 1])
     }
 }
 
+// A value of an #EXTINF: line, absent until set. A value that is there,
+// even an empty one, points into the line, so the view alone tells.
+class LineValue {
+public:
+    LineValue& operator=(Utf8View value)
+    {
+        m_view = value;
+        return *this;
+    }
+    void reset() { m_view = Utf8View(); }
+    explicit operator bool() const { return m_view.data() != nullptr; }
+    const Utf8View& operator*() const { return m_view; }
+    const Utf8View* operator->() const { return &m_view; }
+    operator std::optional<Utf8View>() const
+    {
+        return m_view.data() ? std::optional<Utf8View>(m_view) : std::nullopt;
+    }
+
+private:
+    Utf8View m_view;
+};
+
 // What one #EXTINF: line says: views into the UTF-8 text.
 struct ExtinfFields {
-    std::optional<Utf8View> tvgId, tvgLogo, logo, groupTitle;
+    LineValue tvgId, tvgLogo, logo, groupTitle;
     Utf8View title; // empty when there is none ("Unknown")
 };
+
+#ifdef __SSE2__
+static_assert(std::endian::native == std::endian::little);
+
+// The eight bytes at p as one word.
+VEXO_INLINE inline uint64_t word8(const char* p)
+{
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+// The word of the eight bytes of s, as word8 reads them.
+constexpr uint64_t wordOf(const char (&s)[9])
+{
+    uint64_t w = 0;
+    for (size_t i = 0; i < 8; ++i)
+        w |= uint64_t(static_cast<unsigned char>(s[i])) << (8 * i);
+    return w;
+}
+
+// How a key that ends at '=' is told: the bytes of the eight before the '='
+// that the key's own bytes take (last, under lastMask), its first bytes in
+// the eight that begin twelve before the '=' (before, under beforeMask),
+// the place of the byte before the key (back bytes before the '='; it must
+// be no key byte) and the field the value goes to (see keySlot).
+struct KeyCheck {
+    uint64_t lastMask = 0, last = 0, beforeMask = 0, before = 0;
+    int back = 1;
+    unsigned slot = 0;
+};
+// By the last three bits of the fourth byte before the '=' and whether the
+// fifth is '-': the only key that can be kept there.
+constexpr auto kKeyChecks = [] {
+    std::array<KeyCheck, 16> t {};
+    const uint64_t all = ~uint64_t(0);
+    t['g' & 7] = { all << 16, wordOf("\0\0tvg-id"), 0, 0, 7, 1 }; // "g-id"
+    t[('l' & 7) | 8] = { all, wordOf("tvg-logo"), 0, 0, 9, 2 }; // "-logo"
+    t['l' & 7] = { all << 32, wordOf("\0\0\0\0logo"), 0, 0, 5, 3 }; // "logo" after another byte
+    t['i' & 7] = { all, wordOf("up-title"), wordOf("\0\xff\xff\xff\0\0\0\0"), wordOf("\0gro\0\0\0\0"), 12,
+        4 }; // "itle"
+    return t;
+}();
+
+// The field a key that ends at eq (the '=' of an attribute, with at least
+// twelve bytes of the line before it) is kept in: 1 tvg-id, 2 tvg-logo,
+// 3 logo, 4 group-title, 0 any other key. One table step and one check,
+// whatever the key (no decision per key).
+VEXO_INLINE inline unsigned keySlot(const char* eq)
+{
+    const KeyCheck& k = kKeyChecks[(static_cast<unsigned char>(eq[-4]) & 7) | (eq[-5] == '-' ? 8 : 0)];
+    const bool kept = ((word8(eq - 8) & k.lastMask) == k.last) & ((word8(eq - 12) & k.beforeMask) == k.before)
+        & !kKeyByte[static_cast<unsigned char>(eq[-k.back])];
+    return k.slot & -unsigned(kept);
+}
+
+// The attributes of a line whose quotes pair (LineMasks::paired), d being
+// the bytes after "#EXTINF:", into f, one step per pair: each value goes
+// to its key's field (the values of other keys to none). False when the
+// pairs are not the attributes after all (a '=' after no key byte) or the
+// first key is too near the start to be read as a word; f must be read
+// again then.
+VEXO_INLINE inline bool readPairs(const char* d, const LineMasks& masks, ExtinfFields& f)
+{
+    const uint16_t* const quotes = masks.quotes();
+    const int count = masks.quoteCount();
+    if (count && quotes[0] < 5)
+        return false;
+    LineValue other;
+    LineValue* const fields[] = { &other, &f.tvgId, &f.tvgLogo, &f.logo, &f.groupTitle };
+    bool keyed = true;
+    for (int i = 0; i < count; i += 2) {
+        const char* const eq = d + quotes[i] - 1;
+        keyed &= kKeyByte[static_cast<unsigned char>(eq[-1])];
+        *fields[keySlot(eq)] = Utf8View(eq + 2, size_t(quotes[i + 1] - quotes[i] - 1));
+    }
+    return keyed;
+}
+#endif
 
 // Reads the line into f (in place: the fields are not copied on). masks,
 // when given, are those of the bytes after "#EXTINF:" (LineMasks::toLineEnd).
@@ -856,10 +1062,13 @@ class LineMasks;
 #endif
 inline void readExtinf(Utf8View line, const char* readEnd, ExtinfFields& f, const LineMasks* masks = nullptr)
 {
-    f.tvgId.reset();
-    f.tvgLogo.reset();
-    f.logo.reset();
-    f.groupTitle.reset();
+    const auto clear = [&] {
+        f.tvgId.reset();
+        f.tvgLogo.reset();
+        f.logo.reset();
+        f.groupTitle.reset();
+    };
+    clear();
     f.title = Utf8View();
     const Utf8View rest(line.data() + 8, line.size() - 8); // after "#EXTINF:"
     const char* d = rest.data();
@@ -891,8 +1100,15 @@ inline void readExtinf(Utf8View line, const char* readEnd, ExtinfFields& f, cons
         }
     };
 #ifdef __SSE2__
-    const qsizetype comma = masks ? scanExtinfMasks(d, qsizetype(rest.size()), readEnd, *masks, onAttribute)
-                                  : scanExtinfBytes(d, qsizetype(rest.size()), readEnd, onAttribute);
+    qsizetype comma;
+    if (masks && masks->paired() && readPairs(d, *masks, f)) {
+        comma = masks->pairedComma();
+    } else if (masks) {
+        clear();
+        comma = scanExtinfMasks(d, qsizetype(rest.size()), readEnd, *masks, onAttribute);
+    } else {
+        comma = scanExtinfBytes(d, qsizetype(rest.size()), readEnd, onAttribute);
+    }
 #else
     const qsizetype comma = scanExtinfBytes(d, qsizetype(rest.size()), readEnd, onAttribute);
 #endif
