@@ -591,19 +591,18 @@ qsizetype scanExtinf(const Ch* d, qsizetype n, OnAttribute&& onAttribute)
 // caller tells the key by the bytes before it.
 #ifdef __SSE2__
 #ifdef VEXO_AVX2_MASKS
-// The wide form also counts and finds bits with the processor's own
-// instructions (every processor with AVX2 has them).
+// The wide form also finds bits and takes the parity of the quotes with
+// the processor's own instructions (every processor with AVX2 has them).
 const bool kWideMasksSupported = [] {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi")
-        && __builtin_cpu_supports("popcnt");
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt")
+        && __builtin_cpu_supports("pclmul");
 }();
 bool g_wideMasks = kWideMasksSupported;
-#define VEXO_WIDE_TARGET __attribute__((target("avx2,bmi,popcnt"), noinline))
 #endif
 
-// Each bit of x set to the parity of the bits of x up to it: the bytes from
-// an opening quote up to (not with) its closing one, of a quote mask.
+// Each bit of x set to the parity of the bits of x up to it: of a quote
+// mask, the bytes from an opening quote up to (not with) its closing one.
 VEXO_INLINE inline uint64_t prefixParity(uint64_t x)
 {
     x ^= x << 1;
@@ -615,25 +614,31 @@ VEXO_INLINE inline uint64_t prefixParity(uint64_t x)
     return x;
 }
 
+// The bits of a word of 64 bytes up to its first '\n' (all when it has
+// none; the '\n' itself is no byte looked for).
+VEXO_INLINE inline uint64_t upToNewline(uint64_t newline)
+{
+    return newline ^ (newline - 1);
+}
+
 // The places of '"' and of '=' or ',' in a line of at most kBytes bytes, as
 // bit masks of 64 bytes each, all classified at once (the loads do not wait
 // for one another, unlike searches that each start where the last ended).
 //
-// toLineEnd also reads the attributes from the masks as it goes, word by
-// word with no step that depends on where a value ends: the quotes taken in
-// pairs by the parity of the quotes before them, the place of each quote
-// listed in order, the first comma outside the pairs kept. That reading is
-// the attribute walk's (scanExtinfMasks) whenever every opening quote of a
-// pair follows `=` after a key byte (the other quotes of a line are stray:
-// the walk passes over them, the pairing does not) and the last pair is
-// closed; paired() tells, apart from the key byte, which the caller checks
-// for each pair.
+// toLineEnd classifies the line up to its '\n' another way, for the
+// attributes to be read in pairs of quotes: the quotes of each word, each
+// quote taken as opening or closing by the parity of the quotes before it,
+// and the first comma outside the pairs. That reading is the attribute
+// walk's (scanExtinfMasks) whenever every opening quote of a pair follows a
+// key byte and '=' (the other quotes of a line are stray: the walk passes
+// over them, the pairing does not) and the last pair is closed. paired()
+// tells the last; the caller checks the '=' and key byte of each pair.
 class LineMasks {
 public:
     static constexpr qsizetype kBytes = 512;
 
     LineMasks() = default;
-    // d may be read up to n rounded up to 64 bytes.
+    // The masks of the walk: d may be read up to n rounded up to 64 bytes.
     LineMasks(const char* d, qsizetype n)
     {
         m_words = size_t(n + 63) / 64;
@@ -641,24 +646,34 @@ public:
             classify(d, w);
     }
 
-    // The masks of the line that begins at d, read up to the word of 64
+    // The pairing of the line that begins at d, read up to the word of 64
     // bytes that holds its '\n', while that lies before readEnd and within
-    // kBytes: the offset of the '\n', or -1 when it lies further (the masks
-    // are of no use then).
+    // kBytes: the offset of the '\n', or -1 when it lies further (nothing
+    // is of use then). It gives no masks for the walk.
     qsizetype toLineEnd(const char* d, const char* readEnd)
     {
 #ifdef VEXO_AVX2_MASKS
         if (g_wideMasks)
             return toLineEndWide(d, readEnd);
 #endif
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i comma = _mm_set1_epi8(',');
+        const __m128i newline = _mm_set1_epi8('\n');
         for (size_t w = 0; w < kBytes / 64; ++w) {
             if (readEnd - (d + 64 * w) < 64)
                 return -1;
-            const Word word = classify(d, w);
-            pair(w, word);
-            if (word.newline) {
+            uint64_t q = 0, c = 0, nl = 0;
+            for (int k = 0; k < 4; ++k) {
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 64 * w + 16 * k));
+                q |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, quote)))) << (16 * k);
+                c |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, comma)))) << (16 * k);
+                nl |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, newline)))) << (16 * k);
+            }
+            const uint64_t upTo = upToNewline(nl);
+            pair(w, q & upTo, c & upTo, prefixParity(q & upTo));
+            if (nl) {
                 m_words = w + 1;
-                return qsizetype(w * 64 + size_t(__builtin_ctzll(word.newline)));
+                return qsizetype(w * 64 + size_t(__builtin_ctzll(nl)));
             }
         }
         return -1;
@@ -679,17 +694,16 @@ public:
         return m_equalsOrComma[w];
     }
 
-    // After toLineEnd: whether the quotes of the line pair as its attributes
-    // (see above; the key byte before each '=' is left to the caller), the
-    // places of its quotes in order (opening and closing quote of each pair)
-    // and the first comma outside the pairs (-1 when none).
+    // After toLineEnd: whether the last pair of quotes is closed, the
+    // quotes of word w (up to the '\n'), their count in all words and the
+    // first comma outside the pairs (-1 when none).
     bool paired() const
     {
-        return !(m_stray | m_inside);
+        return !m_inside;
     }
-    const uint16_t* quotes() const
+    uint64_t quoteWord(size_t w) const
     {
-        return m_quotes;
+        return m_quote[w];
     }
     int quoteCount() const
     {
@@ -701,103 +715,72 @@ public:
     }
 
 private:
-    struct Word {
-        uint64_t quote, equals, comma, newline;
-    };
-
 #ifdef VEXO_AVX2_MASKS
-    // The places of c in the sixty-four bytes lo, hi.
-    __attribute__((target("avx2"), always_inline)) static uint64_t wideBits(__m256i lo, __m256i hi, __m256i c)
-    {
-        return uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, c))))
-            | uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, c)))) << 32;
-    }
-
     // toLineEnd with each word classified in two steps of thirty-two bytes.
-    VEXO_WIDE_TARGET qsizetype toLineEndWide(const char* d, const char* readEnd)
+    __attribute__((target("avx2,bmi,popcnt,pclmul"), noinline)) qsizetype toLineEndWide(
+        const char* d, const char* readEnd)
     {
         const __m256i quote = _mm256_set1_epi8('"');
-        const __m256i equals = _mm256_set1_epi8('=');
         const __m256i comma = _mm256_set1_epi8(',');
         const __m256i newline = _mm256_set1_epi8('\n');
+        const __m128i ones = _mm_set1_epi8(char(0xFF));
         for (size_t w = 0; w < kBytes / 64; ++w) {
             const char* const at = d + 64 * w;
             if (readEnd - at < 64)
                 return -1;
             const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
             const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
-            const Word word { wideBits(lo, hi, quote), wideBits(lo, hi, equals), wideBits(lo, hi, comma),
-                wideBits(lo, hi, newline) };
-            m_quote[w] = word.quote;
-            m_equalsOrComma[w] = word.equals | word.comma;
-            pair(w, word);
-            if (word.newline) {
+            const uint64_t nl = wideBits(lo, hi, newline);
+            const uint64_t upTo = upToNewline(nl);
+            const uint64_t q = wideBits(lo, hi, quote) & upTo;
+            const uint64_t parity
+                = uint64_t(_mm_cvtsi128_si64(_mm_clmulepi64_si128(_mm_cvtsi64_si128(int64_t(q)), ones, 0)));
+            pair(w, q, wideBits(lo, hi, comma) & upTo, parity);
+            if (nl) {
                 m_words = w + 1;
-                return qsizetype(w * 64 + size_t(__builtin_ctzll(word.newline)));
+                return qsizetype(w * 64 + size_t(__builtin_ctzll(nl)));
             }
         }
         return -1;
     }
+
+    // The places of c in the sixty-four bytes lo, hi.
+    __attribute__((target("avx2"), always_inline)) static uint64_t wideBits(__m256i lo, __m256i hi, __m256i c)
+    {
+        return uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, c))))
+            | uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, c)))) << 32;
+    }
 #endif
 
-    // The masks of word w.
-    Word classify(const char* d, size_t w)
+    // The masks of the walk in word w.
+    void classify(const char* d, size_t w)
     {
         const __m128i quote = _mm_set1_epi8('"');
         const __m128i equals = _mm_set1_epi8('=');
         const __m128i comma = _mm_set1_epi8(',');
-        const __m128i newline = _mm_set1_epi8('\n');
-        Word word {};
+        uint64_t q = 0, ec = 0;
         for (int k = 0; k < 4; ++k) {
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 64 * w + 16 * k));
-            const auto bits = [&](__m128i c) {
-                return uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, c)))) << (16 * k);
-            };
-            word.quote |= bits(quote);
-            word.equals |= bits(equals);
-            word.comma |= bits(comma);
-            word.newline |= bits(newline);
+            q |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, quote)))) << (16 * k);
+            ec |= uint64_t(uint32_t(
+                      _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(b, equals), _mm_cmpeq_epi8(b, comma)))))
+                << (16 * k);
         }
-        m_quote[w] = word.quote;
-        m_equalsOrComma[w] = word.equals | word.comma;
-        return word;
+        m_quote[w] = q;
+        m_equalsOrComma[w] = ec;
     }
 
-    // The pairing of word w (up to the line's '\n'), after that of the
-    // words before it.
-    VEXO_INLINE void pair(size_t w, Word word)
+    // The pairing of word w after that of the words before it, from its
+    // quotes, its commas and the parity of its quotes (prefixParity).
+    VEXO_INLINE void pair(size_t w, uint64_t quote, uint64_t comma, uint64_t parity)
     {
-        const uint64_t upTo = word.newline ^ (word.newline - 1); // all bits when no '\n'
-        const uint64_t quote = word.quote & upTo;
-        const uint64_t equals = word.equals & upTo;
-        const uint64_t inside = prefixParity(quote) ^ m_inside;
-        m_inside = uint64_t(int64_t(inside) >> 63);
-        // An opening quote must follow '='.
-        m_stray |= quote & inside & ~(equals << 1 | m_equalsCarry);
-        m_equalsCarry = equals >> 63;
-        const uint64_t outside = word.comma & upTo & ~inside;
-        const auto comma = unsigned(w * 64 + size_t(__builtin_ctzll(outside | uint64_t(1) << 63)));
-        m_comma = std::min(m_comma, comma | (0u - unsigned(outside == 0))); // kNoComma when none
-        // The quotes' places: eight written whatever their count (the
-        // places past it are not read), the rest one by one.
-        // Four places are put together in a word for each store.
-        uint16_t* const out = m_quotes + m_quoteCount;
-        uint64_t m = quote;
-        const auto four = [&] {
-            uint64_t places = 0;
-            for (int k = 0; k < 4; ++k) {
-                places |= uint64_t(__builtin_ctzll(m | uint64_t(1) << 63)) << (16 * k);
-                m &= m - 1;
-            }
-            return places + uint64_t(w * 64) * 0x0001000100010001u;
-        };
-        const uint64_t first = four();
-        const uint64_t second = four();
-        std::memcpy(out, &first, 8);
-        std::memcpy(out + 4, &second, 8);
-        for (int k = 8; m; ++k, m &= m - 1)
-            [[unlikely]] out[k] = uint16_t(w * 64 + size_t(__builtin_ctzll(m)));
+        m_quote[w] = quote;
         m_quoteCount += __builtin_popcountll(quote);
+        const uint64_t inside = parity ^ m_inside;
+        m_inside = uint64_t(int64_t(inside) >> 63);
+        const uint64_t outside = comma & ~inside;
+        const auto at = unsigned(w * 64 + size_t(__builtin_ctzll(outside | uint64_t(1) << 63)));
+        m_comma = std::min(m_comma, at | (0u - unsigned(outside == 0))); // kNoComma when none
     }
 
     qsizetype find(const uint64_t* masks, qsizetype from, qsizetype limit) const
@@ -819,14 +802,9 @@ private:
     size_t m_words = 0;
     uint64_t m_quote[kBytes / 64];
     uint64_t m_equalsOrComma[kBytes / 64];
-    // The pairing so far: all bits when the last word ended inside a pair,
-    // the last word's '=' at its top bit, the stray opening quotes.
-    uint64_t m_inside = 0;
-    uint64_t m_equalsCarry = 0;
-    uint64_t m_stray = 0;
+    uint64_t m_inside = 0; // all bits when the words so far end inside a pair
     unsigned m_comma = kNoComma;
     int m_quoteCount = 0;
-    uint16_t m_quotes[kBytes + 8]; // the quotes' places, eight past the last written
 };
 
 // The walk of scanExtinfBytes over the masks of the whole line.
@@ -1032,26 +1010,36 @@ VEXO_INLINE inline unsigned keySlot(const char* eq)
 }
 
 // The attributes of a line whose quotes pair (LineMasks::paired), d being
-// the bytes after "#EXTINF:", into f, one step per pair: each value goes
-// to its key's field (the values of other keys to none). False when the
-// pairs are not the attributes after all (a '=' after no key byte) or the
-// first key is too near the start to be read as a word; f must be read
-// again then.
+// the bytes after "#EXTINF:", into f, one step per pair of quotes: each
+// value goes to its key's field (the values of other keys to none). False
+// when the pairs are not the attributes after all (an opening quote after
+// no '=' and key byte) or the first key is too near the start to be read
+// as a word; f must be read again then.
 VEXO_INLINE inline bool readPairs(const char* d, const LineMasks& masks, ExtinfFields& f)
 {
-    const uint16_t* const quotes = masks.quotes();
-    const int count = masks.quoteCount();
-    if (count && quotes[0] < 5)
-        return false;
     LineValue other;
     LineValue* const fields[] = { &other, &f.tvgId, &f.tvgLogo, &f.logo, &f.groupTitle };
-    bool keyed = true;
-    for (int i = 0; i < count; i += 2) {
-        const char* const eq = d + quotes[i] - 1;
-        keyed &= kKeyByte[static_cast<unsigned char>(eq[-1])];
-        *fields[keySlot(eq)] = Utf8View(eq + 2, size_t(quotes[i + 1] - quotes[i] - 1));
+    size_t w = 0;
+    uint64_t m = masks.quoteWord(0);
+    // The next quote (there is one).
+    const auto next = [&]() VEXO_INLINE {
+        while (!m)
+            m = masks.quoteWord(++w);
+        const auto at = qsizetype(w * 64 + size_t(__builtin_ctzll(m)));
+        m &= m - 1;
+        return at;
+    };
+    bool attributes = true;
+    for (int pairs = masks.quoteCount() / 2; pairs > 0; --pairs) {
+        const qsizetype open = next();
+        if (open < 5) [[unlikely]]
+            return false;
+        const qsizetype close = next();
+        const char* const eq = d + open - 1;
+        attributes &= (eq[0] == '=') & kKeyByte[static_cast<unsigned char>(eq[-1])];
+        *fields[keySlot(eq)] = Utf8View(eq + 2, size_t(close - open - 1));
     }
-    return keyed;
+    return attributes;
 }
 #endif
 
@@ -1103,10 +1091,8 @@ inline void readExtinf(Utf8View line, const char* readEnd, ExtinfFields& f, cons
     qsizetype comma;
     if (masks && masks->paired() && readPairs(d, *masks, f)) {
         comma = masks->pairedComma();
-    } else if (masks) {
-        clear();
-        comma = scanExtinfMasks(d, qsizetype(rest.size()), readEnd, *masks, onAttribute);
     } else {
+        clear();
         comma = scanExtinfBytes(d, qsizetype(rest.size()), readEnd, onAttribute);
     }
 #else
@@ -1372,6 +1358,29 @@ size_t countExtinf(Utf8View text)
     return count;
 }
 
+// A group text (a view into the parsed text) with its first and last
+// eight bytes as words (a text of up to eight: its bytes in the low
+// bits of the first, the last zero), so that most texts are told apart
+// or found the same by their words alone.
+struct GroupKey {
+    Utf8View text;
+    uint64_t first = 0, last = 0;
+
+    VEXO_INLINE bool same(const GroupKey& o) const
+    {
+        if (((first ^ o.first) | (last ^ o.last)) != 0 || text.size() != o.text.size())
+            return false;
+        return text.size() <= 16 || std::memcmp(text.data() + 8, o.text.data() + 8, text.size() - 16) == 0;
+    }
+    VEXO_INLINE size_t hash() const
+    {
+        uint64_t h = text.size() * 0x9E3779B97F4A7C15ull;
+        h ^= first * 0xBF58476D1CE4E5B9ull;
+        h ^= (last ^ (last >> 31)) * 0x94D049BB133111EBull;
+        return size_t(h ^ (h >> 29));
+    }
+};
+
 // Per-parse cache of the facts of each distinct group text. The first few
 // groups are looked up in a short list (a small playlist needs no map).
 class GroupTable {
@@ -1381,32 +1390,41 @@ public:
     {
     }
 
+    // The text the keys mostly point into: a short key within it is read in
+    // one word, others byte by byte.
+    void readWithin(const char* begin, const char* end)
+    {
+        m_begin = begin;
+        m_end = end;
+    }
+
     const GroupFacts& factsFor(Utf8View group)
     {
-        if (m_last && m_lastKey == group)
+        const GroupKey key = keyOf(group);
+        if (m_last && key.same(m_lastKey))
             return *m_last;
         const GroupFacts* found = nullptr;
         if (m_map.empty()) {
-            for (const auto& [key, facts] : m_few)
-                if (key == group) {
+            for (const auto& [known, facts] : m_few)
+                if (key.same(known)) {
                     found = &facts;
                     break;
                 }
         } else {
-            found = m_map.find(group);
+            found = m_map.find(key);
         }
         if (!found) {
             if (m_few.size() < kFew) {
-                m_few.emplace_back(group, factsOf(group));
+                m_few.emplace_back(key, factsOf(group));
                 found = &m_few.back().second;
             } else {
                 if (m_map.empty())
-                    for (const auto& [key, facts] : m_few)
-                        m_map.add(key, facts);
-                found = m_map.add(group, factsOf(group));
+                    for (const auto& [known, facts] : m_few)
+                        m_map.add(known, facts);
+                found = m_map.add(key, factsOf(group));
             }
         }
-        m_lastKey = group;
+        m_lastKey = key;
         m_last = found;
         return *found;
     }
@@ -1424,29 +1442,53 @@ private:
         return f;
     }
 
+    VEXO_INLINE GroupKey keyOf(Utf8View text) const
+    {
+        GroupKey k { text };
+        const size_t n = text.size();
+        if (n > 8) {
+            std::memcpy(&k.first, text.data(), 8);
+            std::memcpy(&k.last, text.data() + n - 8, 8);
+            return k;
+        }
+        static constexpr uint64_t kLowBytes[9] = { 0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF, 0xFF'FFFFFFFF,
+            0xFFFF'FFFFFFFF, 0xFFFFFF'FFFFFFFF, ~uint64_t(0) };
+        if (std::endian::native == std::endian::little && text.data() >= m_begin
+            && m_end - text.data() >= 8) {
+            std::memcpy(&k.first, text.data(), 8);
+            k.first &= kLowBytes[n];
+        } else {
+            for (size_t i = 0; i < n; ++i)
+                k.first |= uint64_t(static_cast<unsigned char>(text[i])) << (8 * i);
+        }
+        return k;
+    }
+
     TextArena& m_arena; // holds the group texts
+    const char* m_begin = nullptr;
+    const char* m_end = nullptr;
     static constexpr qsizetype kFew = 8;
     // Keys are views into the parsed text. The short list is not changed
     // once the map is in use, so the facts it holds stay where they are.
-    QVarLengthArray<std::pair<Utf8View, GroupFacts>, kFew> m_few;
+    QVarLengthArray<std::pair<GroupKey, GroupFacts>, kFew> m_few;
     // Group text -> facts, open addressing; the facts stay where they are.
     class Map {
     public:
         bool empty() const { return m_facts.empty(); }
-        const GroupFacts* find(Utf8View key) const
+        const GroupFacts* find(const GroupKey& key) const
         {
             if (m_slots.empty())
                 return nullptr;
             const size_t mask = m_slots.size() - 1;
-            for (size_t i = hashOf(key) & mask;; i = (i + 1) & mask) {
+            for (size_t i = key.hash() & mask;; i = (i + 1) & mask) {
                 const Slot& s = m_slots[i];
                 if (!s.facts)
                     return nullptr;
-                if (s.key == key)
+                if (key.same(s.key))
                     return s.facts;
             }
         }
-        const GroupFacts* add(Utf8View key, GroupFacts facts)
+        const GroupFacts* add(const GroupKey& key, GroupFacts facts)
         {
             if (2 * (m_facts.size() + 1) > m_slots.size())
                 grow();
@@ -1457,28 +1499,13 @@ private:
 
     private:
         struct Slot {
-            Utf8View key;
+            GroupKey key;
             const GroupFacts* facts = nullptr;
         };
-        static size_t hashOf(Utf8View key)
-        {
-            uint64_t h = key.size() * 0x9E3779B97F4A7C15ull;
-            if (key.size() >= 8) {
-                uint64_t a, b;
-                std::memcpy(&a, key.data(), 8);
-                std::memcpy(&b, key.data() + key.size() - 8, 8);
-                h ^= a * 0xBF58476D1CE4E5B9ull;
-                h ^= (b ^ (b >> 31)) * 0x94D049BB133111EBull;
-            } else {
-                for (char c : key)
-                    h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
-            }
-            return size_t(h ^ (h >> 29));
-        }
-        void place(Slot slot)
+        void place(const Slot& slot)
         {
             const size_t mask = m_slots.size() - 1;
-            size_t i = hashOf(slot.key) & mask;
+            size_t i = slot.key.hash() & mask;
             while (m_slots[i].facts)
                 i = (i + 1) & mask;
             m_slots[i] = slot;
@@ -1495,7 +1522,7 @@ private:
         std::vector<Slot> m_slots;
     };
     Map m_map;
-    Utf8View m_lastKey;
+    GroupKey m_lastKey;
     const GroupFacts* m_last = nullptr;
 };
 
@@ -1619,6 +1646,7 @@ public:
     void lines(const char* data, size_t n)
     {
         m_textEnd = data + n; // reads of the line's texts may go up to here
+        m_groups.readWithin(data, data + n);
         const char* p = data;
         const char* const end = data + n;
         for (;;) {
