@@ -225,6 +225,10 @@ private slots:
     void narrowMasksAgreeWithTheFirstForm();
     void titleKindWordsAtEveryPlace_data();
     void titleKindWordsAtEveryPlace();
+    void attributeLinesAgreeWithTheFirstForm_data();
+    void attributeLinesAgreeWithTheFirstForm();
+    void groupTextsToldApartByEveryByte_data();
+    void groupTextsToldApartByEveryByte();
     void pipeHoldsTheDownloadBackWhileItsPiecesWait();
     void textsOfEveryLengthAgreeWithTheFirstForm_data();
     void textsOfEveryLengthAgreeWithTheFirstForm();
@@ -875,6 +879,100 @@ void M3uParserEquivalenceTest::textsOfEveryLengthAgreeWithTheFirstForm()
     const ItemVector got = parseM3uUtf8(QByteArrayView(exact.data(), qsizetype(exact.size())), kNow);
     m3u_parser_paths::setWideMasks(wasWide);
     compareItems(got, m3u_reference::parseM3u(QString::fromUtf8(text), kNow));
+}
+
+void M3uParserEquivalenceTest::attributeLinesAgreeWithTheFirstForm_data()
+{
+    // Each line once as it stands and once with an attribute before it long
+    // enough to move its keys and quotes across the first 64 bytes.
+    QTest::addColumn<QByteArray>("line");
+    const struct {
+        const char* name;
+        const char* line;
+    } rows[] = {
+        { "kept keys", "#EXTINF:-1 tvg-id=\"i\" tvg-logo=\"l\" logo=\"o\" group-title=\"G\",T" },
+        { "last of a key wins",
+            "#EXTINF:-1 tvg-logo=\"a\" logo=\"b\" tvg-logo=\"c\" group-title=\"G\" group-title=\"H\",T" },
+        { "logo only", "#EXTINF:-1 logo=\"o\",T" },
+        { "keys with no space between", "#EXTINF:-1 tvg-id=\"i\"tvg-logo=\"l\"group-title=\"G\",T" },
+        { "near misses",
+            "#EXTINF:-1 -logo=\"a\" a-logo=\"b\" xlogo=\"c\" Xtvg-id=\"d\" tvg-idx=\"e\" roup-title=\"f\" "
+            "up-title=\"g\" xgroup-title=\"h\" group-title2=\"i\" g-id=\"j\" vg-id=\"k\" _tvg-logo=\"l\",T" },
+        { "keys in other case", "#EXTINF:-1 TVG-ID=\"a\" Logo=\"b\" Group-Title=\"c\",T" },
+        { "commas and '=' in values", "#EXTINF:-1 tvg-id=\"a,b=c\" group-title=\"x=\\\"y\",T,itle" },
+        { "empty values", "#EXTINF:-1 tvg-id=\"\" tvg-logo=\"\" group-title=\"\",T" },
+        { "quotes in the title", "#EXTINF:-1 group-title=\"G\",The \"Best\" Film" },
+        { "quote after no '='", "#EXTINF:-1 tvg-id \"x\" group-title=\"G\",T" },
+        { "quote after '=' after no key byte", "#EXTINF:-1 =\"x\" group-title=\"G\",T" },
+        { "quote after '=' after a quote", "#EXTINF:-1 a=\"x\"=\"y\" group-title=\"G\",T" },
+        { "unclosed last value", "#EXTINF:-1 group-title=\"G\" tvg-logo=\"l,T" },
+        { "an attribute after the title", "#EXTINF:-1 tvg-id=\"i\",T group-title=\"G\"" },
+        { "no comma", "#EXTINF:-1 tvg-id=\"i\" group-title=\"G\"" },
+        { "no attributes", "#EXTINF:-1,Just a title" },
+        { "line end in a value", "#EXTINF:-1 tvg-id=\"i\" group-title=\"G\nH\",T" },
+        { "CR before the line end", "#EXTINF:-1 tvg-id=\"i\" group-title=\"G\",T \r" },
+    };
+    for (const auto& row : rows) {
+        QTest::newRow(row.name) << QByteArray(row.line);
+        QByteArray moved(row.line);
+        moved.insert(11, "tvg-name=\"" + QByteArray(41, 'n') + "\" ");
+        QTest::newRow(qPrintable(QStringLiteral("%1, moved").arg(row.name))) << moved;
+    }
+    // Keys right after "#EXTINF:" (the ':' before the key; nothing before the
+    // line to read).
+    for (const char* line :
+        { "#EXTINF:tvg-id=\"i\",T", "#EXTINF:logo=\"o\",T", "#EXTINF:d=\"x\" logo=\"o\",T",
+            "#EXTINF:group-title=\"G\",T", "#EXTINF:tvg-logo=\"l\",T", "#EXTINF:a=\"b\",T" })
+        QTest::newRow(line) << QByteArray(line);
+}
+
+// Single #EXTINF: lines whose quotes pair as attributes or do not (stray
+// quotes, keys too near the start), in both forms of the masks, each as the
+// last bytes of a text and with more lines after it. Each text is the whole
+// of its own block (a memory checker sees any read before or after it).
+void M3uParserEquivalenceTest::attributeLinesAgreeWithTheFirstForm()
+{
+    QFETCH(QByteArray, line);
+    const bool wide = m3u_parser_paths::wideMasks();
+    for (bool on : { true, false }) {
+        m3u_parser_paths::setWideMasks(on);
+        for (const QByteArray& text :
+            { line + "\nhttp://h/1", line + "\nhttp://h/1\n" + QByteArray(600, '#') }) {
+            const std::vector<char> block(text.begin(), text.end());
+            const ItemVector got = parseM3uUtf8(QByteArrayView(block.data(), qsizetype(block.size())), kNow);
+            compareItems(got, m3u_reference::parseM3u(QString::fromUtf8(text), kNow));
+            if (QTest::currentTestFailed())
+                break;
+        }
+    }
+    m3u_parser_paths::setWideMasks(wide);
+}
+
+void M3uParserEquivalenceTest::groupTextsToldApartByEveryByte_data()
+{
+    QTest::addColumn<int>("size");
+    for (int size : { 1, 2, 7, 8, 9, 15, 16, 17, 24, 40 })
+        QTest::newRow(qPrintable(QString::number(size))) << size;
+}
+
+// Group texts of one size that differ in one byte only (the first, the
+// middle or the last), more of them than the short list of groups holds,
+// in turns; and one group in the last bytes of the text.
+void M3uParserEquivalenceTest::groupTextsToldApartByEveryByte()
+{
+    QFETCH(int, size);
+    QByteArray text = "#EXTM3U\n";
+    for (int round = 0; round < 3; ++round)
+        for (int at : { 0, size / 2, size - 1 })
+            for (char c : { 'a', 'b', 'c', 'd' }) {
+                QByteArray group(size, 'G');
+                group[at] = c;
+                text += "#EXTINF:-1 group-title=\"" + group + "\",T\nhttp://h/" + group + "\n";
+            }
+    text += "#EXTINF:-1 group-title=\"" + QByteArray(size, 'G') + "\",\nh";
+    const std::vector<char> block(text.begin(), text.end()); // nothing to read past it
+    compareItems(parseM3uUtf8(QByteArrayView(block.data(), qsizetype(block.size())), kNow),
+        m3u_reference::parseM3u(QString::fromUtf8(text), kNow));
 }
 
 // Pieces that nothing reads yet (every thread of the shared pool busy) close

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -634,22 +635,54 @@ qsizetype scanExtinf(const Ch* d, qsizetype n, OnAttribute&& onAttribute)
 // caller tells the key by the bytes before it.
 #ifdef __SSE2__
 #ifdef VEXO_AVX2_MASKS
+// The wide form also finds bits and takes the parity of the quotes with
+// the processor's own instructions (every processor with AVX2 has them).
 const bool kWideMasksSupported = [] {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt")
+        && __builtin_cpu_supports("pclmul");
 }();
 bool g_wideMasks = kWideMasksSupported;
 #endif
 
+// Each bit of x set to the parity of the bits of x up to it: of a quote
+// mask, the bytes from an opening quote up to (not with) its closing one.
+VEXO_INLINE inline uint64_t prefixParity(uint64_t x)
+{
+    x ^= x << 1;
+    x ^= x << 2;
+    x ^= x << 4;
+    x ^= x << 8;
+    x ^= x << 16;
+    x ^= x << 32;
+    return x;
+}
+
+// The bits of a word of 64 bytes up to its first '\n' (all when it has
+// none; the '\n' itself is no byte looked for).
+VEXO_INLINE inline uint64_t upToNewline(uint64_t newline)
+{
+    return newline ^ (newline - 1);
+}
+
 // The places of '"' and of '=' or ',' in a line of at most kBytes bytes, as
 // bit masks of 64 bytes each, all classified at once (the loads do not wait
 // for one another, unlike searches that each start where the last ended).
+//
+// toLineEnd classifies the line up to its '\n' another way, for the
+// attributes to be read in pairs of quotes: the quotes of each word, each
+// quote taken as opening or closing by the parity of the quotes before it,
+// and the first comma outside the pairs. That reading is the attribute
+// walk's (scanExtinfMasks) whenever every opening quote of a pair follows a
+// key byte and '=' (the other quotes of a line are stray: the walk passes
+// over them, the pairing does not) and the last pair is closed. paired()
+// tells the last; the caller checks the '=' and key byte of each pair.
 class LineMasks {
 public:
     static constexpr qsizetype kBytes = 512;
 
     LineMasks() = default;
-    // d may be read up to n rounded up to 64 bytes.
+    // The masks of the walk: d may be read up to n rounded up to 64 bytes.
     LineMasks(const char* d, qsizetype n)
     {
         m_words = size_t(n + 63) / 64;
@@ -657,22 +690,34 @@ public:
             classify(d, w);
     }
 
-    // The masks of the line that begins at d, read up to the word of 64
+    // The pairing of the line that begins at d, read up to the word of 64
     // bytes that holds its '\n', while that lies before readEnd and within
-    // kBytes: the offset of the '\n', or -1 when it lies further (the masks
-    // are of no use then).
+    // kBytes: the offset of the '\n', or -1 when it lies further (nothing
+    // is of use then). It gives no masks for the walk.
     qsizetype toLineEnd(const char* d, const char* readEnd)
     {
 #ifdef VEXO_AVX2_MASKS
         if (g_wideMasks)
-            return toLineEndAvx2(d, readEnd);
+            return toLineEndWide(d, readEnd);
 #endif
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i comma = _mm_set1_epi8(',');
+        const __m128i newline = _mm_set1_epi8('\n');
         for (size_t w = 0; w < kBytes / 64; ++w) {
             if (readEnd - (d + 64 * w) < 64)
                 return -1;
-            if (const uint64_t newline = classify(d, w)) {
+            uint64_t q = 0, c = 0, nl = 0;
+            for (int k = 0; k < 4; ++k) {
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 64 * w + 16 * k));
+                q |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, quote)))) << (16 * k);
+                c |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, comma)))) << (16 * k);
+                nl |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, newline)))) << (16 * k);
+            }
+            const uint64_t upTo = upToNewline(nl);
+            pair(w, q & upTo, c & upTo, prefixParity(q & upTo));
+            if (nl) {
                 m_words = w + 1;
-                return qsizetype(w * 64 + size_t(__builtin_ctzll(newline)));
+                return qsizetype(w * 64 + size_t(__builtin_ctzll(nl)));
             }
         }
         return -1;
@@ -693,30 +738,48 @@ public:
         return m_equalsOrComma[w];
     }
 
+    // After toLineEnd: whether the last pair of quotes is closed, the
+    // quotes of word w (up to the '\n'), their count in all words and the
+    // first comma outside the pairs (-1 when none).
+    bool paired() const
+    {
+        return !m_inside;
+    }
+    uint64_t quoteWord(size_t w) const
+    {
+        return m_quote[w];
+    }
+    int quoteCount() const
+    {
+        return m_quoteCount;
+    }
+    qsizetype pairedComma() const
+    {
+        return m_comma == kNoComma ? -1 : qsizetype(m_comma);
+    }
+
 private:
 #ifdef VEXO_AVX2_MASKS
     // toLineEnd with each word classified in two steps of thirty-two bytes.
-    __attribute__((target("avx2"), noinline)) qsizetype toLineEndAvx2(const char* d, const char* readEnd)
+    __attribute__((target("avx2,bmi,popcnt,pclmul"), noinline)) qsizetype toLineEndWide(
+        const char* d, const char* readEnd)
     {
         const __m256i quote = _mm256_set1_epi8('"');
-        const __m256i equals = _mm256_set1_epi8('=');
         const __m256i comma = _mm256_set1_epi8(',');
         const __m256i newline = _mm256_set1_epi8('\n');
+        const __m128i ones = _mm_set1_epi8(char(0xFF));
         for (size_t w = 0; w < kBytes / 64; ++w) {
             const char* const at = d + 64 * w;
             if (readEnd - at < 64)
                 return -1;
             const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
             const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
-            m_quote[w] = uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, quote))))
-                | uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, quote)))) << 32;
-            m_equalsOrComma[w] = uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_or_si256(
-                                     _mm256_cmpeq_epi8(lo, equals), _mm256_cmpeq_epi8(lo, comma)))))
-                | uint64_t(uint32_t(_mm256_movemask_epi8(
-                      _mm256_or_si256(_mm256_cmpeq_epi8(hi, equals), _mm256_cmpeq_epi8(hi, comma)))))
-                    << 32;
-            const uint64_t nl = uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, newline))))
-                | uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, newline)))) << 32;
+            const uint64_t nl = wideBits(lo, hi, newline);
+            const uint64_t upTo = upToNewline(nl);
+            const uint64_t q = wideBits(lo, hi, quote) & upTo;
+            const uint64_t parity
+                = uint64_t(_mm_cvtsi128_si64(_mm_clmulepi64_si128(_mm_cvtsi64_si128(int64_t(q)), ones, 0)));
+            pair(w, q, wideBits(lo, hi, comma) & upTo, parity);
             if (nl) {
                 m_words = w + 1;
                 return qsizetype(w * 64 + size_t(__builtin_ctzll(nl)));
@@ -724,27 +787,44 @@ private:
         }
         return -1;
     }
+
+    // The places of c in the sixty-four bytes lo, hi.
+    __attribute__((target("avx2"), always_inline)) static uint64_t wideBits(__m256i lo, __m256i hi, __m256i c)
+    {
+        return uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, c))))
+            | uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, c)))) << 32;
+    }
 #endif
 
-    // The masks of word w; returns the places of '\n' in it.
-    uint64_t classify(const char* d, size_t w)
+    // The masks of the walk in word w.
+    void classify(const char* d, size_t w)
     {
         const __m128i quote = _mm_set1_epi8('"');
         const __m128i equals = _mm_set1_epi8('=');
         const __m128i comma = _mm_set1_epi8(',');
-        const __m128i newline = _mm_set1_epi8('\n');
-        uint64_t q = 0, ec = 0, nl = 0;
+        uint64_t q = 0, ec = 0;
         for (int k = 0; k < 4; ++k) {
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 64 * w + 16 * k));
             q |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, quote)))) << (16 * k);
             ec |= uint64_t(uint32_t(
                       _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(b, equals), _mm_cmpeq_epi8(b, comma)))))
                 << (16 * k);
-            nl |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, newline)))) << (16 * k);
         }
         m_quote[w] = q;
         m_equalsOrComma[w] = ec;
-        return nl;
+    }
+
+    // The pairing of word w after that of the words before it, from its
+    // quotes, its commas and the parity of its quotes (prefixParity).
+    VEXO_INLINE void pair(size_t w, uint64_t quote, uint64_t comma, uint64_t parity)
+    {
+        m_quote[w] = quote;
+        m_quoteCount += __builtin_popcountll(quote);
+        const uint64_t inside = parity ^ m_inside;
+        m_inside = uint64_t(int64_t(inside) >> 63);
+        const uint64_t outside = comma & ~inside;
+        const auto at = unsigned(w * 64 + size_t(__builtin_ctzll(outside | uint64_t(1) << 63)));
+        m_comma = std::min(m_comma, at | (0u - unsigned(outside == 0))); // kNoComma when none
     }
 
     qsizetype find(const uint64_t* masks, qsizetype from, qsizetype limit) const
@@ -762,9 +842,13 @@ private:
         return hit < limit ? hit : limit;
     }
 
+    static constexpr unsigned kNoComma = ~0u;
     size_t m_words = 0;
     uint64_t m_quote[kBytes / 64];
     uint64_t m_equalsOrComma[kBytes / 64];
+    uint64_t m_inside = 0; // all bits when the words so far end inside a pair
+    unsigned m_comma = kNoComma;
+    int m_quoteCount = 0;
 };
 
 // The walk of scanExtinfBytes over the masks of the whole line.
@@ -887,11 +971,121 @@ template <size_t N> inline bool sameBytes(const char* a, const char (&b)[N + 1])
     }
 }
 
+// A value of an #EXTINF: line, absent until set. A value that is there,
+// even an empty one, points into the line, so the view alone tells.
+class LineValue {
+public:
+    LineValue& operator=(Utf8View value)
+    {
+        m_view = value;
+        return *this;
+    }
+    void reset() { m_view = Utf8View(); }
+    explicit operator bool() const { return m_view.data() != nullptr; }
+    const Utf8View& operator*() const { return m_view; }
+    const Utf8View* operator->() const { return &m_view; }
+    operator std::optional<Utf8View>() const
+    {
+        return m_view.data() ? std::optional<Utf8View>(m_view) : std::nullopt;
+    }
+
+private:
+    Utf8View m_view;
+};
+
 // What one #EXTINF: line says: views into the UTF-8 text.
 struct ExtinfFields {
-    std::optional<Utf8View> tvgId, tvgLogo, logo, groupTitle;
+    LineValue tvgId, tvgLogo, logo, groupTitle;
     Utf8View title; // empty when there is none ("Unknown")
 };
+
+#ifdef __SSE2__
+static_assert(std::endian::native == std::endian::little);
+
+// The eight bytes at p as one word.
+VEXO_INLINE inline uint64_t word8(const char* p)
+{
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+// The word of the eight bytes of s, as word8 reads them.
+constexpr uint64_t wordOf(const char (&s)[9])
+{
+    uint64_t w = 0;
+    for (size_t i = 0; i < 8; ++i)
+        w |= uint64_t(static_cast<unsigned char>(s[i])) << (8 * i);
+    return w;
+}
+
+// How a key that ends at '=' is told: the bytes of the eight before the '='
+// that the key's own bytes take (last, under lastMask), its first bytes in
+// the eight that begin twelve before the '=' (before, under beforeMask),
+// the place of the byte before the key (back bytes before the '='; it must
+// be no key byte) and the field the value goes to (see keySlot).
+struct KeyCheck {
+    uint64_t lastMask = 0, last = 0, beforeMask = 0, before = 0;
+    int back = 1;
+    unsigned slot = 0;
+};
+// By the last three bits of the fourth byte before the '=' and whether the
+// fifth is '-': the only key that can be kept there.
+constexpr auto kKeyChecks = [] {
+    std::array<KeyCheck, 16> t {};
+    const uint64_t all = ~uint64_t(0);
+    t['g' & 7] = { all << 16, wordOf("\0\0tvg-id"), 0, 0, 7, 1 }; // "g-id"
+    t[('l' & 7) | 8] = { all, wordOf("tvg-logo"), 0, 0, 9, 2 }; // "-logo"
+    t['l' & 7] = { all << 32, wordOf("\0\0\0\0logo"), 0, 0, 5, 3 }; // "logo" after another byte
+    t['i' & 7] = { all, wordOf("up-title"), wordOf("\0\xff\xff\xff\0\0\0\0"), wordOf("\0gro\0\0\0\0"), 12,
+        4 }; // "itle"
+    return t;
+}();
+
+// The field a key that ends at eq (the '=' of an attribute, with at least
+// twelve bytes of the line before it) is kept in: 1 tvg-id, 2 tvg-logo,
+// 3 logo, 4 group-title, 0 any other key. One table step and one check,
+// whatever the key (no decision per key).
+VEXO_INLINE inline unsigned keySlot(const char* eq)
+{
+    const KeyCheck& k = kKeyChecks[(static_cast<unsigned char>(eq[-4]) & 7) | (eq[-5] == '-' ? 8 : 0)];
+    const bool kept = ((word8(eq - 8) & k.lastMask) == k.last) & ((word8(eq - 12) & k.beforeMask) == k.before)
+        & !kKeyByte[static_cast<unsigned char>(eq[-k.back])];
+    return k.slot & -unsigned(kept);
+}
+
+// The attributes of a line whose quotes pair (LineMasks::paired), d being
+// the bytes after "#EXTINF:", into f, one step per pair of quotes: each
+// value goes to its key's field (the values of other keys to none). False
+// when the pairs are not the attributes after all (an opening quote after
+// no '=' and key byte) or the first key is too near the start to be read
+// as a word; f must be read again then.
+VEXO_INLINE inline bool readPairs(const char* d, const LineMasks& masks, ExtinfFields& f)
+{
+    LineValue other;
+    LineValue* const fields[] = { &other, &f.tvgId, &f.tvgLogo, &f.logo, &f.groupTitle };
+    size_t w = 0;
+    uint64_t m = masks.quoteWord(0);
+    // The next quote (there is one).
+    const auto next = [&]() VEXO_INLINE {
+        while (!m)
+            m = masks.quoteWord(++w);
+        const auto at = qsizetype(w * 64 + size_t(__builtin_ctzll(m)));
+        m &= m - 1;
+        return at;
+    };
+    bool attributes = true;
+    for (int pairs = masks.quoteCount() / 2; pairs > 0; --pairs) {
+        const qsizetype open = next();
+        if (open < 5) [[unlikely]]
+            return false;
+        const qsizetype close = next();
+        const char* const eq = d + open - 1;
+        attributes &= (eq[0] == '=') & kKeyByte[static_cast<unsigned char>(eq[-1])];
+        *fields[keySlot(eq)] = Utf8View(eq + 2, size_t(close - open - 1));
+    }
+    return attributes;
+}
+#endif
 
 // Reads the line into f (in place: the fields are not copied on). masks,
 // when given, are those of the bytes after "#EXTINF:" (LineMasks::toLineEnd).
@@ -900,10 +1094,13 @@ class LineMasks;
 #endif
 inline void readExtinf(Utf8View line, const char* readEnd, ExtinfFields& f, const LineMasks* masks = nullptr)
 {
-    f.tvgId.reset();
-    f.tvgLogo.reset();
-    f.logo.reset();
-    f.groupTitle.reset();
+    const auto clear = [&] {
+        f.tvgId.reset();
+        f.tvgLogo.reset();
+        f.logo.reset();
+        f.groupTitle.reset();
+    };
+    clear();
     f.title = Utf8View();
     const Utf8View rest(line.data() + 8, line.size() - 8); // after "#EXTINF:"
     const char* d = rest.data();
@@ -935,8 +1132,13 @@ inline void readExtinf(Utf8View line, const char* readEnd, ExtinfFields& f, cons
         }
     };
 #ifdef __SSE2__
-    const qsizetype comma = masks ? scanExtinfMasks(d, qsizetype(rest.size()), readEnd, *masks, onAttribute)
-                                  : scanExtinfBytes(d, qsizetype(rest.size()), readEnd, onAttribute);
+    qsizetype comma;
+    if (masks && masks->paired() && readPairs(d, *masks, f)) {
+        comma = masks->pairedComma();
+    } else {
+        clear();
+        comma = scanExtinfBytes(d, qsizetype(rest.size()), readEnd, onAttribute);
+    }
 #else
     const qsizetype comma = scanExtinfBytes(d, qsizetype(rest.size()), readEnd, onAttribute);
 #endif
@@ -1200,6 +1402,29 @@ size_t countExtinf(Utf8View text)
     return count;
 }
 
+// A group text (a view into the parsed text) with its first and last
+// eight bytes as words (a text of up to eight: its bytes in the low
+// bits of the first, the last zero), so that most texts are told apart
+// or found the same by their words alone.
+struct GroupKey {
+    Utf8View text;
+    uint64_t first = 0, last = 0;
+
+    VEXO_INLINE bool same(const GroupKey& o) const
+    {
+        if (((first ^ o.first) | (last ^ o.last)) != 0 || text.size() != o.text.size())
+            return false;
+        return text.size() <= 16 || std::memcmp(text.data() + 8, o.text.data() + 8, text.size() - 16) == 0;
+    }
+    VEXO_INLINE size_t hash() const
+    {
+        uint64_t h = text.size() * 0x9E3779B97F4A7C15ull;
+        h ^= first * 0xBF58476D1CE4E5B9ull;
+        h ^= (last ^ (last >> 31)) * 0x94D049BB133111EBull;
+        return size_t(h ^ (h >> 29));
+    }
+};
+
 // Per-parse cache of the facts of each distinct group text. The first few
 // groups are looked up in a short list (a small playlist needs no map).
 class GroupTable {
@@ -1209,32 +1434,41 @@ public:
     {
     }
 
+    // The text the keys mostly point into: a short key within it is read in
+    // one word, others byte by byte.
+    void readWithin(const char* begin, const char* end)
+    {
+        m_begin = begin;
+        m_end = end;
+    }
+
     const GroupFacts& factsFor(Utf8View group)
     {
-        if (m_last && m_lastKey == group)
+        const GroupKey key = keyOf(group);
+        if (m_last && key.same(m_lastKey))
             return *m_last;
         const GroupFacts* found = nullptr;
         if (m_map.empty()) {
-            for (const auto& [key, facts] : m_few)
-                if (key == group) {
+            for (const auto& [known, facts] : m_few)
+                if (key.same(known)) {
                     found = &facts;
                     break;
                 }
         } else {
-            found = m_map.find(group);
+            found = m_map.find(key);
         }
         if (!found) {
             if (m_few.size() < kFew) {
-                m_few.emplace_back(group, factsOf(group));
+                m_few.emplace_back(key, factsOf(group));
                 found = &m_few.back().second;
             } else {
                 if (m_map.empty())
-                    for (const auto& [key, facts] : m_few)
-                        m_map.add(key, facts);
-                found = m_map.add(group, factsOf(group));
+                    for (const auto& [known, facts] : m_few)
+                        m_map.add(known, facts);
+                found = m_map.add(key, factsOf(group));
             }
         }
-        m_lastKey = group;
+        m_lastKey = key;
         m_last = found;
         return *found;
     }
@@ -1254,29 +1488,53 @@ private:
         return f;
     }
 
+    VEXO_INLINE GroupKey keyOf(Utf8View text) const
+    {
+        GroupKey k { text };
+        const size_t n = text.size();
+        if (n > 8) {
+            std::memcpy(&k.first, text.data(), 8);
+            std::memcpy(&k.last, text.data() + n - 8, 8);
+            return k;
+        }
+        static constexpr uint64_t kLowBytes[9] = { 0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF, 0xFF'FFFFFFFF,
+            0xFFFF'FFFFFFFF, 0xFFFFFF'FFFFFFFF, ~uint64_t(0) };
+        if (std::endian::native == std::endian::little && text.data() >= m_begin
+            && m_end - text.data() >= 8) {
+            std::memcpy(&k.first, text.data(), 8);
+            k.first &= kLowBytes[n];
+        } else {
+            for (size_t i = 0; i < n; ++i)
+                k.first |= uint64_t(static_cast<unsigned char>(text[i])) << (8 * i);
+        }
+        return k;
+    }
+
     TextArena& m_arena; // holds the group texts
+    const char* m_begin = nullptr;
+    const char* m_end = nullptr;
     static constexpr qsizetype kFew = 8;
     // Keys are views into the parsed text. The short list is not changed
     // once the map is in use, so the facts it holds stay where they are.
-    QVarLengthArray<std::pair<Utf8View, GroupFacts>, kFew> m_few;
+    QVarLengthArray<std::pair<GroupKey, GroupFacts>, kFew> m_few;
     // Group text -> facts, open addressing; the facts stay where they are.
     class Map {
     public:
         bool empty() const { return m_facts.empty(); }
-        const GroupFacts* find(Utf8View key) const
+        const GroupFacts* find(const GroupKey& key) const
         {
             if (m_slots.empty())
                 return nullptr;
             const size_t mask = m_slots.size() - 1;
-            for (size_t i = hashOf(key) & mask;; i = (i + 1) & mask) {
+            for (size_t i = key.hash() & mask;; i = (i + 1) & mask) {
                 const Slot& s = m_slots[i];
                 if (!s.facts)
                     return nullptr;
-                if (s.key == key)
+                if (key.same(s.key))
                     return s.facts;
             }
         }
-        const GroupFacts* add(Utf8View key, GroupFacts facts)
+        const GroupFacts* add(const GroupKey& key, GroupFacts facts)
         {
             if (2 * (m_facts.size() + 1) > m_slots.size())
                 grow();
@@ -1287,28 +1545,13 @@ private:
 
     private:
         struct Slot {
-            Utf8View key;
+            GroupKey key;
             const GroupFacts* facts = nullptr;
         };
-        static size_t hashOf(Utf8View key)
-        {
-            uint64_t h = key.size() * 0x9E3779B97F4A7C15ull;
-            if (key.size() >= 8) {
-                uint64_t a, b;
-                std::memcpy(&a, key.data(), 8);
-                std::memcpy(&b, key.data() + key.size() - 8, 8);
-                h ^= a * 0xBF58476D1CE4E5B9ull;
-                h ^= (b ^ (b >> 31)) * 0x94D049BB133111EBull;
-            } else {
-                for (char c : key)
-                    h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
-            }
-            return size_t(h ^ (h >> 29));
-        }
-        void place(Slot slot)
+        void place(const Slot& slot)
         {
             const size_t mask = m_slots.size() - 1;
-            size_t i = hashOf(slot.key) & mask;
+            size_t i = slot.key.hash() & mask;
             while (m_slots[i].facts)
                 i = (i + 1) & mask;
             m_slots[i] = slot;
@@ -1325,7 +1568,7 @@ private:
         std::vector<Slot> m_slots;
     };
     Map m_map;
-    Utf8View m_lastKey;
+    GroupKey m_lastKey;
     const GroupFacts* m_last = nullptr;
 };
 
@@ -1588,6 +1831,7 @@ public:
     void lines(const char* data, size_t n)
     {
         m_textEnd = data + n; // reads of the line's texts may go up to here
+        m_groups.readWithin(data, data + n);
         const char* p = data;
         const char* const end = data + n;
         for (;;) {
