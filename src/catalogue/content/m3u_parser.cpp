@@ -2015,9 +2015,15 @@ private:
         if (entry.tvgLogo || entry.logo)
             logo.emplace(entryText(logoText));
 
-        // Each member written once, in place in the list.
+            // Each member written once, in place in the list (compilers without
+            // parenthesised aggregate initialisation build the item and move it).
+#if defined(__cpp_aggregate_paren_init)
         m_items.emplace_back(std::move(id), std::move(name), std::move(url), std::move(logo),
             std::move(category), std::move(categoryId), std::move(type), ExtraData());
+#else
+        m_items.push_back(ContentItem { std::move(id), std::move(name), std::move(url), std::move(logo),
+            std::move(category), std::move(categoryId), std::move(type), ExtraData() });
+#endif
     }
 
     // The length of the time text of the ids (m_nowText), written at its
