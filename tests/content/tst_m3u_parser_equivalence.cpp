@@ -205,6 +205,8 @@ private slots:
     void generatedEntriesAgreeWithTheFirstForm_data();
     void generatedEntriesAgreeWithTheFirstForm();
     void undecodableBytesReadAsReplaced();
+    void byteOrderMarkAtTheStart_data();
+    void byteOrderMarkAtTheStart();
     void itemTextsAreOrdinaryStrings();
     void piecesGiveTheWholeTextParse_data();
     void piecesGiveTheWholeTextParse();
@@ -256,6 +258,8 @@ void M3uParserEquivalenceTest::sameItemsAsTheFirstForm_data()
     QTest::newRow("awkward cases, twice") << test::awkwardPlaylist() + "\n" + test::awkwardPlaylist();
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("header only") << QByteArray("#EXTM3U");
+    QTest::newRow("byte-order mark before the first entry")
+        << QByteArray("\xEF\xBB\xBF#EXTINF:-1,A\nhttp://a\n#EXTINF:-1,B\nhttp://b\n");
 }
 
 void M3uParserEquivalenceTest::sameItemsAsTheFirstForm()
@@ -303,6 +307,31 @@ void M3uParserEquivalenceTest::undecodableBytesReadAsReplaced()
         = "#EXTM3U\n#EXTINF:-1 group-title=\"Bad \xFF\xFE group\",Title \xC3 broken\nhttp://h/\x80x\n";
     const QString utf16 = QString::fromUtf8(text);
     compareItems(parseM3uUtf8(text, kNow), m3u_reference::parseM3u(utf16, kNow));
+}
+
+// QString::fromUtf8 drops a byte-order mark at the start of the text (and
+// only there): the bytes parse as that text does.
+void M3uParserEquivalenceTest::byteOrderMarkAtTheStart_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("before an entry") << QByteArray("\xEF\xBB\xBF#EXTINF:-1,A\nhttp://a\n");
+    QTest::newRow("before a group") << QByteArray("\xEF\xBB\xBF#EXTGRP:G\n#EXTINF:-1,A\nhttp://a\n");
+    QTest::newRow("before the header") << QByteArray("\xEF\xBB\xBF#EXTM3U\n#EXTINF:-1,A\nhttp://a\n");
+    QTest::newRow("two marks") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF#EXTINF:-1,A\nhttp://a\n");
+    QTest::newRow("later in the text")
+        << QByteArray("#EXTM3U\n\xEF\xBB\xBF#EXTINF:-1,A\nhttp://a\n#EXTINF:-1,B\n\xEF\xBB\xBFhttp://b\n");
+    QTest::newRow("with undecodable bytes") << QByteArray("\xEF\xBB\xBF#EXTINF:-1,A \xFF\nhttp://a\n");
+    QTest::newRow("mark only") << QByteArray("\xEF\xBB\xBF");
+}
+
+void M3uParserEquivalenceTest::byteOrderMarkAtTheStart()
+{
+    QFETCH(QByteArray, text);
+    const std::vector<char> exact(text.begin(), text.end());
+    const QByteArrayView bytes(exact.data(), qsizetype(exact.size()));
+    compareItems(parseM3uUtf8(bytes, kNow), m3u_reference::parseM3u(QString::fromUtf8(text), kNow));
+    compareItems(
+        parseM3u(QString::fromUtf8(text), kNow), m3u_reference::parseM3u(QString::fromUtf8(text), kNow));
 }
 
 void M3uParserEquivalenceTest::itemTextsAreOrdinaryStrings()

@@ -2264,6 +2264,13 @@ __attribute__((target("avx2"), noinline)) ShortText lookAtShortTextWide(Utf8View
 }
 #endif
 
+// The text without a byte-order mark at its start: QString::fromUtf8 drops
+// it, and the bytes are parsed as the text it decodes.
+Utf8View withoutLeadingMark(Utf8View text)
+{
+    return text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0 ? text.substr(3) : text;
+}
+
 ItemVector parseUtf8(Utf8View text, std::optional<qint64> nowMs)
 {
     if (text.size() <= kShortText) {
@@ -2521,8 +2528,10 @@ void M3uStreamParser::Segment::parse(State& state)
 {
     try {
         EntryParser parser(state.nowMs, firstLine, group ? std::optional<Utf8View>(*group) : std::nullopt);
-        parser.reserve(countExtinf(text));
-        parser.lines(text.data(), text.size());
+        // The first segment (line 0 at its start) begins the text.
+        const Utf8View own = firstLine == 0 ? withoutLeadingMark(Utf8View(text)) : Utf8View(text);
+        parser.reserve(countExtinf(own));
+        parser.lines(own.data(), own.size());
         items = parser.takeItems();
         groupByCategory(items);
     } catch (...) {
@@ -3216,7 +3225,7 @@ ItemVector parseM3u(QStringView text, std::optional<qint64> nowMs)
 
 ItemVector parseM3uUtf8(QByteArrayView text, std::optional<qint64> nowMs)
 {
-    return parseUtf8(Utf8View(text.data(), size_t(text.size())), nowMs);
+    return parseUtf8(withoutLeadingMark(Utf8View(text.data(), size_t(text.size()))), nowMs);
 }
 
 M3uParseResult buildM3uParseResult(QStringView text)
