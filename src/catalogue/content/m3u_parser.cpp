@@ -3,6 +3,7 @@
 #include "catalogue/content/m3u_naming.h"
 #include "catalogue/content/m3u_parser_paths.h"
 #include "core/base/prefault.h"
+#include "core/base/prefix_parity.h"
 #include "core/models/text_arena.h"
 
 #include <QDateTime>
@@ -644,19 +645,6 @@ const bool kWideMasksSupported = [] {
 }();
 bool g_wideMasks = kWideMasksSupported;
 #endif
-
-// Each bit of x set to the parity of the bits of x up to it: of a quote
-// mask, the bytes from an opening quote up to (not with) its closing one.
-VEXO_INLINE inline uint64_t prefixParity(uint64_t x)
-{
-    x ^= x << 1;
-    x ^= x << 2;
-    x ^= x << 4;
-    x ^= x << 8;
-    x ^= x << 16;
-    x ^= x << 32;
-    return x;
-}
 
 // The bits of a word of 64 bytes up to its first '\n' (all when it has
 // none; the '\n' itself is no byte looked for).

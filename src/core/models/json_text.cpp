@@ -1,5 +1,7 @@
 #include "core/models/json_text.h"
 
+#include "core/base/prefix_parity.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -42,17 +44,6 @@ inline uint64_t blockMask(const __m128i (&b)[4], __m128i c)
     return m;
 }
 
-// Bit i of the result: the parity of the bits 0..i of x.
-inline uint64_t prefixXor(uint64_t x)
-{
-    x ^= x << 1;
-    x ^= x << 2;
-    x ^= x << 4;
-    x ^= x << 8;
-    x ^= x << 16;
-    x ^= x << 32;
-    return x;
-}
 #endif
 
 } // namespace
@@ -97,7 +88,7 @@ std::optional<QString> jsonStructureError(std::string_view text, int outerDepth)
             if (blockMask(b, backslash))
                 break;
             const uint64_t quotes = blockMask(b, quote);
-            const uint64_t inside = prefixXor(quotes) ^ (inString ? ~uint64_t(0) : 0);
+            const uint64_t inside = prefixParity(quotes) ^ (inString ? ~uint64_t(0) : 0);
             __m128i folded[4];
             for (int k = 0; k < 4; ++k)
                 folded[k] = _mm_and_si128(b[k], notCase);
