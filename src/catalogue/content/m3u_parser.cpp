@@ -567,14 +567,9 @@ WordKind urlKindOf(Utf8View url, const char* readEnd)
     return urlKindIn(url.data(), qsizetype(url.size()), readEnd);
 }
 
-const QString& kindString(WordKind k)
-{
-    return k == WordKind::movie ? kindMovie() : k == WordKind::series ? kindSeries() : kindLive();
-}
-
-// The kind's text as kindString gives it, taken from a table: the three
-// are literals (no reference counts), so a copy is three words.
-QString kindText(WordKind k)
+// The kind's text ("live" for none), taken from a table: the three are
+// literals (no reference counts), so a copy is three words.
+const QString& kindText(WordKind k)
 {
     static const std::array<QString, 3> kinds { kindLive(), kindMovie(), kindSeries() };
     return kinds[size_t(k)];
@@ -2739,7 +2734,7 @@ QString inferItemType(QStringView url, QStringView title, std::optional<QStringV
         k = wordKindOf(*group);
     if (k == WordKind::none)
         k = wordKindOf(title);
-    return kindString(k);
+    return kindText(k);
 }
 
 namespace {
