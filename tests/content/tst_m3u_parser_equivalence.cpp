@@ -215,6 +215,8 @@ private slots:
     void shortListsRegroupAsTheFirstForm();
     void shortTextsLookedAtToTheirLastByte_data();
     void shortTextsLookedAtToTheirLastByte();
+    void longTextsLookedAtAcrossTheirSteps_data();
+    void longTextsLookedAtAcrossTheirSteps();
     void groupsOfTheParseRegroupAsTheFirstForm_data();
     void groupsOfTheParseRegroupAsTheFirstForm();
     void resultInPiecesIsThatOfTheWhole_data();
@@ -615,6 +617,57 @@ void M3uParserEquivalenceTest::shortTextsLookedAtToTheirLastByte()
     const QByteArray three = entry + entry + "#EXTINF:-1,B\nhttp://h/2\n#EXTINF";
     QCOMPARE(parseM3uUtf8(three, kNow).capacity(), size_t(3));
     QVERIFY(cases > 1000);
+}
+
+void M3uParserEquivalenceTest::longTextsLookedAtAcrossTheirSteps_data()
+{
+    QTest::addColumn<bool>("wide");
+    QTest::newRow("wide form") << true;
+    QTest::newRow("narrow form") << false;
+}
+
+void M3uParserEquivalenceTest::longTextsLookedAtAcrossTheirSteps()
+{
+    QFETCH(bool, wide);
+    const bool wideBefore = m3u_parser_paths::wideMasks();
+    m3u_parser_paths::setWideMasks(wide);
+    const auto restore = qScopeGuard([&] { m3u_parser_paths::setWideMasks(wideBefore); });
+    // A text longer than the short ones, looked at in steps of 64 bytes (two
+    // halves of 32) and the last ones over a copy: valid and invalid
+    // sequences across the halves and the steps, near the start, in the
+    // middle and at the very end of the text (its last byte at every place
+    // of the last steps), and an "#EXTINF:" across a step. The list is
+    // reserved from the count of whole "#EXTINF:" texts.
+    const QByteArray entry = "#EXTINF:-1 tvg-id=\"a.b\" group-title=\"News\",Chaîne A\nhttp://h/1\n";
+    const QByteArray base = entry.repeated(4500 / int(entry.size()) + 1);
+    const auto check = [&](const QByteArray& text, const QString& where) {
+        const ItemVector got = parseM3uUtf8(text, kNow);
+        compareItems(got, m3u_reference::parseM3u(QString::fromUtf8(text), kNow));
+        QCOMPARE(got.capacity(), size_t(text.count("#EXTINF:")));
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(where));
+    };
+    int cases = 0;
+    for (const char* odd : { "\xC3\xA9", "\xFF", "\xE2\x82", "\xE2\x82\xAC", "\xF0\x9F\x93\xBA",
+             "\xF4\x8F\xBF\xBF", "\xC0\x80", "\xE0\x80\x80", "\xE0\xA0\x80", "\xED\xA0\x80", "\xED\x9F\xBF",
+             "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\x80", "\xBF\xBF", "\xF0\x9F\x93",
+             "\xC3\xA9\xA9", "\xE2\x82\xAC\xE2", "#EXTINF:" }) {
+        for (const int step : { 0, 1, 2, 40, 69 })
+            for (int at = step * 32 - 4; at <= step * 32 + 1; ++at) {
+                if (at < 0)
+                    continue;
+                QByteArray text = base.left(4400);
+                text.insert(at, odd);
+                check(text, QStringLiteral("odd bytes at %1").arg(at));
+                ++cases;
+            }
+        for (int end = 4340; end <= 4420; ++end) {
+            check(
+                base.left(end - int(qstrlen(odd))) + odd, QStringLiteral("odd bytes ending at %1").arg(end));
+            ++cases;
+        }
+    }
+    QVERIFY(cases > 2000);
 }
 
 namespace {

@@ -1377,13 +1377,7 @@ char16_t* writeLargeNumber(char16_t* out, qint64 v)
 }
 
 // Upper bound of the entry count: the "#EXTINF:" texts anywhere.
-size_t countExtinf(Utf8View text)
-{
-    size_t count = 0;
-    for (size_t at = text.find("#EXTINF:"); at != Utf8View::npos; at = text.find("#EXTINF:", at + 8))
-        ++count;
-    return count;
-}
+size_t countExtinf(Utf8View text);
 
 // A group text (a view into the parsed text) with its first and last
 // eight bytes as words (a text of up to eight: its bytes in the low
@@ -2214,38 +2208,239 @@ ShortText lookAtShortText(Utf8View text)
 }
 
 #ifdef VEXO_AVX2_MASKS
-__attribute__((target("avx2"), always_inline)) inline bool wideShortStep(
-    ShortLook& look, size_t i, const char* b)
+// ---- The look at a whole text, sixty-four bytes a step --------------------------
+// Whether a text is valid UTF-8 and how many "#EXTINF:" texts it holds, in
+// one pass over its bytes (the validator's pass and a count's pass each read
+// them all). A byte is right or wrong by its own high four bits and by the
+// byte before it (its high and low four bits): each of the three picks, by
+// table, the ways of being wrong it allows, and the ways all three allow are
+// the ones that hold (the lookup method of Keiser and Lemire). A byte that
+// must be a sequence's third or fourth (after a three- or four-byte lead two
+// or three bytes before it) is a continuation after a continuation, and
+// nothing else; any other byte must be that in no way.
+namespace utf8_steps {
+
+// The ways a byte can be wrong after the one before it, one bit each.
+enum : uint8_t {
+    kShort = 1 << 0, // a lead byte, then no continuation
+    kLong = 1 << 1, // an ASCII byte, then a continuation
+    kOverlong3 = 1 << 2, // E0, then 80..9F
+    kTooLarge = 1 << 3, // F4..FF, then 90..BF
+    kSurrogate = 1 << 4, // ED, then A0..BF
+    kOverlong2 = 1 << 5, // C0 or C1, then a continuation
+    kFourBytes = 1 << 6, // F0 (overlong) or F5..FF (too large), then 80..8F
+    kContinued = 1 << 7, // a continuation, then another
+};
+
+// The nibbles from..to as bits.
+constexpr uint16_t nibbles(int from, int to)
 {
-    const __m256i hash = _mm256_set1_epi8('#');
-    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
-    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 32));
-    const uint64_t outside
-        = uint64_t(uint32_t(_mm256_movemask_epi8(lo))) | uint64_t(uint32_t(_mm256_movemask_epi8(hi))) << 32;
-    const uint64_t hashes = uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, hash))))
-        | uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, hash)))) << 32;
-    return look.step(i, b, outside, hashes);
+    return uint16_t(((1u << (to + 1)) - 1) & ~((1u << from) - 1));
 }
 
-// lookAtShortText thirty-two bytes a load.
-__attribute__((target("avx2"), noinline)) ShortText lookAtShortTextWide(Utf8View text)
+// Each way by the nibbles it needs: the high and low four bits of the byte
+// before, and the high four bits of the byte.
+struct Way {
+    uint8_t bit;
+    uint16_t beforeHigh, beforeLow, high;
+};
+constexpr uint16_t kAny = 0xFFFF;
+constexpr Way kWays[] = {
+    { kShort, nibbles(0xC, 0xF), kAny, uint16_t(nibbles(0, 7) | nibbles(0xC, 0xF)) },
+    { kLong, nibbles(0, 7), kAny, nibbles(8, 0xB) },
+    { kOverlong3, nibbles(0xE, 0xE), nibbles(0, 0), nibbles(8, 9) },
+    { kTooLarge, nibbles(0xF, 0xF), nibbles(4, 0xF), nibbles(9, 0xB) },
+    { kSurrogate, nibbles(0xE, 0xE), nibbles(0xD, 0xD), nibbles(0xA, 0xB) },
+    { kOverlong2, nibbles(0xC, 0xC), nibbles(0, 1), nibbles(8, 0xB) },
+    { kFourBytes, nibbles(0xF, 0xF), uint16_t(nibbles(0, 0) | nibbles(5, 0xF)), nibbles(8, 8) },
+    { kContinued, nibbles(8, 0xB), kAny, nibbles(8, 0xB) },
+};
+
+// The table of one of the three nibbles: the ways each value allows.
+template <uint16_t Way::*Nibble> constexpr std::array<uint8_t, 16> tableOf()
 {
+    std::array<uint8_t, 16> t {};
+    for (const Way& w : kWays)
+        for (int v = 0; v < 16; ++v)
+            if ((w.*Nibble >> v) & 1)
+                t[size_t(v)] |= w.bit;
+    return t;
+}
+constexpr auto kBeforeHigh = tableOf<&Way::beforeHigh>();
+constexpr auto kBeforeLow = tableOf<&Way::beforeLow>();
+constexpr auto kHigh = tableOf<&Way::high>();
+
+// The largest last three bytes of a text that end no sequence early
+// (anything but a lead byte last, a lead of three or four second to last,
+// a lead of four third to last).
+constexpr auto kLastBytes = [] {
+    std::array<uint8_t, 32> t {};
+    for (auto& b : t)
+        b = 0xFF;
+    t[29] = 0xEF;
+    t[30] = 0xDF;
+    t[31] = 0xBF;
+    return t;
+}();
+
+#define VEXO_AVX2_STEP __attribute__((target("avx2,bmi"), always_inline)) inline
+
+VEXO_AVX2_STEP __m256i table256(const std::array<uint8_t, 16>& t)
+{
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data())));
+}
+
+// The state of the check between steps.
+struct Check {
+    __m256i wrong; // any bit: not valid
+    __m256i before; // the 32 bytes before the next
+    __m256i open; // the last bytes end a sequence early (when nothing follows)
+};
+
+// The 32 bytes at cur after the 32 bytes before (prev).
+VEXO_AVX2_STEP __m256i wrongIn(__m256i cur, __m256i prev)
+{
+    const __m256i low4 = _mm256_set1_epi8(0x0F);
+    const __m256i across = _mm256_permute2x128_si256(prev, cur, 0x21);
+    const __m256i before1 = _mm256_alignr_epi8(cur, across, 15);
+    const __m256i before2 = _mm256_alignr_epi8(cur, across, 14);
+    const __m256i before3 = _mm256_alignr_epi8(cur, across, 13);
+    const __m256i ways = _mm256_and_si256(
+        _mm256_and_si256(
+            _mm256_shuffle_epi8(table256(kBeforeHigh), _mm256_and_si256(_mm256_srli_epi16(before1, 4), low4)),
+            _mm256_shuffle_epi8(table256(kBeforeLow), _mm256_and_si256(before1, low4))),
+        _mm256_shuffle_epi8(table256(kHigh), _mm256_and_si256(_mm256_srli_epi16(cur, 4), low4)));
+    // 0x80 where the byte must continue a sequence of three or four.
+    const __m256i later = _mm256_and_si256(_mm256_or_si256(_mm256_subs_epu8(before2, _mm256_set1_epi8(0x60)),
+                                               _mm256_subs_epu8(before3, _mm256_set1_epi8(0x70))),
+        _mm256_set1_epi8(char(0x80)));
+    return _mm256_xor_si256(ways, later);
+}
+
+// One step of 64 bytes (lo, hi): the check and the "#EXTINF:" texts that
+// begin at its '#'s, read at b (eight bytes readable past each).
+VEXO_AVX2_STEP void step(Check& c, size_t& count, const char* b)
+{
+    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 32));
+    const __m256i hash = _mm256_set1_epi8('#');
+    uint64_t hashes = uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, hash))))
+        | uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, hash)))) << 32;
+    uint64_t directive;
+    std::memcpy(&directive, "#EXTINF:", 8);
+    for (; hashes; hashes &= hashes - 1) {
+        uint64_t w;
+        std::memcpy(&w, b + __builtin_ctzll(hashes), 8);
+        count += w == directive;
+    }
+    if (!_mm256_movemask_epi8(_mm256_or_si256(lo, hi))) [[likely]] {
+        // ASCII ends no sequence: one left open before is wrong.
+        c.wrong = _mm256_or_si256(c.wrong, c.open);
+        c.open = _mm256_setzero_si256();
+    } else {
+        c.wrong = _mm256_or_si256(c.wrong, _mm256_or_si256(wrongIn(lo, c.before), wrongIn(hi, lo)));
+        c.open
+            = _mm256_subs_epu8(hi, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLastBytes.data())));
+    }
+    c.before = hi;
+}
+
+} // namespace utf8_steps
+
+// What lookAtShortText tells, of a text of any size, in steps of 64 bytes
+// (the last ones over a copy with zeros after them, which end any sequence
+// left open as the end of the text does).
+__attribute__((target("avx2,bmi"), noinline)) ShortText lookAtTextWide(Utf8View text)
+{
+    using namespace utf8_steps;
     const char* const p = text.data();
     const size_t n = text.size();
-    ShortLook look { reinterpret_cast<const unsigned char*>(p), n };
+    Check c { _mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256() };
+    size_t count = 0;
     size_t i = 0;
     for (; n - i >= 72; i += 64)
-        if (!wideShortStep(look, i, p + i))
-            return {};
+        step(c, count, p + i);
     if (i < n) {
         const ShortTail tail(p, n, i);
         for (size_t j = 0; i + j < n; j += 64)
-            if (!wideShortStep(look, i + j, tail.bytes + j))
-                return {};
+            step(c, count, tail.bytes + j);
     }
-    return { true, look.count };
+    const __m256i wrong = _mm256_or_si256(c.wrong, c.open);
+    return { bool(_mm256_testz_si256(wrong, wrong)), count };
+}
+
+// countExtinf in steps of 64 bytes.
+__attribute__((target("avx2,bmi"), noinline)) size_t countExtinfWide(Utf8View text)
+{
+    const char* const p = text.data();
+    const size_t n = text.size();
+    uint64_t directive;
+    std::memcpy(&directive, "#EXTINF:", 8);
+    const __m256i hash = _mm256_set1_epi8('#');
+    size_t count = 0;
+    const auto step = [&](const char* b) __attribute__((target("avx2,bmi"), always_inline))
+    {
+        const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+        const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 32));
+        uint64_t hashes = uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, hash))))
+            | uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, hash)))) << 32;
+        for (; hashes; hashes &= hashes - 1) {
+            uint64_t w;
+            std::memcpy(&w, b + __builtin_ctzll(hashes), 8);
+            count += w == directive;
+        }
+    };
+    size_t i = 0;
+    for (; n - i >= 72; i += 64)
+        step(p + i);
+    if (i < n) {
+        const ShortTail tail(p, n, i);
+        for (size_t j = 0; i + j < n; j += 64)
+            step(tail.bytes + j);
+    }
+    return count;
 }
 #endif
+
+size_t countExtinf(Utf8View text)
+{
+#ifdef VEXO_AVX2_MASKS
+    if (g_wideMasks)
+        return countExtinfWide(text);
+#endif
+#ifdef __SSE2__
+    // Sixteen places at a time, each '#' looked at closer.
+    const char* const p = text.data();
+    const size_t n = text.size();
+    uint64_t directive;
+    std::memcpy(&directive, "#EXTINF:", 8);
+    const __m128i hash = _mm_set1_epi8('#');
+    size_t count = 0;
+    const auto step = [&](const char* b) {
+        for (auto m = unsigned(_mm_movemask_epi8(
+                 _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), hash)));
+             m; m &= m - 1) {
+            uint64_t w;
+            std::memcpy(&w, b + __builtin_ctz(m), 8);
+            count += w == directive;
+        }
+    };
+    size_t i = 0;
+    for (; n - i >= 24; i += 16)
+        step(p + i);
+    if (i < n) {
+        const ShortTail tail(p, n, i);
+        for (size_t j = 0; i + j < n; j += 16)
+            step(tail.bytes + j);
+    }
+    return count;
+#else
+    size_t count = 0;
+    for (size_t at = text.find("#EXTINF:"); at != Utf8View::npos; at = text.find("#EXTINF:", at + 8))
+        ++count;
+    return count;
+#endif
+}
 
 // The text without a byte-order mark at its start: QString::fromUtf8 drops
 // it, and the bytes are parsed as the text it decodes.
@@ -2256,17 +2451,21 @@ Utf8View withoutLeadingMark(Utf8View text)
 
 ItemVector parseUtf8(Utf8View text, std::optional<qint64> nowMs)
 {
-    if (text.size() <= kShortText) {
 #ifdef VEXO_AVX2_MASKS
-        const ShortText look = g_wideMasks ? lookAtShortTextWide(text) : lookAtShortText(text);
-#else
-        const ShortText look = lookAtShortText(text);
-#endif
-        if (look.valid)
+    if (g_wideMasks) {
+        // One pass tells both, whatever the size of the text.
+        if (const ShortText look = lookAtTextWide(text); look.valid)
             return parseValidUtf8(text, nowMs, look.extinf);
+    } else
+#endif
+    {
+        if (text.size() <= kShortText) {
+            if (const ShortText look = lookAtShortText(text); look.valid)
+                return parseValidUtf8(text, nowMs, look.extinf);
+        }
+        if (simdjson::validate_utf8(text.data(), text.size()))
+            return parseValidUtf8(text, nowMs, countExtinf(text));
     }
-    if (simdjson::validate_utf8(text.data(), text.size()))
-        return parseValidUtf8(text, nowMs, countExtinf(text));
     // Undecodable bytes read as QString::fromUtf8 reads them (replaced).
     const QByteArray repaired = QString::fromUtf8(text.data(), qsizetype(text.size())).toUtf8();
     const Utf8View valid(repaired.constData(), size_t(repaired.size()));
