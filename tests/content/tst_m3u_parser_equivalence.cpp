@@ -231,6 +231,7 @@ private slots:
     void titleKindWordsAtEveryPlace();
     void attributeLinesAgreeWithTheFirstForm_data();
     void attributeLinesAgreeWithTheFirstForm();
+    void keysOfEarlierLinesDecideNoLaterOne();
     void groupTextsToldApartByEveryByte_data();
     void groupTextsToldApartByEveryByte();
     void pipeHoldsTheDownloadBackWhileItsPiecesWait();
@@ -1026,6 +1027,49 @@ void M3uParserEquivalenceTest::attributeLinesAgreeWithTheFirstForm()
             if (QTest::currentTestFailed())
                 break;
         }
+    }
+    m3u_parser_paths::setWideMasks(wide);
+}
+
+// Lines after lines whose keys stand at the same places, or have the same
+// last bytes, and nearly match: another byte before the key (a key byte, a
+// quote, a tab), a key longer at its start, another case, a key of 14 to 16
+// bytes that ends like a kept one; in every order, more attributes than a
+// line mostly has, and keys right after "#EXTINF:". Every value names its
+// line, so a value given to the key of an earlier line shows.
+void M3uParserEquivalenceTest::keysOfEarlierLinesDecideNoLaterOne()
+{
+    const QList<QByteArray> ids = { " tvg-id", " Xtvg-id", " vg-id", " tvg-idx", " TVG-ID", " _tvg-id",
+        "\ttvg-id", "\"tvg-id", " aaaaaaaatvg-id", " baaaaaaaatvg-id", " cbaaaaaaaatvg-id", " g-id" };
+    const QList<QByteArray> logos
+        = { " tvg-logo", " logo", " a-logo", " -logo", " xlogo", " _tvg-logo", "\"logo", " aaaaaaaaaalogo" };
+    const QList<QByteArray> groups = { " group-title", " xgroup-title", " up-title", " roup-title",
+        " group-title2", "\"group-title", " aaagroup-title", " Group-Title" };
+    QByteArray text = "#EXTM3U\n";
+    for (int i = 0; i < 400; ++i) {
+        QList<QByteArray> keys = { ids[i % ids.size()], logos[(i * 7 + i / 3) % logos.size()],
+            groups[(i * 5 + i / 4) % groups.size()] };
+        if (i % 4 == 0) // mostly the kept keys, as in most lists
+            keys = { " tvg-id", " tvg-logo", " group-title" };
+        std::rotate(keys.begin(), keys.begin() + (i / 2) % 3, keys.end());
+        if (i % 9 == 0) // more attributes than places known
+            for (int k = 0; k < 18; ++k)
+                keys.insert(k % 3, k % 2 ? QByteArray(" tvg-id") : " x" + QByteArray::number(k));
+        QByteArray line = i % 13 == 0 ? "#EXTINF:" : "#EXTINF:-1";
+        for (int k = 0; k < keys.size(); ++k) {
+            const QByteArray key = i % 13 == 0 && k == 0 ? keys[k].mid(1) : keys[k];
+            line += key + "=\"" + QByteArray::number(i) + "." + QByteArray::number(k) + "\"";
+        }
+        text += line + ",T" + QByteArray::number(i) + "\nhttp://h/" + QByteArray::number(i) + "\n";
+    }
+    const std::vector<char> block(text.begin(), text.end()); // nothing to read past it
+    const ItemVector want = m3u_reference::parseM3u(QString::fromUtf8(text), kNow);
+    const bool wide = m3u_parser_paths::wideMasks();
+    for (bool on : { true, false }) {
+        m3u_parser_paths::setWideMasks(on);
+        compareItems(parseM3uUtf8(QByteArrayView(block.data(), qsizetype(block.size())), kNow), want);
+        if (QTest::currentTestFailed())
+            break;
     }
     m3u_parser_paths::setWideMasks(wide);
 }

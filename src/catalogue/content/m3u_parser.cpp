@@ -1036,13 +1036,97 @@ VEXO_INLINE inline unsigned keySlot(const char* eq)
     return k.slot & -unsigned(kept);
 }
 
+// The keys of the attributes of the lines read so far. A key is kept as the
+// sixteen bytes that end at its '=' under a mask of the key, the byte before
+// it (no key byte) and the '=': sixteen bytes there that match are that key
+// (and an attribute). Most lists give every entry the same attributes in the
+// same order, so the key of a pair is mostly the one of the pair at that
+// place in the line before; where the attributes of the lines differ, it is
+// looked for by its last bytes.
+struct KeyMemo {
+    struct Known {
+        __m128i mask = _mm_setzero_si128();
+        __m128i bytes = _mm_set1_epi8(char(0xFF)); // matches nothing under no mask
+        unsigned slot = 0;
+
+        VEXO_INLINE bool matches(__m128i before) const
+        {
+            return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(before, mask), bytes)) == 0xFFFF;
+        }
+    };
+    static constexpr int kPlaces = 16;
+    static constexpr int kLastBytes = 64;
+    Known byPlace[kPlaces]; // by the pair's place in the line
+    Known byLastBytes[kLastBytes]; // by lastBytesOf
+
+    // Where the key that ends at the '=' that ends before is kept by its
+    // last five bytes (with the byte before a shorter key).
+    static VEXO_INLINE unsigned lastBytesOf(__m128i before)
+    {
+        const auto last = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(before, before))); // eq[-7] to eq[0]
+        return unsigned(((last << 8) >> 24) * 0xD6E8FEB86659FD93ull >> 58);
+    }
+
+    // The key that ends at the '=' that ends before (the sixteen bytes there,
+    // an attribute's) with its field's slot, as known; empty for a key too
+    // long.
+    static Known knownOf(__m128i before, unsigned slot)
+    {
+        // The key bytes among the fifteen before the '=' ([a-zA-Z0-9_-]).
+        const auto in = [](__m128i v, char from, char to) {
+            return _mm_cmpeq_epi8(
+                _mm_subs_epu8(_mm_sub_epi8(v, _mm_set1_epi8(from)), _mm_set1_epi8(char(to - from))),
+                _mm_setzero_si128());
+        };
+        const __m128i keyBytes = _mm_or_si128(
+            _mm_or_si128(in(_mm_or_si128(before, _mm_set1_epi8(0x20)), 'a', 'z'), in(before, '0', '9')),
+            _mm_or_si128(
+                _mm_cmpeq_epi8(before, _mm_set1_epi8('_')), _mm_cmpeq_epi8(before, _mm_set1_epi8('-'))));
+        const unsigned others = ~unsigned(_mm_movemask_epi8(keyBytes)) & 0x7FFFu;
+        if (!others)
+            return Known();
+        // The byte before the key, the key and the '='.
+        const int from = 31 - __builtin_clz(others);
+        Known k;
+        k.mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFromOn + 16 - from));
+        k.bytes = _mm_and_si128(before, k.mask);
+        k.slot = slot;
+        return k;
+    }
+
+    // The slot of the key of the pair at place, whose key ends at eq (the
+    // '=' that ends before) where it is not the one known at that place:
+    // known by its last bytes, or told and kept; attributes is cleared when
+    // the pair is no attribute.
+    [[gnu::noinline]] unsigned slotOf(int place, const char* eq, __m128i before, bool& attributes)
+    {
+        Known& byLast = byLastBytes[lastBytesOf(before)];
+        if (!byLast.matches(before)) {
+            const bool attribute = (eq[0] == '=') & kKeyByte[static_cast<unsigned char>(eq[-1])];
+            attributes &= attribute;
+            const unsigned slot = keySlot(eq);
+            if (attribute) {
+                byLast = knownOf(before, slot);
+                byPlace[place] = byLast;
+            }
+            return slot;
+        }
+        byPlace[place] = byLast;
+        return byLast.slot;
+    }
+
+private:
+    static constexpr unsigned char kFromOn[32] = { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF,
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF };
+};
+
 // The attributes of a line whose quotes pair (LineMasks::paired), d being
 // the bytes after "#EXTINF:", into f, one step per pair of quotes: each
 // value goes to its key's field (the values of other keys to none). False
 // when the pairs are not the attributes after all (an opening quote after
 // no '=' and key byte) or the first key is too near the start to be read
 // as a word; f must be read again then.
-VEXO_INLINE inline bool readPairs(const char* d, const LineMasks& masks, ExtinfFields& f)
+VEXO_INLINE inline bool readPairs(const char* d, const LineMasks& masks, ExtinfFields& f, KeyMemo& memo)
 {
     LineValue other;
     LineValue* const fields[] = { &other, &f.tvgId, &f.tvgLogo, &f.logo, &f.groupTitle };
@@ -1057,14 +1141,25 @@ VEXO_INLINE inline bool readPairs(const char* d, const LineMasks& masks, ExtinfF
         return at;
     };
     bool attributes = true;
-    for (int pairs = masks.quoteCount() / 2; pairs > 0; --pairs) {
+    const int pairs = masks.quoteCount() / 2;
+    for (int pair = 0; pair < pairs; ++pair) {
         const qsizetype open = next();
         if (open < 5) [[unlikely]]
             return false;
         const qsizetype close = next();
         const char* const eq = d + open - 1;
-        attributes &= (eq[0] == '=') & kKeyByte[static_cast<unsigned char>(eq[-1])];
-        *fields[keySlot(eq)] = Utf8View(eq + 2, size_t(close - open - 1));
+        unsigned slot;
+        // The sixteen bytes that end at the '=' lie within the line from
+        // "#EXTINF:" on.
+        if (open >= 8 && pair < KeyMemo::kPlaces) [[likely]] {
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(eq - 15));
+            const KeyMemo::Known& atPlace = memo.byPlace[pair];
+            slot = atPlace.matches(before) ? atPlace.slot : memo.slotOf(pair, eq, before, attributes);
+        } else {
+            attributes &= (eq[0] == '=') & kKeyByte[static_cast<unsigned char>(eq[-1])];
+            slot = keySlot(eq);
+        }
+        *fields[slot] = Utf8View(eq + 2, size_t(close - open - 1));
     }
     return attributes;
 }
@@ -1075,7 +1170,11 @@ VEXO_INLINE inline bool readPairs(const char* d, const LineMasks& masks, ExtinfF
 #ifndef __SSE2__
 class LineMasks;
 #endif
-inline void readExtinf(Utf8View line, const char* readEnd, ExtinfFields& f, const LineMasks* masks = nullptr)
+#ifndef __SSE2__
+struct KeyMemo;
+#endif
+inline void readExtinf(Utf8View line, const char* readEnd, ExtinfFields& f, const LineMasks* masks = nullptr,
+    KeyMemo* memo = nullptr)
 {
     const auto clear = [&] {
         f.tvgId.reset();
@@ -1116,7 +1215,7 @@ inline void readExtinf(Utf8View line, const char* readEnd, ExtinfFields& f, cons
     };
 #ifdef __SSE2__
     qsizetype comma;
-    if (masks && masks->paired() && readPairs(d, *masks, f)) {
+    if (masks && masks->paired() && readPairs(d, *masks, f, *memo)) {
         comma = masks->pairedComma();
     } else {
         clear();
@@ -1888,9 +1987,9 @@ private:
         const qsizetype newline = masks.toLineEnd(p + 8, m_textEnd);
         if (newline < 0)
             return nullptr;
-        // It begins with '#': only its end can be trimmed.
-        const Utf8View line = trimUtf8(Utf8View(p, size_t(newline) + 8));
-        readExtinf(line, m_textEnd, m_entry, &masks);
+        // It begins with '#', and the white space at its end is not cut off:
+        // it holds no quote, '=' or comma, and the title is trimmed of it.
+        readExtinf(Utf8View(p, size_t(newline) + 8), m_textEnd, m_entry, &masks, &m_keys);
         m_entryLine = m_lineIndex++;
         m_pending = true;
         return p + 8 + newline;
@@ -2062,6 +2161,9 @@ private:
     std::optional<Utf8View> m_currentGroup;
     bool m_pending = false;
     ExtinfFields m_entry;
+#ifdef __SSE2__
+    KeyMemo m_keys; // the keys of the attributes of the lines so far
+#endif
     qsizetype m_entryLine = 0;
     qsizetype m_lineIndex = 0;
     const char* m_textEnd = nullptr;
