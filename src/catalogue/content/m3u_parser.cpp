@@ -16,6 +16,7 @@
 #include <atomic>
 #include <bit>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -686,6 +687,7 @@ public:
         const __m128i quote = _mm_set1_epi8('"');
         const __m128i comma = _mm_set1_epi8(',');
         const __m128i newline = _mm_set1_epi8('\n');
+        Pairing pairing;
         for (size_t w = 0; w < kBytes / 64; ++w) {
             if (readEnd - (d + 64 * w) < 64)
                 return -1;
@@ -697,9 +699,9 @@ public:
                 nl |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, newline)))) << (16 * k);
             }
             const uint64_t upTo = upToNewline(nl);
-            pair(w, q & upTo, c & upTo, prefixParity(q & upTo));
+            pair(pairing, w, q & upTo, c & upTo, prefixParity(q & upTo));
             if (nl) {
-                m_words = w + 1;
+                done(pairing, w + 1);
                 return qsizetype(w * 64 + size_t(__builtin_ctzll(nl)));
             }
         }
@@ -751,6 +753,7 @@ private:
         const __m256i comma = _mm256_set1_epi8(',');
         const __m256i newline = _mm256_set1_epi8('\n');
         const __m128i ones = _mm_set1_epi8(char(0xFF));
+        Pairing pairing;
         for (size_t w = 0; w < kBytes / 64; ++w) {
             const char* const at = d + 64 * w;
             if (readEnd - at < 64)
@@ -762,9 +765,9 @@ private:
             const uint64_t q = wideBits(lo, hi, quote) & upTo;
             const uint64_t parity
                 = uint64_t(_mm_cvtsi128_si64(_mm_clmulepi64_si128(_mm_cvtsi64_si128(int64_t(q)), ones, 0)));
-            pair(w, q, wideBits(lo, hi, comma) & upTo, parity);
+            pair(pairing, w, q, wideBits(lo, hi, comma) & upTo, parity);
             if (nl) {
-                m_words = w + 1;
+                done(pairing, w + 1);
                 return qsizetype(w * 64 + size_t(__builtin_ctzll(nl)));
             }
         }
@@ -799,15 +802,29 @@ private:
 
     // The pairing of word w after that of the words before it, from its
     // quotes, its commas and the parity of its quotes (prefixParity).
-    VEXO_INLINE void pair(size_t w, uint64_t quote, uint64_t comma, uint64_t parity)
+    // (The pairing so far is kept in p while the words are read, and taken
+    // by done once the line end is found.)
+    struct Pairing {
+        uint64_t inside = 0;
+        unsigned comma = kNoComma;
+        int quoteCount = 0;
+    };
+    VEXO_INLINE void pair(Pairing& p, size_t w, uint64_t quote, uint64_t comma, uint64_t parity)
     {
         m_quote[w] = quote;
-        m_quoteCount += __builtin_popcountll(quote);
-        const uint64_t inside = parity ^ m_inside;
-        m_inside = uint64_t(int64_t(inside) >> 63);
+        p.quoteCount += __builtin_popcountll(quote);
+        const uint64_t inside = parity ^ p.inside;
+        p.inside = uint64_t(int64_t(inside) >> 63);
         const uint64_t outside = comma & ~inside;
         const auto at = unsigned(w * 64 + size_t(__builtin_ctzll(outside | uint64_t(1) << 63)));
-        m_comma = std::min(m_comma, at | (0u - unsigned(outside == 0))); // kNoComma when none
+        p.comma = std::min(p.comma, at | (0u - unsigned(outside == 0))); // kNoComma when none
+    }
+    VEXO_INLINE void done(const Pairing& p, size_t words)
+    {
+        m_words = words;
+        m_inside = p.inside;
+        m_comma = p.comma;
+        m_quoteCount = p.quoteCount;
     }
 
     qsizetype find(const uint64_t* masks, qsizetype from, qsizetype limit) const
@@ -980,7 +997,16 @@ private:
 struct ExtinfFields {
     LineValue tvgId, tvgLogo, logo, groupTitle;
     Utf8View title; // empty when there is none ("Unknown")
+    LineValue other; // the values of the other keys, read and left
 };
+
+// Where in ExtinfFields the field of each slot of keySlot lies.
+constexpr size_t kFieldAt[] = { offsetof(ExtinfFields, other), offsetof(ExtinfFields, tvgId),
+    offsetof(ExtinfFields, tvgLogo), offsetof(ExtinfFields, logo), offsetof(ExtinfFields, groupTitle) };
+VEXO_INLINE inline LineValue& fieldAt(ExtinfFields& f, size_t at)
+{
+    return *reinterpret_cast<LineValue*>(reinterpret_cast<char*>(&f) + at);
+}
 
 #ifdef __SSE2__
 static_assert(std::endian::native == std::endian::little);
@@ -1047,7 +1073,7 @@ struct KeyMemo {
     struct Known {
         __m128i mask = _mm_setzero_si128();
         __m128i bytes = _mm_set1_epi8(char(0xFF)); // matches nothing under no mask
-        unsigned slot = 0;
+        size_t field = kFieldAt[0]; // where in ExtinfFields the value goes
 
         VEXO_INLINE bool matches(__m128i before) const
         {
@@ -1068,9 +1094,8 @@ struct KeyMemo {
     }
 
     // The key that ends at the '=' that ends before (the sixteen bytes there,
-    // an attribute's) with its field's slot, as known; empty for a key too
-    // long.
-    static Known knownOf(__m128i before, unsigned slot)
+    // an attribute's) with its field, as known; empty for a key too long.
+    static Known knownOf(__m128i before, size_t field)
     {
         // The key bytes among the fifteen before the '=' ([a-zA-Z0-9_-]).
         const auto in = [](__m128i v, char from, char to) {
@@ -1090,29 +1115,29 @@ struct KeyMemo {
         Known k;
         k.mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFromOn + 16 - from));
         k.bytes = _mm_and_si128(before, k.mask);
-        k.slot = slot;
+        k.field = field;
         return k;
     }
 
-    // The slot of the key of the pair at place, whose key ends at eq (the
+    // The field of the key of the pair at place, whose key ends at eq (the
     // '=' that ends before) where it is not the one known at that place:
     // known by its last bytes, or told and kept; attributes is cleared when
     // the pair is no attribute.
-    [[gnu::noinline]] unsigned slotOf(int place, const char* eq, __m128i before, bool& attributes)
+    [[gnu::noinline]] size_t fieldOf(int place, const char* eq, __m128i before, bool& attributes)
     {
         Known& byLast = byLastBytes[lastBytesOf(before)];
         if (!byLast.matches(before)) {
             const bool attribute = (eq[0] == '=') & kKeyByte[static_cast<unsigned char>(eq[-1])];
             attributes &= attribute;
-            const unsigned slot = keySlot(eq);
+            const size_t field = kFieldAt[keySlot(eq)];
             if (attribute) {
-                byLast = knownOf(before, slot);
+                byLast = knownOf(before, field);
                 byPlace[place] = byLast;
             }
-            return slot;
+            return field;
         }
         byPlace[place] = byLast;
-        return byLast.slot;
+        return byLast.field;
     }
 
 private:
@@ -1128,8 +1153,6 @@ private:
 // as a word; f must be read again then.
 VEXO_INLINE inline bool readPairs(const char* d, const LineMasks& masks, ExtinfFields& f, KeyMemo& memo)
 {
-    LineValue other;
-    LineValue* const fields[] = { &other, &f.tvgId, &f.tvgLogo, &f.logo, &f.groupTitle };
     size_t w = 0;
     uint64_t m = masks.quoteWord(0);
     // The next quote (there is one).
@@ -1148,18 +1171,18 @@ VEXO_INLINE inline bool readPairs(const char* d, const LineMasks& masks, ExtinfF
             return false;
         const qsizetype close = next();
         const char* const eq = d + open - 1;
-        unsigned slot;
+        size_t field;
         // The sixteen bytes that end at the '=' lie within the line from
         // "#EXTINF:" on.
         if (open >= 8 && pair < KeyMemo::kPlaces) [[likely]] {
             const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(eq - 15));
             const KeyMemo::Known& atPlace = memo.byPlace[pair];
-            slot = atPlace.matches(before) ? atPlace.slot : memo.slotOf(pair, eq, before, attributes);
+            field = atPlace.matches(before) ? atPlace.field : memo.fieldOf(pair, eq, before, attributes);
         } else {
             attributes &= (eq[0] == '=') & kKeyByte[static_cast<unsigned char>(eq[-1])];
-            slot = keySlot(eq);
+            field = kFieldAt[keySlot(eq)];
         }
-        *fields[slot] = Utf8View(eq + 2, size_t(close - open - 1));
+        fieldAt(f, field) = Utf8View(eq + 2, size_t(close - open - 1));
     }
     return attributes;
 }
