@@ -232,6 +232,7 @@ private slots:
     void attributeLinesAgreeWithTheFirstForm_data();
     void attributeLinesAgreeWithTheFirstForm();
     void keysOfEarlierLinesDecideNoLaterOne();
+    void titlesTrimmedOfEveryWhiteSpace();
     void groupTextsToldApartByEveryByte_data();
     void groupTextsToldApartByEveryByte();
     void pipeHoldsTheDownloadBackWhileItsPiecesWait();
@@ -1068,6 +1069,38 @@ void M3uParserEquivalenceTest::keysOfEarlierLinesDecideNoLaterOne()
     for (bool on : { true, false }) {
         m3u_parser_paths::setWideMasks(on);
         compareItems(parseM3uUtf8(QByteArrayView(block.data(), qsizetype(block.size())), kNow), want);
+        if (QTest::currentTestFailed())
+            break;
+    }
+    m3u_parser_paths::setWideMasks(wide);
+}
+
+// Every character outside ASCII that is white space (as QChar tells, over
+// all of Unicode) and the characters next to it, at both ends of a title, of
+// a group and of an address, alone and after ASCII white space.
+void M3uParserEquivalenceTest::titlesTrimmedOfEveryWhiteSpace()
+{
+    QList<char32_t> odd;
+    for (char32_t c = 0x80; c <= 0x10FFFF; ++c)
+        if (QChar::isSpace(c))
+            for (const char32_t near : { char32_t(c - 1), c, char32_t(c + 1) })
+                if (near >= 0x80 && (near < 0xD800 || near > 0xDFFF) && !odd.contains(near))
+                    odd.push_back(near);
+    QVERIFY(odd.size() > 20);
+    QByteArray text = "#EXTM3U\n";
+    for (const char32_t c : odd) {
+        const QByteArray u = QString::fromUcs4(&c, 1).toUtf8();
+        for (const QByteArray& at : { u, " " + u, u + "\t" }) {
+            text += "#EXTINF:-1 group-title=\"" + at + "G" + at + "\"," + at + "T" + at + "\nhttp://h/" + at
+                + "\n";
+            text += "#EXTINF:-1," + at + "\n" + at + "\n";
+        }
+    }
+    const ItemVector want = m3u_reference::parseM3u(QString::fromUtf8(text), kNow);
+    const bool wide = m3u_parser_paths::wideMasks();
+    for (bool on : { true, false }) {
+        m3u_parser_paths::setWideMasks(on);
+        compareItems(parseM3uUtf8(text, kNow), want);
         if (QTest::currentTestFailed())
             break;
     }

@@ -113,6 +113,14 @@ inline char32_t decodeAt(const unsigned char* p, int& len)
     return char32_t(((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F));
 }
 
+// Whether a sequence with lead byte c can be white space: the white space
+// outside ASCII is U+0085 and U+00A0 (lead C2), U+1680 (E1), U+2000 to
+// U+200A, U+2028, U+2029, U+202F and U+205F (E2) and U+3000 (E3).
+inline bool mayBeSpace(unsigned char c)
+{
+    return c == 0xC2 || (c >= 0xE1 && c <= 0xE3);
+}
+
 // The white space of QStringView::trimmed at both ends (ASCII and Unicode).
 Utf8View trimUtf8Ends(Utf8View s)
 {
@@ -126,7 +134,7 @@ Utf8View trimUtf8Ends(Utf8View s)
             continue;
         }
         int len = 0;
-        if (!QChar::isSpace(decodeAt(d + b, len)))
+        if (!mayBeSpace(d[b]) || !QChar::isSpace(decodeAt(d + b, len)))
             break;
         b += size_t(len);
     }
@@ -141,7 +149,7 @@ Utf8View trimUtf8Ends(Utf8View s)
         while (start > b && (d[start] & 0xC0) == 0x80)
             --start;
         int len = 0;
-        if (!QChar::isSpace(decodeAt(d + start, len)))
+        if (!mayBeSpace(d[start]) || !QChar::isSpace(decodeAt(d + start, len)))
             break;
         e = start;
     }
