@@ -215,6 +215,8 @@ private slots:
     void shortListsRegroupAsTheFirstForm();
     void shortTextsLookedAtToTheirLastByte_data();
     void shortTextsLookedAtToTheirLastByte();
+    void longTextsLookedAtAcrossTheirSteps_data();
+    void longTextsLookedAtAcrossTheirSteps();
     void groupsOfTheParseRegroupAsTheFirstForm_data();
     void groupsOfTheParseRegroupAsTheFirstForm();
     void resultInPiecesIsThatOfTheWhole_data();
@@ -229,6 +231,8 @@ private slots:
     void titleKindWordsAtEveryPlace();
     void attributeLinesAgreeWithTheFirstForm_data();
     void attributeLinesAgreeWithTheFirstForm();
+    void keysOfEarlierLinesDecideNoLaterOne();
+    void titlesTrimmedOfEveryWhiteSpace();
     void groupTextsToldApartByEveryByte_data();
     void groupTextsToldApartByEveryByte();
     void pipeHoldsTheDownloadBackWhileItsPiecesWait();
@@ -617,6 +621,57 @@ void M3uParserEquivalenceTest::shortTextsLookedAtToTheirLastByte()
     QVERIFY(cases > 1000);
 }
 
+void M3uParserEquivalenceTest::longTextsLookedAtAcrossTheirSteps_data()
+{
+    QTest::addColumn<bool>("wide");
+    QTest::newRow("wide form") << true;
+    QTest::newRow("narrow form") << false;
+}
+
+void M3uParserEquivalenceTest::longTextsLookedAtAcrossTheirSteps()
+{
+    QFETCH(bool, wide);
+    const bool wideBefore = m3u_parser_paths::wideMasks();
+    m3u_parser_paths::setWideMasks(wide);
+    const auto restore = qScopeGuard([&] { m3u_parser_paths::setWideMasks(wideBefore); });
+    // A text longer than the short ones, looked at in steps of 64 bytes (two
+    // halves of 32) and the last ones over a copy: valid and invalid
+    // sequences across the halves and the steps, near the start, in the
+    // middle and at the very end of the text (its last byte at every place
+    // of the last steps), and an "#EXTINF:" across a step. The list is
+    // reserved from the count of whole "#EXTINF:" texts.
+    const QByteArray entry = "#EXTINF:-1 tvg-id=\"a.b\" group-title=\"News\",Chaîne A\nhttp://h/1\n";
+    const QByteArray base = entry.repeated(4500 / int(entry.size()) + 1);
+    const auto check = [&](const QByteArray& text, const QString& where) {
+        const ItemVector got = parseM3uUtf8(text, kNow);
+        compareItems(got, m3u_reference::parseM3u(QString::fromUtf8(text), kNow));
+        QCOMPARE(got.capacity(), size_t(text.count("#EXTINF:")));
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(where));
+    };
+    int cases = 0;
+    for (const char* odd : { "\xC3\xA9", "\xFF", "\xE2\x82", "\xE2\x82\xAC", "\xF0\x9F\x93\xBA",
+             "\xF4\x8F\xBF\xBF", "\xC0\x80", "\xE0\x80\x80", "\xE0\xA0\x80", "\xED\xA0\x80", "\xED\x9F\xBF",
+             "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\x80", "\xBF\xBF", "\xF0\x9F\x93",
+             "\xC3\xA9\xA9", "\xE2\x82\xAC\xE2", "#EXTINF:" }) {
+        for (const int step : { 0, 1, 2, 40, 69 })
+            for (int at = step * 32 - 4; at <= step * 32 + 1; ++at) {
+                if (at < 0)
+                    continue;
+                QByteArray text = base.left(4400);
+                text.insert(at, odd);
+                check(text, QStringLiteral("odd bytes at %1").arg(at));
+                ++cases;
+            }
+        for (int end = 4340; end <= 4420; ++end) {
+            check(
+                base.left(end - int(qstrlen(odd))) + odd, QStringLiteral("odd bytes ending at %1").arg(end));
+            ++cases;
+        }
+    }
+    QVERIFY(cases > 2000);
+}
+
 namespace {
 QString describeCategories(const std::vector<ContentCategory>& categories)
 {
@@ -973,6 +1028,81 @@ void M3uParserEquivalenceTest::attributeLinesAgreeWithTheFirstForm()
             if (QTest::currentTestFailed())
                 break;
         }
+    }
+    m3u_parser_paths::setWideMasks(wide);
+}
+
+// Lines after lines whose keys stand at the same places, or have the same
+// last bytes, and nearly match: another byte before the key (a key byte, a
+// quote, a tab), a key longer at its start, another case, a key of 14 to 16
+// bytes that ends like a kept one; in every order, more attributes than a
+// line mostly has, and keys right after "#EXTINF:". Every value names its
+// line, so a value given to the key of an earlier line shows.
+void M3uParserEquivalenceTest::keysOfEarlierLinesDecideNoLaterOne()
+{
+    const QList<QByteArray> ids = { " tvg-id", " Xtvg-id", " vg-id", " tvg-idx", " TVG-ID", " _tvg-id",
+        "\ttvg-id", "\"tvg-id", " aaaaaaaatvg-id", " baaaaaaaatvg-id", " cbaaaaaaaatvg-id", " g-id" };
+    const QList<QByteArray> logos
+        = { " tvg-logo", " logo", " a-logo", " -logo", " xlogo", " _tvg-logo", "\"logo", " aaaaaaaaaalogo" };
+    const QList<QByteArray> groups = { " group-title", " xgroup-title", " up-title", " roup-title",
+        " group-title2", "\"group-title", " aaagroup-title", " Group-Title" };
+    QByteArray text = "#EXTM3U\n";
+    for (int i = 0; i < 400; ++i) {
+        QList<QByteArray> keys = { ids[i % ids.size()], logos[(i * 7 + i / 3) % logos.size()],
+            groups[(i * 5 + i / 4) % groups.size()] };
+        if (i % 4 == 0) // mostly the kept keys, as in most lists
+            keys = { " tvg-id", " tvg-logo", " group-title" };
+        std::rotate(keys.begin(), keys.begin() + (i / 2) % 3, keys.end());
+        if (i % 9 == 0) // more attributes than places known
+            for (int k = 0; k < 18; ++k)
+                keys.insert(k % 3, k % 2 ? QByteArray(" tvg-id") : " x" + QByteArray::number(k));
+        QByteArray line = i % 13 == 0 ? "#EXTINF:" : "#EXTINF:-1";
+        for (int k = 0; k < keys.size(); ++k) {
+            const QByteArray key = i % 13 == 0 && k == 0 ? keys[k].mid(1) : keys[k];
+            line += key + "=\"" + QByteArray::number(i) + "." + QByteArray::number(k) + "\"";
+        }
+        text += line + ",T" + QByteArray::number(i) + "\nhttp://h/" + QByteArray::number(i) + "\n";
+    }
+    const std::vector<char> block(text.begin(), text.end()); // nothing to read past it
+    const ItemVector want = m3u_reference::parseM3u(QString::fromUtf8(text), kNow);
+    const bool wide = m3u_parser_paths::wideMasks();
+    for (bool on : { true, false }) {
+        m3u_parser_paths::setWideMasks(on);
+        compareItems(parseM3uUtf8(QByteArrayView(block.data(), qsizetype(block.size())), kNow), want);
+        if (QTest::currentTestFailed())
+            break;
+    }
+    m3u_parser_paths::setWideMasks(wide);
+}
+
+// Every character outside ASCII that is white space (as QChar tells, over
+// all of Unicode) and the characters next to it, at both ends of a title, of
+// a group and of an address, alone and after ASCII white space.
+void M3uParserEquivalenceTest::titlesTrimmedOfEveryWhiteSpace()
+{
+    QList<char32_t> odd;
+    for (char32_t c = 0x80; c <= 0x10FFFF; ++c)
+        if (QChar::isSpace(c))
+            for (const char32_t near : { char32_t(c - 1), c, char32_t(c + 1) })
+                if (near >= 0x80 && (near < 0xD800 || near > 0xDFFF) && !odd.contains(near))
+                    odd.push_back(near);
+    QVERIFY(odd.size() > 20);
+    QByteArray text = "#EXTM3U\n";
+    for (const char32_t c : odd) {
+        const QByteArray u = QString::fromUcs4(&c, 1).toUtf8();
+        for (const QByteArray& at : { u, " " + u, u + "\t" }) {
+            text += "#EXTINF:-1 group-title=\"" + at + "G" + at + "\"," + at + "T" + at + "\nhttp://h/" + at
+                + "\n";
+            text += "#EXTINF:-1," + at + "\n" + at + "\n";
+        }
+    }
+    const ItemVector want = m3u_reference::parseM3u(QString::fromUtf8(text), kNow);
+    const bool wide = m3u_parser_paths::wideMasks();
+    for (bool on : { true, false }) {
+        m3u_parser_paths::setWideMasks(on);
+        compareItems(parseM3uUtf8(text, kNow), want);
+        if (QTest::currentTestFailed())
+            break;
     }
     m3u_parser_paths::setWideMasks(wide);
 }

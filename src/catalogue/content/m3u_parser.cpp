@@ -16,6 +16,7 @@
 #include <atomic>
 #include <bit>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -112,6 +113,14 @@ inline char32_t decodeAt(const unsigned char* p, int& len)
     return char32_t(((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F));
 }
 
+// Whether a sequence with lead byte c can be white space: the white space
+// outside ASCII is U+0085 and U+00A0 (lead C2), U+1680 (E1), U+2000 to
+// U+200A, U+2028, U+2029, U+202F and U+205F (E2) and U+3000 (E3).
+inline bool mayBeSpace(unsigned char c)
+{
+    return c == 0xC2 || (c >= 0xE1 && c <= 0xE3);
+}
+
 // The white space of QStringView::trimmed at both ends (ASCII and Unicode).
 Utf8View trimUtf8Ends(Utf8View s)
 {
@@ -125,7 +134,7 @@ Utf8View trimUtf8Ends(Utf8View s)
             continue;
         }
         int len = 0;
-        if (!QChar::isSpace(decodeAt(d + b, len)))
+        if (!mayBeSpace(d[b]) || !QChar::isSpace(decodeAt(d + b, len)))
             break;
         b += size_t(len);
     }
@@ -140,7 +149,7 @@ Utf8View trimUtf8Ends(Utf8View s)
         while (start > b && (d[start] & 0xC0) == 0x80)
             --start;
         int len = 0;
-        if (!QChar::isSpace(decodeAt(d + start, len)))
+        if (!mayBeSpace(d[start]) || !QChar::isSpace(decodeAt(d + start, len)))
             break;
         e = start;
     }
@@ -686,6 +695,7 @@ public:
         const __m128i quote = _mm_set1_epi8('"');
         const __m128i comma = _mm_set1_epi8(',');
         const __m128i newline = _mm_set1_epi8('\n');
+        Pairing pairing;
         for (size_t w = 0; w < kBytes / 64; ++w) {
             if (readEnd - (d + 64 * w) < 64)
                 return -1;
@@ -697,9 +707,9 @@ public:
                 nl |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, newline)))) << (16 * k);
             }
             const uint64_t upTo = upToNewline(nl);
-            pair(w, q & upTo, c & upTo, prefixParity(q & upTo));
+            pair(pairing, w, q & upTo, c & upTo, prefixParity(q & upTo));
             if (nl) {
-                m_words = w + 1;
+                done(pairing, w + 1);
                 return qsizetype(w * 64 + size_t(__builtin_ctzll(nl)));
             }
         }
@@ -751,6 +761,7 @@ private:
         const __m256i comma = _mm256_set1_epi8(',');
         const __m256i newline = _mm256_set1_epi8('\n');
         const __m128i ones = _mm_set1_epi8(char(0xFF));
+        Pairing pairing;
         for (size_t w = 0; w < kBytes / 64; ++w) {
             const char* const at = d + 64 * w;
             if (readEnd - at < 64)
@@ -762,9 +773,9 @@ private:
             const uint64_t q = wideBits(lo, hi, quote) & upTo;
             const uint64_t parity
                 = uint64_t(_mm_cvtsi128_si64(_mm_clmulepi64_si128(_mm_cvtsi64_si128(int64_t(q)), ones, 0)));
-            pair(w, q, wideBits(lo, hi, comma) & upTo, parity);
+            pair(pairing, w, q, wideBits(lo, hi, comma) & upTo, parity);
             if (nl) {
-                m_words = w + 1;
+                done(pairing, w + 1);
                 return qsizetype(w * 64 + size_t(__builtin_ctzll(nl)));
             }
         }
@@ -799,15 +810,29 @@ private:
 
     // The pairing of word w after that of the words before it, from its
     // quotes, its commas and the parity of its quotes (prefixParity).
-    VEXO_INLINE void pair(size_t w, uint64_t quote, uint64_t comma, uint64_t parity)
+    // (The pairing so far is kept in p while the words are read, and taken
+    // by done once the line end is found.)
+    struct Pairing {
+        uint64_t inside = 0;
+        unsigned comma = kNoComma;
+        int quoteCount = 0;
+    };
+    VEXO_INLINE void pair(Pairing& p, size_t w, uint64_t quote, uint64_t comma, uint64_t parity)
     {
         m_quote[w] = quote;
-        m_quoteCount += __builtin_popcountll(quote);
-        const uint64_t inside = parity ^ m_inside;
-        m_inside = uint64_t(int64_t(inside) >> 63);
+        p.quoteCount += __builtin_popcountll(quote);
+        const uint64_t inside = parity ^ p.inside;
+        p.inside = uint64_t(int64_t(inside) >> 63);
         const uint64_t outside = comma & ~inside;
         const auto at = unsigned(w * 64 + size_t(__builtin_ctzll(outside | uint64_t(1) << 63)));
-        m_comma = std::min(m_comma, at | (0u - unsigned(outside == 0))); // kNoComma when none
+        p.comma = std::min(p.comma, at | (0u - unsigned(outside == 0))); // kNoComma when none
+    }
+    VEXO_INLINE void done(const Pairing& p, size_t words)
+    {
+        m_words = words;
+        m_inside = p.inside;
+        m_comma = p.comma;
+        m_quoteCount = p.quoteCount;
     }
 
     qsizetype find(const uint64_t* masks, qsizetype from, qsizetype limit) const
@@ -980,7 +1005,16 @@ private:
 struct ExtinfFields {
     LineValue tvgId, tvgLogo, logo, groupTitle;
     Utf8View title; // empty when there is none ("Unknown")
+    LineValue other; // the values of the other keys, read and left
 };
+
+// Where in ExtinfFields the field of each slot of keySlot lies.
+constexpr size_t kFieldAt[] = { offsetof(ExtinfFields, other), offsetof(ExtinfFields, tvgId),
+    offsetof(ExtinfFields, tvgLogo), offsetof(ExtinfFields, logo), offsetof(ExtinfFields, groupTitle) };
+VEXO_INLINE inline LineValue& fieldAt(ExtinfFields& f, size_t at)
+{
+    return *reinterpret_cast<LineValue*>(reinterpret_cast<char*>(&f) + at);
+}
 
 #ifdef __SSE2__
 static_assert(std::endian::native == std::endian::little);
@@ -1036,16 +1070,97 @@ VEXO_INLINE inline unsigned keySlot(const char* eq)
     return k.slot & -unsigned(kept);
 }
 
+// The keys of the attributes of the lines read so far. A key is kept as the
+// sixteen bytes that end at its '=' under a mask of the key, the byte before
+// it (no key byte) and the '=': sixteen bytes there that match are that key
+// (and an attribute). Most lists give every entry the same attributes in the
+// same order, so the key of a pair is mostly the one of the pair at that
+// place in the line before; where the attributes of the lines differ, it is
+// looked for by its last bytes.
+struct KeyMemo {
+    struct Known {
+        __m128i mask = _mm_setzero_si128();
+        __m128i bytes = _mm_set1_epi8(char(0xFF)); // matches nothing under no mask
+        size_t field = kFieldAt[0]; // where in ExtinfFields the value goes
+
+        VEXO_INLINE bool matches(__m128i before) const
+        {
+            return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(before, mask), bytes)) == 0xFFFF;
+        }
+    };
+    static constexpr int kPlaces = 16;
+    static constexpr int kLastBytes = 64;
+    Known byPlace[kPlaces]; // by the pair's place in the line
+    Known byLastBytes[kLastBytes]; // by lastBytesOf
+
+    // Where the key that ends at the '=' that ends before is kept by its
+    // last five bytes (with the byte before a shorter key).
+    static VEXO_INLINE unsigned lastBytesOf(__m128i before)
+    {
+        const auto last = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(before, before))); // eq[-7] to eq[0]
+        return unsigned(((last << 8) >> 24) * 0xD6E8FEB86659FD93ull >> 58);
+    }
+
+    // The key that ends at the '=' that ends before (the sixteen bytes there,
+    // an attribute's) with its field, as known; empty for a key too long.
+    static Known knownOf(__m128i before, size_t field)
+    {
+        // The key bytes among the fifteen before the '=' ([a-zA-Z0-9_-]).
+        const auto in = [](__m128i v, char from, char to) {
+            return _mm_cmpeq_epi8(
+                _mm_subs_epu8(_mm_sub_epi8(v, _mm_set1_epi8(from)), _mm_set1_epi8(char(to - from))),
+                _mm_setzero_si128());
+        };
+        const __m128i keyBytes = _mm_or_si128(
+            _mm_or_si128(in(_mm_or_si128(before, _mm_set1_epi8(0x20)), 'a', 'z'), in(before, '0', '9')),
+            _mm_or_si128(
+                _mm_cmpeq_epi8(before, _mm_set1_epi8('_')), _mm_cmpeq_epi8(before, _mm_set1_epi8('-'))));
+        const unsigned others = ~unsigned(_mm_movemask_epi8(keyBytes)) & 0x7FFFu;
+        if (!others)
+            return Known();
+        // The byte before the key, the key and the '='.
+        const int from = 31 - __builtin_clz(others);
+        Known k;
+        k.mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFromOn + 16 - from));
+        k.bytes = _mm_and_si128(before, k.mask);
+        k.field = field;
+        return k;
+    }
+
+    // The field of the key of the pair at place, whose key ends at eq (the
+    // '=' that ends before) where it is not the one known at that place:
+    // known by its last bytes, or told and kept; attributes is cleared when
+    // the pair is no attribute.
+    [[gnu::noinline]] size_t fieldOf(int place, const char* eq, __m128i before, bool& attributes)
+    {
+        Known& byLast = byLastBytes[lastBytesOf(before)];
+        if (!byLast.matches(before)) {
+            const bool attribute = (eq[0] == '=') & kKeyByte[static_cast<unsigned char>(eq[-1])];
+            attributes &= attribute;
+            const size_t field = kFieldAt[keySlot(eq)];
+            if (attribute) {
+                byLast = knownOf(before, field);
+                byPlace[place] = byLast;
+            }
+            return field;
+        }
+        byPlace[place] = byLast;
+        return byLast.field;
+    }
+
+private:
+    static constexpr unsigned char kFromOn[32] = { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF,
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF };
+};
+
 // The attributes of a line whose quotes pair (LineMasks::paired), d being
 // the bytes after "#EXTINF:", into f, one step per pair of quotes: each
 // value goes to its key's field (the values of other keys to none). False
 // when the pairs are not the attributes after all (an opening quote after
 // no '=' and key byte) or the first key is too near the start to be read
 // as a word; f must be read again then.
-VEXO_INLINE inline bool readPairs(const char* d, const LineMasks& masks, ExtinfFields& f)
+VEXO_INLINE inline bool readPairs(const char* d, const LineMasks& masks, ExtinfFields& f, KeyMemo& memo)
 {
-    LineValue other;
-    LineValue* const fields[] = { &other, &f.tvgId, &f.tvgLogo, &f.logo, &f.groupTitle };
     size_t w = 0;
     uint64_t m = masks.quoteWord(0);
     // The next quote (there is one).
@@ -1057,14 +1172,25 @@ VEXO_INLINE inline bool readPairs(const char* d, const LineMasks& masks, ExtinfF
         return at;
     };
     bool attributes = true;
-    for (int pairs = masks.quoteCount() / 2; pairs > 0; --pairs) {
+    const int pairs = masks.quoteCount() / 2;
+    for (int pair = 0; pair < pairs; ++pair) {
         const qsizetype open = next();
         if (open < 5) [[unlikely]]
             return false;
         const qsizetype close = next();
         const char* const eq = d + open - 1;
-        attributes &= (eq[0] == '=') & kKeyByte[static_cast<unsigned char>(eq[-1])];
-        *fields[keySlot(eq)] = Utf8View(eq + 2, size_t(close - open - 1));
+        size_t field;
+        // The sixteen bytes that end at the '=' lie within the line from
+        // "#EXTINF:" on.
+        if (open >= 8 && pair < KeyMemo::kPlaces) [[likely]] {
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(eq - 15));
+            const KeyMemo::Known& atPlace = memo.byPlace[pair];
+            field = atPlace.matches(before) ? atPlace.field : memo.fieldOf(pair, eq, before, attributes);
+        } else {
+            attributes &= (eq[0] == '=') & kKeyByte[static_cast<unsigned char>(eq[-1])];
+            field = kFieldAt[keySlot(eq)];
+        }
+        fieldAt(f, field) = Utf8View(eq + 2, size_t(close - open - 1));
     }
     return attributes;
 }
@@ -1075,7 +1201,11 @@ VEXO_INLINE inline bool readPairs(const char* d, const LineMasks& masks, ExtinfF
 #ifndef __SSE2__
 class LineMasks;
 #endif
-inline void readExtinf(Utf8View line, const char* readEnd, ExtinfFields& f, const LineMasks* masks = nullptr)
+#ifndef __SSE2__
+struct KeyMemo;
+#endif
+inline void readExtinf(Utf8View line, const char* readEnd, ExtinfFields& f, const LineMasks* masks = nullptr,
+    KeyMemo* memo = nullptr)
 {
     const auto clear = [&] {
         f.tvgId.reset();
@@ -1116,7 +1246,7 @@ inline void readExtinf(Utf8View line, const char* readEnd, ExtinfFields& f, cons
     };
 #ifdef __SSE2__
     qsizetype comma;
-    if (masks && masks->paired() && readPairs(d, *masks, f)) {
+    if (masks && masks->paired() && readPairs(d, *masks, f, *memo)) {
         comma = masks->pairedComma();
     } else {
         clear();
@@ -1377,13 +1507,7 @@ char16_t* writeLargeNumber(char16_t* out, qint64 v)
 }
 
 // Upper bound of the entry count: the "#EXTINF:" texts anywhere.
-size_t countExtinf(Utf8View text)
-{
-    size_t count = 0;
-    for (size_t at = text.find("#EXTINF:"); at != Utf8View::npos; at = text.find("#EXTINF:", at + 8))
-        ++count;
-    return count;
-}
+size_t countExtinf(Utf8View text);
 
 // A group text (a view into the parsed text) with its first and last
 // eight bytes as words (a text of up to eight: its bytes in the low
@@ -1894,9 +2018,9 @@ private:
         const qsizetype newline = masks.toLineEnd(p + 8, m_textEnd);
         if (newline < 0)
             return nullptr;
-        // It begins with '#': only its end can be trimmed.
-        const Utf8View line = trimUtf8(Utf8View(p, size_t(newline) + 8));
-        readExtinf(line, m_textEnd, m_entry, &masks);
+        // It begins with '#', and the white space at its end is not cut off:
+        // it holds no quote, '=' or comma, and the title is trimmed of it.
+        readExtinf(Utf8View(p, size_t(newline) + 8), m_textEnd, m_entry, &masks, &m_keys);
         m_entryLine = m_lineIndex++;
         m_pending = true;
         return p + 8 + newline;
@@ -2068,6 +2192,9 @@ private:
     std::optional<Utf8View> m_currentGroup;
     bool m_pending = false;
     ExtinfFields m_entry;
+#ifdef __SSE2__
+    KeyMemo m_keys; // the keys of the attributes of the lines so far
+#endif
     qsizetype m_entryLine = 0;
     qsizetype m_lineIndex = 0;
     const char* m_textEnd = nullptr;
@@ -2214,38 +2341,239 @@ ShortText lookAtShortText(Utf8View text)
 }
 
 #ifdef VEXO_AVX2_MASKS
-__attribute__((target("avx2"), always_inline)) inline bool wideShortStep(
-    ShortLook& look, size_t i, const char* b)
+// ---- The look at a whole text, sixty-four bytes a step --------------------------
+// Whether a text is valid UTF-8 and how many "#EXTINF:" texts it holds, in
+// one pass over its bytes (the validator's pass and a count's pass each read
+// them all). A byte is right or wrong by its own high four bits and by the
+// byte before it (its high and low four bits): each of the three picks, by
+// table, the ways of being wrong it allows, and the ways all three allow are
+// the ones that hold (the lookup method of Keiser and Lemire). A byte that
+// must be a sequence's third or fourth (after a three- or four-byte lead two
+// or three bytes before it) is a continuation after a continuation, and
+// nothing else; any other byte must be that in no way.
+namespace utf8_steps {
+
+// The ways a byte can be wrong after the one before it, one bit each.
+enum : uint8_t {
+    kShort = 1 << 0, // a lead byte, then no continuation
+    kLong = 1 << 1, // an ASCII byte, then a continuation
+    kOverlong3 = 1 << 2, // E0, then 80..9F
+    kTooLarge = 1 << 3, // F4..FF, then 90..BF
+    kSurrogate = 1 << 4, // ED, then A0..BF
+    kOverlong2 = 1 << 5, // C0 or C1, then a continuation
+    kFourBytes = 1 << 6, // F0 (overlong) or F5..FF (too large), then 80..8F
+    kContinued = 1 << 7, // a continuation, then another
+};
+
+// The nibbles from..to as bits.
+constexpr uint16_t nibbles(int from, int to)
 {
-    const __m256i hash = _mm256_set1_epi8('#');
-    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
-    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 32));
-    const uint64_t outside
-        = uint64_t(uint32_t(_mm256_movemask_epi8(lo))) | uint64_t(uint32_t(_mm256_movemask_epi8(hi))) << 32;
-    const uint64_t hashes = uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, hash))))
-        | uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, hash)))) << 32;
-    return look.step(i, b, outside, hashes);
+    return uint16_t(((1u << (to + 1)) - 1) & ~((1u << from) - 1));
 }
 
-// lookAtShortText thirty-two bytes a load.
-__attribute__((target("avx2"), noinline)) ShortText lookAtShortTextWide(Utf8View text)
+// Each way by the nibbles it needs: the high and low four bits of the byte
+// before, and the high four bits of the byte.
+struct Way {
+    uint8_t bit;
+    uint16_t beforeHigh, beforeLow, high;
+};
+constexpr uint16_t kAny = 0xFFFF;
+constexpr Way kWays[] = {
+    { kShort, nibbles(0xC, 0xF), kAny, uint16_t(nibbles(0, 7) | nibbles(0xC, 0xF)) },
+    { kLong, nibbles(0, 7), kAny, nibbles(8, 0xB) },
+    { kOverlong3, nibbles(0xE, 0xE), nibbles(0, 0), nibbles(8, 9) },
+    { kTooLarge, nibbles(0xF, 0xF), nibbles(4, 0xF), nibbles(9, 0xB) },
+    { kSurrogate, nibbles(0xE, 0xE), nibbles(0xD, 0xD), nibbles(0xA, 0xB) },
+    { kOverlong2, nibbles(0xC, 0xC), nibbles(0, 1), nibbles(8, 0xB) },
+    { kFourBytes, nibbles(0xF, 0xF), uint16_t(nibbles(0, 0) | nibbles(5, 0xF)), nibbles(8, 8) },
+    { kContinued, nibbles(8, 0xB), kAny, nibbles(8, 0xB) },
+};
+
+// The table of one of the three nibbles: the ways each value allows.
+template <uint16_t Way::*Nibble> constexpr std::array<uint8_t, 16> tableOf()
 {
+    std::array<uint8_t, 16> t {};
+    for (const Way& w : kWays)
+        for (int v = 0; v < 16; ++v)
+            if ((w.*Nibble >> v) & 1)
+                t[size_t(v)] |= w.bit;
+    return t;
+}
+constexpr auto kBeforeHigh = tableOf<&Way::beforeHigh>();
+constexpr auto kBeforeLow = tableOf<&Way::beforeLow>();
+constexpr auto kHigh = tableOf<&Way::high>();
+
+// The largest last three bytes of a text that end no sequence early
+// (anything but a lead byte last, a lead of three or four second to last,
+// a lead of four third to last).
+constexpr auto kLastBytes = [] {
+    std::array<uint8_t, 32> t {};
+    for (auto& b : t)
+        b = 0xFF;
+    t[29] = 0xEF;
+    t[30] = 0xDF;
+    t[31] = 0xBF;
+    return t;
+}();
+
+#define VEXO_AVX2_STEP __attribute__((target("avx2,bmi"), always_inline)) inline
+
+VEXO_AVX2_STEP __m256i table256(const std::array<uint8_t, 16>& t)
+{
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data())));
+}
+
+// The state of the check between steps.
+struct Check {
+    __m256i wrong; // any bit: not valid
+    __m256i before; // the 32 bytes before the next
+    __m256i open; // the last bytes end a sequence early (when nothing follows)
+};
+
+// The 32 bytes at cur after the 32 bytes before (prev).
+VEXO_AVX2_STEP __m256i wrongIn(__m256i cur, __m256i prev)
+{
+    const __m256i low4 = _mm256_set1_epi8(0x0F);
+    const __m256i across = _mm256_permute2x128_si256(prev, cur, 0x21);
+    const __m256i before1 = _mm256_alignr_epi8(cur, across, 15);
+    const __m256i before2 = _mm256_alignr_epi8(cur, across, 14);
+    const __m256i before3 = _mm256_alignr_epi8(cur, across, 13);
+    const __m256i ways = _mm256_and_si256(
+        _mm256_and_si256(
+            _mm256_shuffle_epi8(table256(kBeforeHigh), _mm256_and_si256(_mm256_srli_epi16(before1, 4), low4)),
+            _mm256_shuffle_epi8(table256(kBeforeLow), _mm256_and_si256(before1, low4))),
+        _mm256_shuffle_epi8(table256(kHigh), _mm256_and_si256(_mm256_srli_epi16(cur, 4), low4)));
+    // 0x80 where the byte must continue a sequence of three or four.
+    const __m256i later = _mm256_and_si256(_mm256_or_si256(_mm256_subs_epu8(before2, _mm256_set1_epi8(0x60)),
+                                               _mm256_subs_epu8(before3, _mm256_set1_epi8(0x70))),
+        _mm256_set1_epi8(char(0x80)));
+    return _mm256_xor_si256(ways, later);
+}
+
+// One step of 64 bytes (lo, hi): the check and the "#EXTINF:" texts that
+// begin at its '#'s, read at b (eight bytes readable past each).
+VEXO_AVX2_STEP void step(Check& c, size_t& count, const char* b)
+{
+    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 32));
+    const __m256i hash = _mm256_set1_epi8('#');
+    uint64_t hashes = uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, hash))))
+        | uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, hash)))) << 32;
+    uint64_t directive;
+    std::memcpy(&directive, "#EXTINF:", 8);
+    for (; hashes; hashes &= hashes - 1) {
+        uint64_t w;
+        std::memcpy(&w, b + __builtin_ctzll(hashes), 8);
+        count += w == directive;
+    }
+    if (!_mm256_movemask_epi8(_mm256_or_si256(lo, hi))) [[likely]] {
+        // ASCII ends no sequence: one left open before is wrong.
+        c.wrong = _mm256_or_si256(c.wrong, c.open);
+        c.open = _mm256_setzero_si256();
+    } else {
+        c.wrong = _mm256_or_si256(c.wrong, _mm256_or_si256(wrongIn(lo, c.before), wrongIn(hi, lo)));
+        c.open
+            = _mm256_subs_epu8(hi, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLastBytes.data())));
+    }
+    c.before = hi;
+}
+
+} // namespace utf8_steps
+
+// What lookAtShortText tells, of a text of any size, in steps of 64 bytes
+// (the last ones over a copy with zeros after them, which end any sequence
+// left open as the end of the text does).
+__attribute__((target("avx2,bmi"), noinline)) ShortText lookAtTextWide(Utf8View text)
+{
+    using namespace utf8_steps;
     const char* const p = text.data();
     const size_t n = text.size();
-    ShortLook look { reinterpret_cast<const unsigned char*>(p), n };
+    Check c { _mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256() };
+    size_t count = 0;
     size_t i = 0;
     for (; n - i >= 72; i += 64)
-        if (!wideShortStep(look, i, p + i))
-            return {};
+        step(c, count, p + i);
     if (i < n) {
         const ShortTail tail(p, n, i);
         for (size_t j = 0; i + j < n; j += 64)
-            if (!wideShortStep(look, i + j, tail.bytes + j))
-                return {};
+            step(c, count, tail.bytes + j);
     }
-    return { true, look.count };
+    const __m256i wrong = _mm256_or_si256(c.wrong, c.open);
+    return { bool(_mm256_testz_si256(wrong, wrong)), count };
+}
+
+// countExtinf in steps of 64 bytes.
+__attribute__((target("avx2,bmi"), noinline)) size_t countExtinfWide(Utf8View text)
+{
+    const char* const p = text.data();
+    const size_t n = text.size();
+    uint64_t directive;
+    std::memcpy(&directive, "#EXTINF:", 8);
+    const __m256i hash = _mm256_set1_epi8('#');
+    size_t count = 0;
+    const auto step = [&](const char* b) __attribute__((target("avx2,bmi"), always_inline))
+    {
+        const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+        const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 32));
+        uint64_t hashes = uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, hash))))
+            | uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, hash)))) << 32;
+        for (; hashes; hashes &= hashes - 1) {
+            uint64_t w;
+            std::memcpy(&w, b + __builtin_ctzll(hashes), 8);
+            count += w == directive;
+        }
+    };
+    size_t i = 0;
+    for (; n - i >= 72; i += 64)
+        step(p + i);
+    if (i < n) {
+        const ShortTail tail(p, n, i);
+        for (size_t j = 0; i + j < n; j += 64)
+            step(tail.bytes + j);
+    }
+    return count;
 }
 #endif
+
+size_t countExtinf(Utf8View text)
+{
+#ifdef VEXO_AVX2_MASKS
+    if (g_wideMasks)
+        return countExtinfWide(text);
+#endif
+#ifdef __SSE2__
+    // Sixteen places at a time, each '#' looked at closer.
+    const char* const p = text.data();
+    const size_t n = text.size();
+    uint64_t directive;
+    std::memcpy(&directive, "#EXTINF:", 8);
+    const __m128i hash = _mm_set1_epi8('#');
+    size_t count = 0;
+    const auto step = [&](const char* b) {
+        for (auto m = unsigned(_mm_movemask_epi8(
+                 _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), hash)));
+             m; m &= m - 1) {
+            uint64_t w;
+            std::memcpy(&w, b + __builtin_ctz(m), 8);
+            count += w == directive;
+        }
+    };
+    size_t i = 0;
+    for (; n - i >= 24; i += 16)
+        step(p + i);
+    if (i < n) {
+        const ShortTail tail(p, n, i);
+        for (size_t j = 0; i + j < n; j += 16)
+            step(tail.bytes + j);
+    }
+    return count;
+#else
+    size_t count = 0;
+    for (size_t at = text.find("#EXTINF:"); at != Utf8View::npos; at = text.find("#EXTINF:", at + 8))
+        ++count;
+    return count;
+#endif
+}
 
 // The text without a byte-order mark at its start: QString::fromUtf8 drops
 // it, and the bytes are parsed as the text it decodes.
@@ -2256,17 +2584,21 @@ Utf8View withoutLeadingMark(Utf8View text)
 
 ItemVector parseUtf8(Utf8View text, std::optional<qint64> nowMs)
 {
-    if (text.size() <= kShortText) {
 #ifdef VEXO_AVX2_MASKS
-        const ShortText look = g_wideMasks ? lookAtShortTextWide(text) : lookAtShortText(text);
-#else
-        const ShortText look = lookAtShortText(text);
-#endif
-        if (look.valid)
+    if (g_wideMasks) {
+        // One pass tells both, whatever the size of the text.
+        if (const ShortText look = lookAtTextWide(text); look.valid)
             return parseValidUtf8(text, nowMs, look.extinf);
+    } else
+#endif
+    {
+        if (text.size() <= kShortText) {
+            if (const ShortText look = lookAtShortText(text); look.valid)
+                return parseValidUtf8(text, nowMs, look.extinf);
+        }
+        if (simdjson::validate_utf8(text.data(), text.size()))
+            return parseValidUtf8(text, nowMs, countExtinf(text));
     }
-    if (simdjson::validate_utf8(text.data(), text.size()))
-        return parseValidUtf8(text, nowMs, countExtinf(text));
     // Undecodable bytes read as QString::fromUtf8 reads them (replaced).
     const QByteArray repaired = QString::fromUtf8(text.data(), qsizetype(text.size())).toUtf8();
     const Utf8View valid(repaired.constData(), size_t(repaired.size()));
