@@ -48,11 +48,18 @@ struct Automaton {
     bool ok = false;
     std::array<std::uint8_t, 128> classOf {}; // 0: a character of no word
     std::uint32_t classes = 1;
-    // The table: while it is made each entry is a state (kEnds set where
-    // words end), then the place of the state's row (state × classes) with
-    // kStepEnds set there instead.
-    static constexpr std::uint32_t kStepEnds = 0x80000000u;
+    // The table while it is made: each entry is a state, kEnds set where
+    // words end.
     std::vector<std::uint32_t> step;
+    // The table the pass reads: each entry points at the row of the state
+    // it steps to, so that a step is one load. The rows of the states where
+    // words end come after all others (from endRows on); the others are in
+    // the order of their distance from the root.
+    struct Cell {
+        const Cell* row;
+    };
+    std::vector<Cell> cells;
+    const Cell* endRows = nullptr;
     // The words that end at each state, as a range of words: the state's
     // own in the order they were added, then those of its links.
     struct Range {
@@ -315,9 +322,32 @@ struct Automaton {
             std::copy(words.begin() + link.from, words.begin() + link.to, words.begin() + std::ptrdiff_t(at));
             endingAt[s].to = std::uint32_t(words.size());
         }
-        // Rows by place: a step of the pass is one load, no multiply.
-        for (std::uint32_t& e : step)
-            e = (e & kState) * C | (e & kEnds ? kStepEnds : 0);
+        // The rows by their new places: the states without words first, then
+        // those with words, each part in breadth-first order (the root first).
+        std::vector<std::uint32_t> placeOf(states);
+        std::uint32_t placed = 0;
+        for (const bool withWords : { false, true })
+            for (const std::uint32_t s : queue)
+                if (ends[s] == withWords)
+                    placeOf[s] = placed++;
+        std::uint32_t firstEnd = states;
+        for (std::uint32_t s = 0; s < states; ++s)
+            if (ends[s])
+                firstEnd = std::min(firstEnd, placeOf[s]);
+        cells.reserve(size_t(states) * C);
+        prefaultMemory(cells.data(), cells.capacity() * sizeof(Cell));
+        cells.resize(size_t(states) * C);
+        std::vector<Range> endingAtPlace(states);
+        for (std::uint32_t s = 0; s < states; ++s) {
+            Cell* row = cells.data() + size_t(placeOf[s]) * C;
+            const std::uint32_t* from = step.data() + size_t(s) * C;
+            for (std::uint32_t k = 0; k < C; ++k)
+                row[k].row = cells.data() + size_t(placeOf[from[k] & kState]) * C;
+            endingAtPlace[placeOf[s]] = endingAt[s];
+        }
+        endingAt = std::move(endingAtPlace);
+        endRows = cells.data() + size_t(firstEnd) * C;
+        step = {};
         ok = true;
     }
 };
@@ -338,7 +368,8 @@ namespace {
 template <bool Other>
 void scanUnits(const Automaton& a, const char16_t* lower, qsizetype n, AsciiNameScan& scan)
 {
-    const std::uint32_t* const step = a.step.data();
+    const Automaton::Cell* const root = a.cells.data();
+    const Automaton::Cell* const endRows = a.endRows;
     const std::uint32_t C = a.classes;
     // Keywords: the highest weight, then the longest, then the first to
     // start (the automaton sees words where they end; with the same weight
@@ -412,12 +443,12 @@ void scanUnits(const Automaton& a, const char16_t* lower, qsizetype n, AsciiName
             take(o->word, start);
         }
     };
-    std::uint32_t row = 0; // the place of the state's row
+    const Automaton::Cell* row = root; // the state's row
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = lower[i];
         if constexpr (Other) {
             if (c >= 0x80) {
-                row = 0;
+                row = root;
                 // The words that go on after their anchor, by the anchor and
                 // the unit after it first (most pairs begin none).
                 if (i + 1 < n) {
@@ -439,13 +470,12 @@ void scanUnits(const Automaton& a, const char16_t* lower, qsizetype n, AsciiName
                 continue;
             }
         }
-        const std::uint32_t e = step[row + a.classOf[c]];
-        row = e & ~Automaton::kStepEnds;
-        if (!(e & Automaton::kStepEnds))
+        row = row[a.classOf[c]].row;
+        if (row < endRows) [[likely]]
             continue;
         // The words that end at i.
         const bool endsWord = i + 1 == n || !isWordChar(lower[i + 1]);
-        const Automaton::Range r = a.endingAt[row / C];
+        const Automaton::Range r = a.endingAt[size_t(row - root) / C];
         for (const Word *w = a.words.data() + r.from, *end = a.words.data() + r.to; w != end; ++w) {
             const qsizetype start = i + 1 - w->len;
             if (w->whole && (!endsWord || (start > 0 && isWordChar(lower[start - 1]))))
