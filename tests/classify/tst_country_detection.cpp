@@ -685,6 +685,48 @@ private slots:
         QVERIFY2(scanAgrees(name, &why), qPrintable(why));
     }
 
+    // Words at every place of names of every length the pass reads in two
+    // parts and around them: before, across and after the middle where the
+    // second part begins, long words the second part cannot see whole
+    // (the parts meet late or never), words that overlap, and names of 7,
+    // 8, 128 and 129 units.
+    void asciiScanOfWordsAtEveryPlace()
+    {
+        QString longest;
+        for (const CountryRecord& r : countryTable())
+            for (const QString& k : r.wordKeywords + r.stemKeywords)
+                if (k.size() > longest.size()
+                    && std::all_of(k.begin(), k.end(), [](QChar c) { return c.unicode() < 0x80; }))
+                    longest = k;
+        QVERIFY(longest.size() > 30);
+        const QStringList words { longest, longest.chopped(1), u"latinoamericanos"_qs, u"arabicarabic"_qs,
+            u"arabic"_qs, u"eng"_qs, u"sport"_qs, u"sports"_qs, u"f1"_qs, u"|"_qs, u"(eng)"_qs,
+            u"news kids"_qs, u"south american"_qs };
+        const QStringList fillers { u"x"_qs, u" "_qs };
+        int cases = 0;
+        for (const QString& word : words)
+            for (const QString& filler : fillers)
+                for (int before = 0; before <= 20; ++before)
+                    for (int after : { 0, 3, 16 }) {
+                        const QString name = filler.repeated(before).left(before) + word
+                            + filler.repeated(after).left(after);
+                        QString why;
+                        QVERIFY2(scanAgrees(name, &why), qPrintable(why));
+                        ++cases;
+                    }
+        for (const qsizetype size : { 7, 8, 9, 127, 128, 129 })
+            for (const QString& word : words) {
+                const QString tail = (u' ' + word).right(size);
+                for (const QString& name : { QString(size - tail.size(), u'x') + tail,
+                         (word + u' ').left(size) + QString(size - (word + u' ').left(size).size(), u'y') }) {
+                    QString why;
+                    QVERIFY2(scanAgrees(name, &why), qPrintable(why));
+                    ++cases;
+                }
+            }
+        QVERIFY(cases > 1500);
+    }
+
     // The same on random names glued from the ASCII keywords, code tokens
     // and genre words, cut short or run on, with delimiters and word
     // characters between them.

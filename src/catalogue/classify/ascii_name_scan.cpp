@@ -365,8 +365,12 @@ namespace {
 // The pass itself. Other: the text may hold units outside ASCII (none of
 // the automaton's: it starts again after one), where the words with such
 // units are looked for by their anchor.
+// The names the pass reads as two chains of steps.
+constexpr qsizetype kSplitFrom = 8, kSplitTo = 128;
+
 template <bool Other>
-void scanUnits(const Automaton& a, const char16_t* lower, qsizetype n, AsciiNameScan& scan)
+[[gnu::always_inline]] inline void scanUnits(
+    const Automaton& a, const char16_t* lower, qsizetype n, AsciiNameScan& scan)
 {
     const Automaton::Cell* const root = a.cells.data();
     const Automaton::Cell* const endRows = a.endRows;
@@ -443,37 +447,9 @@ void scanUnits(const Automaton& a, const char16_t* lower, qsizetype n, AsciiName
             take(o->word, start);
         }
     };
-    const Automaton::Cell* row = root; // the state's row
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = lower[i];
-        if constexpr (Other) {
-            if (c >= 0x80) {
-                row = root;
-                // The words that go on after their anchor, by the anchor and
-                // the unit after it first (most pairs begin none).
-                if (i + 1 < n) {
-                    const char16_t next1 = lower[i + 1];
-                    const std::uint32_t pair = Automaton::pairBit(c, next1);
-                    if (Automaton::bitAt(a.pairStarts, pair)) {
-                        const char16_t next2 = i + 2 < n ? lower[i + 2] : Automaton::kEnd;
-                        const std::uint64_t key = Automaton::keyOf(c, next1, next2);
-                        if (Automaton::bitAt(a.keyBits, Automaton::hashOf(key) >> 16))
-                            anchoredAt(i, key);
-                        // Those that end one unit after their anchor.
-                        if (next2 != Automaton::kEnd && Automaton::bitAt(a.pairEnds, pair))
-                            anchoredAt(i, Automaton::keyOf(c, next1, Automaton::kEnd));
-                    }
-                }
-                // Those that end at their anchor.
-                if (Automaton::bitAt(a.anchorEnds, c))
-                    anchoredAt(i, Automaton::keyOf(c, Automaton::kEnd, Automaton::kEnd));
-                continue;
-            }
-        }
-        row = row[a.classOf[c]].row;
-        if (row < endRows) [[likely]]
-            continue;
-        // The words that end at i.
+    // The words that end at i, where the state is row (one where words end).
+    const auto endsAt = [&](qsizetype i, const Automaton::Cell* row) __attribute__((always_inline))
+    {
         const bool endsWord = i + 1 == n || !isWordChar(lower[i + 1]);
         const Automaton::Range r = a.endingAt[size_t(row - root) / C];
         for (const Word *w = a.words.data() + r.from, *end = a.words.data() + r.to; w != end; ++w) {
@@ -481,6 +457,109 @@ void scanUnits(const Automaton& a, const char16_t* lower, qsizetype n, AsciiName
             if (w->whole && (!endsWord || (start > 0 && isWordChar(lower[start - 1]))))
                 continue;
             take(*w, start);
+        }
+    };
+    const auto step = [&](const Automaton::Cell* row, qsizetype i) { return row[a.classOf[lower[i]]].row; };
+    if (!Other && n >= kSplitFrom && n <= kSplitTo) {
+        // Two chains of steps at once, each one load a step: the first from
+        // the start, the second from the root again at place s. The second
+        // soon is in the state the first has at the same place (where the
+        // state's text is no longer than what the second has read), and
+        // from there on both are the same: the first stops at the first
+        // place where they meet, and the words after that place are the
+        // second's. Where they never meet the first reads the whole name.
+        const qsizetype s = (n - 2) / 2;
+        const Automaton::Cell* second[kSplitTo]; // the second's state after each place from s on
+        // The places where words end (rare): the first's with their states,
+        // the second's.
+        qsizetype firstEnds[kSplitTo], secondEnds[kSplitTo];
+        const Automaton::Cell* firstRows[kSplitTo];
+        int firstEndCount = 0, secondEndCount = 0;
+        const Automaton::Cell *x = root, *y = root;
+        for (qsizetype i = 0; i < s; ++i) {
+            x = step(x, i);
+            y = step(y, s + i);
+            second[s + i] = y;
+            if (x >= endRows) [[unlikely]] {
+                firstEnds[firstEndCount] = i;
+                firstRows[firstEndCount++] = x;
+            }
+            if (y >= endRows) [[unlikely]]
+                secondEnds[secondEndCount++] = s + i;
+        }
+        qsizetype i = s, j = 2 * s, met = -1;
+        for (; j < n; ++i, ++j) {
+            x = step(x, i);
+            y = step(y, j);
+            second[j] = y;
+            if (x >= endRows) [[unlikely]] {
+                firstEnds[firstEndCount] = i;
+                firstRows[firstEndCount++] = x;
+            }
+            if (y >= endRows) [[unlikely]]
+                secondEnds[secondEndCount++] = j;
+            if (x == second[i]) {
+                met = i;
+                ++j;
+                break;
+            }
+        }
+        if (met < 0) {
+            for (; i < n; ++i) {
+                x = step(x, i);
+                if (x >= endRows) [[unlikely]] {
+                    firstEnds[firstEndCount] = i;
+                    firstRows[firstEndCount++] = x;
+                }
+                if (x == second[i]) {
+                    met = i;
+                    break;
+                }
+            }
+        }
+        for (int k = 0; k < firstEndCount; ++k)
+            [[unlikely]] endsAt(firstEnds[k], firstRows[k]);
+        if (met >= 0) {
+            for (int k = 0; k < secondEndCount; ++k)
+                if (secondEnds[k] > met) [[unlikely]]
+                    endsAt(secondEnds[k], second[secondEnds[k]]);
+            for (; j < n; ++j) {
+                y = step(y, j);
+                if (y >= endRows) [[unlikely]]
+                    endsAt(j, y);
+            }
+        }
+    } else {
+        const Automaton::Cell* row = root; // the state's row
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = lower[i];
+            if constexpr (Other) {
+                if (c >= 0x80) {
+                    row = root;
+                    // The words that go on after their anchor, by the anchor and
+                    // the unit after it first (most pairs begin none).
+                    if (i + 1 < n) {
+                        const char16_t next1 = lower[i + 1];
+                        const std::uint32_t pair = Automaton::pairBit(c, next1);
+                        if (Automaton::bitAt(a.pairStarts, pair)) {
+                            const char16_t next2 = i + 2 < n ? lower[i + 2] : Automaton::kEnd;
+                            const std::uint64_t key = Automaton::keyOf(c, next1, next2);
+                            if (Automaton::bitAt(a.keyBits, Automaton::hashOf(key) >> 16))
+                                anchoredAt(i, key);
+                            // Those that end one unit after their anchor.
+                            if (next2 != Automaton::kEnd && Automaton::bitAt(a.pairEnds, pair))
+                                anchoredAt(i, Automaton::keyOf(c, next1, Automaton::kEnd));
+                        }
+                    }
+                    // Those that end at their anchor.
+                    if (Automaton::bitAt(a.anchorEnds, c))
+                        anchoredAt(i, Automaton::keyOf(c, Automaton::kEnd, Automaton::kEnd));
+                    continue;
+                }
+            }
+            row = row[a.classOf[c]].row;
+            if (row >= endRows) [[unlikely]]
+                endsAt(i, row);
         }
     }
     scan.keywordRow = keyword.row;
