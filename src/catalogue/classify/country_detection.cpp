@@ -349,7 +349,9 @@ struct Tables {
     }
 };
 
-const Tables& tables()
+// (Inline: the names are looked up often, and only the first call makes the
+// tables.)
+[[gnu::always_inline]] inline const Tables& tables()
 {
     static const Tables t;
     return t;
