@@ -450,8 +450,8 @@ extern bool g_wideMasks; // whether the wide forms are used (below)
 // of a byte each; a byte stands for a set at a place by its two halves,
 // each looked up in a table of sixteen (the sets whose byte at that place
 // has that half). A place is kept where some set has all three bytes there
-// by halves: a superset of the places where some word's bytes are. The
-// bytes at p may be read up to p + 17.
+// by halves: a superset of the places where some word's bytes are. Here
+// for the thirty-two bytes at p, which may be read up to p + 33.
 struct KindStartTables {
     std::array<std::uint8_t, 16> low[3] {};
     std::array<std::uint8_t, 16> high[3] {};
@@ -483,19 +483,21 @@ constexpr KindStartTables kKindStarts = [] {
 
 __attribute__((target("avx2"), always_inline)) inline unsigned kindStartsWide(const char* p)
 {
-    const __m128i x20 = _mm_set1_epi8(0x20), x0f = _mm_set1_epi8(0x0F);
-    __m128i sets = _mm_set1_epi8(char(0xFF));
+    const __m256i x20 = _mm256_set1_epi8(0x20), x0f = _mm256_set1_epi8(0x0F);
+    __m256i sets = _mm256_set1_epi8(char(0xFF));
     for (int k = 0; k < 3; ++k) {
-        const __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)), x20);
-        const __m128i low
-            = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kKindStarts.low[k].data())),
-                _mm_and_si128(b, x0f));
-        const __m128i high
-            = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kKindStarts.high[k].data())),
-                _mm_and_si128(_mm_srli_epi16(b, 4), x0f));
-        sets = _mm_and_si128(sets, _mm_and_si128(low, high));
+        const __m256i b = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k)), x20);
+        const __m256i low = _mm256_shuffle_epi8(
+            _mm256_broadcastsi128_si256(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKindStarts.low[k].data()))),
+            _mm256_and_si256(b, x0f));
+        const __m256i high = _mm256_shuffle_epi8(
+            _mm256_broadcastsi128_si256(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKindStarts.high[k].data()))),
+            _mm256_and_si256(_mm256_srli_epi16(b, 4), x0f));
+        sets = _mm256_and_si256(sets, _mm256_and_si256(low, high));
     }
-    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(sets, _mm_setzero_si128()))) ^ 0xFFFFu;
+    return ~unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(sets, _mm256_setzero_si256())));
 }
 
 // What the words at the places of the bits of at (places i on) tell: movie
@@ -527,17 +529,17 @@ __attribute__((target("avx2"), always_inline)) inline unsigned kindStartsWide(co
     return series ? WordKind::series : WordKind::none;
 }
 
-// wordKindIn of text that can be read sixteen bytes at a time up to
+// wordKindIn of text that can be read thirty-two bytes at a time up to
 // readEnd, with kindStartsWide (most texts have no place to look at).
 __attribute__((target("avx2"), noinline)) WordKind wordKindInWide(
     const char* d, qsizetype n, const char* readEnd)
 {
     bool series = false;
     qsizetype i = 0;
-    const qsizetype inPlaceEnd = std::min<qsizetype>(n, readEnd - d - 18);
-    for (; i < inPlaceEnd; i += 16) {
+    const qsizetype inPlaceEnd = std::min<qsizetype>(n, readEnd - d - 34);
+    for (; i < inPlaceEnd; i += 32) {
         unsigned at = kindStartsWide(d + i);
-        if (n - i < 16)
+        if (n - i < 32)
             at &= (1u << (n - i)) - 1;
         if (at) [[unlikely]] {
             const WordKind k = wordKindAtPlaces(d, n, i, at);
