@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,7 @@ struct Automaton {
     struct Cell {
         const Cell* row;
     };
-    std::vector<Cell> cells;
+    std::unique_ptr<Cell[]> cells; // every entry written before use
     const Cell* endRows = nullptr;
     // The words that end at each state, as a range of words: the state's
     // own in the order they were added, then those of its links.
@@ -334,19 +335,18 @@ struct Automaton {
         for (std::uint32_t s = 0; s < states; ++s)
             if (ends[s])
                 firstEnd = std::min(firstEnd, placeOf[s]);
-        cells.reserve(size_t(states) * C);
-        prefaultMemory(cells.data(), cells.capacity() * sizeof(Cell));
-        cells.resize(size_t(states) * C);
+        cells.reset(new Cell[size_t(states) * C]);
+        prefaultMemory(cells.get(), size_t(states) * C * sizeof(Cell));
         std::vector<Range> endingAtPlace(states);
         for (std::uint32_t s = 0; s < states; ++s) {
-            Cell* row = cells.data() + size_t(placeOf[s]) * C;
+            Cell* row = cells.get() + size_t(placeOf[s]) * C;
             const std::uint32_t* from = step.data() + size_t(s) * C;
             for (std::uint32_t k = 0; k < C; ++k)
-                row[k].row = cells.data() + size_t(placeOf[from[k] & kState]) * C;
+                row[k].row = cells.get() + size_t(placeOf[from[k] & kState]) * C;
             endingAtPlace[placeOf[s]] = endingAt[s];
         }
         endingAt = std::move(endingAtPlace);
-        endRows = cells.data() + size_t(firstEnd) * C;
+        endRows = cells.get() + size_t(firstEnd) * C;
         step = {};
         ok = true;
     }
@@ -372,7 +372,7 @@ template <bool Other>
 [[gnu::always_inline]] inline void scanUnits(
     const Automaton& a, const char16_t* lower, qsizetype n, AsciiNameScan& scan)
 {
-    const Automaton::Cell* const root = a.cells.data();
+    const Automaton::Cell* const root = a.cells.get();
     const Automaton::Cell* const endRows = a.endRows;
     const std::uint32_t C = a.classes;
     // Keywords: the highest weight, then the longest, then the first to
