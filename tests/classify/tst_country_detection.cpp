@@ -632,6 +632,37 @@ private slots:
         QVERIFY(tokens > 300);
     }
 
+    // The code at the start of a name by its first characters: blanks,
+    // brackets and decorations before it, runs of one to five capitals or
+    // letters of either case, each separator or none after it, and names
+    // that end there. Both the one pass and the detection give what the
+    // plain steps give.
+    void startCodesAgreeWithThePlainSteps()
+    {
+        const QStringList heads { u""_qs, u" "_qs, u"\t"_qs, u"  "_qs, u"("_qs, u"["_qs, u"VIP "_qs,
+            u"4K "_qs, u"FHD "_qs, u"UHD "_qs, u"HEVC "_qs, u"HD "_qs, u"H265 "_qs, u"SD "_qs, u"SI "_qs,
+            u"$I "_qs, u"(V|"_qs, u"(X|"_qs, u"(AR-)"_qs, u"($IAR)"_qs, u"$IAR "_qs, u"V"_qs, u"H"_qs,
+            u"S"_qs, u"$"_qs, u"4"_qs, u"|"_qs, u"~"_qs, u"7"_qs };
+        const QStringList codes { u"FR"_qs, u"fr"_qs, u"Fr"_qs, u"fR"_qs, u"UK"_qs, u"AR"_qs, u"USA"_qs,
+            u"Usa"_qs, u"ARA"_qs, u"ENG"_qs, u"EXYU"_qs, u"UKTV"_qs, u"FRANC"_qs, u"FRANCE"_qs, u"F"_qs,
+            u"S"_qs, u"SD"_qs, u"HD"_qs, u"VI"_qs, u"VIP"_qs, u"DE"_qs, u"ZZ"_qs, u"QQQ"_qs };
+        const QStringList tails { u""_qs, u" "_qs, u":"_qs, u" : "_qs, u"|"_qs, u"-"_qs, u"_"_qs, u"]"_qs,
+            u")"_qs, u"x"_qs, u"1"_qs, u" TF1"_qs, u": TF1"_qs, u"\u00a0TF1"_qs };
+        int found = 0;
+        for (const QString& head : heads)
+            for (const QString& code : codes)
+                for (const QString& tail : tails) {
+                    const QString name = head + code + tail;
+                    bool taken = false;
+                    QString why;
+                    QVERIFY2(shortNameAgrees(name, &taken, &why), qPrintable(why));
+                    const CountryCode want = plainCountryOf(name);
+                    QCOMPARE(countryCodeOf(name), want);
+                    found += want ? 1 : 0;
+                }
+        QVERIFY(found > 1000);
+    }
+
     // The one pass over a short ASCII name finds what the plain search of
     // each kind of word finds: at the ends of the name, inside words, where
     // words overlap or one is the end of another, and past the short names.
@@ -652,6 +683,48 @@ private slots:
         QFETCH(QString, name);
         QString why;
         QVERIFY2(scanAgrees(name, &why), qPrintable(why));
+    }
+
+    // Words at every place of names of every length the pass reads in two
+    // parts and around them: before, across and after the middle where the
+    // second part begins, long words the second part cannot see whole
+    // (the parts meet late or never), words that overlap, and names of 7,
+    // 8, 128 and 129 units.
+    void asciiScanOfWordsAtEveryPlace()
+    {
+        QString longest;
+        for (const CountryRecord& r : countryTable())
+            for (const QString& k : r.wordKeywords + r.stemKeywords)
+                if (k.size() > longest.size()
+                    && std::all_of(k.begin(), k.end(), [](QChar c) { return c.unicode() < 0x80; }))
+                    longest = k;
+        QVERIFY(longest.size() > 30);
+        const QStringList words { longest, longest.chopped(1), u"latinoamericanos"_qs, u"arabicarabic"_qs,
+            u"arabic"_qs, u"eng"_qs, u"sport"_qs, u"sports"_qs, u"f1"_qs, u"|"_qs, u"(eng)"_qs,
+            u"news kids"_qs, u"south american"_qs };
+        const QStringList fillers { u"x"_qs, u" "_qs };
+        int cases = 0;
+        for (const QString& word : words)
+            for (const QString& filler : fillers)
+                for (int before = 0; before <= 20; ++before)
+                    for (int after : { 0, 3, 16 }) {
+                        const QString name = filler.repeated(before).left(before) + word
+                            + filler.repeated(after).left(after);
+                        QString why;
+                        QVERIFY2(scanAgrees(name, &why), qPrintable(why));
+                        ++cases;
+                    }
+        for (const qsizetype size : { 7, 8, 9, 127, 128, 129 })
+            for (const QString& word : words) {
+                const QString tail = (u' ' + word).right(size);
+                for (const QString& name : { QString(size - tail.size(), u'x') + tail,
+                         (word + u' ').left(size) + QString(size - (word + u' ').left(size).size(), u'y') }) {
+                    QString why;
+                    QVERIFY2(scanAgrees(name, &why), qPrintable(why));
+                    ++cases;
+                }
+            }
+        QVERIFY(cases > 1500);
     }
 
     // The same on random names glued from the ASCII keywords, code tokens

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,11 +49,18 @@ struct Automaton {
     bool ok = false;
     std::array<std::uint8_t, 128> classOf {}; // 0: a character of no word
     std::uint32_t classes = 1;
-    // The table: while it is made each entry is a state (kEnds set where
-    // words end), then the place of the state's row (state × classes) with
-    // kStepEnds set there instead.
-    static constexpr std::uint32_t kStepEnds = 0x80000000u;
+    // The table while it is made: each entry is a state, kEnds set where
+    // words end.
     std::vector<std::uint32_t> step;
+    // The table the pass reads: each entry points at the row of the state
+    // it steps to, so that a step is one load. The rows of the states where
+    // words end come after all others (from endRows on); the others are in
+    // the order of their distance from the root.
+    struct Cell {
+        const Cell* row;
+    };
+    std::unique_ptr<Cell[]> cells; // every entry written before use
+    const Cell* endRows = nullptr;
     // The words that end at each state, as a range of words: the state's
     // own in the order they were added, then those of its links.
     struct Range {
@@ -315,9 +323,31 @@ struct Automaton {
             std::copy(words.begin() + link.from, words.begin() + link.to, words.begin() + std::ptrdiff_t(at));
             endingAt[s].to = std::uint32_t(words.size());
         }
-        // Rows by place: a step of the pass is one load, no multiply.
-        for (std::uint32_t& e : step)
-            e = (e & kState) * C | (e & kEnds ? kStepEnds : 0);
+        // The rows by their new places: the states without words first, then
+        // those with words, each part in breadth-first order (the root first).
+        std::vector<std::uint32_t> placeOf(states);
+        std::uint32_t placed = 0;
+        for (const bool withWords : { false, true })
+            for (const std::uint32_t s : queue)
+                if (ends[s] == withWords)
+                    placeOf[s] = placed++;
+        std::uint32_t firstEnd = states;
+        for (std::uint32_t s = 0; s < states; ++s)
+            if (ends[s])
+                firstEnd = std::min(firstEnd, placeOf[s]);
+        cells.reset(new Cell[size_t(states) * C]);
+        prefaultMemory(cells.get(), size_t(states) * C * sizeof(Cell));
+        std::vector<Range> endingAtPlace(states);
+        for (std::uint32_t s = 0; s < states; ++s) {
+            Cell* row = cells.get() + size_t(placeOf[s]) * C;
+            const std::uint32_t* from = step.data() + size_t(s) * C;
+            for (std::uint32_t k = 0; k < C; ++k)
+                row[k].row = cells.get() + size_t(placeOf[from[k] & kState]) * C;
+            endingAtPlace[placeOf[s]] = endingAt[s];
+        }
+        endingAt = std::move(endingAtPlace);
+        endRows = cells.get() + size_t(firstEnd) * C;
+        step = {};
         ok = true;
     }
 };
@@ -335,10 +365,15 @@ namespace {
 // The pass itself. Other: the text may hold units outside ASCII (none of
 // the automaton's: it starts again after one), where the words with such
 // units are looked for by their anchor.
+// The names the pass reads as two chains of steps.
+constexpr qsizetype kSplitFrom = 8, kSplitTo = 128;
+
 template <bool Other>
-void scanUnits(const Automaton& a, const char16_t* lower, qsizetype n, AsciiNameScan& scan)
+[[gnu::always_inline]] inline void scanUnits(
+    const Automaton& a, const char16_t* lower, qsizetype n, AsciiNameScan& scan)
 {
-    const std::uint32_t* const step = a.step.data();
+    const Automaton::Cell* const root = a.cells.get();
+    const Automaton::Cell* const endRows = a.endRows;
     const std::uint32_t C = a.classes;
     // Keywords: the highest weight, then the longest, then the first to
     // start (the automaton sees words where they end; with the same weight
@@ -412,45 +447,119 @@ void scanUnits(const Automaton& a, const char16_t* lower, qsizetype n, AsciiName
             take(o->word, start);
         }
     };
-    std::uint32_t row = 0; // the place of the state's row
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = lower[i];
-        if constexpr (Other) {
-            if (c >= 0x80) {
-                row = 0;
-                // The words that go on after their anchor, by the anchor and
-                // the unit after it first (most pairs begin none).
-                if (i + 1 < n) {
-                    const char16_t next1 = lower[i + 1];
-                    const std::uint32_t pair = Automaton::pairBit(c, next1);
-                    if (Automaton::bitAt(a.pairStarts, pair)) {
-                        const char16_t next2 = i + 2 < n ? lower[i + 2] : Automaton::kEnd;
-                        const std::uint64_t key = Automaton::keyOf(c, next1, next2);
-                        if (Automaton::bitAt(a.keyBits, Automaton::hashOf(key) >> 16))
-                            anchoredAt(i, key);
-                        // Those that end one unit after their anchor.
-                        if (next2 != Automaton::kEnd && Automaton::bitAt(a.pairEnds, pair))
-                            anchoredAt(i, Automaton::keyOf(c, next1, Automaton::kEnd));
-                    }
-                }
-                // Those that end at their anchor.
-                if (Automaton::bitAt(a.anchorEnds, c))
-                    anchoredAt(i, Automaton::keyOf(c, Automaton::kEnd, Automaton::kEnd));
-                continue;
-            }
-        }
-        const std::uint32_t e = step[row + a.classOf[c]];
-        row = e & ~Automaton::kStepEnds;
-        if (!(e & Automaton::kStepEnds))
-            continue;
-        // The words that end at i.
+    // The words that end at i, where the state is row (one where words end).
+    const auto endsAt = [&](qsizetype i, const Automaton::Cell* row) __attribute__((always_inline))
+    {
         const bool endsWord = i + 1 == n || !isWordChar(lower[i + 1]);
-        const Automaton::Range r = a.endingAt[row / C];
+        const Automaton::Range r = a.endingAt[size_t(row - root) / C];
         for (const Word *w = a.words.data() + r.from, *end = a.words.data() + r.to; w != end; ++w) {
             const qsizetype start = i + 1 - w->len;
             if (w->whole && (!endsWord || (start > 0 && isWordChar(lower[start - 1]))))
                 continue;
             take(*w, start);
+        }
+    };
+    const auto step = [&](const Automaton::Cell* row, qsizetype i) { return row[a.classOf[lower[i]]].row; };
+    if (!Other && n >= kSplitFrom && n <= kSplitTo) {
+        // Two chains of steps at once, each one load a step: the first from
+        // the start, the second from the root again at place s. The second
+        // soon is in the state the first has at the same place (where the
+        // state's text is no longer than what the second has read), and
+        // from there on both are the same: the first stops at the first
+        // place where they meet, and the words after that place are the
+        // second's. Where they never meet the first reads the whole name.
+        const qsizetype s = (n - 2) / 2;
+        const Automaton::Cell* second[kSplitTo]; // the second's state after each place from s on
+        // The places where words end (rare): the first's with their states,
+        // the second's.
+        qsizetype firstEnds[kSplitTo], secondEnds[kSplitTo];
+        const Automaton::Cell* firstRows[kSplitTo];
+        int firstEndCount = 0, secondEndCount = 0;
+        const Automaton::Cell *x = root, *y = root;
+        for (qsizetype i = 0; i < s; ++i) {
+            x = step(x, i);
+            y = step(y, s + i);
+            second[s + i] = y;
+            if (x >= endRows) [[unlikely]] {
+                firstEnds[firstEndCount] = i;
+                firstRows[firstEndCount++] = x;
+            }
+            if (y >= endRows) [[unlikely]]
+                secondEnds[secondEndCount++] = s + i;
+        }
+        qsizetype i = s, j = 2 * s, met = -1;
+        for (; j < n; ++i, ++j) {
+            x = step(x, i);
+            y = step(y, j);
+            second[j] = y;
+            if (x >= endRows) [[unlikely]] {
+                firstEnds[firstEndCount] = i;
+                firstRows[firstEndCount++] = x;
+            }
+            if (y >= endRows) [[unlikely]]
+                secondEnds[secondEndCount++] = j;
+            if (x == second[i]) {
+                met = i;
+                ++j;
+                break;
+            }
+        }
+        if (met < 0) {
+            for (; i < n; ++i) {
+                x = step(x, i);
+                if (x >= endRows) [[unlikely]] {
+                    firstEnds[firstEndCount] = i;
+                    firstRows[firstEndCount++] = x;
+                }
+                if (x == second[i]) {
+                    met = i;
+                    break;
+                }
+            }
+        }
+        for (int k = 0; k < firstEndCount; ++k)
+            [[unlikely]] endsAt(firstEnds[k], firstRows[k]);
+        if (met >= 0) {
+            for (int k = 0; k < secondEndCount; ++k)
+                if (secondEnds[k] > met) [[unlikely]]
+                    endsAt(secondEnds[k], second[secondEnds[k]]);
+            for (; j < n; ++j) {
+                y = step(y, j);
+                if (y >= endRows) [[unlikely]]
+                    endsAt(j, y);
+            }
+        }
+    } else {
+        const Automaton::Cell* row = root; // the state's row
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = lower[i];
+            if constexpr (Other) {
+                if (c >= 0x80) {
+                    row = root;
+                    // The words that go on after their anchor, by the anchor and
+                    // the unit after it first (most pairs begin none).
+                    if (i + 1 < n) {
+                        const char16_t next1 = lower[i + 1];
+                        const std::uint32_t pair = Automaton::pairBit(c, next1);
+                        if (Automaton::bitAt(a.pairStarts, pair)) {
+                            const char16_t next2 = i + 2 < n ? lower[i + 2] : Automaton::kEnd;
+                            const std::uint64_t key = Automaton::keyOf(c, next1, next2);
+                            if (Automaton::bitAt(a.keyBits, Automaton::hashOf(key) >> 16))
+                                anchoredAt(i, key);
+                            // Those that end one unit after their anchor.
+                            if (next2 != Automaton::kEnd && Automaton::bitAt(a.pairEnds, pair))
+                                anchoredAt(i, Automaton::keyOf(c, next1, Automaton::kEnd));
+                        }
+                    }
+                    // Those that end at their anchor.
+                    if (Automaton::bitAt(a.anchorEnds, c))
+                        anchoredAt(i, Automaton::keyOf(c, Automaton::kEnd, Automaton::kEnd));
+                    continue;
+                }
+            }
+            row = row[a.classOf[c]].row;
+            if (row >= endRows) [[unlikely]]
+                endsAt(i, row);
         }
     }
     scan.keywordRow = keyword.row;

@@ -465,18 +465,19 @@ QString categoryNameOfTitle(const QString& title, QStringView kind)
 
 QString fallbackCategoryName(QStringView kind)
 {
-    static const QString kMovies = u"Movies"_qs, kSeries = u"Series"_qs, kLive = u"Live Channels"_qs;
+    // One guard for the three.
+    static const QString kNames[] = { u"Movies"_qs, u"Series"_qs, u"Live Channels"_qs };
     switch (nameKindOf(kind)) {
     case NameKind::movie:
-        return kMovies;
+        return kNames[0];
     case NameKind::series:
-        return kSeries;
+        return kNames[1];
     case NameKind::other:
         break;
     }
     const auto* d = reinterpret_cast<const char16_t*>(kind.data());
     if (kind.size() == 4 && d[0] == u'l' && d[1] == u'i' && d[2] == u'v' && d[3] == u'e')
-        return kLive;
+        return kNames[2];
     const QString k = kind.toString().toLower();
     if (k == u"movie")
         return u"Movies"_qs;

@@ -349,7 +349,9 @@ struct Tables {
     }
 };
 
-const Tables& tables()
+// (Inline: the names are looked up often, and only the first call makes the
+// tables.)
+[[gnu::always_inline]] inline const Tables& tables()
 {
     static const Tables t;
     return t;
@@ -624,7 +626,7 @@ int prefixIndex(const Tables& t, QStringView upper)
 
 // prefixIndex of the ASCII text s, without the trimming and decoration
 // steps for a text that begins with neither a decoration nor a bracket.
-int asciiPrefixIndex(const Tables& t, QStringView s)
+[[gnu::noinline]] int asciiPrefixIndexOfText(const Tables& t, QStringView s)
 {
     const auto* d = reinterpret_cast<const char16_t*>(s.data());
     const auto isSpace = [](char16_t c) { return c == u' ' || (c >= 9 && c <= 13); };
@@ -637,10 +639,15 @@ int asciiPrefixIndex(const Tables& t, QStringView s)
         return -1;
     if (d[a] == u'(' || d[a] == u'[' || (a + 1 < b && isDecorationStart(d[a], d[a + 1])))
         return prefixIndex(t, s);
-    qsizetype run = 0;
-    while (a + run < b && run < 5 && d[a + run] >= u'A' && d[a + run] <= u'Z')
+    // The run of capitals at the start: a code has two to four.
+    const auto isCapital = [](char16_t c) { return char16_t(c - u'A') < 26; };
+    if (b - a < 2 || !isCapital(d[a]) || !isCapital(d[a + 1]))
+        return -1;
+    qsizetype run = 2;
+    const qsizetype most = std::min<qsizetype>(b - a, 5);
+    while (run < most && isCapital(d[a + run]))
         ++run;
-    if (run < 2 || run > 4)
+    if (run > 4)
         return -1;
     const QStringView code(d + a, run);
     // Code before a separator.
@@ -657,6 +664,35 @@ int asciiPrefixIndex(const Tables& t, QStringView s)
     if (run >= 3)
         return t.tokenCode(code);
     return t.safeTwoLetter.value(packToken(code)) > 0 ? t.tokenCode(code) : -1;
+}
+
+// The same, without a call for most names: those that begin with a
+// character that is neither a blank nor the first of a bracket or of a
+// decoration, and then with no code (not two capitals, or five or more).
+inline int asciiPrefixIndex(const Tables& t, QStringView s)
+{
+    const auto* d = reinterpret_cast<const char16_t*>(s.data());
+    const qsizetype n = s.size();
+    // Blanks, "(", "[" and the first characters of the decorations.
+    constexpr std::uint64_t kOtherFirst = std::uint64_t(1) << (u' ' - 0x20)
+        | std::uint64_t(1) << (u'(' - 0x20) | std::uint64_t(1) << (u'[' - 0x20)
+        | std::uint64_t(1) << (u'$' - 0x20) | std::uint64_t(1) << (u'4' - 0x20)
+        | std::uint64_t(1) << (u'V' - 0x20) | std::uint64_t(1) << (u'F' - 0x20)
+        | std::uint64_t(1) << (u'U' - 0x20) | std::uint64_t(1) << (u'H' - 0x20)
+        | std::uint64_t(1) << (u'S' - 0x20);
+    if (n >= 2) {
+        const char16_t first = d[0];
+        if (first >= 0x60)
+            return -1; // no capital, blank or bracket
+        if (first >= 0x20 && !((kOtherFirst >> (first - 0x20)) & 1)) {
+            const auto isCapital = [](char16_t c) { return char16_t(c - u'A') < 26; };
+            if (!isCapital(first) || !isCapital(d[1]))
+                return -1;
+            if (n >= 5 && isCapital(d[2]) && isCapital(d[3]) && isCapital(d[4]))
+                return -1;
+        }
+    }
+    return asciiPrefixIndexOfText(t, s);
 }
 
 bool isOpenDelimiter(char16_t c)

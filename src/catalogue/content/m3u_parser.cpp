@@ -450,6 +450,123 @@ inline KindPlaces kindPlacesAt(const char* p)
 }
 #endif
 
+#ifdef VEXO_AVX2_MASKS
+extern bool g_wideMasks; // whether the wide forms are used (below)
+
+// The same places, as one set of bits, in fewer steps where the processor
+// can shuffle bytes (every processor of the wide masks can). The first
+// three bytes of the words, each ORed with 0x20, make eight sets, one bit
+// of a byte each; a byte stands for a set at a place by its two halves,
+// each looked up in a table of sixteen (the sets whose byte at that place
+// has that half). A place is kept where some set has all three bytes there
+// by halves: a superset of the places where some word's bytes are. Here
+// for the thirty-two bytes at p, which may be read up to p + 33.
+struct KindStartTables {
+    std::array<std::uint8_t, 16> low[3] {};
+    std::array<std::uint8_t, 16> high[3] {};
+};
+
+constexpr KindStartTables kKindStarts = [] {
+    // The sets: "mov", "fil", "cin", "vod", "ser" and "sea", "sho"; alef or
+    // alef with hamza (then feh), seen (then yeh); feh (then yeh), meem
+    // (then seen).
+    constexpr std::string_view kSets[8][2] = { { "mov", "" }, { "fil", "" }, { "cin", "" }, { "vod", "" },
+        { "ser", "sea" }, { "sho", "" }, { "\xD8\xA7\xD9", "\xD8\xA3\xD9" }, { "\xD8\xB3\xD9", "" } };
+    constexpr std::string_view kLastSet[] = { "\xD9\x81\xD9", "\xD9\x85\xD8" };
+    KindStartTables t;
+    const auto add = [&](std::string_view w, unsigned set) {
+        for (size_t k = 0; k < 3; ++k) {
+            const auto b = static_cast<unsigned char>(static_cast<unsigned char>(w[k]) | 0x20);
+            t.low[k][b & 15] |= std::uint8_t(1u << set);
+            t.high[k][b >> 4] |= std::uint8_t(1u << set);
+        }
+    };
+    for (unsigned set = 0; set < 8; ++set)
+        for (std::string_view w : kSets[set])
+            if (!w.empty())
+                add(w, set);
+    for (std::string_view w : kLastSet)
+        add(w, 7);
+    return t;
+}();
+
+__attribute__((target("avx2"), always_inline)) inline unsigned kindStartsWide(const char* p)
+{
+    const __m256i x20 = _mm256_set1_epi8(0x20), x0f = _mm256_set1_epi8(0x0F);
+    __m256i sets = _mm256_set1_epi8(char(0xFF));
+    for (int k = 0; k < 3; ++k) {
+        const __m256i b = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k)), x20);
+        const __m256i low = _mm256_shuffle_epi8(
+            _mm256_broadcastsi128_si256(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKindStarts.low[k].data()))),
+            _mm256_and_si256(b, x0f));
+        const __m256i high = _mm256_shuffle_epi8(
+            _mm256_broadcastsi128_si256(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKindStarts.high[k].data()))),
+            _mm256_and_si256(_mm256_srli_epi16(b, 4), x0f));
+        sets = _mm256_and_si256(sets, _mm256_and_si256(low, high));
+    }
+    return ~unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(sets, _mm256_setzero_si256())));
+}
+
+// What the words at the places of the bits of at (places i on) tell: movie
+// if one is a film word, else series if one is a series word.
+[[gnu::noinline]] WordKind wordKindAtPlaces(const char* d, qsizetype n, qsizetype i, unsigned at)
+{
+    bool series = false;
+    for (; at; at &= at - 1) {
+        const WordKind k = wordKindAtByte(d, n, i + __builtin_ctz(at));
+        if (k == WordKind::movie)
+            return k;
+        series |= k == WordKind::series;
+    }
+    return series ? WordKind::series : WordKind::none;
+}
+
+// wordKindIn from place i on, one byte at a time.
+[[gnu::noinline]] WordKind wordKindFrom(const char* d, qsizetype n, qsizetype i)
+{
+    bool series = false;
+    for (; i < n; ++i) {
+        if (!kWordStart[static_cast<unsigned char>(d[i])])
+            continue;
+        const WordKind k = wordKindAtByte(d, n, i);
+        if (k == WordKind::movie)
+            return k;
+        series |= k == WordKind::series;
+    }
+    return series ? WordKind::series : WordKind::none;
+}
+
+// wordKindIn of text that can be read thirty-two bytes at a time up to
+// readEnd, with kindStartsWide (most texts have no place to look at).
+__attribute__((target("avx2"), noinline)) WordKind wordKindInWide(
+    const char* d, qsizetype n, const char* readEnd)
+{
+    bool series = false;
+    qsizetype i = 0;
+    const qsizetype inPlaceEnd = std::min<qsizetype>(n, readEnd - d - 34);
+    for (; i < inPlaceEnd; i += 32) {
+        unsigned at = kindStartsWide(d + i);
+        if (n - i < 32)
+            at &= (1u << (n - i)) - 1;
+        if (at) [[unlikely]] {
+            const WordKind k = wordKindAtPlaces(d, n, i, at);
+            if (k == WordKind::movie)
+                return k;
+            series |= k == WordKind::series;
+        }
+    }
+    if (i < n) [[unlikely]] {
+        const WordKind k = wordKindFrom(d, n, i);
+        if (k == WordKind::movie)
+            return k;
+        series |= k == WordKind::series;
+    }
+    return series ? WordKind::series : WordKind::none;
+}
+#endif
+
 // The same over valid UTF-8: one pass, sixteen bytes at a time where the
 // text can be read that far (to readEnd), the places where a word can begin
 // found for all sixteen at once and only those looked at.
@@ -492,6 +609,10 @@ WordKind wordKindOf(QStringView text)
 }
 WordKind wordKindOf(Utf8View text, const char* readEnd = nullptr)
 {
+#ifdef VEXO_AVX2_MASKS
+    if (readEnd && g_wideMasks)
+        return wordKindInWide(text.data(), qsizetype(text.size()), readEnd);
+#endif
     return wordKindIn(text.data(), qsizetype(text.size()), readEnd);
 }
 
