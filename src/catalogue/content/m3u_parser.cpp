@@ -1881,7 +1881,10 @@ private:
         if (!m_pending)
             return;
         m_pending = false;
-        address(urlKindOf(line, m_textEnd), addText(m_arena, line, m_textEnd));
+        const WordKind urlKind = urlKindOf(line, m_textEnd);
+        ContentItem& item = m_items.emplace_back();
+        item.streamUrl = addText(m_arena, line, m_textEnd);
+        address(urlKind, item);
     }
 
 #ifdef __SSE2__
@@ -1932,23 +1935,23 @@ private:
                                                         : trimUtf8Ends(Utf8View(p, size_t(rawSize)));
         const qsizetype units
             = high ? decodeText(p, qsizetype(line.size()), out, m_textEnd) - out : qsizetype(line.size());
-        QString url = m_arena.finish(units);
+        ContentItem& item = m_items.emplace_back();
+        m_arena.finishInto(item.streamUrl, units);
         ++m_lineIndex;
         m_pending = false;
-        address(movie ? WordKind::movie : series ? WordKind::series : WordKind::none, std::move(url));
+        address(movie ? WordKind::movie : series ? WordKind::series : WordKind::none, item);
         return p + rawSize;
     }
 #endif
 
-    // The item of the pending entry, whose address has the text url and the
-    // path words urlKind.
-    void address(WordKind urlKind, QString url)
+    // The rest of the item of the pending entry, whose address (the first
+    // line after #EXTINF: that is neither empty nor a directive) is in item
+    // and has the path words urlKind. The other members of item are empty:
+    // each is written once, in place.
+    void address(WordKind urlKind, ContentItem& item)
     {
-        static const QString kUnknown = QStringLiteral("Unknown");
         const ExtinfFields& entry = m_entry;
 
-        // The address: the first line after #EXTINF: that is neither empty
-        // nor a directive.
         std::optional<Utf8View> group = entry.groupTitle;
         if (!group && m_currentGroup)
             group = m_currentGroup;
@@ -1962,51 +1965,41 @@ private:
         m_arena.beginTexts(
             qsizetype(entry.title.size() + logoText.size()) + headSize + kIdUnits + 2 + kEntryTextSlack, 3);
 
-        QString name = entry.title.empty() ? QString(kUnknown) : entryText(entry.title);
+        if (entry.title.empty())
+            item.name = QStringLiteral("Unknown");
+        else
+            entryText(item.name, entry.title);
 
         WordKind kind = urlKind;
         if (kind == WordKind::none && facts)
             kind = facts->words;
         if (kind == WordKind::none)
             kind = wordKindOf(entry.title, m_textEnd);
-        QString type = kindText(kind);
+        // (A literal: its copy counts no reference.)
+        std::construct_at(&item.type, kindText(kind));
 
-        QString category;
-        std::optional<QString> categoryId;
         if (facts && facts->usable) {
-            category = facts->category.copy();
-            categoryId.emplace(facts->group.copy());
+            facts->category.copyInto(item.category);
+            facts->group.copyInto(item.categoryId.emplace());
             if (m_categoryGroups)
-                m_categoryGroups->addShared(category, facts->categoryGroup);
+                m_categoryGroups->addShared(item.category, facts->categoryGroup);
         } else {
-            category = m3u_naming::categoryOfUngroupedTitle(type, name);
+            item.category = m3u_naming::categoryOfUngroupedTitle(item.type, item.name);
             if (m_categoryGroups)
-                m_categoryGroups->addOwn(category);
+                m_categoryGroups->addOwn(item.category);
         }
 
-        QString id;
         {
             char16_t* const out = m_arena.next();
             char16_t* at
                 = entry.tvgId ? decodeEntryText(entry.tvgId->data(), headSize, out, m_textEnd) : copyNow(out);
             *at++ = u'_';
             at = writeNumber(at, m_entryLine);
-            id = m_arena.finishTaken(at - out);
+            m_arena.finishTakenInto(item.id, at - out);
         }
 
-        std::optional<QString> logo;
         if (entry.tvgLogo || entry.logo)
-            logo.emplace(entryText(logoText));
-
-            // Each member written once, in place in the list (compilers without
-            // parenthesised aggregate initialisation build the item and move it).
-#if defined(__cpp_aggregate_paren_init)
-        m_items.emplace_back(std::move(id), std::move(name), std::move(url), std::move(logo),
-            std::move(category), std::move(categoryId), std::move(type), ExtraData());
-#else
-        m_items.push_back(ContentItem { std::move(id), std::move(name), std::move(url), std::move(logo),
-            std::move(category), std::move(categoryId), std::move(type), ExtraData() });
-#endif
+            entryText(item.logoUrl.emplace(), logoText);
     }
 
     // The length of the time text of the ids (m_nowText), written at its
@@ -2047,11 +2040,12 @@ private:
         std::memcpy(out, m_nowText, sizeof m_nowText);
         return out + m_nowSize;
     }
-    // The valid UTF-8 s as the next text of the room taken by address().
-    QString entryText(Utf8View s)
+    // The valid UTF-8 s as the next text of the room taken by address(),
+    // given to text (empty).
+    void entryText(QString& text, Utf8View s)
     {
         char16_t* const out = m_arena.next();
-        return m_arena.finishTaken(decodeEntryText(s.data(), qsizetype(s.size()), out, m_textEnd) - out);
+        m_arena.finishTakenInto(text, decodeEntryText(s.data(), qsizetype(s.size()), out, m_textEnd) - out);
     }
 
     // The '_' and the line number after an id's head.
