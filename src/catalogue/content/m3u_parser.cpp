@@ -1605,43 +1605,38 @@ struct AddressScan {
 
 #ifdef VEXO_AVX2_MASKS
     // The same, thirty-two bytes at a time, the first 128 bytes (where most
-    // addresses end) in four steps whatever the length of the line. Only the
-    // '/' followed by the first two letters of a path word are looked at.
+    // addresses end) in two pairs of steps: a line that ends within the
+    // first 64 bytes is left after the first pair. Only the '/' followed by
+    // the first two letters of a path word are looked at.
     __attribute__((target("avx2"), noinline)) void readWide(const char* p, qsizetype readable, char16_t* out)
     {
+        // (Read through a pointer the compiler cannot follow: it would make
+        // each constant in a register again.)
+        const char* k = kComparedBytes.data();
+        asm("" : "+r"(k));
         qsizetype i = 0;
         // Each step reads two bytes past its bytes (the two after a '/').
-        if (readable > 128 + 2) {
-            uint32_t newline[4], starts[4], highs[4];
-            for (int k = 0; k < 4; ++k)
-                highs[k] = wideStep(p + 32 * k, out + 32 * k, newline[k], starts[k]);
-            const uint64_t lowNewline = newline[0] | uint64_t(newline[1]) << 32;
-            const uint64_t highNewline = newline[2] | uint64_t(newline[3]) << 32;
-            uint64_t lowStarts = starts[0] | uint64_t(starts[1]) << 32;
-            uint64_t highStarts = starts[2] | uint64_t(starts[3]) << 32;
-            uint64_t lowHighs = highs[0] | uint64_t(highs[1]) << 32;
-            uint64_t highHighs = highs[2] | uint64_t(highs[3]) << 32;
-            if (lowNewline | highNewline) {
-                const qsizetype end
-                    = lowNewline ? __builtin_ctzll(lowNewline) : 64 + __builtin_ctzll(highNewline);
-                const uint64_t lowBefore = lowBits(end);
-                const uint64_t highBefore = end > 64 ? lowBits(end - 64) : 0;
-                lowStarts &= lowBefore;
-                highStarts &= highBefore;
-                high = ((lowHighs & lowBefore) | (highHighs & highBefore)) != 0;
-                size = end;
-            } else {
-                high = (lowHighs | highHighs) != 0;
-                i = 128;
-            }
-            pathWords(p, readable, 0, lowStarts);
-            pathWords(p, readable, 64, highStarts);
-            if (size >= 0)
+        for (; i < 128 && readable - i > 64 + 2; i += 64) {
+            uint32_t newline[2], starts[2];
+            const uint32_t low = wideStep(k, p + i, out + i, newline[0], starts[0]);
+            const uint32_t highs = wideStep(k, p + i + 32, out + i + 32, newline[1], starts[1]);
+            const uint64_t newlines = newline[0] | uint64_t(newline[1]) << 32;
+            const uint64_t places = starts[0] | uint64_t(starts[1]) << 32;
+            const uint64_t high64 = low | uint64_t(highs) << 32;
+            if (newlines) {
+                const int end = __builtin_ctzll(newlines);
+                const uint64_t before = (uint64_t(1) << end) - 1;
+                high |= (high64 & before) != 0;
+                pathWords(p, readable, i, places & before);
+                size = i + end;
                 return;
+            }
+            high |= high64 != 0;
+            pathWords(p, readable, i, places);
         }
         for (; i < kMostBytes && readable - i > 32 + 2; i += 32) {
             uint32_t newline, starts;
-            const uint32_t highs = wideStep(p + i, out + i, newline, starts);
+            const uint32_t highs = wideStep(k, p + i, out + i, newline, starts);
             if (step(p, readable, i, newline, starts, highs))
                 return;
         }
@@ -1649,32 +1644,52 @@ struct AddressScan {
 
     // The 32 bytes at p widened at out: the places of '\n', of the '/'
     // followed by two bytes that can begin a path word, and of the bytes
-    // outside ASCII. Reads two bytes past them.
+    // outside ASCII. Reads two bytes past them; k is kComparedBytes.
     __attribute__((target("avx2"), always_inline)) static uint32_t wideStep(
-        const char* p, char16_t* out, uint32_t& newline, uint32_t& starts)
+        const char* k, const char* p, char16_t* out, uint32_t& newline, uint32_t& starts)
     {
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(b)));
         _mm256_storeu_si256(
             reinterpret_cast<__m256i*>(out + 16), _mm256_cvtepu8_epi16(_mm256_extracti128_si256(b, 1)));
-        const __m256i caseBit = _mm256_set1_epi8(0x20);
+        const __m256i caseBit = bytes32<0x20>(k);
         const __m256i first
             = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1)), caseBit);
         const __m256i second
             = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2)), caseBit);
-        const auto is = [](__m256i v, char c) __attribute__((target("avx2"), always_inline))
-        {
-            return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c));
-        };
         // m(ovie), v(od), f(ilm), s(erie(s)), s(how)
-        const __m256i firsts = _mm256_or_si256(
-            _mm256_or_si256(is(first, 'm'), is(first, 'v')), _mm256_or_si256(is(first, 'f'), is(first, 's')));
-        const __m256i seconds = _mm256_or_si256(_mm256_or_si256(is(second, 'o'), is(second, 'i')),
-            _mm256_or_si256(is(second, 'e'), is(second, 'h')));
-        newline = uint32_t(_mm256_movemask_epi8(is(b, '\n')));
-        starts
-            = uint32_t(_mm256_movemask_epi8(_mm256_and_si256(is(b, '/'), _mm256_and_si256(firsts, seconds))));
+        const __m256i firsts = _mm256_or_si256(_mm256_or_si256(is<'m'>(k, first), is<'v'>(k, first)),
+            _mm256_or_si256(is<'f'>(k, first), is<'s'>(k, first)));
+        const __m256i seconds = _mm256_or_si256(_mm256_or_si256(is<'o'>(k, second), is<'i'>(k, second)),
+            _mm256_or_si256(is<'e'>(k, second), is<'h'>(k, second)));
+        newline = uint32_t(_mm256_movemask_epi8(is<'\n'>(k, b)));
+        starts = uint32_t(
+            _mm256_movemask_epi8(_mm256_and_si256(is<'/'>(k, b), _mm256_and_si256(firsts, seconds))));
         return uint32_t(_mm256_movemask_epi8(b));
+    }
+    // The bytes a step compares with, thirty-two of each, read from memory
+    // in place: made in registers, each takes three instructions per
+    // address, and they are too many to stay in registers anyway.
+    static constexpr char kCompared[] = "\x20\n/mvfsoieh";
+    alignas(32) static constexpr auto kComparedBytes = [] {
+        std::array<char, 32 * (sizeof kCompared - 1)> a {};
+        for (size_t i = 0; i < a.size(); ++i)
+            a[i] = kCompared[i / 32];
+        return a;
+    }();
+    // The bytes C as compared with, the table at k (kComparedBytes, read
+    // where the compiler cannot tell its contents).
+    template <char C> __attribute__((target("avx2"), always_inline)) static __m256i bytes32(const char* k)
+    {
+        constexpr size_t at = std::string_view(kCompared).find(C);
+        static_assert(at != std::string_view::npos);
+        return _mm256_load_si256(reinterpret_cast<const __m256i*>(k + 32 * at));
+    }
+    // The places of the bytes C in v.
+    template <char C>
+    __attribute__((target("avx2"), always_inline)) static __m256i is(const char* k, __m256i v)
+    {
+        return _mm256_cmpeq_epi8(v, bytes32<C>(k));
     }
 
     // The path words at the places of starts (bits from at on), until a
