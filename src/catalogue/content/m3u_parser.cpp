@@ -1897,7 +1897,7 @@ private:
             return;
         m_pending = false;
         const WordKind urlKind = urlKindOf(line, m_textEnd);
-        ContentItem& item = m_items.emplace_back();
+        ContentItem& item = newItem();
         item.streamUrl = addText(m_arena, line, m_textEnd);
         address(urlKind, item);
     }
@@ -1950,7 +1950,7 @@ private:
                                                         : trimUtf8Ends(Utf8View(p, size_t(rawSize)));
         const qsizetype units
             = high ? decodeText(p, qsizetype(line.size()), out, m_textEnd) - out : qsizetype(line.size());
-        ContentItem& item = m_items.emplace_back();
+        ContentItem& item = newItem();
         m_arena.finishInto(item.streamUrl, units);
         ++m_lineIndex;
         m_pending = false;
@@ -1958,6 +1958,23 @@ private:
         return p + rawSize;
     }
 #endif
+
+    // A new item at the end of the list, its members empty, each set up on
+    // its own (an item made as ContentItem() is zeroed whole first, and then
+    // its members are set up all the same).
+    ContentItem& newItem()
+    {
+#if defined(__cpp_aggregate_paren_init)
+        // A text member is made by the conversion, in place.
+        struct EmptyText {
+            operator QString() const noexcept { return QString(); }
+        };
+        const EmptyText e;
+        return m_items.emplace_back(e, e, e, std::nullopt, e, std::nullopt, e, nullptr);
+#else
+        return m_items.emplace_back();
+#endif
+    }
 
     // The rest of the item of the pending entry, whose address (the first
     // line after #EXTINF: that is neither empty nor a directive) is in item
