@@ -569,7 +569,7 @@ WordKind urlKindOf(Utf8View url, const char* readEnd)
 
 // The kind's text ("live" for none), taken from a table: the three are
 // literals (no reference counts), so a copy is three words.
-const QString& kindText(WordKind k)
+VEXO_INLINE inline const QString& kindText(WordKind k)
 {
     static const std::array<QString, 3> kinds { kindLive(), kindMovie(), kindSeries() };
     return kinds[size_t(k)];
@@ -1281,7 +1281,7 @@ private:
             m_slots[i] = g;
         }
     }
-    void push(uint32_t group)
+    VEXO_INLINE void push(uint32_t group)
     {
         // A group that comes back after another one began: the items must move.
         if (group != m_lastGroup) {
