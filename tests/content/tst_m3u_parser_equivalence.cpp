@@ -195,6 +195,33 @@ QByteArray textsOfEveryLength(quint32 seed)
     return out;
 }
 
+// Entries whose addresses are size bytes long, with a path word, a near
+// miss of one or a letter outside ASCII at each place around the wide steps
+// of the address scan (pairs of 32 bytes: its end at 64 and 128), each
+// followed by a line holding a path word and a title outside ASCII within
+// the bytes a step reads past the address. The text ends with one more such
+// address, after which lastEnd comes (nothing, a line end, or a few bytes
+// of a last line): the scan meets the end of the text within its steps.
+QByteArray addressesOfSize(int size, const QByteArray& lastEnd)
+{
+    static const char* const kWords[] = { "/movie/", "/Series/", "/show", "/mo", "/v1/", "\xC3\xA9" };
+    QByteArray out = "#EXTM3U\n";
+    const auto address = [&](int at, const char* word) {
+        QByteArray a = "http://h";
+        a += QByteArray(std::max(0, at - int(a.size())), 'p');
+        a += word;
+        a += QByteArray(std::max(0, size - int(a.size())), 'q');
+        return a.left(size);
+    };
+    for (const char* word : kWords)
+        for (int at : { 8, 30, 31, 32, 33, 60, 61, 62, 63, 64, 65, 94, 95, 96, 124, 125, 126, 127, 128, 129,
+                 size - 8, size - int(std::strlen(word)) })
+            if (at >= 8 && at < size)
+                out += "#EXTINF:-1,T\xC3\xA9l\xC3\xA9\n" + address(at, word) + "\n#EXTVLCOPT:x/movie/\n";
+    out += "#EXTINF:-1,Last\n" + address(size - 7, "/movie/") + lastEnd;
+    return out;
+}
+
 } // namespace
 
 class M3uParserEquivalenceTest : public QObject {
@@ -238,6 +265,8 @@ private slots:
     void pipeHoldsTheDownloadBackWhileItsPiecesWait();
     void textsOfEveryLengthAgreeWithTheFirstForm_data();
     void textsOfEveryLengthAgreeWithTheFirstForm();
+    void addressesAroundTheWideStepsAgreeWithTheFirstForm_data();
+    void addressesAroundTheWideStepsAgreeWithTheFirstForm();
 };
 
 void M3uParserEquivalenceTest::sameItemsAsTheFirstForm_data()
@@ -966,6 +995,37 @@ void M3uParserEquivalenceTest::textsOfEveryLengthAgreeWithTheFirstForm()
     m3u_parser_paths::setWideMasks(wide);
     const ItemVector got = parseM3uUtf8(QByteArrayView(exact.data(), qsizetype(exact.size())), kNow);
     m3u_parser_paths::setWideMasks(wasWide);
+    compareItems(got, m3u_reference::parseM3u(QString::fromUtf8(text), kNow));
+}
+
+void M3uParserEquivalenceTest::addressesAroundTheWideStepsAgreeWithTheFirstForm_data()
+{
+    QTest::addColumn<bool>("wide");
+    QTest::addColumn<QByteArray>("text");
+    for (int size : { 9, 31, 32, 33, 34, 35, 62, 63, 64, 65, 66, 67, 68, 95, 96, 97, 126, 127, 128, 129, 130,
+             131, 132, 200 })
+        for (const char* lastEnd : { "", "\n", "\n#", "\n#EXTINF:-1,x" })
+            for (bool wide : { true, false })
+                QTest::newRow(qPrintable(QStringLiteral("%1 bytes, then \"%2\", %3")
+                                             .arg(size)
+                                             .arg(QString::fromLatin1(lastEnd).replace(u'\n', u"\\n"_qs))
+                                             .arg(wide ? u"wide"_qs : u"narrow"_qs)))
+                    << wide << addressesOfSize(size, lastEnd);
+}
+
+// The address scan in both forms: where an address ends, whether it is all
+// ASCII and its path words, read within its own bytes only, at every place
+// around the steps, and near the end of a text whose last byte is the last
+// one allocated.
+void M3uParserEquivalenceTest::addressesAroundTheWideStepsAgreeWithTheFirstForm()
+{
+    QFETCH(bool, wide);
+    QFETCH(QByteArray, text);
+    const std::vector<char> exact(text.begin(), text.end());
+    const bool wasWide = m3u_parser_paths::wideMasks();
+    m3u_parser_paths::setWideMasks(wide);
+    const auto restore = qScopeGuard([&] { m3u_parser_paths::setWideMasks(wasWide); });
+    const ItemVector got = parseM3uUtf8(QByteArrayView(exact.data(), qsizetype(exact.size())), kNow);
     compareItems(got, m3u_reference::parseM3u(QString::fromUtf8(text), kNow));
 }
 

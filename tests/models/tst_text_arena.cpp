@@ -94,16 +94,23 @@ private slots:
         QTest::addColumn<int>("groups");
         QTest::addColumn<int>("size");
         QTest::addColumn<bool>("oneBlock"); // room for all reserved ahead
-        QTest::newRow("a few") << 3 << 7 << false;
+        // Each text given to an empty string in place (finishTakenInto,
+        // finishInto) instead of handed out as a new one.
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("a few") << 3 << 7 << false << false;
         // The batch runs out with one or two references left over.
-        QTest::newRow("more than a batch of references") << 50000 << 2 << true;
-        QTest::newRow("several blocks") << 3000 << 700 << false;
+        QTest::newRow("more than a batch of references") << 50000 << 2 << true << false;
+        QTest::newRow("several blocks") << 3000 << 700 << false << false;
+        QTest::newRow("a few, in place") << 3 << 7 << false << true;
+        QTest::newRow("more than a batch of references, in place") << 50000 << 2 << true << true;
+        QTest::newRow("several blocks, in place") << 3000 << 700 << false << true;
     }
     void textsInRoomTakenAtOnce()
     {
         QFETCH(int, groups);
         QFETCH(int, size);
         QFETCH(bool, oneBlock);
+        QFETCH(bool, inPlace);
         const auto textOf = [&](int i) { return QByteArray::number(i).rightJustified(size, 'x', true); };
         std::vector<QString> texts;
         {
@@ -117,12 +124,21 @@ private slots:
                 arena.beginTexts(a.size() + b.size() + c.size() + 3, 3);
                 for (const QByteArray* t : { &a, &b, &c }) {
                     char16_t* const out = arena.next();
-                    texts.push_back(
-                        arena.finishTaken(TextArena::decodeUtf8(t->constData(), t->size(), out) - out));
+                    const qsizetype used = TextArena::decodeUtf8(t->constData(), t->size(), out) - out;
+                    if (inPlace)
+                        arena.finishTakenInto(texts.emplace_back(), used);
+                    else
+                        texts.push_back(arena.finishTaken(used));
                 }
                 if (g % 7 == 0) {
                     const QByteArray one = textOf(-g);
-                    texts.push_back(arena.addUtf8(one.constData(), one.size()));
+                    if (inPlace) {
+                        char16_t* const out = arena.begin(one.size());
+                        arena.finishInto(texts.emplace_back(),
+                            TextArena::decodeUtf8(one.constData(), one.size(), out) - out);
+                    } else {
+                        texts.push_back(arena.addUtf8(one.constData(), one.size()));
+                    }
                 }
             }
         }
@@ -192,24 +208,34 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("copies");
-        QTest::newRow("none") << u"own"_qs << 0;
-        QTest::newRow("one") << u"own"_qs << 1;
-        QTest::newRow("a first batch and one") << u"own"_qs << 9;
-        QTest::newRow("many batches") << u"own"_qs << 300000;
-        QTest::newRow("a text of an arena") << u"arena"_qs << 70000;
-        // Copies of a text of the arena given to the shared text take the
-        // references the arena took ahead, also past a batch of them and
-        // after the arena moved on to another block.
-        QTest::newRow("one, from its arena") << u"from arena"_qs << 1;
-        QTest::newRow("many, from its arena") << u"from arena"_qs << 70000;
-        QTest::newRow("from its arena, then its next block") << u"arena moves on"_qs << 300;
-        QTest::newRow("a literal") << u"literal"_qs << 1000;
-        QTest::newRow("empty") << u"empty"_qs << 10;
+        // The copies given to empty strings in place (copyInto) instead of
+        // made as new ones.
+        QTest::addColumn<bool>("inPlace");
+        for (bool inPlace : { false, true }) {
+            const auto row = [&](const char* name) {
+                return &QTest::newRow(
+                    qPrintable(QString::fromLatin1(name) + (inPlace ? u", in place"_qs : QString())));
+            };
+            *row("none") << u"own"_qs << 0 << inPlace;
+            *row("one") << u"own"_qs << 1 << inPlace;
+            *row("a first batch and one") << u"own"_qs << 9 << inPlace;
+            *row("many batches") << u"own"_qs << 300000 << inPlace;
+            *row("a text of an arena") << u"arena"_qs << 70000 << inPlace;
+            // Copies of a text of the arena given to the shared text take the
+            // references the arena took ahead, also past a batch of them and
+            // after the arena moved on to another block.
+            *row("one, from its arena") << u"from arena"_qs << 1 << inPlace;
+            *row("many, from its arena") << u"from arena"_qs << 70000 << inPlace;
+            *row("from its arena, then its next block") << u"arena moves on"_qs << 300 << inPlace;
+            *row("a literal") << u"literal"_qs << 1000 << inPlace;
+            *row("empty") << u"empty"_qs << 10 << inPlace;
+        }
     }
     void sharedTextCopiesAreCountedExactly()
     {
         QFETCH(QString, kind);
         QFETCH(int, copies);
+        QFETCH(bool, inPlace);
         QString text = kind == u"literal" ? QStringLiteral("News")
             : kind == u"empty"            ? QString()
                                           : QString::fromLatin1("News").repeated(3);
@@ -233,7 +259,10 @@ private slots:
                 if (kind == u"arena moves on" && i == copies / 2)
                     for (int k = 0; k < 40; ++k)
                         others.push_back(arena->add(QString(4000, QChar(u'a' + k % 26))));
-                made.push_back(moved.copy());
+                if (inPlace)
+                    moved.copyInto(made.emplace_back());
+                else
+                    made.push_back(moved.copy());
             }
             QCOMPARE(moved.text(), text);
         }

@@ -699,7 +699,7 @@ WordKind urlKindOf(Utf8View url, const char* readEnd)
 
 // The kind's text ("live" for none), taken from a table: the three are
 // literals (no reference counts), so a copy is three words.
-const QString& kindText(WordKind k)
+VEXO_INLINE inline const QString& kindText(WordKind k)
 {
     static const std::array<QString, 3> kinds { kindLive(), kindMovie(), kindSeries() };
     return kinds[size_t(k)];
@@ -1532,7 +1532,7 @@ private:
             m_slots[i] = g;
         }
     }
-    void push(uint32_t group)
+    VEXO_INLINE void push(uint32_t group)
     {
         // A group that comes back after another one began: the items must move.
         if (group != m_lastGroup) {
@@ -1850,43 +1850,38 @@ struct AddressScan {
 
 #ifdef VEXO_AVX2_MASKS
     // The same, thirty-two bytes at a time, the first 128 bytes (where most
-    // addresses end) in four steps whatever the length of the line. Only the
-    // '/' followed by the first two letters of a path word are looked at.
+    // addresses end) in two pairs of steps: a line that ends within the
+    // first 64 bytes is left after the first pair. Only the '/' followed by
+    // the first two letters of a path word are looked at.
     __attribute__((target("avx2"), noinline)) void readWide(const char* p, qsizetype readable, char16_t* out)
     {
+        // (Read through a pointer the compiler cannot follow: it would make
+        // each constant in a register again.)
+        const char* k = kComparedBytes.data();
+        asm("" : "+r"(k));
         qsizetype i = 0;
         // Each step reads two bytes past its bytes (the two after a '/').
-        if (readable > 128 + 2) {
-            uint32_t newline[4], starts[4], highs[4];
-            for (int k = 0; k < 4; ++k)
-                highs[k] = wideStep(p + 32 * k, out + 32 * k, newline[k], starts[k]);
-            const uint64_t lowNewline = newline[0] | uint64_t(newline[1]) << 32;
-            const uint64_t highNewline = newline[2] | uint64_t(newline[3]) << 32;
-            uint64_t lowStarts = starts[0] | uint64_t(starts[1]) << 32;
-            uint64_t highStarts = starts[2] | uint64_t(starts[3]) << 32;
-            uint64_t lowHighs = highs[0] | uint64_t(highs[1]) << 32;
-            uint64_t highHighs = highs[2] | uint64_t(highs[3]) << 32;
-            if (lowNewline | highNewline) {
-                const qsizetype end
-                    = lowNewline ? __builtin_ctzll(lowNewline) : 64 + __builtin_ctzll(highNewline);
-                const uint64_t lowBefore = lowBits(end);
-                const uint64_t highBefore = end > 64 ? lowBits(end - 64) : 0;
-                lowStarts &= lowBefore;
-                highStarts &= highBefore;
-                high = ((lowHighs & lowBefore) | (highHighs & highBefore)) != 0;
-                size = end;
-            } else {
-                high = (lowHighs | highHighs) != 0;
-                i = 128;
-            }
-            pathWords(p, readable, 0, lowStarts);
-            pathWords(p, readable, 64, highStarts);
-            if (size >= 0)
+        for (; i < 128 && readable - i > 64 + 2; i += 64) {
+            uint32_t newline[2], starts[2];
+            const uint32_t low = wideStep(k, p + i, out + i, newline[0], starts[0]);
+            const uint32_t highs = wideStep(k, p + i + 32, out + i + 32, newline[1], starts[1]);
+            const uint64_t newlines = newline[0] | uint64_t(newline[1]) << 32;
+            const uint64_t places = starts[0] | uint64_t(starts[1]) << 32;
+            const uint64_t high64 = low | uint64_t(highs) << 32;
+            if (newlines) {
+                const int end = __builtin_ctzll(newlines);
+                const uint64_t before = (uint64_t(1) << end) - 1;
+                high |= (high64 & before) != 0;
+                pathWords(p, readable, i, places & before);
+                size = i + end;
                 return;
+            }
+            high |= high64 != 0;
+            pathWords(p, readable, i, places);
         }
         for (; i < kMostBytes && readable - i > 32 + 2; i += 32) {
             uint32_t newline, starts;
-            const uint32_t highs = wideStep(p + i, out + i, newline, starts);
+            const uint32_t highs = wideStep(k, p + i, out + i, newline, starts);
             if (step(p, readable, i, newline, starts, highs))
                 return;
         }
@@ -1894,32 +1889,52 @@ struct AddressScan {
 
     // The 32 bytes at p widened at out: the places of '\n', of the '/'
     // followed by two bytes that can begin a path word, and of the bytes
-    // outside ASCII. Reads two bytes past them.
+    // outside ASCII. Reads two bytes past them; k is kComparedBytes.
     __attribute__((target("avx2"), always_inline)) static uint32_t wideStep(
-        const char* p, char16_t* out, uint32_t& newline, uint32_t& starts)
+        const char* k, const char* p, char16_t* out, uint32_t& newline, uint32_t& starts)
     {
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(b)));
         _mm256_storeu_si256(
             reinterpret_cast<__m256i*>(out + 16), _mm256_cvtepu8_epi16(_mm256_extracti128_si256(b, 1)));
-        const __m256i caseBit = _mm256_set1_epi8(0x20);
+        const __m256i caseBit = bytes32<0x20>(k);
         const __m256i first
             = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1)), caseBit);
         const __m256i second
             = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2)), caseBit);
-        const auto is = [](__m256i v, char c) __attribute__((target("avx2"), always_inline))
-        {
-            return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c));
-        };
         // m(ovie), v(od), f(ilm), s(erie(s)), s(how)
-        const __m256i firsts = _mm256_or_si256(
-            _mm256_or_si256(is(first, 'm'), is(first, 'v')), _mm256_or_si256(is(first, 'f'), is(first, 's')));
-        const __m256i seconds = _mm256_or_si256(_mm256_or_si256(is(second, 'o'), is(second, 'i')),
-            _mm256_or_si256(is(second, 'e'), is(second, 'h')));
-        newline = uint32_t(_mm256_movemask_epi8(is(b, '\n')));
-        starts
-            = uint32_t(_mm256_movemask_epi8(_mm256_and_si256(is(b, '/'), _mm256_and_si256(firsts, seconds))));
+        const __m256i firsts = _mm256_or_si256(_mm256_or_si256(is<'m'>(k, first), is<'v'>(k, first)),
+            _mm256_or_si256(is<'f'>(k, first), is<'s'>(k, first)));
+        const __m256i seconds = _mm256_or_si256(_mm256_or_si256(is<'o'>(k, second), is<'i'>(k, second)),
+            _mm256_or_si256(is<'e'>(k, second), is<'h'>(k, second)));
+        newline = uint32_t(_mm256_movemask_epi8(is<'\n'>(k, b)));
+        starts = uint32_t(
+            _mm256_movemask_epi8(_mm256_and_si256(is<'/'>(k, b), _mm256_and_si256(firsts, seconds))));
         return uint32_t(_mm256_movemask_epi8(b));
+    }
+    // The bytes a step compares with, thirty-two of each, read from memory
+    // in place: made in registers, each takes three instructions per
+    // address, and they are too many to stay in registers anyway.
+    static constexpr char kCompared[] = "\x20\n/mvfsoieh";
+    alignas(32) static constexpr auto kComparedBytes = [] {
+        std::array<char, 32 * (sizeof kCompared - 1)> a {};
+        for (size_t i = 0; i < a.size(); ++i)
+            a[i] = kCompared[i / 32];
+        return a;
+    }();
+    // The bytes C as compared with, the table at k (kComparedBytes, read
+    // where the compiler cannot tell its contents).
+    template <char C> __attribute__((target("avx2"), always_inline)) static __m256i bytes32(const char* k)
+    {
+        constexpr size_t at = std::string_view(kCompared).find(C);
+        static_assert(at != std::string_view::npos);
+        return _mm256_load_si256(reinterpret_cast<const __m256i*>(k + 32 * at));
+    }
+    // The places of the bytes C in v.
+    template <char C>
+    __attribute__((target("avx2"), always_inline)) static __m256i is(const char* k, __m256i v)
+    {
+        return _mm256_cmpeq_epi8(v, bytes32<C>(k));
     }
 
     // The path words at the places of starts (bits from at on), until a
@@ -2126,7 +2141,10 @@ private:
         if (!m_pending)
             return;
         m_pending = false;
-        address(urlKindOf(line, m_textEnd), addText(m_arena, line, m_textEnd));
+        const WordKind urlKind = urlKindOf(line, m_textEnd);
+        ContentItem& item = newItem();
+        item.streamUrl = addText(m_arena, line, m_textEnd);
+        address(urlKind, item);
     }
 
 #ifdef __SSE2__
@@ -2177,23 +2195,40 @@ private:
                                                         : trimUtf8Ends(Utf8View(p, size_t(rawSize)));
         const qsizetype units
             = high ? decodeText(p, qsizetype(line.size()), out, m_textEnd) - out : qsizetype(line.size());
-        QString url = m_arena.finish(units);
+        ContentItem& item = newItem();
+        m_arena.finishInto(item.streamUrl, units);
         ++m_lineIndex;
         m_pending = false;
-        address(movie ? WordKind::movie : series ? WordKind::series : WordKind::none, std::move(url));
+        address(movie ? WordKind::movie : series ? WordKind::series : WordKind::none, item);
         return p + rawSize;
     }
 #endif
 
-    // The item of the pending entry, whose address has the text url and the
-    // path words urlKind.
-    void address(WordKind urlKind, QString url)
+    // A new item at the end of the list, its members empty, each set up on
+    // its own (an item made as ContentItem() is zeroed whole first, and then
+    // its members are set up all the same).
+    ContentItem& newItem()
     {
-        static const QString kUnknown = QStringLiteral("Unknown");
+#if defined(__cpp_aggregate_paren_init)
+        // A text member is made by the conversion, in place.
+        struct EmptyText {
+            operator QString() const noexcept { return QString(); }
+        };
+        const EmptyText e;
+        return m_items.emplace_back(e, e, e, std::nullopt, e, std::nullopt, e, nullptr);
+#else
+        return m_items.emplace_back();
+#endif
+    }
+
+    // The rest of the item of the pending entry, whose address (the first
+    // line after #EXTINF: that is neither empty nor a directive) is in item
+    // and has the path words urlKind. The other members of item are empty:
+    // each is written once, in place.
+    void address(WordKind urlKind, ContentItem& item)
+    {
         const ExtinfFields& entry = m_entry;
 
-        // The address: the first line after #EXTINF: that is neither empty
-        // nor a directive.
         std::optional<Utf8View> group = entry.groupTitle;
         if (!group && m_currentGroup)
             group = m_currentGroup;
@@ -2207,51 +2242,41 @@ private:
         m_arena.beginTexts(
             qsizetype(entry.title.size() + logoText.size()) + headSize + kIdUnits + 2 + kEntryTextSlack, 3);
 
-        QString name = entry.title.empty() ? QString(kUnknown) : entryText(entry.title);
+        if (entry.title.empty())
+            item.name = QStringLiteral("Unknown");
+        else
+            entryText(item.name, entry.title);
 
         WordKind kind = urlKind;
         if (kind == WordKind::none && facts)
             kind = facts->words;
         if (kind == WordKind::none)
             kind = wordKindOf(entry.title, m_textEnd);
-        QString type = kindText(kind);
+        // (A literal: its copy counts no reference.)
+        std::construct_at(&item.type, kindText(kind));
 
-        QString category;
-        std::optional<QString> categoryId;
         if (facts && facts->usable) {
-            category = facts->category.copy();
-            categoryId.emplace(facts->group.copy());
+            facts->category.copyInto(item.category);
+            facts->group.copyInto(item.categoryId.emplace());
             if (m_categoryGroups)
-                m_categoryGroups->addShared(category, facts->categoryGroup);
+                m_categoryGroups->addShared(item.category, facts->categoryGroup);
         } else {
-            category = m3u_naming::categoryOfUngroupedTitle(type, name);
+            item.category = m3u_naming::categoryOfUngroupedTitle(item.type, item.name);
             if (m_categoryGroups)
-                m_categoryGroups->addOwn(category);
+                m_categoryGroups->addOwn(item.category);
         }
 
-        QString id;
         {
             char16_t* const out = m_arena.next();
             char16_t* at
                 = entry.tvgId ? decodeEntryText(entry.tvgId->data(), headSize, out, m_textEnd) : copyNow(out);
             *at++ = u'_';
             at = writeNumber(at, m_entryLine);
-            id = m_arena.finishTaken(at - out);
+            m_arena.finishTakenInto(item.id, at - out);
         }
 
-        std::optional<QString> logo;
         if (entry.tvgLogo || entry.logo)
-            logo.emplace(entryText(logoText));
-
-            // Each member written once, in place in the list (compilers without
-            // parenthesised aggregate initialisation build the item and move it).
-#if defined(__cpp_aggregate_paren_init)
-        m_items.emplace_back(std::move(id), std::move(name), std::move(url), std::move(logo),
-            std::move(category), std::move(categoryId), std::move(type), ExtraData());
-#else
-        m_items.push_back(ContentItem { std::move(id), std::move(name), std::move(url), std::move(logo),
-            std::move(category), std::move(categoryId), std::move(type), ExtraData() });
-#endif
+            entryText(item.logoUrl.emplace(), logoText);
     }
 
     // The length of the time text of the ids (m_nowText), written at its
@@ -2292,11 +2317,12 @@ private:
         std::memcpy(out, m_nowText, sizeof m_nowText);
         return out + m_nowSize;
     }
-    // The valid UTF-8 s as the next text of the room taken by address().
-    QString entryText(Utf8View s)
+    // The valid UTF-8 s as the next text of the room taken by address(),
+    // given to text (empty).
+    void entryText(QString& text, Utf8View s)
     {
         char16_t* const out = m_arena.next();
-        return m_arena.finishTaken(decodeEntryText(s.data(), qsizetype(s.size()), out, m_textEnd) - out);
+        m_arena.finishTakenInto(text, decodeEntryText(s.data(), qsizetype(s.size()), out, m_textEnd) - out);
     }
 
     // The '_' and the line number after an id's head.

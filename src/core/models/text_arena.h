@@ -98,6 +98,31 @@ public:
         return QString(QString::DataPointer(some ? m_block : nullptr, some ? text : nullptr, used));
     }
 
+    // finish and finishTaken giving the text to text, which must be empty as
+    // QString() is: its parts are set in place, with no QString in between
+    // to set up, move and drop. An empty text leaves it as it is.
+    void finishInto(QString& text, qsizetype used)
+    {
+        if (used == 0)
+            return;
+        char16_t* const at = m_at;
+        at[used] = 0;
+        m_at = at + used + 1;
+        if (m_spareReferences == 0) [[unlikely]]
+            takeReferences();
+        --m_spareReferences;
+        place(text, m_block, at, used);
+    }
+    void finishTakenInto(QString& text, qsizetype used)
+    {
+        char16_t* const at = m_at;
+        at[used] = 0;
+        const bool some = used != 0;
+        m_at = some ? at + used + 1 : at;
+        m_spareReferences -= int(some);
+        place(text, some ? m_block : nullptr, some ? at : nullptr, used);
+    }
+
     // Appends the UTF-8 (valid) at out, returns the end of what was written.
     // At most size units are written.
     static char16_t* decodeUtf8(const char* data, qsizetype size, char16_t* out)
@@ -151,6 +176,15 @@ public:
     }
 
 private:
+    // The parts of the empty text set to those of a text of block.
+    static void place(QString& text, QTypedArrayData<char16_t>* block, char16_t* at, qsizetype used)
+    {
+        QString::DataPointer& d = text.data_ptr();
+        Q_ASSERT(!d.d_ptr() && !d.data());
+        d.d = block;
+        d.ptr = at;
+        d.size = used;
+    }
     void makeRoom(qsizetype maxUnits);
     void takeReferences();
     void newBlock(qsizetype minUnits);
@@ -237,6 +271,22 @@ public:
             takeBatch();
         --m_spare;
         return QString(QString::DataPointer(d.d_ptr(), d.data(), d.size));
+    }
+    // The same given to text, which must be empty as QString() is: its parts
+    // are set in place (no QString in between).
+    void copyInto(QString& text)
+    {
+        const QString::DataPointer& d = m_text.data_ptr();
+        if (d.d) {
+            if (m_spare == 0) [[unlikely]]
+                takeBatch();
+            --m_spare;
+        }
+        QString::DataPointer& to = text.data_ptr();
+        Q_ASSERT(!to.d_ptr() && !to.data());
+        to.d = d.d;
+        to.ptr = d.ptr;
+        to.size = d.size;
     }
 
 private:
