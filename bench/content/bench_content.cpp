@@ -11,6 +11,11 @@
 //   bench_content --raw FILE...        for each file one JSON line with the
 //                                      best raw parse (bytes in memory to
 //                                      items); bench/side_by_side.py reads it
+//   bench_content --raw --runs N FILE...
+//                                      the same with exactly N parses a file
+//                                      (for instruction counts under
+//                                      valgrind, which the time budget would
+//                                      make vary)
 //   bench_content --whole FILE...      the whole path alone (no raw parse
 //                                      after it), for profiles and repeated
 //                                      runs
@@ -652,7 +657,7 @@ RawParse bestRawParse(const QByteArray& body, int minRuns, double budget)
 
 // One JSON line per file: entries, bytes and the best raw parse time (for
 // bench/side_by_side.py).
-int runRaw(const QStringList& files)
+int runRaw(const QStringList& files, int exactRuns)
 {
     int failures = 0;
     for (const QString& path : files) {
@@ -663,7 +668,7 @@ int runRaw(const QStringList& files)
             continue;
         }
         const QByteArray body = f.readAll();
-        const RawParse r = bestRawParse(body, 3, 2.0);
+        const RawParse r = exactRuns > 0 ? bestRawParse(body, exactRuns, 0.0) : bestRawParse(body, 3, 2.0);
         std::printf("{\"file\":\"%s\",\"entries\":%zu,\"bytes\":%lld,\"seconds\":%.9f,\"first_seconds\":%.9f,"
                     "\"runs\":%d}\n",
             qPrintable(QString(path).replace(u'\\', u"\\\\"_qs).replace(u'"', u"\\\""_qs)), r.entries,
@@ -793,6 +798,7 @@ int main(int argc, char** argv)
     bool raw = false;
     bool stream = false;
     bool wholeOnly = false;
+    int exactRuns = 0;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         if ((a == u"--write" || a == u"--write-heavy" || a == u"--write-collection") && i + 2 < argc) {
@@ -809,6 +815,8 @@ int main(int argc, char** argv)
             summary = true;
         else if (a == u"--raw")
             raw = true;
+        else if (a == u"--runs" && i + 1 < argc)
+            exactRuns = QString::fromLocal8Bit(argv[++i]).toInt();
         else if (a == u"--stream")
             stream = true;
         else if (a == u"--whole")
@@ -817,7 +825,7 @@ int main(int argc, char** argv)
             files << a;
     }
     if (raw)
-        return runRaw(files);
+        return runRaw(files, exactRuns);
     if (stream)
         return runStream(files);
     if (!files.isEmpty())

@@ -1200,9 +1200,12 @@ VEXO_INLINE inline unsigned keySlot(const char* eq)
 // looked for by its last bytes.
 struct KeyMemo {
     struct Known {
-        __m128i mask = _mm_setzero_si128();
-        __m128i bytes = _mm_set1_epi8(char(0xFF)); // matches nothing under no mask
-        size_t field = kFieldAt[0]; // where in ExtinfFields the value goes
+        __m128i mask;
+        __m128i bytes;
+        size_t field; // where in ExtinfFields the value goes
+
+        // A key that matches nothing (all bytes set, under no mask).
+        static Known none() { return { _mm_setzero_si128(), _mm_set1_epi8(char(0xFF)), kFieldAt[0] }; }
 
         VEXO_INLINE bool matches(__m128i before) const
         {
@@ -1212,7 +1215,17 @@ struct KeyMemo {
     static constexpr int kPlaces = 16;
     static constexpr int kLastBytes = 64;
     Known byPlace[kPlaces]; // by the pair's place in the line
-    Known byLastBytes[kLastBytes]; // by lastBytesOf
+    // By lastBytesOf; only the slots whose bit is set in lastKnown are
+    // written (a parse of a few lines then sets up no more than it uses).
+    Known byLastBytes[kLastBytes];
+    uint64_t lastKnown = 0;
+    static_assert(kLastBytes <= 64);
+
+    KeyMemo()
+    {
+        for (Known& k : byPlace)
+            k = Known::none();
+    }
 
     // Where the key that ends at the '=' that ends before is kept by its
     // last five bytes (with the byte before a shorter key).
@@ -1238,14 +1251,11 @@ struct KeyMemo {
                 _mm_cmpeq_epi8(before, _mm_set1_epi8('_')), _mm_cmpeq_epi8(before, _mm_set1_epi8('-'))));
         const unsigned others = ~unsigned(_mm_movemask_epi8(keyBytes)) & 0x7FFFu;
         if (!others)
-            return Known();
+            return Known::none();
         // The byte before the key, the key and the '='.
         const int from = 31 - __builtin_clz(others);
-        Known k;
-        k.mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFromOn + 16 - from));
-        k.bytes = _mm_and_si128(before, k.mask);
-        k.field = field;
-        return k;
+        const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFromOn + 16 - from));
+        return { mask, _mm_and_si128(before, mask), field };
     }
 
     // The field of the key of the pair at place, whose key ends at eq (the
@@ -1254,13 +1264,15 @@ struct KeyMemo {
     // the pair is no attribute.
     [[gnu::noinline]] size_t fieldOf(int place, const char* eq, __m128i before, bool& attributes)
     {
-        Known& byLast = byLastBytes[lastBytesOf(before)];
-        if (!byLast.matches(before)) {
+        const unsigned slot = lastBytesOf(before);
+        Known& byLast = byLastBytes[slot];
+        if (!((lastKnown >> slot) & 1) || !byLast.matches(before)) {
             const bool attribute = (eq[0] == '=') & kKeyByte[static_cast<unsigned char>(eq[-1])];
             attributes &= attribute;
             const size_t field = kFieldAt[keySlot(eq)];
             if (attribute) {
                 byLast = knownOf(before, field);
+                lastKnown |= uint64_t(1) << slot;
                 byPlace[place] = byLast;
             }
             return field;
