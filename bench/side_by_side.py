@@ -5,16 +5,17 @@ scratch folder with npm), on every file given and on generated lists.
 
     bench/side_by_side.py [--build DIR] [--scratch DIR] [--sizes 10000,100000,600000]
                           [--heavy 500,5000,100000] [--collection 500,2000,10000]
-                          [--no-corpus] [--cpu N] [FILE...]
+                          [--no-corpus] [--cpu N] [--rounds N] [FILE...]
 
 Each parser is timed at its best of several runs over the text in memory
 (ours from the UTF-8 bytes, the peers from the decoded string). Prints one
 table: entries, entries/s of each (by the entries each reports), and the
 ratio of the faster peer's time to ours.
 
-Both sides run pinned to the same CPU (--cpu, by default the first one this
-process may use), so a virtual CPU that its host runs slower, or a busy one,
-slows both alike instead of one side at random.
+Ours and the peers take turns (--rounds, 3 by default), each keeping its
+best time per file, and both sides run pinned to the same CPU (--cpu, by
+default the first one this process may use), so a virtual CPU that its host
+runs slower, or a busy one, slows both alike instead of one side at random.
 """
 import argparse
 import json
@@ -45,6 +46,7 @@ def main():
     )
     ap.add_argument("--no-corpus", action="store_true", help="leave out ../shared/corpus/m3u")
     ap.add_argument("--cpu", type=int, default=None, help="the CPU both sides run on (default: the first allowed)")
+    ap.add_argument("--rounds", type=int, default=3, help="turns of ours and the peers, best of all per file")
     args = ap.parse_args()
     cpu = args.cpu if args.cpu is not None else min(os.sched_getaffinity(0))
 
@@ -81,13 +83,27 @@ def main():
             files.append(path)
 
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-    ours = {r["file"]: r for r in run_json_lines([bench, "--raw"] + files, env, cpu)}
+    # Ours and the peers take turns, round after round, and each keeps its
+    # best time per file: a virtual CPU whose speed drifts over minutes then
+    # slows both sides alike instead of whichever ran in the slow minutes.
+    ours = {}
     peers = {}
-    for r in run_json_lines(["node", "--max-old-space-size=8192", os.path.join(scratch, "peer_parse.mjs")] + files, cpu=cpu):
-        peers.setdefault(r["file"], {})[r["peer"]] = r
+
+    def keep_best(table, r):
+        if r["file"] not in table or r["seconds"] < table[r["file"]]["seconds"]:
+            table[r["file"]] = r
+
+    for _ in range(max(1, args.rounds)):
+        for r in run_json_lines([bench, "--raw"] + files, env, cpu):
+            keep_best(ours, r)
+        for r in run_json_lines(
+            ["node", "--max-old-space-size=8192", os.path.join(scratch, "peer_parse.mjs")] + files, cpu=cpu
+        ):
+            # Per file, each peer's best (keyed by the peer's name).
+            keep_best(peers.setdefault(r["file"], {}), dict(r, file=r["peer"]))
 
     names = ["@iptv/playlist", "iptv-playlist-parser"]
-    print(f"both sides on CPU {cpu}\n")
+    print(f"both sides on CPU {cpu}, best of {max(1, args.rounds)} rounds each\n")
     head = f"{'file':<44} {'entries':>8} {'MB':>7} {'ours/s':>12} " + " ".join(f"{n + '/s':>24}" for n in names)
     print(head + f" {'ratio':>7}")
     print("-" * len(head + "        "))
