@@ -2403,6 +2403,20 @@ struct ShortText {
 constexpr size_t kShortText = 4096;
 
 #ifdef __SSE2__
+// Counts the "#EXTINF:" texts that begin at the '#'s of a block: bit k of
+// hashes for the byte b[k], with eight bytes readable after each (past the
+// text's end a copy holds zeros, so no "#EXTINF:" runs over it).
+VEXO_INLINE inline void countDirectivesAt(size_t& count, const char* b, uint64_t hashes)
+{
+    uint64_t directive;
+    std::memcpy(&directive, "#EXTINF:", 8);
+    for (; hashes; hashes &= hashes - 1) {
+        uint64_t w;
+        std::memcpy(&w, b + __builtin_ctzll(hashes), 8);
+        count += w == directive;
+    }
+}
+
 // The look at one step of 64 bytes of a short text: the bytes outside ASCII
 // (outside, bit k for the byte at i + k) and its '#'s (hashes), whose bytes
 // are read at b (the text, or a copy of its last bytes with zeros after
@@ -2426,14 +2440,7 @@ struct ShortLook {
                 return false; // not valid: the validator and the repair look at it
             checkedTo = at + len;
         }
-        uint64_t directive;
-        std::memcpy(&directive, "#EXTINF:", 8);
-        for (; hashes; hashes &= hashes - 1) {
-            // Past the text's end a copy holds zeros: no "#EXTINF:" runs over it.
-            uint64_t w;
-            std::memcpy(&w, b + __builtin_ctzll(hashes), 8);
-            count += w == directive;
-        }
+        countDirectivesAt(count, b, hashes);
         return true;
     }
 };
@@ -2618,13 +2625,7 @@ VEXO_AVX2_STEP void step(Check& c, size_t& count, const char* b)
     const __m256i hash = _mm256_set1_epi8('#');
     uint64_t hashes = uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, hash))))
         | uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, hash)))) << 32;
-    uint64_t directive;
-    std::memcpy(&directive, "#EXTINF:", 8);
-    for (; hashes; hashes &= hashes - 1) {
-        uint64_t w;
-        std::memcpy(&w, b + __builtin_ctzll(hashes), 8);
-        count += w == directive;
-    }
+    countDirectivesAt(count, b, hashes);
     if (!_mm256_movemask_epi8(_mm256_or_si256(lo, hi))) [[likely]] {
         // ASCII ends no sequence: one left open before is wrong.
         c.wrong = _mm256_or_si256(c.wrong, c.open);
@@ -2666,21 +2667,15 @@ __attribute__((target("avx2,bmi"), noinline)) size_t countExtinfWide(Utf8View te
 {
     const char* const p = text.data();
     const size_t n = text.size();
-    uint64_t directive;
-    std::memcpy(&directive, "#EXTINF:", 8);
     const __m256i hash = _mm256_set1_epi8('#');
     size_t count = 0;
     const auto step = [&](const char* b) __attribute__((target("avx2,bmi"), always_inline))
     {
         const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
         const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 32));
-        uint64_t hashes = uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, hash))))
-            | uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, hash)))) << 32;
-        for (; hashes; hashes &= hashes - 1) {
-            uint64_t w;
-            std::memcpy(&w, b + __builtin_ctzll(hashes), 8);
-            count += w == directive;
-        }
+        countDirectivesAt(count, b,
+            uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, hash))))
+                | uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, hash)))) << 32);
     };
     size_t i = 0;
     for (; n - i >= 72; i += 64)
@@ -2704,18 +2699,12 @@ size_t countExtinf(Utf8View text)
     // Sixteen places at a time, each '#' looked at closer.
     const char* const p = text.data();
     const size_t n = text.size();
-    uint64_t directive;
-    std::memcpy(&directive, "#EXTINF:", 8);
     const __m128i hash = _mm_set1_epi8('#');
     size_t count = 0;
     const auto step = [&](const char* b) {
-        for (auto m = unsigned(_mm_movemask_epi8(
-                 _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), hash)));
-             m; m &= m - 1) {
-            uint64_t w;
-            std::memcpy(&w, b + __builtin_ctz(m), 8);
-            count += w == directive;
-        }
+        countDirectivesAt(count, b,
+            unsigned(_mm_movemask_epi8(
+                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), hash))));
     };
     size_t i = 0;
     for (; n - i >= 24; i += 16)
