@@ -11,6 +11,7 @@
 #include "relay_rig.h"
 #include "storage/storage_fixture.h"
 #include "subtitles/player_subtitles.h"
+#include "support/drain_events.h"
 #include "support/fake_relay.h"
 #include "support/memory_language.h"
 #include "support/test_timings.h"
@@ -150,7 +151,9 @@ struct Fixture {
         state->dispose();
         state.reset();
         engine = nullptr;
-        QTest::qWait(5);
+        // Work the test left running (a delay write waiting for the engine's
+        // reply, the coroutines behind it) ends here, not unrun at exit.
+        test::drainEvents();
     }
     void playing(qint64 durationUs, qint64 positionUs = 0)
     {
