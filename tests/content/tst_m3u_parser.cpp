@@ -38,6 +38,7 @@ private slots:
     void idsCarryTheTimeInDecimal_data();
     void idsCarryTheTimeInDecimal();
     void extgrpSetsGroupOfLaterEntries();
+    void textEndsOutsideAscii();
     void directivesBeforeTheAddress_data();
     void directivesBeforeTheAddress();
     void entriesWithoutAddress();
@@ -213,6 +214,39 @@ void M3uParserTest::extgrpSetsGroupOfLaterEntries()
     QCOMPARE(groupOf["Two"], QStringLiteral("Sports"));
     QCOMPARE(groupOf["Three"], QStringLiteral("Kids"));
     QCOMPARE(groupOf["Four"], QStringLiteral("Music"));
+}
+
+void M3uParserTest::textEndsOutsideAscii()
+{
+    // Titles and #EXTGRP groups that begin and end with each kind of
+    // character: ASCII, letters of two, three and four bytes, and white
+    // space outside ASCII of two bytes (U+00A0, U+0085) and three (U+1680,
+    // U+2003, U+3000), next to a letter of the same lead byte (U+00E9,
+    // U+2116, U+3042). Both are trimmed as QString::trimmed does.
+    static const char16_t* const kEnds[] = { u"a", u" ", u"\u00E9", u"\u00A0", u"\u0085", u"\u0639",
+        u"\u4E2D", u"\u0E01", u"\u1680", u"\u2003", u"\u2116", u"\u3000", u"\u3042", u"\U0001F4FA",
+        u"\u00E9\u00A0", u"\u3042\u3000", u"\U0001F4FA\u2003" };
+    QString text = QStringLiteral("#EXTM3U\n");
+    QStringList expected;
+    for (const char16_t* first : kEnds)
+        for (const char16_t* last : kEnds) {
+            const QString t = QString::fromUtf16(first) + QStringLiteral("News") + QString::fromUtf16(last);
+            text += QStringLiteral("#EXTGRP:") + t + QStringLiteral("\n#EXTINF:-1,") + t
+                + QStringLiteral("\nhttp://h/") + QString::number(expected.size()) + u'\n';
+            expected << t.trimmed();
+        }
+    const ItemVector items = parseM3u(text, kNow);
+    QCOMPARE(items.size(), size_t(expected.size()));
+    QMap<QString, QString> nameOf, groupOf;
+    for (const auto& it : items) {
+        nameOf[it.streamUrl] = it.name;
+        groupOf[it.streamUrl] = it.categoryId.value_or(QString());
+    }
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        const QString url = QStringLiteral("http://h/") + QString::number(i);
+        QCOMPARE(nameOf[url], expected[i]);
+        QCOMPARE(groupOf[url], expected[i]);
+    }
 }
 
 void M3uParserTest::directivesBeforeTheAddress_data()

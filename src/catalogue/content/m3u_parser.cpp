@@ -155,13 +155,40 @@ Utf8View trimUtf8Ends(Utf8View s)
     }
     return Utf8View(s.data() + b, e - b);
 }
+// Whether the valid UTF-8 s (not empty) begins and ends with a character
+// that is no white space, told by the bytes at its ends: printable ASCII, or
+// a sequence whose lead byte begins no white space (mayBeSpace). The last
+// sequence is told by a lead byte among the last three bytes (a sequence of
+// two or three bytes; one of four goes to the full trim).
+inline bool hasVisibleEnds(Utf8View s)
+{
+    const auto* d = reinterpret_cast<const unsigned char*>(s.data());
+    const size_t n = s.size();
+    const unsigned first = d[0], last = d[n - 1];
+    if (first <= ' ' || (first >= 0x80 && mayBeSpace(static_cast<unsigned char>(first))))
+        return false;
+    if (last < 0x80)
+        return last > ' ';
+    // A continuation byte: the lead byte before it, or before the one
+    // before it.
+    if (n < 2)
+        return false;
+    const unsigned before = d[n - 2];
+    if (before >= 0xC0)
+        return before < 0xE0 && before != 0xC2;
+    return n >= 3 && d[n - 3] >= 0xE0 && d[n - 3] < 0xF0 && !mayBeSpace(d[n - 3]);
+}
+
 VEXO_INLINE inline Utf8View trimUtf8(Utf8View s)
 {
-    // Mostly both ends are printable ASCII: nothing to trim.
+    // Mostly both ends are printable ASCII, or letters outside ASCII that
+    // are no white space: nothing to trim.
     if (!s.empty()) {
         const auto first = static_cast<unsigned char>(s.front());
         const auto last = static_cast<unsigned char>(s.back());
         if (first > ' ' && first < 0x80 && last > ' ' && last < 0x80)
+            return s;
+        if (hasVisibleEnds(s))
             return s;
     }
     return trimUtf8Ends(s);
