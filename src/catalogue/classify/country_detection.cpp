@@ -982,10 +982,12 @@ const QString* codeOfAsciiScan(const Tables& t, QStringView upper, const AsciiNa
 
 // The country (as countryCodeOf) and the genre of a name of at most
 // kShortName units whose units all agree (see FoldBlock), from one pass over
-// its folded form; false for a name with a unit that does not.
+// its folded form; false for a name with a unit that does not (code and
+// genre are then left as they were).
 constexpr qsizetype kShortName = 128;
 
-bool shortNameFactsOf(const Tables& t, QStringView name, const QString*& code, int& genre)
+[[gnu::always_inline]] inline bool shortNameFactsOf(
+    const Tables& t, QStringView name, const QString*& code, int& genre)
 {
     const qsizetype n = name.size();
     Q_ASSERT(n <= kShortName);
@@ -1266,15 +1268,7 @@ const QString* countryCodeOfAscii(QStringView upper, const AsciiNameScan& scan)
 
 bool shortNameFacts(QStringView name, const QString*& code, int& genre)
 {
-    if (name.size() > kShortName)
-        return false;
-    const QString* c = nullptr;
-    int g = -1;
-    if (!shortNameFactsOf(tables(), name, c, g))
-        return false;
-    code = c;
-    genre = g;
-    return true;
+    return name.size() <= kShortName && shortNameFactsOf(tables(), name, code, genre);
 }
 
 bool isRegionCode(QStringView code)
