@@ -39,6 +39,7 @@ private slots:
     void idsCarryTheTimeInDecimal();
     void extgrpSetsGroupOfLaterEntries();
     void textEndsOutsideAscii();
+    void titlesOfTwoByteLetters();
     void directivesBeforeTheAddress_data();
     void directivesBeforeTheAddress();
     void entriesWithoutAddress();
@@ -246,6 +247,41 @@ void M3uParserTest::textEndsOutsideAscii()
         const QString url = QStringLiteral("http://h/") + QString::number(i);
         QCOMPARE(nameOf[url], expected[i]);
         QCOMPARE(groupOf[url], expected[i]);
+    }
+}
+
+void M3uParserTest::titlesOfTwoByteLetters()
+{
+    // Titles of letters of two bytes (Cyrillic, Arabic, Latin) and ASCII,
+    // moved by every shift across the steps of sixteen bytes (a lead byte
+    // at each place, also the last of a step), of every length to 70 bytes,
+    // some with a letter of three or four bytes after them.
+    static const char16_t* const kTails[] = { u"", u"\u4E2D", u"\U0001F4FA x", u"1" };
+    const QString letters = QStringLiteral("\u0434\u00E9 \u0639\u0631\u0628\u064A\u0629 Ab\u0416\u0645");
+    QString text = QStringLiteral("#EXTM3U\n");
+    QStringList expected, ids;
+    for (int shift = 0; shift < 18; ++shift)
+        for (int count = 1; count <= 2 * letters.size(); count += 3)
+            for (const char16_t* tail : kTails) {
+                QString t = QString(shift, u'x');
+                for (int k = 0; k < count; ++k)
+                    t += letters[k % letters.size()];
+                t += QString::fromUtf16(tail);
+                text += QStringLiteral("#EXTINF:-1 tvg-id=\"") + t + QStringLiteral("\",") + t
+                    + QStringLiteral("\nhttp://h/") + QString::number(expected.size()) + u'\n';
+                expected << t.trimmed();
+                ids << t + u'_' + QString::number(2 * expected.size() - 1);
+            }
+    const ItemVector items = parseM3u(text, kNow);
+    QCOMPARE(items.size(), size_t(expected.size()));
+    QMap<QString, const ContentItem*> by;
+    for (const auto& it : items)
+        by[it.streamUrl] = &it;
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        const ContentItem* it = by.value(QStringLiteral("http://h/") + QString::number(i));
+        QVERIFY(it);
+        QCOMPARE(it->name, expected[i]);
+        QCOMPARE(it->id, ids[i]);
     }
 }
 

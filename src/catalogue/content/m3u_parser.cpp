@@ -2017,6 +2017,83 @@ private:
 constexpr qsizetype kEntryTextSlack = 128 + kDecodeSlack;
 
 #ifdef VEXO_AVX2_MASKS
+// For each set of eight kept 16-bit lanes (a bit per lane), the shuffle that
+// moves the kept lanes to the front in order (the rest zero).
+constexpr auto kKeptLanes = [] {
+    std::array<std::array<std::uint8_t, 16>, 256> t {};
+    for (unsigned m = 0; m < 256; ++m) {
+        unsigned j = 0;
+        for (unsigned lane = 0; lane < 8; ++lane)
+            if (m & (1u << lane)) {
+                t[m][2 * j] = std::uint8_t(2 * lane);
+                t[m][2 * j + 1] = std::uint8_t(2 * lane + 1);
+                ++j;
+            }
+        for (; j < 8; ++j)
+            t[m][2 * j] = t[m][2 * j + 1] = 0x80;
+    }
+    return t;
+}();
+
+// The eight units of the bytes of one half of a step (b, and next, the
+// bytes one place after them, both widened): a lead byte's unit is that of
+// its two-byte sequence, any other byte's its own value (a continuation
+// byte's is dropped after).
+VEXO_AVX2_INLINE __m128i twoByteUnits(__m128i b, __m128i next)
+{
+    const __m128i two = _mm_or_si128(
+        _mm_slli_epi16(_mm_and_si128(b, _mm_set1_epi16(0x1F)), 6), _mm_and_si128(next, _mm_set1_epi16(0x3F)));
+    return _mm_blendv_epi8(b, two, _mm_cmpgt_epi16(b, _mm_set1_epi16(0xBF)));
+}
+
+// Decodes the valid UTF-8 [p, end) at out as TextArena::decodeUtf8Reading
+// does (p at the start of a sequence), sixteen bytes a step while they hold
+// ASCII and sequences of two bytes only (the scripts of two-byte letters:
+// Arabic, Cyrillic, Greek, Hebrew, ...): each byte's unit made at its place,
+// then the continuation bytes' units dropped by a shuffle per eight. A step
+// ends before a lead byte that is its last byte (its sequence is the next
+// step's). At the first sequence of three or four bytes, or where sixteen
+// bytes cannot be read, the rest is decoded by decodeUtf8Reading. Writes up
+// to fifteen units past the end it returns.
+VEXO_AVX2_INLINE char16_t* decodeTwoByteText(
+    const char* p, const char* end, char16_t* out, const char* readEnd)
+{
+    const __m128i zero = _mm_setzero_si128();
+    while (p < end && readEnd - p >= 17) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const qsizetype left = end - p;
+        unsigned inText = left >= 16 ? 0xFFFFu : (1u << left) - 1;
+        const unsigned wide
+            = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(b, _mm_set1_epi8(char(0xE0))), b)))
+            & inText;
+        if (wide)
+            break;
+        const unsigned cont = unsigned(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_and_si128(b, _mm_set1_epi8(char(0xC0))), _mm_set1_epi8(char(0x80)))));
+        const unsigned high = unsigned(_mm_movemask_epi8(b));
+        // A lead byte at the step's last place: its sequence is left for
+        // the next step.
+        const unsigned last = 1u << (31 - __builtin_clz(inText));
+        if (high & ~cont & last)
+            inText &= ~last;
+        const unsigned kept = inText & ~cont;
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        const __m128i low = twoByteUnits(_mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(next, zero));
+        const __m128i hi = twoByteUnits(_mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(next, zero));
+        const unsigned keptLow = kept & 0xFF, keptHigh = kept >> 8;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+            _mm_shuffle_epi8(
+                low, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeptLanes[keptLow].data()))));
+        out += __builtin_popcount(keptLow);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+            _mm_shuffle_epi8(
+                hi, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeptLanes[keptHigh].data()))));
+        out += __builtin_popcount(keptHigh);
+        p += __builtin_popcount(inText);
+    }
+    return p < end ? TextArena::decodeUtf8Reading(p, end, out, readEnd) : out;
+}
+
 // decodeText with the texts of up to 128 bytes widened in one, two or four
 // steps of 32 bytes whatever their length (no loop whose end depends on the
 // text): writes up to 128 units past out, or 15 past the end it returns.
@@ -2047,7 +2124,7 @@ __attribute__((target("avx2"), noinline)) char16_t* decodeTextWide(
     } else {
         return decodeText(p, size, out, readEnd);
     }
-    return TextArena::decodeUtf8Reading(p + ascii, p + size, out + ascii, readEnd);
+    return decodeTwoByteText(p + ascii, p + size, out + ascii, readEnd);
 }
 
 #endif
