@@ -483,30 +483,39 @@ extern bool g_wideMasks; // whether the wide forms are used (below)
 // The same places, as one set of bits, in fewer steps where the processor
 // can shuffle bytes (every processor of the wide masks can). The first
 // three bytes of the words, each ORed with 0x20, make eight sets, one bit
-// of a byte each; a byte stands for a set at a place by its two halves,
-// each looked up in a table of sixteen (the sets whose byte at that place
-// has that half). A place is kept where some set has all three bytes there
-// by halves: a superset of the places where some word's bytes are. Here
-// for the thirty-two bytes at p, which may be read up to p + 33.
+// of a byte each, and the fourth byte of each word of four bytes or more
+// is that of its set (a set of a shorter word, "vod", has every byte
+// there); a byte stands for a set at a place by its two halves, each looked
+// up in a table of sixteen (the sets whose byte at that place has that
+// half). A place is kept where some set has all four bytes there by halves:
+// a superset of the places where some word's bytes are (the fourth rules
+// out most places of the Arabic article before a letter other than feh).
+// Here for the thirty-two bytes at p, which may be read up to p + 34.
 struct KindStartTables {
-    std::array<std::uint8_t, 16> low[3] {};
-    std::array<std::uint8_t, 16> high[3] {};
+    std::array<std::uint8_t, 16> low[4] {};
+    std::array<std::uint8_t, 16> high[4] {};
 };
 
 constexpr KindStartTables kKindStarts = [] {
-    // The sets: "mov", "fil", "cin", "vod", "ser" and "sea", "sho"; alef or
-    // alef with hamza (then feh), seen (then yeh); feh (then yeh), meem
-    // (then seen).
-    constexpr std::string_view kSets[8][2] = { { "mov", "" }, { "fil", "" }, { "cin", "" }, { "vod", "" },
-        { "ser", "sea" }, { "sho", "" }, { "\xD8\xA7\xD9", "\xD8\xA3\xD9" }, { "\xD8\xB3\xD9", "" } };
-    constexpr std::string_view kLastSet[] = { "\xD9\x81\xD9", "\xD9\x85\xD8" };
+    // The sets, with the fourth byte of their words: "movi", "film", "cine",
+    // "vod", "seri" and "seas", "show"; alef or alef with hamza, then feh;
+    // seen, then yeh; feh, then yeh, and meem, then seen.
+    constexpr std::string_view kSets[8][2]
+        = { { "movi", "" }, { "film", "" }, { "cine", "" }, { "vod", "" }, { "seri", "seas" }, { "show", "" },
+              { "\xD8\xA7\xD9\x81", "\xD8\xA3\xD9\x81" }, { "\xD8\xB3\xD9\x8A", "" } };
+    constexpr std::string_view kLastSet[] = { "\xD9\x81\xD9\x8A", "\xD9\x85\xD8\xB3" };
     KindStartTables t;
     const auto add = [&](std::string_view w, unsigned set) {
-        for (size_t k = 0; k < 3; ++k) {
+        for (size_t k = 0; k < w.size(); ++k) {
             const auto b = static_cast<unsigned char>(static_cast<unsigned char>(w[k]) | 0x20);
             t.low[k][b & 15] |= std::uint8_t(1u << set);
             t.high[k][b >> 4] |= std::uint8_t(1u << set);
         }
+        if (w.size() == 3)
+            for (size_t h = 0; h < 16; ++h) {
+                t.low[3][h] |= std::uint8_t(1u << set);
+                t.high[3][h] |= std::uint8_t(1u << set);
+            }
     };
     for (unsigned set = 0; set < 8; ++set)
         for (std::string_view w : kSets[set])
@@ -517,22 +526,26 @@ constexpr KindStartTables kKindStarts = [] {
     return t;
 }();
 
-__attribute__((target("avx2"), always_inline)) inline unsigned kindStartsWide(const char* p)
+// The sets whose byte at place k of their words the byte at p + k has, for
+// each of the thirty-two places at p.
+__attribute__((target("avx2"), always_inline)) inline __m256i kindSetsAt(const char* p, int k)
 {
-    const __m256i x20 = _mm256_set1_epi8(0x20), x0f = _mm256_set1_epi8(0x0F);
-    __m256i sets = _mm256_set1_epi8(char(0xFF));
-    for (int k = 0; k < 3; ++k) {
-        const __m256i b = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k)), x20);
-        const __m256i low = _mm256_shuffle_epi8(
-            _mm256_broadcastsi128_si256(
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKindStarts.low[k].data()))),
-            _mm256_and_si256(b, x0f));
-        const __m256i high = _mm256_shuffle_epi8(
-            _mm256_broadcastsi128_si256(
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKindStarts.high[k].data()))),
-            _mm256_and_si256(_mm256_srli_epi16(b, 4), x0f));
-        sets = _mm256_and_si256(sets, _mm256_and_si256(low, high));
-    }
+    const __m256i x0f = _mm256_set1_epi8(0x0F);
+    const __m256i b = _mm256_or_si256(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k)), _mm256_set1_epi8(0x20));
+    const __m256i low = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(_mm_loadu_si128(
+                                                reinterpret_cast<const __m128i*>(kKindStarts.low[k].data()))),
+        _mm256_and_si256(b, x0f));
+    const __m256i high = _mm256_shuffle_epi8(
+        _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKindStarts.high[k].data()))),
+        _mm256_and_si256(_mm256_srli_epi16(b, 4), x0f));
+    return _mm256_and_si256(low, high);
+}
+
+// The places of sets (as kindSetsAt), as bits.
+__attribute__((target("avx2"), always_inline)) inline unsigned placesOfSets(__m256i sets)
+{
     return ~unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(sets, _mm256_setzero_si256())));
 }
 
@@ -566,7 +579,7 @@ __attribute__((target("avx2"), always_inline)) inline unsigned kindStartsWide(co
 }
 
 // wordKindIn of text that can be read thirty-two bytes at a time up to
-// readEnd, with kindStartsWide (most texts have no place to look at).
+// readEnd, with kindSetsAt (most texts have no place to look at).
 __attribute__((target("avx2"), noinline)) WordKind wordKindInWide(
     const char* d, qsizetype n, const char* readEnd)
 {
@@ -574,9 +587,15 @@ __attribute__((target("avx2"), noinline)) WordKind wordKindInWide(
     qsizetype i = 0;
     const qsizetype inPlaceEnd = std::min<qsizetype>(n, readEnd - d - 34);
     for (; i < inPlaceEnd; i += 32) {
-        unsigned at = kindStartsWide(d + i);
+        // The first three bytes; the fourth only where they leave places
+        // (in most texts none).
+        const __m256i sets = _mm256_and_si256(
+            _mm256_and_si256(kindSetsAt(d + i, 0), kindSetsAt(d + i, 1)), kindSetsAt(d + i, 2));
+        unsigned at = placesOfSets(sets);
         if (n - i < 32)
             at &= (1u << (n - i)) - 1;
+        if (at) [[unlikely]]
+            at &= placesOfSets(_mm256_and_si256(sets, kindSetsAt(d + i, 3)));
         if (at) [[unlikely]] {
             const WordKind k = wordKindAtPlaces(d, n, i, at);
             if (k == WordKind::movie)
