@@ -194,6 +194,18 @@ VEXO_INLINE inline Utf8View trimUtf8(Utf8View s)
     return trimUtf8Ends(s);
 }
 
+// trimUtf8 of a text whose end is no white space (the rest of a trimmed
+// line): mostly its first byte tells that there is nothing to trim.
+VEXO_INLINE inline Utf8View trimUtf8Start(Utf8View s)
+{
+    if (!s.empty()) {
+        const auto first = static_cast<unsigned char>(s.front());
+        if (first > ' ' && (first < 0x80 || !mayBeSpace(first)))
+            return s;
+    }
+    return trimUtf8Ends(s);
+}
+
 // The first c in [p, end), or end. Most searches here end within a few
 // dozen bytes: the first 64 are looked at in place, sixteen at a time while
 // they lie before readEnd (the end of the whole text, which may be read past
@@ -2269,7 +2281,7 @@ private:
                 m_entryLine = i;
                 m_pending = true;
             } else if (line.size() >= 8 && sameBytes<8>(line.data(), "#EXTGRP:")) {
-                m_currentGroup = trimUtf8(Utf8View(line.data() + 8, line.size() - 8));
+                m_currentGroup = trimUtf8Start(Utf8View(line.data() + 8, line.size() - 8));
             }
             return;
         }
