@@ -352,7 +352,8 @@ struct Automaton {
     }
 };
 
-const Automaton& automaton()
+// Inline: each name's pass asks for it (a call per name otherwise).
+[[gnu::always_inline]] inline const Automaton& automaton()
 {
     static const Automaton a;
     return a;
