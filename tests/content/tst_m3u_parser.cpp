@@ -255,8 +255,10 @@ void M3uParserTest::titlesOfTwoByteLetters()
     // Titles of letters of two bytes (Cyrillic, Arabic, Latin) and ASCII,
     // moved by every shift across the steps of sixteen bytes (a lead byte
     // at each place, also the last of a step), of every length to 70 bytes,
-    // some with a letter of three or four bytes after them.
-    static const char16_t* const kTails[] = { u"", u"\u4E2D", u"\U0001F4FA x", u"1" };
+    // some with a letter of three or four bytes after them or with steps of
+    // ASCII only between them.
+    static const char16_t* const kTails[] = { u"", u"\u4E2D", u"\U0001F4FA x", u"1",
+        u" 0123456789 abcdefghij klmnopqrstuv \u0434 0123456789 abc" };
     const QString letters = QStringLiteral("\u0434\u00E9 \u0639\u0631\u0628\u064A\u0629 Ab\u0416\u0645");
     QString text = QStringLiteral("#EXTM3U\n");
     QStringList expected, ids;

@@ -2080,12 +2080,11 @@ VEXO_AVX2_INLINE __m128i twoByteUnits(__m128i b, __m128i next)
 // Decodes the valid UTF-8 [p, end) at out as TextArena::decodeUtf8Reading
 // does (p at the start of a sequence), sixteen bytes a step while they hold
 // ASCII and sequences of two bytes only (the scripts of two-byte letters:
-// Arabic, Cyrillic, Greek, Hebrew, ...): each byte's unit made at its place,
-// then the continuation bytes' units dropped by a shuffle per eight. A step
-// ends before a lead byte that is its last byte (its sequence is the next
-// step's). At the first sequence of three or four bytes, or where sixteen
-// bytes cannot be read, the rest is decoded by decodeUtf8Reading. Writes up
-// to fifteen units past the end it returns.
+// Arabic, Cyrillic, Greek, Hebrew, ...): a step of ASCII widened as it is,
+// any other with each byte's unit made at its place, then the continuation
+// bytes' units dropped by a shuffle per eight. A step ends before a lead byte that is its last byte (its
+// sequence is the next step's). At the first sequence of three or four bytes, or where sixteen bytes cannot
+// be read, the rest is decoded by decodeUtf8Reading. Writes up to fifteen units past the end it returns.
 VEXO_AVX2_INLINE char16_t* decodeTwoByteText(
     const char* p, const char* end, char16_t* out, const char* readEnd)
 {
@@ -2094,6 +2093,16 @@ VEXO_AVX2_INLINE char16_t* decodeTwoByteText(
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const qsizetype left = end - p;
         unsigned inText = left >= 16 ? 0xFFFFu : (1u << left) - 1;
+        const unsigned high = unsigned(_mm_movemask_epi8(b));
+        if (!(high & inText)) {
+            // ASCII only: widened as it is.
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(b, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(b, zero));
+            const qsizetype step = std::min<qsizetype>(left, 16);
+            p += step;
+            out += step;
+            continue;
+        }
         const unsigned wide
             = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(b, _mm_set1_epi8(char(0xE0))), b)))
             & inText;
@@ -2101,7 +2110,6 @@ VEXO_AVX2_INLINE char16_t* decodeTwoByteText(
             break;
         const unsigned cont = unsigned(_mm_movemask_epi8(
             _mm_cmpeq_epi8(_mm_and_si128(b, _mm_set1_epi8(char(0xC0))), _mm_set1_epi8(char(0x80)))));
-        const unsigned high = unsigned(_mm_movemask_epi8(b));
         // A lead byte at the step's last place: its sequence is left for
         // the next step.
         const unsigned last = 1u << (31 - __builtin_clz(inText));
