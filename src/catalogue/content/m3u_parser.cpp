@@ -352,7 +352,7 @@ template <typename Ch> WordKind wordKindIn(const Ch* d, qsizetype n)
 // two-byte sequence, and a valid sequence only matches at its lead byte, so
 // looking at every lead byte finds them where a search of the text would.
 // The bytes of w at d[i] (within n).
-inline bool bytesAt(const char* d, qsizetype n, qsizetype i, std::string_view w)
+VEXO_INLINE inline bool bytesAt(const char* d, qsizetype n, qsizetype i, std::string_view w)
 {
     return n - i >= qsizetype(w.size()) && std::memcmp(d + i, w.data(), w.size()) == 0;
 }
@@ -1736,7 +1736,9 @@ private:
 
     // The facts of a group text not seen before, kept in the short list
     // while it has room, else after it (and every group then in the map).
-    const GroupFacts* add(const GroupKey& key, Utf8View group)
+    // (Out of line: once per group, and the lookup is inlined where each
+    // item is made.)
+    [[gnu::noinline]] const GroupFacts* add(const GroupKey& key, Utf8View group)
     {
         // A text within the parsed text is read in wide steps.
         const char* readEnd
