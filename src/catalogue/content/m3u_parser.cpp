@@ -1720,15 +1720,19 @@ private:
         KnownGroup() = default;
         KnownGroup(const GroupKey& k, Utf8View group, TextArena& arena, const char* readEnd)
             : key(k)
+            , facts(factsOf(group, arena, readEnd))
+        {
+        }
+        // (Made in place: no text is moved on the way.)
+        static GroupFacts factsOf(Utf8View group, TextArena& arena, const char* readEnd)
         {
             // The items' copies of texts of the arena take references it
             // took ahead (no atomic operation each).
-            facts.group = SharedText(arena.addUtf8(group.data(), qsizetype(group.size())), arena);
-            if (std::optional<QString> category = m3u_naming::categoryOfGroup(facts.group.text())) {
-                facts.usable = true;
-                facts.category = SharedText(*std::move(category), arena);
-            }
-            facts.words = wordKindOf(group, readEnd);
+            QString text = arena.addUtf8(group.data(), qsizetype(group.size()));
+            std::optional<QString> category = m3u_naming::categoryOfGroup(text);
+            return GroupFacts { SharedText(std::move(text), arena), category.has_value(),
+                category ? SharedText(*std::move(category), arena) : SharedText(),
+                wordKindOf(group, readEnd) };
         }
         GroupKey key;
         GroupFacts facts;
