@@ -116,6 +116,15 @@ private slots:
             QTest::addRow("%s chopped", qPrintable(w)) << w.chopped(1) << (w.size() == 1); // "" is blank
             QTest::addRow("%s run on", qPrintable(w)) << w + u"s"_qs << false;
             QTest::addRow("%s changed", qPrintable(w)) << u'x' + w.sliced(1) << false;
+            // One unit changed at each place: to another letter, and to the
+            // unit outside ASCII whose low byte is the letter's.
+            for (qsizetype i = 0; i < w.size(); ++i) {
+                QString other = w, wide = w;
+                other[i] = w[i] == u'x' ? u'y' : u'x';
+                wide[i] = QChar(w[i].unicode() + 0x100);
+                QTest::addRow("%s changed at %d", qPrintable(w), int(i)) << other.toUpper() << false;
+                QTest::addRow("%s widened at %d", qPrintable(w), int(i)) << wide << false;
+            }
         }
     }
     void unusable()

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QStringList>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -52,29 +53,44 @@ bool allDigits(QStringView s)
 
 QString capitalised(const QString& w);
 
-bool isGenericWord(QStringView trimmed)
+// Four UTF-16 units of w from place i as one word (as they lie in memory).
+constexpr std::uint64_t unitsAt(std::u16string_view w, size_t i)
 {
-    if (trimmed.size() > 9)
-        return false;
-    // ASCII text lower-cased in place (the words are ASCII); other text
-    // unit by unit where every unit maps to one, else through the full
-    // mapping.
+    std::uint64_t v = 0;
+    for (size_t k = 0; k < 4; ++k)
+        v |= std::uint64_t(w[i + k]) << (std::endian::native == std::endian::little ? 16 * k : 48 - 16 * k);
+    return v;
+}
+
+// A word of four to nine ASCII units as isGenericWord reads a text: its
+// first four units, the four that end it and (of nine) the four after the
+// first, each four as one word.
+struct UnitWords {
+    std::uint64_t first, last, middle;
+};
+constexpr UnitWords unitWords(std::u16string_view w)
+{
+    return { unitsAt(w, 0), unitsAt(w, w.size() - 4), unitsAt(w, w.size() == 9 ? 4 : 0) };
+}
+
+// isGenericWord of a text of the words' lengths with a unit outside ASCII:
+// lower-cased unit by unit where every unit maps to one, else through the
+// full mapping.
+[[gnu::noinline]] bool isGenericWordOutsideAscii(QStringView trimmed)
+{
+    const qsizetype n = trimmed.size();
     char16_t buf[9];
-    for (qsizetype i = 0; i < trimmed.size(); ++i) {
-        const char16_t c = trimmed[i].unicode();
-        if (c >= 0x80) {
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = trimmed[i].unicode();
+        if (u >= 0x80) {
             if (!unit_case::lowerInto(trimmed.sliced(i), buf + i))
                 return kGenericWords.contains(trimmed.toString().toLower());
             break;
         }
-        buf[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+        buf[i] = u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
     }
-    // Only the words of the text's length are compared.
-    const qsizetype n = trimmed.size();
     const auto is = [&](std::u16string_view w) { return std::equal(w.begin(), w.end(), buf); };
     switch (n) {
-    case 1:
-        return buf[0] == u'0' || buf[0] == u'1';
     case 4:
         return is(u"null") || is(u"none");
     case 5:
@@ -83,10 +99,51 @@ bool isGenericWord(QStringView trimmed)
         return is(u"unknown") || is(u"general") || is(u"default");
     case 8:
         return is(u"category");
-    case 9:
-        return is(u"undefined");
     default:
+        return is(u"undefined");
+    }
+}
+
+bool isGenericWord(QStringView trimmed)
+{
+    // Only texts of the words' lengths (1, 4, 5, 7, 8 and 9) can be one.
+    const qsizetype n = trimmed.size();
+    if (n > 9 || !((0x3B2u >> n) & 1))
         return false;
+    const auto* d = reinterpret_cast<const char16_t*>(trimmed.utf16());
+    if (n == 1)
+        return d[0] == u'0' || d[0] == u'1';
+    // The text read as the words are (unitWords). Every word is ASCII
+    // letters, so an ASCII unit with the lower-case bit set is the word's
+    // letter exactly where it is that letter in either case.
+    UnitWords t;
+    std::memcpy(&t.first, d, 8);
+    std::memcpy(&t.last, d + n - 4, 8);
+    std::memcpy(&t.middle, d + (n == 9 ? 4 : 0), 8);
+    constexpr std::uint64_t kHigh = 0xFF80'FF80'FF80'FF80ull, kLower = 0x0020'0020'0020'0020ull;
+    if (((t.first | t.last | t.middle) & kHigh) != 0)
+        return isGenericWordOutsideAscii(trimmed);
+    t.first |= kLower;
+    t.last |= kLower;
+    t.middle |= kLower;
+    const auto is = [&](const UnitWords& w) {
+        return ((t.first ^ w.first) | (t.last ^ w.last) | (t.middle ^ w.middle)) == 0;
+    };
+    static constexpr UnitWords kNull = unitWords(u"null"), kNone = unitWords(u"none"),
+                               kGroup = unitWords(u"group"), kUnknown = unitWords(u"unknown"),
+                               kGeneral = unitWords(u"general"), kDefault = unitWords(u"default"),
+                               kCategory = unitWords(u"category"), kUndefined = unitWords(u"undefined");
+    switch (n) {
+    case 4:
+        return is(kNull) || is(kNone);
+    case 5:
+        return is(kGroup);
+    case 7:
+        return is(kUnknown) || is(kGeneral) || is(kDefault);
+    case 8:
+        return is(kCategory);
+    default:
+        return is(kUndefined);
     }
 }
 

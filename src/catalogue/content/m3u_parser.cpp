@@ -391,7 +391,7 @@ template <typename Ch> WordKind wordKindIn(const Ch* d, qsizetype n)
 // two-byte sequence, and a valid sequence only matches at its lead byte, so
 // looking at every lead byte finds them where a search of the text would.
 // The bytes of w at d[i] (within n).
-inline bool bytesAt(const char* d, qsizetype n, qsizetype i, std::string_view w)
+VEXO_INLINE inline bool bytesAt(const char* d, qsizetype n, qsizetype i, std::string_view w)
 {
     return n - i >= qsizetype(w.size()) && std::memcmp(d + i, w.data(), w.size()) == 0;
 }
@@ -1515,7 +1515,15 @@ ItemVector regroupByGroups(ItemVector items, const ItemGroups& groups);
 // item. Regrouping then needs no look at the items' texts to order them.
 class CategoryGroups {
 public:
-    void reserve(size_t count) { m_groups.groupOf.reserve(count); }
+    // Room for count items (and the groups of a list that has a few dozen).
+    void reserve(size_t count)
+    {
+        m_groups.groupOf.reserve(count);
+        const size_t groups = std::min(count, kFirstGroups);
+        m_groups.size.reserve(groups);
+        m_groups.first.reserve(groups);
+        m_texts.reserve(groups);
+    }
 
     // The next item's category, the text of a group of the parse that every
     // item of it shares; known is that group's memo of its category group
@@ -1552,7 +1560,7 @@ public:
 private:
     // Open addressing over the texts' units: the groups are few, and most
     // texts are told once per group (an own text once per item).
-    static size_t hashOf(const QString& text)
+    static size_t hashOf(QStringView text)
     {
         const auto* d = reinterpret_cast<const unsigned char*>(text.constData());
         const size_t bytes = size_t(text.size()) * sizeof(QChar);
@@ -1584,7 +1592,7 @@ private:
                 m_groups.first.push_back(uint32_t(m_groups.groupOf.size()));
                 return group;
             }
-            const QString& text = m_texts[slot];
+            const QStringView text = m_texts[slot];
             if (text.size() == category.size()
                 && std::memcmp(text.constData(), category.constData(), size_t(text.size()) * sizeof(QChar))
                     == 0)
@@ -1593,7 +1601,7 @@ private:
     }
     void grow()
     {
-        m_slots.assign(std::max<size_t>(32, m_slots.size() * 2), kFree);
+        m_slots.assign(std::max<size_t>(2 * kFirstGroups, m_slots.size() * 2), kFree);
         const size_t mask = m_slots.size() - 1;
         for (uint32_t g = 0; g < m_texts.size(); ++g) {
             size_t i = hashOf(m_texts[g]) & mask;
@@ -1620,9 +1628,11 @@ private:
         uint32_t group = 0;
     };
     static constexpr size_t kSeen = 16;
+    static constexpr size_t kFirstGroups = 32;
     std::array<Seen, kSeen> m_seen {}; // storage of own texts -> group
     ItemGroups m_groups;
-    std::vector<QString> m_texts; // per group: its category text
+    // Per group: its category text (alive in the items while the parse runs).
+    std::vector<QStringView> m_texts;
     std::vector<uint32_t> m_slots; // text hash -> group
     uint32_t m_lastGroup = kFree;
 };
@@ -1746,44 +1756,96 @@ public:
         if (m_last && key.same(m_lastKey))
             return *m_last;
         const GroupFacts* found = nullptr;
-        if (m_map.empty()) {
-            for (const auto& [known, facts] : m_few)
-                if (key.same(known)) {
-                    found = &facts;
+        if (m_slots.empty()) {
+            for (const KnownGroup& known : m_few)
+                if (key.same(known.key)) {
+                    found = &known.facts;
                     break;
                 }
         } else {
-            found = m_map.find(key);
+            found = find(key);
         }
-        if (!found) {
-            if (m_few.size() < kFew) {
-                m_few.emplace_back(key, factsOf(group));
-                found = &m_few.back().second;
-            } else {
-                if (m_map.empty())
-                    for (const auto& [known, facts] : m_few)
-                        m_map.add(known, facts);
-                found = m_map.add(key, factsOf(group));
-            }
-        }
+        if (!found)
+            found = add(key, group);
         m_lastKey = key;
         m_last = found;
         return *found;
     }
 
 private:
-    GroupFacts factsOf(Utf8View group)
-    {
-        GroupFacts f;
-        // The items' copies of texts of the arena take references it took
-        // ahead (no atomic operation each).
-        f.group = SharedText(m_arena.addUtf8(group.data(), qsizetype(group.size())), m_arena);
-        if (std::optional<QString> category = m3u_naming::categoryOfGroup(f.group.text())) {
-            f.usable = true;
-            f.category = SharedText(*std::move(category), m_arena);
+    // A group text's key and facts, made in place where they are kept.
+    struct KnownGroup {
+        KnownGroup() = default;
+        KnownGroup(const GroupKey& k, Utf8View group, TextArena& arena, const char* readEnd)
+            : key(k)
+            , facts(factsOf(group, arena, readEnd))
+        {
         }
-        f.words = wordKindOf(group);
-        return f;
+        // (Made in place: no text is moved on the way.)
+        static GroupFacts factsOf(Utf8View group, TextArena& arena, const char* readEnd)
+        {
+            // The items' copies of texts of the arena take references it
+            // took ahead (no atomic operation each).
+            QString text = arena.addUtf8(group.data(), qsizetype(group.size()));
+            std::optional<QString> category = m3u_naming::categoryOfGroup(text);
+            return GroupFacts { SharedText(std::move(text), arena), category.has_value(),
+                category ? SharedText(*std::move(category), arena) : SharedText(),
+                wordKindOf(group, readEnd) };
+        }
+        GroupKey key;
+        GroupFacts facts;
+    };
+
+    // The facts of a group text not seen before, kept in the short list
+    // while it has room, else after it (and every group then in the map).
+    // (Out of line: once per group, and the lookup is inlined where each
+    // item is made.)
+    [[gnu::noinline]] const GroupFacts* add(const GroupKey& key, Utf8View group)
+    {
+        // A text within the parsed text is read in wide steps.
+        const char* readEnd
+            = group.data() >= m_begin && group.data() + group.size() <= m_end ? m_end : nullptr;
+        if (m_few.size() < kFew)
+            return &m_few.emplace_back(key, group, m_arena, readEnd).facts;
+        if (m_slots.empty()) {
+            m_more.reserve(kFirstMore);
+            m_slots.assign(kFirstSlots, kFree);
+            for (uint32_t i = 0; i < uint32_t(m_few.size()); ++i)
+                place(m_few[i].key, i);
+        } else if (2 * (m_few.size() + m_more.size() + 1) > m_slots.size()) {
+            grow();
+        }
+        const GroupFacts* facts = &m_more.emplace_back(key, group, m_arena, readEnd).facts;
+        place(key, uint32_t(kFew + m_more.size() - 1));
+        return facts;
+    }
+
+    const KnownGroup& known(uint32_t i) const { return i < kFew ? m_few[i] : m_more[i - kFew]; }
+    const GroupFacts* find(const GroupKey& key) const
+    {
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = key.hash() & mask;; i = (i + 1) & mask) {
+            const uint32_t slot = m_slots[i];
+            if (slot == kFree)
+                return nullptr;
+            const KnownGroup& k = known(slot);
+            if (key.same(k.key))
+                return &k.facts;
+        }
+    }
+    void place(const GroupKey& key, uint32_t index)
+    {
+        const size_t mask = m_slots.size() - 1;
+        size_t i = key.hash() & mask;
+        while (m_slots[i] != kFree)
+            i = (i + 1) & mask;
+        m_slots[i] = index;
+    }
+    void grow()
+    {
+        m_slots.assign(m_slots.size() * 2, kFree);
+        for (uint32_t i = 0; i < uint32_t(kFew + m_more.size()); ++i)
+            place(known(i).key, i);
     }
 
     VEXO_INLINE GroupKey keyOf(Utf8View text) const
@@ -1812,60 +1874,18 @@ private:
     const char* m_begin = nullptr;
     const char* m_end = nullptr;
     static constexpr qsizetype kFew = 8;
+    static constexpr size_t kFirstMore = 24;
+    static constexpr size_t kFirstSlots = 64;
+    static constexpr uint32_t kFree = uint32_t(-1);
     // Keys are views into the parsed text. The short list is not changed
-    // once the map is in use, so the facts it holds stay where they are.
-    QVarLengthArray<std::pair<GroupKey, GroupFacts>, kFew> m_few;
-    // Group text -> facts, open addressing; the facts stay where they are.
-    class Map {
-    public:
-        bool empty() const { return m_facts.empty(); }
-        const GroupFacts* find(const GroupKey& key) const
-        {
-            if (m_slots.empty())
-                return nullptr;
-            const size_t mask = m_slots.size() - 1;
-            for (size_t i = key.hash() & mask;; i = (i + 1) & mask) {
-                const Slot& s = m_slots[i];
-                if (!s.facts)
-                    return nullptr;
-                if (key.same(s.key))
-                    return s.facts;
-            }
-        }
-        const GroupFacts* add(const GroupKey& key, GroupFacts facts)
-        {
-            if (2 * (m_facts.size() + 1) > m_slots.size())
-                grow();
-            m_facts.push_back(std::make_unique<GroupFacts>(std::move(facts)));
-            place({ key, m_facts.back().get() });
-            return m_facts.back().get();
-        }
-
-    private:
-        struct Slot {
-            GroupKey key;
-            const GroupFacts* facts = nullptr;
-        };
-        void place(const Slot& slot)
-        {
-            const size_t mask = m_slots.size() - 1;
-            size_t i = slot.key.hash() & mask;
-            while (m_slots[i].facts)
-                i = (i + 1) & mask;
-            m_slots[i] = slot;
-        }
-        void grow()
-        {
-            std::vector<Slot> old(std::max<size_t>(64, m_slots.size() * 2));
-            old.swap(m_slots);
-            for (const Slot& s : old)
-                if (s.facts)
-                    place(s);
-        }
-        std::vector<std::unique_ptr<GroupFacts>> m_facts;
-        std::vector<Slot> m_slots;
-    };
-    Map m_map;
+    // once it is full, so the facts it holds stay where they are; those
+    // after it move as their list grows (a group's facts are looked at only
+    // until the next group is looked up).
+    QVarLengthArray<KnownGroup, kFew> m_few;
+    std::vector<KnownGroup> m_more;
+    // Group text -> its place (the short list's places first), open
+    // addressing over all groups once the short list is full.
+    std::vector<uint32_t> m_slots;
     GroupKey m_lastKey;
     const GroupFacts* m_last = nullptr;
 };
