@@ -2088,28 +2088,58 @@ public:
         m_textEnd = data + n; // reads of the line's texts may go up to here
         m_groups.readWithin(data, data + n);
         const char* p = data;
-        const char* const end = data + n;
-        for (;;) {
+        const char* end = data + n;
 #ifdef __SSE2__
+        // The one-pass readers of the #EXTINF: lines and the addresses read
+        // a step of 64 bytes from the start of the step that holds a line's
+        // end: in the last bytes of a text they would read past it. The lines
+        // that begin in the last kTailBytes are read from a copy with a '\n'
+        // and zeros after it instead (in a short text, all of them). The last
+        // line ends at that '\n' as it would at the end of the text, and the
+        // empty line after it adds nothing, as the one after a last '\n'.
+        const char* tailFrom = p + (n > size_t(kTailBytes) ? n - size_t(kTailBytes) : 0);
+        bool inTail = false;
+        for (;;) {
+            if (p >= tailFrom) [[unlikely]] {
+                if (inTail)
+                    return;
+                const size_t rest = size_t(end - p);
+                if (rest) // (an empty text may have no data at all)
+                    std::memcpy(m_tail, p, rest);
+                m_tail[rest] = '\n';
+                std::memset(m_tail + rest + 1, 0, kTailPadding);
+                p = m_tail;
+                end = m_tail + rest + 1;
+                tailFrom = end;
+                inTail = true;
+                m_textEnd = end + kTailPadding;
+                m_groups.readWithin(m_tail, m_textEnd);
+            }
             // The #EXTINF: lines and the addresses are read with their line
             // end found on the way; other lines, and those whose end lies
-            // too far, are found by memchr.
-            if (end - p >= 8) {
-                const auto first = static_cast<unsigned char>(*p);
-                if (first == '#') {
-                    if (sameBytes<8>(p, "#EXTINF:"))
-                        if (const char* nl = extinfLine(p)) {
-                            p = nl + 1;
-                            continue;
-                        }
-                } else if (m_pending && first > ' ' && first < 0x80) {
-                    if (const char* nl = addressLine(p)) {
+            // too far, are found by memchr. (Eight bytes or more lie before
+            // m_textEnd.)
+            const auto first = static_cast<unsigned char>(*p);
+            if (first == '#') {
+                if (sameBytes<8>(p, "#EXTINF:"))
+                    if (const char* nl = extinfLine(p)) {
                         p = nl + 1;
                         continue;
                     }
+            } else if (m_pending && first > ' ' && first < 0x80) {
+                if (const char* nl = addressLine(p)) {
+                    p = nl + 1;
+                    continue;
                 }
             }
-#endif
+            const void* nl = std::memchr(p, '\n', size_t(end - p));
+            if (!nl) // a long last line without a '\n'
+                break;
+            line(Utf8View(p, size_t(static_cast<const char*>(nl) - p)));
+            p = static_cast<const char*>(nl) + 1;
+        }
+#else
+        for (;;) {
             if (p == end) // (an empty text may have no data at all)
                 break;
             const void* nl = std::memchr(p, '\n', size_t(end - p));
@@ -2118,6 +2148,7 @@ public:
             line(Utf8View(p, size_t(static_cast<const char*>(nl) - p)));
             p = static_cast<const char*>(nl) + 1;
         }
+#endif
         line(Utf8View(p, size_t(end - p)));
     }
 
@@ -2143,6 +2174,7 @@ private:
         if (line[0] == '#') {
             if (line.size() >= 8 && sameBytes<8>(line.data(), "#EXTINF:")) {
                 readExtinf(line, m_textEnd, m_entry);
+                m_entryEnd = m_textEnd;
                 m_entryLine = i;
                 m_pending = true;
             } else if (line.size() >= 8 && sameBytes<8>(line.data(), "#EXTGRP:")) {
@@ -2172,6 +2204,7 @@ private:
         // It begins with '#', and the white space at its end is not cut off:
         // it holds no quote, '=' or comma, and the title is trimmed of it.
         readExtinf(Utf8View(p, size_t(newline) + 8), m_textEnd, m_entry, &masks, &m_keys);
+        m_entryEnd = m_textEnd;
         m_entryLine = m_lineIndex++;
         m_pending = true;
         return p + 8 + newline;
@@ -2263,7 +2296,7 @@ private:
         if (kind == WordKind::none && facts)
             kind = facts->words;
         if (kind == WordKind::none)
-            kind = wordKindOf(entry.title, m_textEnd);
+            kind = wordKindOf(entry.title, m_entryEnd);
         // (A literal: its copy counts no reference.)
         std::construct_at(&item.type, kindText(kind));
 
@@ -2280,8 +2313,8 @@ private:
 
         {
             char16_t* const out = m_arena.next();
-            char16_t* at
-                = entry.tvgId ? decodeEntryText(entry.tvgId->data(), headSize, out, m_textEnd) : copyNow(out);
+            char16_t* at = entry.tvgId ? decodeEntryText(entry.tvgId->data(), headSize, out, m_entryEnd)
+                                       : copyNow(out);
             *at++ = u'_';
             at = writeNumber(at, m_entryLine);
             m_arena.finishTakenInto(item.id, at - out);
@@ -2334,7 +2367,7 @@ private:
     void entryText(QString& text, Utf8View s)
     {
         char16_t* const out = m_arena.next();
-        m_arena.finishTakenInto(text, decodeEntryText(s.data(), qsizetype(s.size()), out, m_textEnd) - out);
+        m_arena.finishTakenInto(text, decodeEntryText(s.data(), qsizetype(s.size()), out, m_entryEnd) - out);
     }
 
     // The '_' and the line number after an id's head.
@@ -2357,6 +2390,12 @@ private:
     qsizetype m_entryLine = 0;
     qsizetype m_lineIndex = 0;
     const char* m_textEnd = nullptr;
+    const char* m_entryEnd = nullptr; // m_textEnd when the pending #EXTINF: line was read
+#ifdef __SSE2__
+    static constexpr ptrdiff_t kTailBytes = 512;
+    static constexpr size_t kTailPadding = 128;
+    char m_tail[kTailBytes + 1 + kTailPadding]; // the last lines, with a '\n' and zeros after them
+#endif
 };
 
 // The parse of valid UTF-8 holding at most entries "#EXTINF:" texts.
