@@ -2338,21 +2338,42 @@ private:
         m_nowSize = writeTime(m_nowText, now) - m_nowText;
     }
     // writeNumber of a time in milliseconds (thirteen digits): the digits
-    // above the last eight, then those eight, two at a time.
+    // above the last eight, then those eight, each part made as eight digits
+    // at once (the leading zeros of the first left out).
     static char16_t* writeTime(char16_t* out, qint64 v)
     {
         constexpr qint64 kLow = 100000000;
         if (v < kLow || v >= kLow * kLow)
             return writeNumber(out, v);
-        out = writeNumber(out, v / kLow);
-        const auto low = quint32(v % kLow);
-        const quint32 high4 = low / 10000, low4 = low % 10000;
-        const quint32 pairs[4] = { high4 / 100, high4 % 100, low4 / 100, low4 % 100 };
-        for (int k = 0; k < 4; ++k) {
-            out[2 * k] = char16_t(kDigitPairs[2 * pairs[k]]);
-            out[2 * k + 1] = char16_t(kDigitPairs[2 * pairs[k] + 1]);
-        }
+        const uint64_t high = eightDigits(quint32(v / kLow)); // not 0: a digit other than '0'
+        const int zeros = __builtin_ctzll(high ^ 0x3030303030303030ull) / 8;
+        putEightDigits(out, high >> (8 * zeros));
+        out += 8 - zeros;
+        putEightDigits(out, eightDigits(quint32(v % kLow)));
         return out + 8;
+    }
+    // The eight decimal digits of v (below 10^8, with leading zeros) as
+    // ASCII, the first in the lowest byte: v split in halves of four digits,
+    // those in pairs of two and those in digits, each lane divided by a
+    // multiply and a shift (exact for the values a lane holds).
+    static uint64_t eightDigits(quint32 v)
+    {
+        const uint64_t halves = v / 10000 | uint64_t(v % 10000) << 32;
+        const uint64_t pairsHigh = (halves * 10486 >> 20) & 0x0000007F0000007Full;
+        const uint64_t pairs = pairsHigh | (halves - pairsHigh * 100) << 16;
+        const uint64_t tens = (pairs * 103 >> 10) & 0x000F000F000F000Full;
+        return (tens | (pairs - tens * 10) << 8) | 0x3030303030303030ull;
+    }
+    // The eight bytes of digits as eight units at out.
+    static void putEightDigits(char16_t* out, uint64_t digits)
+    {
+#ifdef __SSE2__
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+            _mm_unpacklo_epi8(_mm_cvtsi64_si128(qint64(digits)), _mm_setzero_si128()));
+#else
+        for (int k = 0; k < 8; ++k)
+            out[k] = char16_t((digits >> (8 * k)) & 0xFF);
+#endif
     }
     // The time text at out (which has room for all of m_nowText): copied
     // whole, in a few fixed moves; returns its end.
