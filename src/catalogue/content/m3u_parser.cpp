@@ -1221,10 +1221,16 @@ struct KeyMemo {
     uint64_t lastKnown = 0;
     static_assert(kLastBytes <= 64);
 
+    // Each place set to a key that matches nothing (its field is read only
+    // after a match), in stores the compiler lays out one after another.
     KeyMemo()
     {
-        for (Known& k : byPlace)
-            k = Known::none();
+        const Known none = Known::none();
+#pragma GCC unroll 16
+        for (Known& k : byPlace) {
+            k.mask = none.mask;
+            k.bytes = none.bytes;
+        }
     }
 
     // Where the key that ends at the '=' that ends before is kept by its
