@@ -2122,9 +2122,9 @@ public:
                 m_groups.readWithin(m_tail, m_textEnd);
             }
             // The #EXTINF: lines and the addresses are read with their line
-            // end found on the way; other lines, and those whose end lies
-            // too far, are found by memchr. (Eight bytes or more lie before
-            // m_textEnd.)
+            // end found on the way; the end of other lines, and of those
+            // whose end lies too far, is looked for below. (Sixty-four bytes
+            // or more lie before m_textEnd.)
             const auto first = static_cast<unsigned char>(*p);
             if (first == '#') {
                 if (sameBytes<8>(p, "#EXTINF:"))
@@ -2138,11 +2138,21 @@ public:
                     continue;
                 }
             }
-            const void* nl = std::memchr(p, '\n', size_t(end - p));
+            // The end of another line: in its first 32 bytes for most lines
+            // (the directives, the blank lines), read in place, else found by
+            // memchr. (A '\n' among them lies before end.)
+            const __m128i newline = _mm_set1_epi8('\n');
+            const unsigned near = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), newline)))
+                | unsigned(_mm_movemask_epi8(
+                      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), newline)))
+                    << 16;
+            const char* nl = near ? p + __builtin_ctz(near)
+                                  : static_cast<const char*>(std::memchr(p + 32, '\n', size_t(end - p - 32)));
             if (!nl) // a long last line without a '\n'
                 break;
-            line(Utf8View(p, size_t(static_cast<const char*>(nl) - p)));
-            p = static_cast<const char*>(nl) + 1;
+            line(Utf8View(p, size_t(nl - p)));
+            p = nl + 1;
         }
 #else
         for (;;) {
