@@ -252,6 +252,8 @@ private slots:
     void bodyReaderFactsAreThoseOfTheWholeBody();
     void idsCarryLineNumbersOfEveryLength_data();
     void idsCarryLineNumbersOfEveryLength();
+    void lastLinesOfEveryPlaceAgreeWithTheFirstForm_data();
+    void lastLinesOfEveryPlaceAgreeWithTheFirstForm();
     void narrowMasksAgreeWithTheFirstForm_data();
     void narrowMasksAgreeWithTheFirstForm();
     void titleKindWordsAtEveryPlace_data();
@@ -899,6 +901,51 @@ void M3uParserEquivalenceTest::idsCarryLineNumbersOfEveryLength()
     QCOMPARE(items.size(), size_t(2));
     QCOMPARE(items[0].id, QString::number(kNow) + u'_' + QString::number(blank + 1));
     QCOMPARE(items[1].id, u"x_"_qs + QString::number(blank + 3));
+}
+
+void M3uParserEquivalenceTest::lastLinesOfEveryPlaceAgreeWithTheFirstForm_data()
+{
+    QTest::addColumn<bool>("wide");
+    QTest::newRow("wide form") << true;
+    QTest::newRow("narrow form") << false;
+}
+
+// The lines in the last bytes of a text are read from a copy of them: an
+// entry whose #EXTINF: line comes before the copy and its address in it, a
+// group line before it and its entries in it, the copy beginning at every
+// byte of the entries near the end, and last lines with and without a line
+// end.
+void M3uParserEquivalenceTest::lastLinesOfEveryPlaceAgreeWithTheFirstForm()
+{
+    QFETCH(bool, wide);
+    const bool wideBefore = m3u_parser_paths::wideMasks();
+    m3u_parser_paths::setWideMasks(wide);
+    const auto restore = qScopeGuard([&] { m3u_parser_paths::setWideMasks(wideBefore); });
+    const QByteArray head
+        = "#EXTM3U\n#EXTINF:-1 tvg-id=\"a.1\" tvg-logo=\"http://l/a.png\" group-title=\"News\",A "
+          "News\nhttp://h/live/a.m3u8\n#EXTGRP:Films\n";
+    const QByteArray tail
+        = "\n#EXTINF:-1 tvg-logo=\"http://l/\xC3\xA9.png\",\xC3\x89t\xC3\xA9 2\r\n"
+          "#EXTVLCOPT:http-user-agent=X\nhttp://h/movie/b.mp4\r\n#EXTINF:0 group-title=\"Kids\","
+          "C\nhttp://h/series/c/1.mkv|Referer=http://r/\n";
+    int cases = 0;
+    for (int size = 0; size <= 700; size += 3) {
+        const QByteArray title = QByteArray("Title ").repeated(size / 6 + 1).left(size);
+        const QByteArray middle = "#EXTINF:-1 tvg-id=\"m\"," + title + "\nhttp://h/vod/"
+            + title.left(size / 2) + ".ts\n#EXTINF:-1," + title.right(size / 3) + "\nhttp://h/m/"
+            + QByteArray::number(size);
+        for (const QByteArray& end :
+            { QByteArray("\n"), QByteArray(), QByteArray("\r"), QByteArray("\n\n") }) {
+            for (const QByteArray& text : { head + middle + end, head + middle + tail + end }) {
+                compareItems(
+                    parseM3uUtf8(text, kNow), m3u_reference::parseM3u(QString::fromUtf8(text), kNow));
+                if (QTest::currentTestFailed())
+                    QFAIL(qPrintable(QStringLiteral("size %1, %2 bytes").arg(size).arg(text.size())));
+                ++cases;
+            }
+        }
+    }
+    QVERIFY(cases > 0);
 }
 
 void M3uParserEquivalenceTest::narrowMasksAgreeWithTheFirstForm_data()

@@ -1279,10 +1279,16 @@ struct KeyMemo {
     uint64_t lastKnown = 0;
     static_assert(kLastBytes <= 64);
 
+    // Each place set to a key that matches nothing (its field is read only
+    // after a match), in stores the compiler lays out one after another.
     KeyMemo()
     {
-        for (Known& k : byPlace)
-            k = Known::none();
+        const Known none = Known::none();
+#pragma GCC unroll 16
+        for (Known& k : byPlace) {
+            k.mask = none.mask;
+            k.bytes = none.bytes;
+        }
     }
 
     // Where the key that ends at the '=' that ends before is kept by its
@@ -2251,28 +2257,68 @@ public:
         m_textEnd = data + n; // reads of the line's texts may go up to here
         m_groups.readWithin(data, data + n);
         const char* p = data;
-        const char* const end = data + n;
-        for (;;) {
+        const char* end = data + n;
 #ifdef __SSE2__
+        // The one-pass readers of the #EXTINF: lines and the addresses read
+        // a step of 64 bytes from the start of the step that holds a line's
+        // end: in the last bytes of a text they would read past it. The lines
+        // that begin in the last kTailBytes are read from a copy with a '\n'
+        // and zeros after it instead (in a short text, all of them). The last
+        // line ends at that '\n' as it would at the end of the text, and the
+        // empty line after it adds nothing, as the one after a last '\n'.
+        const char* tailFrom = p + (n > size_t(kTailBytes) ? n - size_t(kTailBytes) : 0);
+        bool inTail = false;
+        for (;;) {
+            if (p >= tailFrom) [[unlikely]] {
+                if (inTail)
+                    return;
+                const size_t rest = size_t(end - p);
+                if (rest) // (an empty text may have no data at all)
+                    std::memcpy(m_tail, p, rest);
+                m_tail[rest] = '\n';
+                std::memset(m_tail + rest + 1, 0, kTailPadding);
+                p = m_tail;
+                end = m_tail + rest + 1;
+                tailFrom = end;
+                inTail = true;
+                m_textEnd = end + kTailPadding;
+                m_groups.readWithin(m_tail, m_textEnd);
+            }
             // The #EXTINF: lines and the addresses are read with their line
-            // end found on the way; other lines, and those whose end lies
-            // too far, are found by memchr.
-            if (end - p >= 8) {
-                const auto first = static_cast<unsigned char>(*p);
-                if (first == '#') {
-                    if (sameBytes<8>(p, "#EXTINF:"))
-                        if (const char* nl = extinfLine(p)) {
-                            p = nl + 1;
-                            continue;
-                        }
-                } else if (m_pending && first > ' ' && first < 0x80) {
-                    if (const char* nl = addressLine(p)) {
+            // end found on the way; the end of other lines, and of those
+            // whose end lies too far, is looked for below. (Sixty-four bytes
+            // or more lie before m_textEnd.)
+            const auto first = static_cast<unsigned char>(*p);
+            if (first == '#') {
+                if (sameBytes<8>(p, "#EXTINF:"))
+                    if (const char* nl = extinfLine(p)) {
                         p = nl + 1;
                         continue;
                     }
+            } else if (m_pending && first > ' ' && first < 0x80) {
+                if (const char* nl = addressLine(p)) {
+                    p = nl + 1;
+                    continue;
                 }
             }
-#endif
+            // The end of another line: in its first 32 bytes for most lines
+            // (the directives, the blank lines), read in place, else found by
+            // memchr. (A '\n' among them lies before end.)
+            const __m128i newline = _mm_set1_epi8('\n');
+            const unsigned near = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), newline)))
+                | unsigned(_mm_movemask_epi8(
+                      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), newline)))
+                    << 16;
+            const char* nl = near ? p + __builtin_ctz(near)
+                                  : static_cast<const char*>(std::memchr(p + 32, '\n', size_t(end - p - 32)));
+            if (!nl) // a long last line without a '\n'
+                break;
+            line(Utf8View(p, size_t(nl - p)));
+            p = nl + 1;
+        }
+#else
+        for (;;) {
             if (p == end) // (an empty text may have no data at all)
                 break;
             const void* nl = std::memchr(p, '\n', size_t(end - p));
@@ -2281,6 +2327,7 @@ public:
             line(Utf8View(p, size_t(static_cast<const char*>(nl) - p)));
             p = static_cast<const char*>(nl) + 1;
         }
+#endif
         line(Utf8View(p, size_t(end - p)));
     }
 
@@ -2306,6 +2353,7 @@ private:
         if (line[0] == '#') {
             if (line.size() >= 8 && sameBytes<8>(line.data(), "#EXTINF:")) {
                 readExtinf(line, m_textEnd, m_entry);
+                m_entryEnd = m_textEnd;
                 m_entryLine = i;
                 m_pending = true;
             } else if (line.size() >= 8 && sameBytes<8>(line.data(), "#EXTGRP:")) {
@@ -2335,6 +2383,7 @@ private:
         // It begins with '#', and the white space at its end is not cut off:
         // it holds no quote, '=' or comma, and the title is trimmed of it.
         readExtinf(Utf8View(p, size_t(newline) + 8), m_textEnd, m_entry, &masks, &m_keys);
+        m_entryEnd = m_textEnd;
         m_entryLine = m_lineIndex++;
         m_pending = true;
         return p + 8 + newline;
@@ -2426,7 +2475,7 @@ private:
         if (kind == WordKind::none && facts)
             kind = facts->words;
         if (kind == WordKind::none)
-            kind = wordKindOf(entry.title, m_textEnd);
+            kind = wordKindOf(entry.title, m_entryEnd);
         // (A literal: its copy counts no reference.)
         std::construct_at(&item.type, kindText(kind));
 
@@ -2443,8 +2492,8 @@ private:
 
         {
             char16_t* const out = m_arena.next();
-            char16_t* at
-                = entry.tvgId ? decodeEntryText(entry.tvgId->data(), headSize, out, m_textEnd) : copyNow(out);
+            char16_t* at = entry.tvgId ? decodeEntryText(entry.tvgId->data(), headSize, out, m_entryEnd)
+                                       : copyNow(out);
             *at++ = u'_';
             at = writeNumber(at, m_entryLine);
             m_arena.finishTakenInto(item.id, at - out);
@@ -2468,21 +2517,42 @@ private:
         m_nowSize = writeTime(m_nowText, now) - m_nowText;
     }
     // writeNumber of a time in milliseconds (thirteen digits): the digits
-    // above the last eight, then those eight, two at a time.
+    // above the last eight, then those eight, each part made as eight digits
+    // at once (the leading zeros of the first left out).
     static char16_t* writeTime(char16_t* out, qint64 v)
     {
         constexpr qint64 kLow = 100000000;
         if (v < kLow || v >= kLow * kLow)
             return writeNumber(out, v);
-        out = writeNumber(out, v / kLow);
-        const auto low = quint32(v % kLow);
-        const quint32 high4 = low / 10000, low4 = low % 10000;
-        const quint32 pairs[4] = { high4 / 100, high4 % 100, low4 / 100, low4 % 100 };
-        for (int k = 0; k < 4; ++k) {
-            out[2 * k] = char16_t(kDigitPairs[2 * pairs[k]]);
-            out[2 * k + 1] = char16_t(kDigitPairs[2 * pairs[k] + 1]);
-        }
+        const uint64_t high = eightDigits(quint32(v / kLow)); // not 0: a digit other than '0'
+        const int zeros = __builtin_ctzll(high ^ 0x3030303030303030ull) / 8;
+        putEightDigits(out, high >> (8 * zeros));
+        out += 8 - zeros;
+        putEightDigits(out, eightDigits(quint32(v % kLow)));
         return out + 8;
+    }
+    // The eight decimal digits of v (below 10^8, with leading zeros) as
+    // ASCII, the first in the lowest byte: v split in halves of four digits,
+    // those in pairs of two and those in digits, each lane divided by a
+    // multiply and a shift (exact for the values a lane holds).
+    static uint64_t eightDigits(quint32 v)
+    {
+        const uint64_t halves = v / 10000 | uint64_t(v % 10000) << 32;
+        const uint64_t pairsHigh = (halves * 10486 >> 20) & 0x0000007F0000007Full;
+        const uint64_t pairs = pairsHigh | (halves - pairsHigh * 100) << 16;
+        const uint64_t tens = (pairs * 103 >> 10) & 0x000F000F000F000Full;
+        return (tens | (pairs - tens * 10) << 8) | 0x3030303030303030ull;
+    }
+    // The eight bytes of digits as eight units at out.
+    static void putEightDigits(char16_t* out, uint64_t digits)
+    {
+#ifdef __SSE2__
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+            _mm_unpacklo_epi8(_mm_cvtsi64_si128(qint64(digits)), _mm_setzero_si128()));
+#else
+        for (int k = 0; k < 8; ++k)
+            out[k] = char16_t((digits >> (8 * k)) & 0xFF);
+#endif
     }
     // The time text at out (which has room for all of m_nowText): copied
     // whole, in a few fixed moves; returns its end.
@@ -2497,7 +2567,7 @@ private:
     void entryText(QString& text, Utf8View s)
     {
         char16_t* const out = m_arena.next();
-        m_arena.finishTakenInto(text, decodeEntryText(s.data(), qsizetype(s.size()), out, m_textEnd) - out);
+        m_arena.finishTakenInto(text, decodeEntryText(s.data(), qsizetype(s.size()), out, m_entryEnd) - out);
     }
 
     // The '_' and the line number after an id's head.
@@ -2520,6 +2590,12 @@ private:
     qsizetype m_entryLine = 0;
     qsizetype m_lineIndex = 0;
     const char* m_textEnd = nullptr;
+    const char* m_entryEnd = nullptr; // m_textEnd when the pending #EXTINF: line was read
+#ifdef __SSE2__
+    static constexpr ptrdiff_t kTailBytes = 512;
+    static constexpr size_t kTailPadding = 128;
+    char m_tail[kTailBytes + 1 + kTailPadding]; // the last lines, with a '\n' and zeros after them
+#endif
 };
 
 // The parse of valid UTF-8 holding at most entries "#EXTINF:" texts.

@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstddef>
+#include <cstring>
 #include <new>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -339,6 +340,33 @@ inline char16_t* TextArena::decodeUtf8Reading(
                 m = unsigned(_mm_movemask_epi8(bytes)) & ((1u << (end - p)) - 1);
                 if (!m)
                     return out + (end - p);
+            } else if (const qsizetype left = end - p; left >= 4) {
+                // Four to fifteen last bytes with nothing readable after
+                // them: when all are ASCII, widened as two words that
+                // overlap (of eight bytes, or of four), each written within
+                // the units of the bytes.
+                if (left >= 8) {
+                    const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+                    const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(end - 8));
+                    if (!_mm_movemask_epi8(_mm_or_si128(first, last))) {
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(first, zero));
+                        _mm_storeu_si128(
+                            reinterpret_cast<__m128i*>(out + left - 8), _mm_unpacklo_epi8(last, zero));
+                        return out + left;
+                    }
+                } else {
+                    int first, last;
+                    std::memcpy(&first, p, 4);
+                    std::memcpy(&last, end - 4, 4);
+                    const __m128i both = _mm_cvtsi32_si128(first | last);
+                    if (!_mm_movemask_epi8(both)) {
+                        _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
+                            _mm_unpacklo_epi8(_mm_cvtsi32_si128(first), zero));
+                        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + left - 4),
+                            _mm_unpacklo_epi8(_mm_cvtsi32_si128(last), zero));
+                        return out + left;
+                    }
+                }
             }
         }
         if (m) {
