@@ -4,7 +4,7 @@ JavaScript parsers in bench/peers (installed at their fixed versions into a
 scratch folder with npm), on every file given and on generated lists.
 
     bench/side_by_side.py [--build DIR] [--scratch DIR] [--sizes 10000,100000,600000]
-                          [--heavy 500,5000,100000] [--collection 500,2000,10000]
+                          [--heavy 500,5000,100000] [--collection 50,200,500,2000,10000]
                           [--no-corpus] [--cpu N] [--rounds N] [FILE...]
 
 Each parser is timed at its best of several runs over the text in memory
@@ -42,7 +42,7 @@ def main():
     ap.add_argument("--sizes", default="10000,100000,600000", help="panel-style generated lists")
     ap.add_argument("--heavy", default="500,5000,100000", help="attribute-heavy generated lists")
     ap.add_argument(
-        "--collection", default="500,2000,10000", help="generated lists in the collections' three-attribute form"
+        "--collection", default="50,200,500,2000,10000", help="generated lists in the collections' three-attribute form"
     )
     ap.add_argument("--no-corpus", action="store_true", help="leave out ../shared/corpus/m3u")
     ap.add_argument("--cpu", type=int, default=None, help="the CPU both sides run on (default: the first allowed)")
