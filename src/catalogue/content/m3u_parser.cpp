@@ -2492,15 +2492,20 @@ private:
 
         {
             char16_t* const out = m_arena.next();
-            char16_t* at = entry.tvgId ? decodeEntryText(entry.tvgId->data(), headSize, out, m_entryEnd)
-                                       : copyNow(out);
+            // (An empty tvg-id or logo decodes to nothing: it is not read.)
+            char16_t* at = !entry.tvgId ? copyNow(out)
+                : headSize != 0         ? decodeEntryText(entry.tvgId->data(), headSize, out, m_entryEnd)
+                                        : out;
             *at++ = u'_';
             at = writeNumber(at, m_entryLine);
             m_arena.finishTakenInto(item.id, at - out);
         }
 
-        if (entry.tvgLogo || entry.logo)
-            entryText(item.logoUrl.emplace(), logoText);
+        if (entry.tvgLogo || entry.logo) {
+            QString& logo = item.logoUrl.emplace();
+            if (!logoText.empty())
+                entryText(logo, logoText);
+        }
     }
 
     // The length of the time text of the ids (m_nowText), written at its
