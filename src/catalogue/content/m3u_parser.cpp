@@ -538,20 +538,53 @@ constexpr KindStartTables kKindStarts = [] {
     return t;
 }();
 
-// The sets whose byte at place k of their words the byte at p + k has, for
-// each of the thirty-two places at p.
-__attribute__((target("avx2"), always_inline)) inline __m256i kindSetsAt(const char* p, int k)
+// The tables of kKindStarts as rows of thirty-two bytes (each twice over,
+// for both halves of a step): the low halves' of places 0 to 3, the high
+// halves', then the masks of a half (0x0F) and of the case bit (0x20). Each
+// row is read from memory in one load; made in registers, the masks take
+// three instructions each.
+struct KindStartRows {
+    alignas(32) std::array<std::uint8_t, 32> rows[10];
+};
+constexpr KindStartRows kKindStartRows = [] {
+    KindStartRows r {};
+    for (size_t j = 0; j < 32; ++j) {
+        for (size_t k = 0; k < 4; ++k) {
+            r.rows[k][j] = kKindStarts.low[k][j % 16];
+            r.rows[4 + k][j] = kKindStarts.high[k][j % 16];
+        }
+        r.rows[8][j] = 0x0F;
+        r.rows[9][j] = 0x20;
+    }
+    return r;
+}();
+
+// kKindStartRows, read through a pointer the compiler cannot follow (it
+// would make the masks in registers again).
+__attribute__((always_inline)) inline const std::uint8_t* kindStartRows()
 {
-    const __m256i x0f = _mm256_set1_epi8(0x0F);
-    const __m256i b = _mm256_or_si256(
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k)), _mm256_set1_epi8(0x20));
-    const __m256i low = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(_mm_loadu_si128(
-                                                reinterpret_cast<const __m128i*>(kKindStarts.low[k].data()))),
-        _mm256_and_si256(b, x0f));
-    const __m256i high = _mm256_shuffle_epi8(
-        _mm256_broadcastsi128_si256(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKindStarts.high[k].data()))),
-        _mm256_and_si256(_mm256_srli_epi16(b, 4), x0f));
+    const std::uint8_t* t = kKindStartRows.rows[0].data();
+    asm("" : "+r"(t));
+    return t;
+}
+
+// Row r of kKindStartRows; t is kindStartRows().
+__attribute__((target("avx2"), always_inline)) inline __m256i kindStartRow(const std::uint8_t* t, int r)
+{
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(t + 32 * r));
+}
+
+// The sets whose byte at place k of their words the byte at p + k has, for
+// each of the thirty-two places at p; t is kindStartRows().
+__attribute__((target("avx2"), always_inline)) inline __m256i kindSetsAt(
+    const std::uint8_t* t, const char* p, int k)
+{
+    const __m256i x0f = kindStartRow(t, 8);
+    const __m256i b
+        = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k)), kindStartRow(t, 9));
+    const __m256i low = _mm256_shuffle_epi8(kindStartRow(t, k), _mm256_and_si256(b, x0f));
+    const __m256i high
+        = _mm256_shuffle_epi8(kindStartRow(t, 4 + k), _mm256_and_si256(_mm256_srli_epi16(b, 4), x0f));
     return _mm256_and_si256(low, high);
 }
 
@@ -592,9 +625,10 @@ __attribute__((target("avx2"), always_inline)) inline unsigned placesOfSets(__m2
 
 // wordKindIn of text that can be read thirty-two bytes at a time up to
 // readEnd, with kindSetsAt (most texts have no place to look at).
-__attribute__((target("avx2"), noinline)) WordKind wordKindInWide(
+__attribute__((target("avx2"), noinline)) WordKind wordKindInSteps(
     const char* d, qsizetype n, const char* readEnd)
 {
+    const std::uint8_t* const t = kindStartRows();
     bool series = false;
     qsizetype i = 0;
     const qsizetype inPlaceEnd = std::min<qsizetype>(n, readEnd - d - 34);
@@ -602,12 +636,12 @@ __attribute__((target("avx2"), noinline)) WordKind wordKindInWide(
         // The first three bytes; the fourth only where they leave places
         // (in most texts none).
         const __m256i sets = _mm256_and_si256(
-            _mm256_and_si256(kindSetsAt(d + i, 0), kindSetsAt(d + i, 1)), kindSetsAt(d + i, 2));
+            _mm256_and_si256(kindSetsAt(t, d + i, 0), kindSetsAt(t, d + i, 1)), kindSetsAt(t, d + i, 2));
         unsigned at = placesOfSets(sets);
         if (n - i < 32)
             at &= (1u << (n - i)) - 1;
         if (at) [[unlikely]]
-            at &= placesOfSets(_mm256_and_si256(sets, kindSetsAt(d + i, 3)));
+            at &= placesOfSets(_mm256_and_si256(sets, kindSetsAt(t, d + i, 3)));
         if (at) [[unlikely]] {
             const WordKind k = wordKindAtPlaces(d, n, i, at);
             if (k == WordKind::movie)
@@ -622,6 +656,24 @@ __attribute__((target("avx2"), noinline)) WordKind wordKindInWide(
         series |= k == WordKind::series;
     }
     return series ? WordKind::series : WordKind::none;
+}
+
+// The same; a text of one to thirty-two bytes (most titles) in its one
+// step, with no frame and no constants set up for a loop. (An empty text
+// may have no data at all.)
+__attribute__((target("avx2"), noinline)) WordKind wordKindInWide(
+    const char* d, qsizetype n, const char* readEnd)
+{
+    if (size_t(n - 1) >= 32 || readEnd - d <= 34) [[unlikely]]
+        return wordKindInSteps(d, n, readEnd);
+    const std::uint8_t* const t = kindStartRows();
+    const __m256i sets
+        = _mm256_and_si256(_mm256_and_si256(kindSetsAt(t, d, 0), kindSetsAt(t, d, 1)), kindSetsAt(t, d, 2));
+    unsigned at = placesOfSets(sets) & (n < 32 ? (1u << n) - 1 : ~0u);
+    if (!at) [[likely]]
+        return WordKind::none;
+    at &= placesOfSets(_mm256_and_si256(sets, kindSetsAt(t, d, 3)));
+    return at ? wordKindAtPlaces(d, n, 0, at) : WordKind::none;
 }
 #endif
 
