@@ -983,34 +983,63 @@ public:
     }
 
 private:
+    // The pairing of the words read so far (kept while the words are read,
+    // and taken by done once the line end is found).
+    struct Pairing {
+        uint64_t inside = 0;
+        unsigned comma = kNoComma;
+        int quoteCount = 0;
+    };
 #ifdef VEXO_AVX2_MASKS
     // toLineEnd with each word classified in two steps of thirty-two bytes.
+    // The first two words (where most lines end) are read here, with no
+    // frame; the words after them by toLineEndAfter.
     __attribute__((target("avx2,bmi,popcnt,pclmul"), noinline)) qsizetype toLineEndWide(
         const char* d, const char* readEnd)
     {
-        const __m256i quote = _mm256_set1_epi8('"');
-        const __m256i comma = _mm256_set1_epi8(',');
-        const __m256i newline = _mm256_set1_epi8('\n');
-        const __m128i ones = _mm_set1_epi8(char(0xFF));
+        if (readEnd - d < 64)
+            return -1;
         Pairing pairing;
-        for (size_t w = 0; w < kBytes / 64; ++w) {
+        if (const uint64_t nl = wideWord(pairing, 0, d)) {
+            done(pairing, 1);
+            return qsizetype(__builtin_ctzll(nl));
+        }
+        if (readEnd - d < 128)
+            return -1;
+        if (const uint64_t nl = wideWord(pairing, 1, d + 64)) {
+            done(pairing, 2);
+            return qsizetype(64 + __builtin_ctzll(nl));
+        }
+        return toLineEndAfter(d, readEnd, pairing);
+    }
+    // toLineEndWide from word 2 on, after the pairing of words 0 and 1.
+    __attribute__((target("avx2,bmi,popcnt,pclmul"), noinline)) qsizetype toLineEndAfter(
+        const char* d, const char* readEnd, Pairing pairing)
+    {
+        for (size_t w = 2; w < kBytes / 64; ++w) {
             const char* const at = d + 64 * w;
             if (readEnd - at < 64)
                 return -1;
-            const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-            const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
-            const uint64_t nl = wideBits(lo, hi, newline);
-            const uint64_t upTo = upToNewline(nl);
-            const uint64_t q = wideBits(lo, hi, quote) & upTo;
-            const uint64_t parity
-                = uint64_t(_mm_cvtsi128_si64(_mm_clmulepi64_si128(_mm_cvtsi64_si128(int64_t(q)), ones, 0)));
-            pair(pairing, w, q, wideBits(lo, hi, comma) & upTo, parity);
-            if (nl) {
+            if (const uint64_t nl = wideWord(pairing, w, at)) {
                 done(pairing, w + 1);
                 return qsizetype(w * 64 + size_t(__builtin_ctzll(nl)));
             }
         }
         return -1;
+    }
+    // Word w, at at, paired after the words before it: its '\n' places.
+    __attribute__((target("avx2,bmi,popcnt,pclmul"), always_inline)) uint64_t wideWord(
+        Pairing& pairing, size_t w, const char* at)
+    {
+        const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
+        const uint64_t nl = wideBits(lo, hi, _mm256_set1_epi8('\n'));
+        const uint64_t upTo = upToNewline(nl);
+        const uint64_t q = wideBits(lo, hi, _mm256_set1_epi8('"')) & upTo;
+        const uint64_t parity = uint64_t(_mm_cvtsi128_si64(
+            _mm_clmulepi64_si128(_mm_cvtsi64_si128(int64_t(q)), _mm_set1_epi8(char(0xFF)), 0)));
+        pair(pairing, w, q, wideBits(lo, hi, _mm256_set1_epi8(',')) & upTo, parity);
+        return nl;
     }
 
     // The places of c in the sixty-four bytes lo, hi.
@@ -1041,13 +1070,6 @@ private:
 
     // The pairing of word w after that of the words before it, from its
     // quotes, its commas and the parity of its quotes (prefixParity).
-    // (The pairing so far is kept in p while the words are read, and taken
-    // by done once the line end is found.)
-    struct Pairing {
-        uint64_t inside = 0;
-        unsigned comma = kNoComma;
-        int quoteCount = 0;
-    };
     VEXO_INLINE void pair(Pairing& p, size_t w, uint64_t quote, uint64_t comma, uint64_t parity)
     {
         m_quote[w] = quote;
