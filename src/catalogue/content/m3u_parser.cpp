@@ -2559,7 +2559,9 @@ private:
             if (m_categoryGroups)
                 m_categoryGroups->addShared(item.category, facts->categoryGroup);
         } else {
-            item.category = m3u_naming::categoryOfUngroupedTitle(item.type, item.name);
+            // (Made in place: the empty text there is not moved out and
+            // dropped.)
+            ::new (&item.category) QString(m3u_naming::categoryOfUngroupedTitle(item.type, item.name));
             if (m_categoryGroups)
                 m_categoryGroups->addOwn(item.category);
         }
