@@ -2266,6 +2266,30 @@ __attribute__((target("avx2"), noinline)) char16_t* decodeTextWide(
     return decodeTwoByteText(p + ascii, p + size, out + ascii, readEnd);
 }
 
+// decodeTextWide of a title together with its kind words (wordKindInWide),
+// a title of one to thirty-two bytes (most) read in one step for both.
+__attribute__((target("avx2"), noinline)) char16_t* decodeTitleWide(
+    const char* p, qsizetype size, char16_t* out, const char* readEnd, WordKind& kind)
+{
+    if (size_t(size - 1) >= 32 || readEnd - p <= 34) [[unlikely]] {
+        kind = wordKindInWide(p, size, readEnd);
+        return decodeTextWide(p, size, out, readEnd);
+    }
+    const uint64_t inText = lowBits(size);
+    const std::uint8_t* const t = kindStartRows();
+    const __m256i sets
+        = _mm256_and_si256(_mm256_and_si256(kindSetsAt(t, p, 0), kindSetsAt(t, p, 1)), kindSetsAt(t, p, 2));
+    unsigned at = placesOfSets(sets) & unsigned(inText);
+    if (at) [[unlikely]]
+        at &= placesOfSets(_mm256_and_si256(sets, kindSetsAt(t, p, 3)));
+    kind = at ? wordKindAtPlaces(p, size, 0, at) : WordKind::none;
+    const uint64_t highs = widen32(p, out) & inText;
+    if (!highs)
+        return out + size;
+    const qsizetype ascii = __builtin_ctzll(highs);
+    return decodeTwoByteText(p + ascii, p + size, out + ascii, readEnd);
+}
+
 #endif
 
 // The valid UTF-8 [p, p + size) decoded at out, as decodeText does; it may
@@ -2540,16 +2564,17 @@ private:
         m_arena.beginTexts(
             qsizetype(entry.title.size() + logoText.size()) + headSize + kIdUnits + 2 + kEntryTextSlack, 3);
 
-        if (entry.title.empty())
-            item.name = QStringLiteral("Unknown");
-        else
-            entryText(item.name, entry.title);
-
+        // The kind: that of the path words, else of the group's words, else
+        // of the title's (told as the title is decoded).
         WordKind kind = urlKind;
         if (kind == WordKind::none && facts)
             kind = facts->words;
-        if (kind == WordKind::none)
-            kind = wordKindOf(entry.title, m_entryEnd);
+        if (entry.title.empty())
+            item.name = QStringLiteral("Unknown");
+        else if (kind == WordKind::none)
+            kind = titleText(item.name, entry.title);
+        else
+            entryText(item.name, entry.title);
         // (A literal: its copy counts no reference.)
         std::construct_at(&item.type, kindText(kind));
 
@@ -2649,6 +2674,22 @@ private:
     {
         char16_t* const out = m_arena.next();
         m_arena.finishTakenInto(text, decodeEntryText(s.data(), qsizetype(s.size()), out, m_entryEnd) - out);
+    }
+    // entryText of a title (not empty); returns the kind its words tell
+    // (wordKindOf).
+    WordKind titleText(QString& text, Utf8View s)
+    {
+#ifdef VEXO_AVX2_MASKS
+        if (g_wideMasks) {
+            WordKind kind;
+            char16_t* const out = m_arena.next();
+            m_arena.finishTakenInto(
+                text, decodeTitleWide(s.data(), qsizetype(s.size()), out, m_entryEnd, kind) - out);
+            return kind;
+        }
+#endif
+        entryText(text, s);
+        return wordKindOf(s, m_entryEnd);
     }
 
     // The '_' and the line number after an id's head.
