@@ -538,20 +538,53 @@ constexpr KindStartTables kKindStarts = [] {
     return t;
 }();
 
-// The sets whose byte at place k of their words the byte at p + k has, for
-// each of the thirty-two places at p.
-__attribute__((target("avx2"), always_inline)) inline __m256i kindSetsAt(const char* p, int k)
+// The tables of kKindStarts as rows of thirty-two bytes (each twice over,
+// for both halves of a step): the low halves' of places 0 to 3, the high
+// halves', then the masks of a half (0x0F) and of the case bit (0x20). Each
+// row is read from memory in one load; made in registers, the masks take
+// three instructions each.
+struct KindStartRows {
+    alignas(32) std::array<std::uint8_t, 32> rows[10];
+};
+constexpr KindStartRows kKindStartRows = [] {
+    KindStartRows r {};
+    for (size_t j = 0; j < 32; ++j) {
+        for (size_t k = 0; k < 4; ++k) {
+            r.rows[k][j] = kKindStarts.low[k][j % 16];
+            r.rows[4 + k][j] = kKindStarts.high[k][j % 16];
+        }
+        r.rows[8][j] = 0x0F;
+        r.rows[9][j] = 0x20;
+    }
+    return r;
+}();
+
+// kKindStartRows, read through a pointer the compiler cannot follow (it
+// would make the masks in registers again).
+__attribute__((always_inline)) inline const std::uint8_t* kindStartRows()
 {
-    const __m256i x0f = _mm256_set1_epi8(0x0F);
-    const __m256i b = _mm256_or_si256(
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k)), _mm256_set1_epi8(0x20));
-    const __m256i low = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(_mm_loadu_si128(
-                                                reinterpret_cast<const __m128i*>(kKindStarts.low[k].data()))),
-        _mm256_and_si256(b, x0f));
-    const __m256i high = _mm256_shuffle_epi8(
-        _mm256_broadcastsi128_si256(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKindStarts.high[k].data()))),
-        _mm256_and_si256(_mm256_srli_epi16(b, 4), x0f));
+    const std::uint8_t* t = kKindStartRows.rows[0].data();
+    asm("" : "+r"(t));
+    return t;
+}
+
+// Row r of kKindStartRows; t is kindStartRows().
+__attribute__((target("avx2"), always_inline)) inline __m256i kindStartRow(const std::uint8_t* t, int r)
+{
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(t + 32 * r));
+}
+
+// The sets whose byte at place k of their words the byte at p + k has, for
+// each of the thirty-two places at p; t is kindStartRows().
+__attribute__((target("avx2"), always_inline)) inline __m256i kindSetsAt(
+    const std::uint8_t* t, const char* p, int k)
+{
+    const __m256i x0f = kindStartRow(t, 8);
+    const __m256i b
+        = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k)), kindStartRow(t, 9));
+    const __m256i low = _mm256_shuffle_epi8(kindStartRow(t, k), _mm256_and_si256(b, x0f));
+    const __m256i high
+        = _mm256_shuffle_epi8(kindStartRow(t, 4 + k), _mm256_and_si256(_mm256_srli_epi16(b, 4), x0f));
     return _mm256_and_si256(low, high);
 }
 
@@ -592,9 +625,10 @@ __attribute__((target("avx2"), always_inline)) inline unsigned placesOfSets(__m2
 
 // wordKindIn of text that can be read thirty-two bytes at a time up to
 // readEnd, with kindSetsAt (most texts have no place to look at).
-__attribute__((target("avx2"), noinline)) WordKind wordKindInWide(
+__attribute__((target("avx2"), noinline)) WordKind wordKindInSteps(
     const char* d, qsizetype n, const char* readEnd)
 {
+    const std::uint8_t* const t = kindStartRows();
     bool series = false;
     qsizetype i = 0;
     const qsizetype inPlaceEnd = std::min<qsizetype>(n, readEnd - d - 34);
@@ -602,12 +636,12 @@ __attribute__((target("avx2"), noinline)) WordKind wordKindInWide(
         // The first three bytes; the fourth only where they leave places
         // (in most texts none).
         const __m256i sets = _mm256_and_si256(
-            _mm256_and_si256(kindSetsAt(d + i, 0), kindSetsAt(d + i, 1)), kindSetsAt(d + i, 2));
+            _mm256_and_si256(kindSetsAt(t, d + i, 0), kindSetsAt(t, d + i, 1)), kindSetsAt(t, d + i, 2));
         unsigned at = placesOfSets(sets);
         if (n - i < 32)
             at &= (1u << (n - i)) - 1;
         if (at) [[unlikely]]
-            at &= placesOfSets(_mm256_and_si256(sets, kindSetsAt(d + i, 3)));
+            at &= placesOfSets(_mm256_and_si256(sets, kindSetsAt(t, d + i, 3)));
         if (at) [[unlikely]] {
             const WordKind k = wordKindAtPlaces(d, n, i, at);
             if (k == WordKind::movie)
@@ -622,6 +656,24 @@ __attribute__((target("avx2"), noinline)) WordKind wordKindInWide(
         series |= k == WordKind::series;
     }
     return series ? WordKind::series : WordKind::none;
+}
+
+// The same; a text of one to thirty-two bytes (most titles) in its one
+// step, with no frame and no constants set up for a loop. (An empty text
+// may have no data at all.)
+__attribute__((target("avx2"), noinline)) WordKind wordKindInWide(
+    const char* d, qsizetype n, const char* readEnd)
+{
+    if (size_t(n - 1) >= 32 || readEnd - d <= 34) [[unlikely]]
+        return wordKindInSteps(d, n, readEnd);
+    const std::uint8_t* const t = kindStartRows();
+    const __m256i sets
+        = _mm256_and_si256(_mm256_and_si256(kindSetsAt(t, d, 0), kindSetsAt(t, d, 1)), kindSetsAt(t, d, 2));
+    unsigned at = placesOfSets(sets) & (n < 32 ? (1u << n) - 1 : ~0u);
+    if (!at) [[likely]]
+        return WordKind::none;
+    at &= placesOfSets(_mm256_and_si256(sets, kindSetsAt(t, d, 3)));
+    return at ? wordKindAtPlaces(d, n, 0, at) : WordKind::none;
 }
 #endif
 
@@ -931,34 +983,63 @@ public:
     }
 
 private:
+    // The pairing of the words read so far (kept while the words are read,
+    // and taken by done once the line end is found).
+    struct Pairing {
+        uint64_t inside = 0;
+        unsigned comma = kNoComma;
+        int quoteCount = 0;
+    };
 #ifdef VEXO_AVX2_MASKS
     // toLineEnd with each word classified in two steps of thirty-two bytes.
+    // The first two words (where most lines end) are read here, with no
+    // frame; the words after them by toLineEndAfter.
     __attribute__((target("avx2,bmi,popcnt,pclmul"), noinline)) qsizetype toLineEndWide(
         const char* d, const char* readEnd)
     {
-        const __m256i quote = _mm256_set1_epi8('"');
-        const __m256i comma = _mm256_set1_epi8(',');
-        const __m256i newline = _mm256_set1_epi8('\n');
-        const __m128i ones = _mm_set1_epi8(char(0xFF));
+        if (readEnd - d < 64)
+            return -1;
         Pairing pairing;
-        for (size_t w = 0; w < kBytes / 64; ++w) {
+        if (const uint64_t nl = wideWord(pairing, 0, d)) {
+            done(pairing, 1);
+            return qsizetype(__builtin_ctzll(nl));
+        }
+        if (readEnd - d < 128)
+            return -1;
+        if (const uint64_t nl = wideWord(pairing, 1, d + 64)) {
+            done(pairing, 2);
+            return qsizetype(64 + __builtin_ctzll(nl));
+        }
+        return toLineEndAfter(d, readEnd, pairing);
+    }
+    // toLineEndWide from word 2 on, after the pairing of words 0 and 1.
+    __attribute__((target("avx2,bmi,popcnt,pclmul"), noinline)) qsizetype toLineEndAfter(
+        const char* d, const char* readEnd, Pairing pairing)
+    {
+        for (size_t w = 2; w < kBytes / 64; ++w) {
             const char* const at = d + 64 * w;
             if (readEnd - at < 64)
                 return -1;
-            const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-            const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
-            const uint64_t nl = wideBits(lo, hi, newline);
-            const uint64_t upTo = upToNewline(nl);
-            const uint64_t q = wideBits(lo, hi, quote) & upTo;
-            const uint64_t parity
-                = uint64_t(_mm_cvtsi128_si64(_mm_clmulepi64_si128(_mm_cvtsi64_si128(int64_t(q)), ones, 0)));
-            pair(pairing, w, q, wideBits(lo, hi, comma) & upTo, parity);
-            if (nl) {
+            if (const uint64_t nl = wideWord(pairing, w, at)) {
                 done(pairing, w + 1);
                 return qsizetype(w * 64 + size_t(__builtin_ctzll(nl)));
             }
         }
         return -1;
+    }
+    // Word w, at at, paired after the words before it: its '\n' places.
+    __attribute__((target("avx2,bmi,popcnt,pclmul"), always_inline)) uint64_t wideWord(
+        Pairing& pairing, size_t w, const char* at)
+    {
+        const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
+        const uint64_t nl = wideBits(lo, hi, _mm256_set1_epi8('\n'));
+        const uint64_t upTo = upToNewline(nl);
+        const uint64_t q = wideBits(lo, hi, _mm256_set1_epi8('"')) & upTo;
+        const uint64_t parity = uint64_t(_mm_cvtsi128_si64(
+            _mm_clmulepi64_si128(_mm_cvtsi64_si128(int64_t(q)), _mm_set1_epi8(char(0xFF)), 0)));
+        pair(pairing, w, q, wideBits(lo, hi, _mm256_set1_epi8(',')) & upTo, parity);
+        return nl;
     }
 
     // The places of c in the sixty-four bytes lo, hi.
@@ -989,13 +1070,6 @@ private:
 
     // The pairing of word w after that of the words before it, from its
     // quotes, its commas and the parity of its quotes (prefixParity).
-    // (The pairing so far is kept in p while the words are read, and taken
-    // by done once the line end is found.)
-    struct Pairing {
-        uint64_t inside = 0;
-        unsigned comma = kNoComma;
-        int quoteCount = 0;
-    };
     VEXO_INLINE void pair(Pairing& p, size_t w, uint64_t quote, uint64_t comma, uint64_t parity)
     {
         m_quote[w] = quote;
@@ -2192,6 +2266,30 @@ __attribute__((target("avx2"), noinline)) char16_t* decodeTextWide(
     return decodeTwoByteText(p + ascii, p + size, out + ascii, readEnd);
 }
 
+// decodeTextWide of a title together with its kind words (wordKindInWide),
+// a title of one to thirty-two bytes (most) read in one step for both.
+__attribute__((target("avx2"), noinline)) char16_t* decodeTitleWide(
+    const char* p, qsizetype size, char16_t* out, const char* readEnd, WordKind& kind)
+{
+    if (size_t(size - 1) >= 32 || readEnd - p <= 34) [[unlikely]] {
+        kind = wordKindInWide(p, size, readEnd);
+        return decodeTextWide(p, size, out, readEnd);
+    }
+    const uint64_t inText = lowBits(size);
+    const std::uint8_t* const t = kindStartRows();
+    const __m256i sets
+        = _mm256_and_si256(_mm256_and_si256(kindSetsAt(t, p, 0), kindSetsAt(t, p, 1)), kindSetsAt(t, p, 2));
+    unsigned at = placesOfSets(sets) & unsigned(inText);
+    if (at) [[unlikely]]
+        at &= placesOfSets(_mm256_and_si256(sets, kindSetsAt(t, p, 3)));
+    kind = at ? wordKindAtPlaces(p, size, 0, at) : WordKind::none;
+    const uint64_t highs = widen32(p, out) & inText;
+    if (!highs)
+        return out + size;
+    const qsizetype ascii = __builtin_ctzll(highs);
+    return decodeTwoByteText(p + ascii, p + size, out + ascii, readEnd);
+}
+
 #endif
 
 // The valid UTF-8 [p, p + size) decoded at out, as decodeText does; it may
@@ -2466,16 +2564,17 @@ private:
         m_arena.beginTexts(
             qsizetype(entry.title.size() + logoText.size()) + headSize + kIdUnits + 2 + kEntryTextSlack, 3);
 
-        if (entry.title.empty())
-            item.name = QStringLiteral("Unknown");
-        else
-            entryText(item.name, entry.title);
-
+        // The kind: that of the path words, else of the group's words, else
+        // of the title's (told as the title is decoded).
         WordKind kind = urlKind;
         if (kind == WordKind::none && facts)
             kind = facts->words;
-        if (kind == WordKind::none)
-            kind = wordKindOf(entry.title, m_entryEnd);
+        if (entry.title.empty())
+            item.name = QStringLiteral("Unknown");
+        else if (kind == WordKind::none)
+            kind = titleText(item.name, entry.title);
+        else
+            entryText(item.name, entry.title);
         // (A literal: its copy counts no reference.)
         std::construct_at(&item.type, kindText(kind));
 
@@ -2485,22 +2584,29 @@ private:
             if (m_categoryGroups)
                 m_categoryGroups->addShared(item.category, facts->categoryGroup);
         } else {
-            item.category = m3u_naming::categoryOfUngroupedTitle(item.type, item.name);
+            // (Made in place: the empty text there is not moved out and
+            // dropped.)
+            ::new (&item.category) QString(m3u_naming::categoryOfUngroupedTitle(item.type, item.name));
             if (m_categoryGroups)
                 m_categoryGroups->addOwn(item.category);
         }
 
         {
             char16_t* const out = m_arena.next();
-            char16_t* at = entry.tvgId ? decodeEntryText(entry.tvgId->data(), headSize, out, m_entryEnd)
-                                       : copyNow(out);
+            // (An empty tvg-id or logo decodes to nothing: it is not read.)
+            char16_t* at = !entry.tvgId ? copyNow(out)
+                : headSize != 0         ? decodeEntryText(entry.tvgId->data(), headSize, out, m_entryEnd)
+                                        : out;
             *at++ = u'_';
             at = writeNumber(at, m_entryLine);
             m_arena.finishTakenInto(item.id, at - out);
         }
 
-        if (entry.tvgLogo || entry.logo)
-            entryText(item.logoUrl.emplace(), logoText);
+        if (entry.tvgLogo || entry.logo) {
+            QString& logo = item.logoUrl.emplace();
+            if (!logoText.empty())
+                entryText(logo, logoText);
+        }
     }
 
     // The length of the time text of the ids (m_nowText), written at its
@@ -2568,6 +2674,22 @@ private:
     {
         char16_t* const out = m_arena.next();
         m_arena.finishTakenInto(text, decodeEntryText(s.data(), qsizetype(s.size()), out, m_entryEnd) - out);
+    }
+    // entryText of a title (not empty); returns the kind its words tell
+    // (wordKindOf).
+    WordKind titleText(QString& text, Utf8View s)
+    {
+#ifdef VEXO_AVX2_MASKS
+        if (g_wideMasks) {
+            WordKind kind;
+            char16_t* const out = m_arena.next();
+            m_arena.finishTakenInto(
+                text, decodeTitleWide(s.data(), qsizetype(s.size()), out, m_entryEnd, kind) - out);
+            return kind;
+        }
+#endif
+        entryText(text, s);
+        return wordKindOf(s, m_entryEnd);
     }
 
     // The '_' and the line number after an id's head.
