@@ -221,6 +221,15 @@ public:
         : m_text(std::move(text))
         , m_arena(&arena)
     {
+        // A text of the arena's current block takes its first batch at
+        // once, a large one: the arena lends it with no atomic operation
+        // and takes back what is left the same way, and the copies of a
+        // text handed out a few dozen times then take no batch of their own.
+        if (arena.holds(m_text)) {
+            arena.lendReferences(kArenaBatch);
+            m_spare = kArenaBatch;
+            m_batch = 2 * kArenaBatch;
+        }
     }
     ~SharedText()
     {
@@ -295,6 +304,8 @@ private:
     // then costs one atomic operation and gives nothing back.
     static constexpr int kFirstBatch = 1;
     static constexpr int kLastBatch = 1 << 16;
+    // The first batch of a text of the arena's current block.
+    static constexpr int kArenaBatch = 64;
     void takeBatch();
     void giveBack();
 
