@@ -42,6 +42,15 @@ bool isUnusableCategoryName(const QString& name);
 bool isUnusableCategoryName(const std::optional<QString>& name);
 
 QString cleanCategoryName(const QString& trimmedName);
+// Whether cleanCategoryName gives another name than trimmedName (a region
+// code of up to three units named as its region), that name then given to
+// renamed; a name it leaves as it is is not copied. (The short names looked
+// at out of line.)
+bool renamesShortCategoryName(const QString& trimmedName, QString& renamed);
+inline bool renamesCategoryName(const QString& trimmedName, QString& renamed)
+{
+    return trimmedName.size() <= 3 && renamesShortCategoryName(trimmedName, renamed);
+}
 
 std::optional<QString> categoryNameFromItemNames(std::span<const QString> names, QStringView kind);
 // The name derived from one item's own name (categoryNameFromItemNames of

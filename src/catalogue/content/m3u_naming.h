@@ -18,6 +18,10 @@ QString categoryOfUsableGroup(const QString& group);
 // isUnusableGroup and categoryOfUsableGroup, the text trimmed once); a
 // group that needs no trimming shares group's text.
 std::optional<QString> categoryOfGroup(const QString& group);
+// What categoryOfGroup gives, told without a copy of group's text: none,
+// the group text itself, or another name (given to name).
+enum class GroupCategory { unusable, group, other };
+GroupCategory categoryOfGroup(const QString& group, QString& name);
 // The category of an entry with an unusable group or none: derived from its
 // title, else the name by kind.
 QString categoryOfUngroupedTitle(const QString& kind, const QString& title);
