@@ -307,7 +307,20 @@ private:
     // The first batch of a text of the arena's current block.
     static constexpr int kArenaBatch = 64;
     void takeBatch();
-    void giveBack();
+    // (Inline: every text of an arena's block has references left to give
+    // back to it when it goes.)
+    void giveBack()
+    {
+        if (m_spare > 0) {
+            // The text itself still holds a reference, so this never frees.
+            if (m_arena && m_arena->holds(m_text))
+                m_arena->takeBackReferences(m_spare);
+            else
+                m_text.data_ptr().d_ptr()->ref_.fetchAndSubRelaxed(m_spare);
+            m_spare = 0;
+        }
+        m_batch = kFirstBatch;
+    }
 
     QString m_text;
     TextArena* m_arena = nullptr; // the arena whose references a text of its own takes
