@@ -108,7 +108,7 @@ bool isGenericWord(QStringView trimmed)
 {
     // Only texts of the words' lengths (1, 4, 5, 7, 8 and 9) can be one.
     const qsizetype n = trimmed.size();
-    if (n > 9 || !((0x3B2u >> n) & 1))
+    if (n > 9 || !((kGenericWordLengths >> n) & 1))
         return false;
     const auto* d = reinterpret_cast<const char16_t*>(trimmed.utf16());
     if (n == 1)

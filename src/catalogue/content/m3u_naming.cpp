@@ -35,7 +35,7 @@ std::optional<QString> categoryOfGroup(const QString& group)
     return name;
 }
 
-GroupCategory categoryOfGroup(const QString& group, QString& name)
+GroupCategory categoryOfGroupLooked(const QString& group, QString& name)
 {
     const QStringView trimmed = trimmedText(group);
     if (isUnusableCategoryName(trimmed))
