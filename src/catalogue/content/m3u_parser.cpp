@@ -3648,7 +3648,7 @@ template <typename At> RegroupPlan planRegroup(size_t n, const At& at, bool name
 
 // Puts the item source[p] at every place p (source is a permutation; it is
 // spent), moving the items along the cycles of the permutation in place.
-template <typename Index> void moveIntoOrder(ItemVector& items, std::vector<Index>& source)
+template <typename Index> void moveIntoOrder(ItemVector& items, Index* source)
 {
     // The items are moved as their bytes: every item ends up in exactly one
     // place, none is copied or dropped, so this is a relocation of each, which
@@ -3712,13 +3712,14 @@ ItemVector regroupByGroups(ItemVector items, const ItemGroups& groups)
     // first items (the usual case): move nothing.
     if (!groups.scattered)
         return items;
-    std::vector<uint32_t> next(count);
+    // (A short list's places on the stack: no allocation.)
+    QVarLengthArray<uint32_t, 256> next(qsizetype(count), 0);
     for (size_t g = 1; g < count; ++g)
-        next[g] = next[g - 1] + groups.size[g - 1];
-    std::vector<uint32_t> source(n); // position -> the item that goes there
+        next[qsizetype(g)] = next[qsizetype(g - 1)] + groups.size[g - 1];
+    QVarLengthArray<uint32_t, 1024> source(static_cast<qsizetype>(n)); // position -> the item that goes there
     for (size_t i = 0; i < n; ++i)
         source[next[groups.groupOf[i]]++] = uint32_t(i);
-    moveIntoOrder(items, source);
+    moveIntoOrder(items, source.data());
     return items;
 }
 
