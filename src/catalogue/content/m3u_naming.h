@@ -23,6 +23,7 @@ std::optional<QString> categoryOfGroup(const QString& group);
 // What categoryOfGroup gives, told without a copy of group's text: none,
 // the group text itself, or another name (given to name).
 enum class GroupCategory { unusable, group, other };
+// (The texts its quick test by their ends leaves, looked at in full.)
 GroupCategory categoryOfGroupLooked(const QString& group, QString& name);
 inline GroupCategory categoryOfGroup(const QString& group, QString& name)
 {
