@@ -132,6 +132,10 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, unusable);
         QCOMPARE(isUnusableCategoryName(name), unusable);
+        // The quick test by the ends and length never calls an unusable
+        // name usable (every generic word among the rows).
+        if (isUsableCategoryNameByEnds(name))
+            QVERIFY(!unusable);
     }
     void unusableNone() { QVERIFY(isUnusableCategoryName(std::optional<QString>())); }
 

@@ -108,7 +108,7 @@ bool isGenericWord(QStringView trimmed)
 {
     // Only texts of the words' lengths (1, 4, 5, 7, 8 and 9) can be one.
     const qsizetype n = trimmed.size();
-    if (n > 9 || !((0x3B2u >> n) & 1))
+    if (n > 9 || !((kGenericWordLengths >> n) & 1))
         return false;
     const auto* d = reinterpret_cast<const char16_t*>(trimmed.utf16());
     if (n == 1)
@@ -433,30 +433,36 @@ bool isUnusableCategoryName(const std::optional<QString>& name)
     return !name || isUnusableCategoryName(QStringView(*name));
 }
 
+bool renamesShortCategoryName(const QString& name, QString& renamed)
+{
+    // ASCII names upper-cased in place.
+    char16_t up[3];
+    bool ascii = true;
+    for (qsizetype i = 0; i < name.size() && ascii; ++i) {
+        const char16_t c = name[i].unicode();
+        ascii = c < 0x80;
+        up[i] = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+    }
+    if (ascii) {
+        const QStringView upper(up, name.size());
+        if (upper.isEmpty() || !isRegionCode(upper))
+            return false;
+        renamed = regionDisplayName(upper);
+        return true;
+    }
+    const QString upper = name.toUpper();
+    // The region codes are upper-case ASCII, so comparing upper-case forms
+    // is the same as comparing lower-case ones.
+    if (upper.isEmpty() || !isRegionCode(upper) || upper.toLower() != name.toLower())
+        return false;
+    renamed = regionDisplayName(upper);
+    return true;
+}
+
 QString cleanCategoryName(const QString& name)
 {
-    if (name.size() <= 3) {
-        // ASCII names upper-cased in place.
-        char16_t up[3];
-        bool ascii = true;
-        for (qsizetype i = 0; i < name.size() && ascii; ++i) {
-            const char16_t c = name[i].unicode();
-            ascii = c < 0x80;
-            up[i] = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
-        }
-        if (ascii) {
-            const QStringView upper(up, name.size());
-            if (!upper.isEmpty() && isRegionCode(upper))
-                return regionDisplayName(upper);
-            return name;
-        }
-        const QString upper = name.toUpper();
-        // The region codes are upper-case ASCII, so comparing upper-case forms
-        // is the same as comparing lower-case ones.
-        if (!upper.isEmpty() && isRegionCode(upper) && upper.toLower() == name.toLower())
-            return regionDisplayName(upper);
-    }
-    return name;
+    QString renamed;
+    return renamesCategoryName(name, renamed) ? renamed : name;
 }
 
 std::optional<QString> categoryNameFromItemNames(std::span<const QString> names, QStringView kind)

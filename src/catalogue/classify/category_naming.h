@@ -38,10 +38,45 @@ const QStringList& genericCategoryWords();
 const QList<std::pair<QString, QStringList>>& groupGenreKeywords();
 
 bool isUnusableCategoryName(QStringView name);
+// The lengths of the generic words ("0", "1", "null", "none", "group",
+// "unknown", "general", "default", "category", "undefined"), as bits, and
+// the first letters of those of letters, as bits from 'a'.
+constexpr unsigned kGenericWordLengths = 0x3B2u;
+constexpr unsigned kGenericWordFirstLetters = (1u << ('n' - 'a')) | (1u << ('u' - 'a')) | (1u << ('g' - 'a'))
+    | (1u << ('c' - 'a')) | (1u << ('d' - 'a'));
+// Whether name is usable by its ends and length alone (isUnusableCategoryName
+// false): visible ASCII at both ends (nothing to trim), a first unit that is
+// no digit (not all digits) and neither a generic word's length nor, in
+// either case, a generic word's first letter. False tells nothing.
+inline bool isUsableCategoryNameByEnds(QStringView name)
+{
+    const qsizetype n = name.size();
+    if (n == 0)
+        return false;
+    const char16_t first = name.front().unicode(), last = name.back().unicode();
+    if (first <= 0x20 || first >= 0x7F || (first >= u'0' && first <= u'9') || last <= 0x20 || last >= 0x7F)
+        return false;
+    if (n > 9 || !((kGenericWordLengths >> n) & 1))
+        return true;
+    // (An ASCII unit ORed with 0x20 is a lower-case letter only where it is
+    // that letter in either case.)
+    const unsigned letter = unsigned(first | 0x20) - u'a';
+    return letter >= 26 || !((kGenericWordFirstLetters >> letter) & 1);
+}
+
 bool isUnusableCategoryName(const QString& name);
 bool isUnusableCategoryName(const std::optional<QString>& name);
 
 QString cleanCategoryName(const QString& trimmedName);
+// Whether cleanCategoryName gives another name than trimmedName (a region
+// code of up to three units named as its region), that name then given to
+// renamed; a name it leaves as it is is not copied. (The short names looked
+// at out of line.)
+bool renamesShortCategoryName(const QString& trimmedName, QString& renamed);
+inline bool renamesCategoryName(const QString& trimmedName, QString& renamed)
+{
+    return trimmedName.size() <= 3 && renamesShortCategoryName(trimmedName, renamed);
+}
 
 std::optional<QString> categoryNameFromItemNames(std::span<const QString> names, QStringView kind);
 // The name derived from one item's own name (categoryNameFromItemNames of

@@ -23,10 +23,27 @@ QString categoryOfUsableGroup(const QString& group)
 
 std::optional<QString> categoryOfGroup(const QString& group)
 {
+    QString name;
+    switch (categoryOfGroup(group, name)) {
+    case GroupCategory::unusable:
+        return std::nullopt;
+    case GroupCategory::group:
+        return group;
+    case GroupCategory::other:
+        break;
+    }
+    return name;
+}
+
+GroupCategory categoryOfGroupLooked(const QString& group, QString& name)
+{
     const QStringView trimmed = trimmedText(group);
     if (isUnusableCategoryName(trimmed))
-        return std::nullopt;
-    return cleanCategoryName(trimmed.size() == group.size() ? group : trimmed.toString());
+        return GroupCategory::unusable;
+    if (trimmed.size() == group.size())
+        return renamesCategoryName(group, name) ? GroupCategory::other : GroupCategory::group;
+    name = cleanCategoryName(trimmed.toString());
+    return GroupCategory::other;
 }
 
 QString categoryOfUngroupedTitle(const QString& kind, const QString& title)

@@ -1,6 +1,8 @@
 #pragma once
 // The category naming that the M3U parser needs, in one place: the parser
 // calls only these, so it does not depend on how the naming is organised.
+#include "catalogue/classify/category_naming.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -18,6 +20,19 @@ QString categoryOfUsableGroup(const QString& group);
 // isUnusableGroup and categoryOfUsableGroup, the text trimmed once); a
 // group that needs no trimming shares group's text.
 std::optional<QString> categoryOfGroup(const QString& group);
+// What categoryOfGroup gives, told without a copy of group's text: none,
+// the group text itself, or another name (given to name).
+enum class GroupCategory { unusable, group, other };
+// (The texts its quick test by their ends leaves, looked at in full.)
+GroupCategory categoryOfGroupLooked(const QString& group, QString& name);
+inline GroupCategory categoryOfGroup(const QString& group, QString& name)
+{
+    // Most group texts are told usable by their ends and length (and one of
+    // more than three units is kept as it is); the rest are looked at.
+    if (isUsableCategoryNameByEnds(group))
+        return renamesCategoryName(group, name) ? GroupCategory::other : GroupCategory::group;
+    return categoryOfGroupLooked(group, name);
+}
 // The category of an entry with an unusable group or none: derived from its
 // title, else the name by kind.
 QString categoryOfUngroupedTitle(const QString& kind, const QString& title);

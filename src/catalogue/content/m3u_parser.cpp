@@ -1532,6 +1532,17 @@ inline void readExtinf(Utf8View line, const char* readEnd, ExtinfFields& f, cons
 
 // Facts about one group text, computed once per distinct group.
 struct GroupFacts {
+    GroupFacts() = default;
+    // The facts of a group text of arena whose words are of kind. (The
+    // items' copies of texts of the arena take references it took ahead:
+    // no atomic operation each.)
+    GroupFacts(QString text, TextArena& arena, WordKind kind)
+        : group(std::move(text), arena)
+        , category(categoryOf(group, arena, usable))
+        , words(kind)
+    {
+    }
+
     // The texts every item of the group copies (SharedText: copies that
     // count no reference one by one).
     mutable SharedText group; // the raw group text (the items' categoryId)
@@ -1539,6 +1550,25 @@ struct GroupFacts {
     mutable SharedText category; // for a usable group
     WordKind words = WordKind::none;
     mutable int categoryGroup = -1; // its items' group in CategoryGroups, once told
+
+private:
+    // The category of the group, usable set when it has one; a category
+    // that is the group text itself is a copy of it.
+    static SharedText categoryOf(SharedText& group, TextArena& arena, bool& usable)
+    {
+        QString name;
+        switch (m3u_naming::categoryOfGroup(group.text(), name)) {
+        case m3u_naming::GroupCategory::unusable:
+            return SharedText();
+        case m3u_naming::GroupCategory::group:
+            usable = true;
+            return SharedText(group.copy(), arena);
+        case m3u_naming::GroupCategory::other:
+            break;
+        }
+        usable = true;
+        return SharedText(std::move(name), arena);
+    }
 };
 
 bool sameText(const QString& a, const QString& b)
@@ -1864,13 +1894,20 @@ private:
         // (Made in place: no text is moved on the way.)
         static GroupFacts factsOf(Utf8View group, TextArena& arena, const char* readEnd)
         {
-            // The items' copies of texts of the arena take references it
-            // took ahead (no atomic operation each).
-            QString text = arena.addUtf8(group.data(), qsizetype(group.size()));
-            std::optional<QString> category = m3u_naming::categoryOfGroup(text);
-            return GroupFacts { SharedText(std::move(text), arena), category.has_value(),
-                category ? SharedText(*std::move(category), arena) : SharedText(),
-                wordKindOf(group, readEnd) };
+            return GroupFacts(textOf(group, arena, readEnd), arena, wordKindOf(group, readEnd));
+        }
+        // The group text in the arena. One within the parsed text (readEnd
+        // its end) is read sixteen bytes at a time with what follows it, in
+        // room for the units that may be written past its end: a short
+        // ASCII text is one step.
+        static QString textOf(Utf8View group, TextArena& arena, const char* readEnd)
+        {
+            const auto size = qsizetype(group.size());
+            if (!readEnd || size == 0)
+                return arena.addUtf8(group.data(), size);
+            char16_t* const out = arena.begin(size + 15);
+            return arena.finish(
+                TextArena::decodeUtf8Reading(group.data(), group.data() + size, out, readEnd) - out);
         }
         GroupKey key;
         GroupFacts facts;
@@ -3733,7 +3770,7 @@ template <typename At> RegroupPlan planRegroup(size_t n, const At& at, bool name
 
 // Puts the item source[p] at every place p (source is a permutation; it is
 // spent), moving the items along the cycles of the permutation in place.
-template <typename Index> void moveIntoOrder(ItemVector& items, std::vector<Index>& source)
+template <typename Index> void moveIntoOrder(ItemVector& items, Index* source)
 {
     // The items are moved as their bytes: every item ends up in exactly one
     // place, none is copied or dropped, so this is a relocation of each, which
@@ -3797,13 +3834,14 @@ ItemVector regroupByGroups(ItemVector items, const ItemGroups& groups)
     // first items (the usual case): move nothing.
     if (!groups.scattered)
         return items;
-    std::vector<uint32_t> next(count);
+    // (A short list's places on the stack: no allocation.)
+    QVarLengthArray<uint32_t, 256> next(qsizetype(count), 0);
     for (size_t g = 1; g < count; ++g)
-        next[g] = next[g - 1] + groups.size[g - 1];
-    std::vector<uint32_t> source(n); // position -> the item that goes there
+        next[qsizetype(g)] = next[qsizetype(g - 1)] + groups.size[g - 1];
+    QVarLengthArray<uint32_t, 1024> source(static_cast<qsizetype>(n)); // position -> the item that goes there
     for (size_t i = 0; i < n; ++i)
         source[next[groups.groupOf[i]]++] = uint32_t(i);
-    moveIntoOrder(items, source);
+    moveIntoOrder(items, source.data());
     return items;
 }
 

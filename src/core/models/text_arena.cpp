@@ -148,17 +148,4 @@ void SharedText::takeBatch()
     m_batch = std::min(m_batch * 2, kLastBatch);
 }
 
-void SharedText::giveBack()
-{
-    if (m_spare > 0) {
-        // The text itself still holds a reference, so this never frees.
-        if (m_arena && m_arena->holds(m_text))
-            m_arena->takeBackReferences(m_spare);
-        else
-            m_text.data_ptr().d_ptr()->ref_.fetchAndSubRelaxed(m_spare);
-        m_spare = 0;
-    }
-    m_batch = kFirstBatch;
-}
-
 } // namespace vexo

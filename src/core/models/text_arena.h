@@ -221,6 +221,15 @@ public:
         : m_text(std::move(text))
         , m_arena(&arena)
     {
+        // A text of the arena's current block takes its first batch at
+        // once, a large one: the arena lends it with no atomic operation
+        // and takes back what is left the same way, and the copies of a
+        // text handed out a few dozen times then take no batch of their own.
+        if (arena.holds(m_text)) {
+            arena.lendReferences(kArenaBatch);
+            m_spare = kArenaBatch;
+            m_batch = 2 * kArenaBatch;
+        }
     }
     ~SharedText()
     {
@@ -295,8 +304,23 @@ private:
     // then costs one atomic operation and gives nothing back.
     static constexpr int kFirstBatch = 1;
     static constexpr int kLastBatch = 1 << 16;
+    // The first batch of a text of the arena's current block.
+    static constexpr int kArenaBatch = 64;
     void takeBatch();
-    void giveBack();
+    // (Inline: every text of an arena's block has references left to give
+    // back to it when it goes.)
+    void giveBack()
+    {
+        if (m_spare > 0) {
+            // The text itself still holds a reference, so this never frees.
+            if (m_arena && m_arena->holds(m_text))
+                m_arena->takeBackReferences(m_spare);
+            else
+                m_text.data_ptr().d_ptr()->ref_.fetchAndSubRelaxed(m_spare);
+            m_spare = 0;
+        }
+        m_batch = kFirstBatch;
+    }
 
     QString m_text;
     TextArena* m_arena = nullptr; // the arena whose references a text of its own takes
