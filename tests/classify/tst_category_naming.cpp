@@ -159,6 +159,11 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, expected);
         QCOMPARE(cleanCategoryName(name), expected);
+        // The short-name test agrees, whatever the length it is given.
+        QString renamed;
+        QCOMPARE(renamesShortCategoryName(name, renamed), expected != name);
+        if (expected != name)
+            QCOMPARE(renamed, expected);
     }
 
     void fromItemNames_data()

@@ -435,6 +435,9 @@ bool isUnusableCategoryName(const std::optional<QString>& name)
 
 bool renamesShortCategoryName(const QString& name, QString& renamed)
 {
+    // Region codes have at most three units (and up holds no more).
+    if (name.size() > 3)
+        return false;
     // ASCII names upper-cased in place.
     char16_t up[3];
     bool ascii = true;
