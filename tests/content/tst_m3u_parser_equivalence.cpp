@@ -853,6 +853,16 @@ void M3uParserEquivalenceTest::bodyReaderFactsAreThoseOfTheWholeBody_data()
     // Longer than the kept start, with a sequence across its end.
     QByteArray longBody = "#EXTM3U\n" + QByteArray(64 * 1024 - 9, 'a') + "\xE2\x82\xAC" + QByteArray(50, 'b');
     QTest::newRow("sequence across the kept start") << longBody;
+    // Counted many bytes at a time: runs long enough that a per-byte count
+    // of two units a step would pass 255.
+    QByteArray fourByte = "#EXTM3U\n";
+    for (int i = 0; i < 3000; ++i)
+        fourByte += "\xF0\x9F\x98\x80";
+    QTest::newRow("four-byte sequences over 4 KiB") << fourByte + "#EXTINF:-1,\xF0\x9F\x98\x80\nhttp://a\n";
+    QByteArray mixed = "#EXTM3U\n";
+    for (int i = 0; i < 900; ++i)
+        mixed += "#EXTINF:-1,a \xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\nhttp://h/x\n";
+    QTest::newRow("every sequence length, long") << mixed;
     QTest::newRow("blank longer than the kept start")
         << QByteArray(70000, ' ') + "#EXTM3U\n#EXTINF:-1,A\nhttp://a\n";
 }

@@ -4,7 +4,11 @@
 #include <QString>
 #include <QStringDecoder>
 #include <QThreadPool>
+#include <algorithm>
 #include <simdjson.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace vexo {
 
@@ -45,7 +49,31 @@ qsizetype utf16Length(const char* text, qsizetype n)
 {
     const auto* d = reinterpret_cast<const unsigned char*>(text);
     qsizetype units = 0;
-    for (qsizetype i = 0; i < n; ++i) {
+    qsizetype i = 0;
+#ifdef __SSE2__
+    // Sixteen bytes a step: as signed bytes, a byte that begins a sequence
+    // is above -65 (continuation bytes are 0x80-0xBF) and the first byte of
+    // a four-byte one is between -17 and 0 (0xF0-0xFF). The counts are kept
+    // per byte lane (at most two a step) for up to 127 steps, then summed.
+    const __m128i continuationTop = _mm_set1_epi8(char(0xBF));
+    const __m128i belowFourByte = _mm_set1_epi8(char(0xEF));
+    const __m128i zero = _mm_setzero_si128();
+    while (n - i >= 16) {
+        const qsizetype steps = std::min<qsizetype>((n - i) / 16, 127);
+        __m128i lanes = zero;
+        for (qsizetype k = 0; k < steps; ++k, i += 16) {
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            const __m128i begins = _mm_cmpgt_epi8(c, continuationTop);
+            const __m128i fourByte = _mm_and_si128(_mm_cmpgt_epi8(c, belowFourByte), _mm_cmplt_epi8(c, zero));
+            // Each compare is 0 or -1 per lane.
+            lanes = _mm_sub_epi8(_mm_sub_epi8(lanes, begins), fourByte);
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        units += qsizetype(_mm_cvtsi128_si64(sums))
+            + qsizetype(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    }
+#endif
+    for (; i < n; ++i) {
         units += (d[i] & 0xC0) != 0x80;
         units += d[i] >= 0xF0;
     }

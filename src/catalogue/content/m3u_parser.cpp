@@ -3430,12 +3430,66 @@ QThreadPool& segmentPool()
     return *pool;
 }
 
-// The #EXTGRP group that the lines of text leave, given the one before them:
-// the last line that is an #EXTGRP: directive once trimmed.
-std::optional<std::string> groupAfter(Utf8View text, std::optional<std::string> group)
+// A segment's text read once: its line ends counted and the places of
+// "#EXTGRP:" in it noted (most lists have none), sixteen bytes a step.
+struct SegmentFacts {
+    qsizetype lineEnds = 0;
+    std::vector<size_t> directives;
+};
+
+SegmentFacts segmentFactsOf(Utf8View text)
 {
     constexpr Utf8View kDirective = "#EXTGRP:";
-    for (size_t at = text.find(kDirective); at != Utf8View::npos; at = text.find(kDirective, at + 1)) {
+    SegmentFacts f;
+    const char* d = text.data();
+    const size_t n = text.size();
+    size_t i = 0;
+    const auto directiveAt = [&](size_t at) {
+        if (n - at >= kDirective.size() && std::memcmp(d + at, kDirective.data(), kDirective.size()) == 0)
+            f.directives.push_back(at);
+    };
+#ifdef __SSE2__
+    // The line ends are counted per byte lane for up to 255 steps; a place
+    // is a directive's when it holds '#', 'G' four bytes on and ':' seven
+    // bytes on (then all of it is compared).
+    const __m128i newline = _mm_set1_epi8('\n');
+    const __m128i hash = _mm_set1_epi8('#');
+    const __m128i g = _mm_set1_epi8('G');
+    const __m128i colon = _mm_set1_epi8(':');
+    const __m128i zero = _mm_setzero_si128();
+    while (n - i >= 16 + 7) {
+        const size_t steps = std::min<size_t>((n - i - 7) / 16, 255);
+        __m128i lanes = zero;
+        for (size_t k = 0; k < steps; ++k, i += 16) {
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(c, newline));
+            const __m128i at4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 4));
+            const __m128i at7 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 7));
+            unsigned places = unsigned(_mm_movemask_epi8(_mm_and_si128(
+                _mm_cmpeq_epi8(c, hash), _mm_and_si128(_mm_cmpeq_epi8(at4, g), _mm_cmpeq_epi8(at7, colon)))));
+            for (; places; places &= places - 1)
+                directiveAt(i + size_t(__builtin_ctz(places)));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        f.lineEnds += qsizetype(_mm_cvtsi128_si64(sums))
+            + qsizetype(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    }
+#endif
+    for (; i < n; ++i) {
+        f.lineEnds += d[i] == '\n';
+        if (d[i] == '#')
+            directiveAt(i);
+    }
+    return f;
+}
+
+// The #EXTGRP group that the lines of text leave, given the one before them:
+// the last line that is an #EXTGRP: directive once trimmed (directives: the
+// places of "#EXTGRP:" in text, in order).
+std::optional<std::string> groupAfter(
+    Utf8View text, const std::vector<size_t>& directives, std::optional<std::string> group)
+{
+    for (const size_t at : directives) {
         const size_t start = text.rfind('\n', at);
         const size_t lineStart = start == Utf8View::npos ? 0 : start + 1;
         const size_t end = text.find('\n', at);
@@ -3502,8 +3556,10 @@ void M3uStreamParser::startSegment(std::shared_ptr<Segment> segment)
     const Utf8View text(segment->text);
     segment->firstLine = s.nextLine;
     segment->group = s.group;
-    s.nextLine += qsizetype(std::count(text.begin(), text.end(), '\n'));
-    s.group = groupAfter(text, std::move(s.group));
+    const SegmentFacts facts = segmentFactsOf(text);
+    s.nextLine += facts.lineEnds;
+    if (!facts.directives.empty())
+        s.group = groupAfter(text, facts.directives, std::move(s.group));
     {
         const std::lock_guard lock(s.mutex);
         s.segments.push_back(segment);
