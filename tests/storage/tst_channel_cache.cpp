@@ -215,6 +215,7 @@ void TestChannelCache::writerMatchesTheItemForm_data()
     QTest::newRow("a chunk and one") << 2001 << 3u << false;
     QTest::newRow("many chunks of both files") << 30000 << 4u << false;
     QTest::newRow("many chunks, the pool busy") << 30000 << 5u << true;
+    QTest::newRow("texts longer than a chunk's room") << 40 << 6u << false;
 }
 
 void TestChannelCache::writerMatchesTheItemForm()
@@ -230,6 +231,13 @@ void TestChannelCache::writerMatchesTheItemForm()
             item.id = item.name = item.streamUrl = item.category = awkward[k];
             item.logoUrl = item.categoryId = awkward[k];
         }
+    }
+    if (count == 40) {
+        // Longer than the room a chunk starts with, one of them escaped to
+        // six bytes a unit (the most a unit takes).
+        items[3].name = QString(150000, QLatin1Char('a')) + QChar(0xE9);
+        items[20].streamUrl = QString(300000, QChar(0x1F));
+        items[21].category = QString(200000, QChar(0x4E2D));
     }
     QFETCH(bool, poolBusy);
     QSemaphore held;

@@ -5,6 +5,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
+#include <algorithm>
+#include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -88,20 +90,16 @@ std::string contentItemJsonText(const ContentItem& item)
 
 namespace {
 
-// Appends the JSON string of units [d, d + n), escaped as the JSON library's
-// compact dump escapes their UTF-8 form (two-letter escapes, other control
-// characters as \u00xx, everything else as it is; the UTF-8 of
-// QString::toUtf8, which writes a lone surrogate as "?").
-void appendTextSlow(std::string& out, const char16_t* d, size_t n)
+// Writes units [d + i, d + n) at o as the inside of a JSON string, escaped
+// as the JSON library's compact dump escapes their UTF-8 form (two-letter
+// escapes, other control characters as \u00xx, everything else as it is;
+// the UTF-8 of QString::toUtf8, which writes a lone surrogate as "?"), and
+// returns the end. At most six bytes per unit (a control character's
+// \u00xx; UTF-8 takes at most three per unit).
+char* writeUnitsSlow(char* o, const char16_t* d, size_t i, size_t n)
 {
     static constexpr char kHex[] = "0123456789abcdef";
-    // At most six bytes per unit (a control character's \u00xx; UTF-8
-    // takes at most three per unit), and the quotes.
-    const size_t at = out.size();
-    out.resize(at + 6 * n + 2);
-    char* o = out.data() + at;
-    *o++ = '"';
-    for (size_t i = 0; i < n; ++i) {
+    for (; i < n; ++i) {
         const char16_t c = d[i];
         if (c < 0x80) {
             if (c >= 0x20 && c != u'"' && c != u'\\') {
@@ -157,8 +155,7 @@ void appendTextSlow(std::string& out, const char16_t* d, size_t n)
             *o++ = '?';
         }
     }
-    *o++ = '"';
-    out.resize(size_t(o - out.data()));
+    return o;
 }
 
 #ifdef __SSE2__
@@ -177,24 +174,53 @@ inline int unplainMask(__m128i units)
 }
 #endif
 
-void appendText(std::string& out, const QString& s)
+// The JSON string of s at o (room for textBound(s) bytes); returns the end.
+// Plain ASCII (the usual text) is narrowed straight into place; from the
+// first other unit on, the rest takes the general path.
+char* writeText(char* o, const QString& s)
 {
     const char16_t* d = reinterpret_cast<const char16_t*>(s.constData());
     const size_t n = size_t(s.size());
-    // Plain ASCII (the usual text) is narrowed straight into out; anything
-    // else takes the general path from the start.
-    const size_t at = out.size();
-    out.resize(at + n + 2);
-    char* o = out.data() + at;
     *o++ = '"';
     size_t i = 0;
 #ifdef __SSE2__
-    for (; i + 16 <= n; i += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 8));
-        if (unplainMask(a) | unplainMask(b))
-            break;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), _mm_packus_epi16(a, b));
+    // Sixteen units a step, the last sixteen last (some of them again); a
+    // text of 8 to 15 units as its first eight and its last eight, one of 4
+    // to 7 as its first four and its last four.
+    if (n >= 16) {
+        for (;; i += 16) {
+            const size_t at = std::min(i, n - 16);
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + at));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + at + 8));
+            if (unplainMask(a) | unplainMask(b)) {
+                i = at;
+                break;
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + at), _mm_packus_epi16(a, b));
+            if (at == n - 16) {
+                i = n;
+                break;
+            }
+        }
+    } else if (n >= 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + n - 8));
+        if (!(unplainMask(a) | unplainMask(b))) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(a, a));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(o + n - 8), _mm_packus_epi16(b, b));
+            i = n;
+        }
+    } else if (n >= 4) {
+        // The same with four units (the eight lanes' upper half unused).
+        const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d));
+        const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + n - 4));
+        if (!((unplainMask(a) | unplainMask(b)) & 0xFF)) {
+            const int first = _mm_cvtsi128_si32(_mm_packus_epi16(a, a));
+            const int last = _mm_cvtsi128_si32(_mm_packus_epi16(b, b));
+            std::memcpy(o, &first, 4);
+            std::memcpy(o + n - 4, &last, 4);
+            i = n;
+        }
     }
 #endif
     for (; i < n; ++i) {
@@ -203,45 +229,80 @@ void appendText(std::string& out, const QString& s)
             break;
         o[i] = char(c);
     }
-    if (i == n) {
-        o[n] = '"';
-        return;
-    }
-    out.resize(at);
-    appendTextSlow(out, d, n);
+    o = i == n ? o + n : writeUnitsSlow(o + i, d, i, n);
+    *o++ = '"';
+    return o;
 }
 
-void appendOptionalText(std::string& out, const std::optional<QString>& s)
+inline size_t textBound(const QString& s)
+{
+    return 6 * size_t(s.size()) + 2;
+}
+
+char* writeOptionalText(char* o, const std::optional<QString>& s)
 {
     if (s)
-        appendText(out, *s);
-    else
-        out += "null";
+        return writeText(o, *s);
+    std::memcpy(o, "null", 4);
+    return o + 4;
+}
+
+template <size_t N> inline char* put(char* o, const char (&text)[N])
+{
+    std::memcpy(o, text, N - 1);
+    return o + N - 1;
+}
+
+// The item's JSON up to its extra data's value (so ending in
+// "\"extra_data\":"); room: contentItemJsonBound(item).
+char* writeItemHead(char* o, const ContentItem& item)
+{
+    o = put(o, "{\"id\":");
+    o = writeText(o, item.id);
+    o = put(o, ",\"name\":");
+    o = writeText(o, item.name);
+    o = put(o, ",\"stream_url\":");
+    o = writeText(o, item.streamUrl);
+    o = put(o, ",\"logo_url\":");
+    o = writeOptionalText(o, item.logoUrl);
+    o = put(o, ",\"category\":");
+    o = writeText(o, item.category);
+    o = put(o, ",\"category_id\":");
+    o = writeOptionalText(o, item.categoryId);
+    o = put(o, ",\"type\":");
+    o = writeText(o, item.type);
+    return put(o, ",\"extra_data\":");
 }
 
 } // namespace
 
+size_t contentItemJsonBound(const ContentItem& item)
+{
+    // The keys, punctuation and nulls take less than 128 bytes.
+    return 128 + textBound(item.id) + textBound(item.name) + textBound(item.streamUrl)
+        + (item.logoUrl ? textBound(*item.logoUrl) : 0) + textBound(item.category)
+        + (item.categoryId ? textBound(*item.categoryId) : 0) + textBound(item.type);
+}
+
+char* writeContentItemJson(char* o, const ContentItem& item)
+{
+    Q_ASSERT(!item.extraData);
+    o = writeItemHead(o, item);
+    o = put(o, "null}");
+    return o;
+}
+
 void appendContentItemJson(std::string& out, const ContentItem& item)
 {
-    out += "{\"id\":";
-    appendText(out, item.id);
-    out += ",\"name\":";
-    appendText(out, item.name);
-    out += ",\"stream_url\":";
-    appendText(out, item.streamUrl);
-    out += ",\"logo_url\":";
-    appendOptionalText(out, item.logoUrl);
-    out += ",\"category\":";
-    appendText(out, item.category);
-    out += ",\"category_id\":";
-    appendOptionalText(out, item.categoryId);
-    out += ",\"type\":";
-    appendText(out, item.type);
-    out += ",\"extra_data\":";
-    if (item.extraData)
-        appendJson(out, *item.extraData);
-    else
-        out += "null";
+    const size_t at = out.size();
+    out.resize(at + contentItemJsonBound(item));
+    char* const begin = out.data();
+    if (!item.extraData) {
+        out.resize(size_t(writeContentItemJson(begin + at, item) - begin));
+        return;
+    }
+    out.resize(size_t(writeItemHead(begin + at, item) - begin));
+    appendJson(out, *item.extraData);
     out += '}';
 }
 

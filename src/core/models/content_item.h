@@ -47,6 +47,11 @@ std::string contentItemJsonText(const ContentItem& item);
 // Appends the same text as contentItemJsonText to out, written directly
 // (no JSON tree in between): the form the channel cache writes in bulk.
 void appendContentItemJson(std::string& out, const ContentItem& item);
+// The same text for an item without extra data, written at o, which has
+// room for contentItemJsonBound(item) bytes (more than the text takes);
+// returns the end of the text.
+char* writeContentItemJson(char* o, const ContentItem& item);
+size_t contentItemJsonBound(const ContentItem& item);
 QString contentItemJsonQString(const ContentItem& item);
 
 // Reader with the fallbacks "url", "stream_icon", "cover", "category_name".

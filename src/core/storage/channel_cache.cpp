@@ -1132,17 +1132,41 @@ std::vector<ChunkTask> planChunks(const ItemVector& items, const CachePart* part
 
 void encodeChunk(std::string& out, const ItemVector& items, const ChunkTask& task, CachePart part)
 {
-    out.clear();
+    // The items are written through a cursor into the whole of out (its
+    // room reused from chunk to chunk), which is cut to what was written at
+    // the end: no append per member.
+    out.resize(out.capacity());
+    size_t used = 0;
     bool first = task.first;
     for (size_t i = task.from; i < task.to; ++i) {
         const ContentItem& item = items[i];
         if (!inPart(item, part))
             continue;
-        if (!first)
-            out += ',';
+        const auto room = [&](size_t need) {
+            if (out.size() - used < need)
+                out.resize(std::max(out.size() * 2, used + need));
+            return out.data() + used;
+        };
+        if (item.extraData) {
+            // Its extra data through the JSON library, then copied in place.
+            thread_local std::string one;
+            one.clear();
+            if (!first)
+                one += ',';
+            appendContentItemJson(one, item);
+            std::memcpy(room(one.size()), one.data(), one.size());
+            used += one.size();
+            if (one.capacity() > (size_t(1) << 20))
+                one = std::string();
+        } else {
+            char* o = room(1 + contentItemJsonBound(item));
+            if (!first)
+                *o++ = ',';
+            used = size_t(writeContentItemJson(o, item) - out.data());
+        }
         first = false;
-        appendContentItemJson(out, item);
     }
+    out.resize(used);
 }
 
 // The chunks of a save and the ring of buffers they are encoded into,
