@@ -991,7 +991,8 @@ constexpr qsizetype kShortName = 128;
 {
     const qsizetype n = name.size();
     Q_ASSERT(n <= kShortName);
-    char16_t folded[kShortName], upper[kShortName];
+    // (Room for the end mark scanFoldedName reads after the name.)
+    char16_t folded[kShortName + 1], upper[kShortName];
     const auto* d = reinterpret_cast<const char16_t*>(name.data());
     unsigned scripts = 0;
     bool other = false;
@@ -1063,6 +1064,7 @@ constexpr qsizetype kShortName = 128;
         code = codeOfAsciiScan(t, up, scan);
         return true;
     }
+    folded[n] = 0xFFFF;
     if (!scanFoldedName(folded, n, scan))
         return false;
     genre = scan.genre;
