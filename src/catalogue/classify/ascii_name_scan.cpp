@@ -426,8 +426,12 @@ template <bool Other> struct Found {
             break;
         case Word::Delimiter:
             delimiter = true;
-            if (start < 128)
-                places[start >> 6] |= std::uint64_t(1) << (start & 63);
+            // Only before a letter or a blank can a code follow.
+            if (start < 128 && start + 1 < n) {
+                const char16_t next = lower[start + 1];
+                if (char16_t(next - u'a') < 26 || isEcmaSpace(next))
+                    places[start >> 6] |= std::uint64_t(1) << (start & 63);
+            }
             break;
         }
     }

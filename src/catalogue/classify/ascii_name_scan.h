@@ -37,7 +37,8 @@ struct AsciiNameScan {
     // Whether the name holds one of the delimiters a code may stand between
     // ("|", "[", "(" or ":").
     bool delimiter = false;
-    // The places of those delimiters below 128, as bits.
+    // The places below 128 of those delimiters that a letter or a blank
+    // follows (where a code may begin after them), as bits.
     std::uint64_t delimiterPlaces[2] = {};
 };
 

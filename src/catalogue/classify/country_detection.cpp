@@ -523,6 +523,13 @@ bool startsWithAt(QStringView s, qsizetype at, QStringView lit)
 // pattern is two units or more).
 [[gnu::always_inline]] inline bool isDecorationStart(char16_t a, char16_t b)
 {
+    // Their first units first: most texts begin with none of them.
+    constexpr std::uint64_t kFirst = std::uint64_t(1) << (u'V' - 0x20) | std::uint64_t(1) << (u'4' - 0x20)
+        | std::uint64_t(1) << (u'F' - 0x20) | std::uint64_t(1) << (u'U' - 0x20)
+        | std::uint64_t(1) << (u'H' - 0x20) | std::uint64_t(1) << (u'S' - 0x20)
+        | std::uint64_t(1) << (u'(' - 0x20) | std::uint64_t(1) << (u'$' - 0x20);
+    if (char16_t(a - 0x20) >= 64 || !((kFirst >> (a - 0x20)) & 1))
+        return false;
     switch (std::uint32_t(a) << 16 | b) {
     case u'V' << 16 | u'I':
     case u'4' << 16 | u'K':
@@ -648,21 +655,26 @@ int prefixIndex(const Tables& t, QStringView upper)
         ++run;
     if (run > 4)
         return -1;
-    const QStringView code(d + a, run);
+    // The code as packToken packs it (the run's units are at hand).
+    std::uint64_t key = std::uint64_t(run) << 60 | d[a] | std::uint64_t(d[a + 1]) << 16;
+    if (run >= 3)
+        key |= std::uint64_t(d[a + 2]) << 32;
+    if (run == 4)
+        key |= std::uint64_t(d[a + 3]) << 48;
     // Code before a separator.
     qsizetype k = a + run;
     while (k < b && isEcmaSpace(d[k]))
         ++k;
     if (k < b && (d[k] == u':' || d[k] == u'-' || d[k] == u'|' || d[k] == u'_')) {
-        if (int c = t.tokenCode(code); c >= 0)
+        if (int c = t.tokenCodes.value(key); c >= 0)
             return c;
     }
     // A code before a blank: a long one, or a two-letter one of the safe ones.
-    if (a + run >= b || !isEcmaSpace(d[a + run]))
+    if (k == a + run)
         return -1;
     if (run >= 3)
-        return t.tokenCode(code);
-    return t.safeTwoLetter.value(packToken(code)) > 0 ? t.tokenCode(code) : -1;
+        return t.tokenCodes.value(key);
+    return t.safeTwoLetter.value(key) > 0 ? t.tokenCodes.value(key) : -1;
 }
 
 // prefixIndex of an upper-case text, without a call for most names: those
@@ -745,7 +757,8 @@ int delimitedTokenIndex(const Tables& t, QStringView s)
 }
 
 // delimitedTokenIndex of a text of at most 128 units whose open delimiters
-// stand at the places of the bits.
+// that a capital or a blank follows stand at the places of the bits (with
+// others, which are passed over).
 int delimitedTokenIndexAt(const Tables& t, QStringView s, const std::uint64_t (&places)[2])
 {
     Q_ASSERT(s.size() <= 128);
@@ -971,7 +984,7 @@ const QString* codeOfAsciiScan(const Tables& t, QStringView upper, const AsciiNa
         return &t.codes[scan.keywordRow];
     if (int p = quickPrefixIndex(t, upper); p >= 0)
         return &t.codes[p];
-    if (scan.delimiter) {
+    if (upper.size() <= 128 ? (scan.delimiterPlaces[0] | scan.delimiterPlaces[1]) != 0 : scan.delimiter) {
         const int k = upper.size() <= 128 ? delimitedTokenIndexAt(t, upper, scan.delimiterPlaces)
                                           : delimitedTokenIndex(t, upper);
         if (k >= 0)
@@ -1079,7 +1092,10 @@ constexpr qsizetype kShortName = 128;
         return true;
     }
     // The code tokens: between delimiters first, then at a word start.
-    if (int c = scan.delimiter ? delimitedTokenIndexAt(t, up, scan.delimiterPlaces) : -1; c >= 0) {
+    if (int c = (scan.delimiterPlaces[0] | scan.delimiterPlaces[1]) != 0
+            ? delimitedTokenIndexAt(t, up, scan.delimiterPlaces)
+            : -1;
+        c >= 0) {
         code = !arabic || t.arabicWorldByCode[size_t(c)] ? &t.codes[c] : codeOfScriptsText(scripts);
         return true;
     }
