@@ -642,12 +642,14 @@ private slots:
         const QStringList heads { u""_qs, u" "_qs, u"\t"_qs, u"  "_qs, u"("_qs, u"["_qs, u"VIP "_qs,
             u"4K "_qs, u"FHD "_qs, u"UHD "_qs, u"HEVC "_qs, u"HD "_qs, u"H265 "_qs, u"SD "_qs, u"SI "_qs,
             u"$I "_qs, u"(V|"_qs, u"(X|"_qs, u"(AR-)"_qs, u"($IAR)"_qs, u"$IAR "_qs, u"V"_qs, u"H"_qs,
-            u"S"_qs, u"$"_qs, u"4"_qs, u"|"_qs, u"~"_qs, u"7"_qs };
+            u"S"_qs, u"$"_qs, u"4"_qs, u"|"_qs, u"~"_qs, u"7"_qs, u"\u00a0"_qs, u"\u3000 "_qs, u"\u2003"_qs,
+            u"\ufeff"_qs, u"é"_qs };
         const QStringList codes { u"FR"_qs, u"fr"_qs, u"Fr"_qs, u"fR"_qs, u"UK"_qs, u"AR"_qs, u"USA"_qs,
             u"Usa"_qs, u"ARA"_qs, u"ENG"_qs, u"EXYU"_qs, u"UKTV"_qs, u"FRANC"_qs, u"FRANCE"_qs, u"F"_qs,
             u"S"_qs, u"SD"_qs, u"HD"_qs, u"VI"_qs, u"VIP"_qs, u"DE"_qs, u"ZZ"_qs, u"QQQ"_qs };
         const QStringList tails { u""_qs, u" "_qs, u":"_qs, u" : "_qs, u"|"_qs, u"-"_qs, u"_"_qs, u"]"_qs,
-            u")"_qs, u"x"_qs, u"1"_qs, u" TF1"_qs, u": TF1"_qs, u"\u00a0TF1"_qs };
+            u")"_qs, u"x"_qs, u"1"_qs, u" TF1"_qs, u": TF1"_qs, u"\u00a0TF1"_qs, u" Télé"_qs, u": قناة"_qs,
+            u"\u00a0"_qs };
         int found = 0;
         for (const QString& head : heads)
             for (const QString& code : codes)
@@ -661,6 +663,38 @@ private slots:
                     found += want ? 1 : 0;
                 }
         QVERIFY(found > 1000);
+    }
+
+    // Codes between delimiters: each delimiter, blanks or none inside, runs
+    // of capitals or letters of either case that are codes or not, each
+    // closing delimiter or none, in names of ASCII and with units outside
+    // it, the delimiter anywhere from the start to the end. Both the one
+    // pass and the detection give what the plain steps give.
+    void delimitedCodesAgreeWithThePlainSteps()
+    {
+        const QStringList opens { u"|"_qs, u"["_qs, u"("_qs, u":"_qs };
+        const QStringList blanks { u""_qs, u" "_qs, u"  "_qs, u"\u00a0"_qs, u"\t"_qs };
+        const QStringList codes { u"FR"_qs, u"fr"_qs, u"USA"_qs, u"usa"_qs, u"EXYU"_qs, u"F"_qs, u"FRANC"_qs,
+            u"NOT"_qs, u"QQ"_qs, u"720p"_qs, u""_qs };
+        const QStringList closes { u"|"_qs, u"]"_qs, u")"_qs, u":"_qs, u""_qs, u" 24/7]"_qs };
+        const QStringList leads { u""_qs, u"News "_qs, u"Télé "_qs, u"قناة "_qs, u"(1080p) "_qs };
+        const QStringList trails { u""_qs, u" HD"_qs, u" Télé"_qs };
+        int found = 0;
+        for (const QString& open : opens)
+            for (const QString& blank : blanks)
+                for (const QString& code : codes)
+                    for (const QString& close : closes)
+                        for (const QString& lead : leads)
+                            for (const QString& trail : trails) {
+                                const QString name = lead + open + blank + code + blank + close + trail;
+                                bool taken = false;
+                                QString why;
+                                QVERIFY2(shortNameAgrees(name, &taken, &why), qPrintable(why));
+                                const CountryCode want = plainCountryOf(name);
+                                QCOMPARE(countryCodeOf(name), want);
+                                found += want ? 1 : 0;
+                            }
+        QVERIFY(found > 2000);
     }
 
     // The one pass over a short ASCII name finds what the plain search of

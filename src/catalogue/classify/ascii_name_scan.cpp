@@ -55,10 +55,14 @@ struct Automaton {
     // The table the pass reads: each entry points at the row of the state
     // it steps to, so that a step is one load. The rows of the states where
     // words end come after all others (from endRows on); the others are in
-    // the order of their distance from the root.
-    struct Cell {
+    // the order of their distance from the root. Each row has one entry
+    // more, after those of the classes: the words that end at its state
+    // (ends).
+    union Cell {
         const Cell* row;
+        std::uint64_t ends; // the range of words: from | to << 32
     };
+    std::uint32_t rowSize = 1; // classes + 1
     std::unique_ptr<Cell[]> cells; // every entry written before use
     const Cell* endRows = nullptr;
     // The words that end at each state, as a range of words: the state's
@@ -66,7 +70,6 @@ struct Automaton {
     struct Range {
         std::uint32_t from = 0, to = 0;
     };
-    std::vector<Range> endingAt;
     std::vector<Word> words;
 
     // The words with units outside ASCII, by the first such unit (their
@@ -311,7 +314,7 @@ struct Automaton {
             }
         }
         // The words ending at each state, the nearer links' ranges made first.
-        endingAt.assign(states, Range {});
+        std::vector<Range> endingAt(states);
         for (const std::uint32_t s : queue) {
             if (!ends[s])
                 continue;
@@ -335,18 +338,18 @@ struct Automaton {
         for (std::uint32_t s = 0; s < states; ++s)
             if (ends[s])
                 firstEnd = std::min(firstEnd, placeOf[s]);
-        cells.reset(new Cell[size_t(states) * C]);
-        prefaultMemory(cells.get(), size_t(states) * C * sizeof(Cell));
-        std::vector<Range> endingAtPlace(states);
+        const std::uint32_t R = C + 1;
+        rowSize = R;
+        cells.reset(new Cell[size_t(states) * R]);
+        prefaultMemory(cells.get(), size_t(states) * R * sizeof(Cell));
         for (std::uint32_t s = 0; s < states; ++s) {
-            Cell* row = cells.get() + size_t(placeOf[s]) * C;
+            Cell* row = cells.get() + size_t(placeOf[s]) * R;
             const std::uint32_t* from = step.data() + size_t(s) * C;
             for (std::uint32_t k = 0; k < C; ++k)
-                row[k].row = cells.get() + size_t(placeOf[from[k] & kState]) * C;
-            endingAtPlace[placeOf[s]] = endingAt[s];
+                row[k].row = cells.get() + size_t(placeOf[from[k] & kState]) * R;
+            row[C].ends = std::uint64_t(endingAt[s].from) | std::uint64_t(endingAt[s].to) << 32;
         }
-        endingAt = std::move(endingAtPlace);
-        endRows = cells.get() + size_t(firstEnd) * C;
+        endRows = cells.get() + size_t(firstEnd) * R;
         step = {};
         ok = true;
     }
@@ -363,37 +366,30 @@ struct Automaton {
 
 namespace {
 
-// The pass itself. Other: the text may hold units outside ASCII (none of
-// the automaton's: it starts again after one), where the words with such
-// units are looked for by their anchor.
-// The names the pass reads as two chains of steps.
-constexpr qsizetype kSplitFrom = 8, kSplitTo = 128;
-
-template <bool Other>
-[[gnu::always_inline]] inline void scanUnits(
-    const Automaton& a, const char16_t* lower, qsizetype n, AsciiNameScan& scan)
-{
-    const Automaton::Cell* const root = a.cells.get();
-    const Automaton::Cell* const endRows = a.endRows;
-    const std::uint32_t C = a.classes;
-    // Keywords: the highest weight, then the longest, then the first to
-    // start (the automaton sees words where they end; with the same weight
-    // and length the one that ends first starts first). Of the words of
-    // one place and length, which are the same text, the first added.
-    struct Best {
-        int row = -1, weight = -1, len = -1;
-        qsizetype start = 0;
-        void take(const Word& w, qsizetype at)
-        {
-            if (w.weight > weight || (w.weight == weight && (w.len > len || (w.len == len && at < start)))) {
-                row = w.ref;
-                weight = w.weight;
-                len = w.len;
-                start = at;
-            }
+// What the pass has found so far, and the steps that take words.
+// Keywords: the highest weight, then the longest, then the first to start
+// (the automaton sees words where they end; with the same weight and length
+// the one that ends first starts first). Of the words of one place and
+// length, which are the same text, the first added.
+struct BestKeyword {
+    int row = -1, weight = -1, len = -1;
+    qsizetype start = 0;
+    void take(const Word& w, qsizetype at)
+    {
+        if (w.weight > weight || (w.weight == weight && (w.len > len || (w.len == len && at < start)))) {
+            row = w.ref;
+            weight = w.weight;
+            len = w.len;
+            start = at;
         }
-    };
-    Best keyword, arabicKeyword;
+    }
+};
+
+template <bool Other> struct Found {
+    const Automaton& a;
+    const char16_t* lower;
+    qsizetype n;
+    BestKeyword keyword, arabicKeyword;
     int tokenRef = -1;
     bool tokenArabic = false;
     qsizetype tokenStart = -1;
@@ -401,7 +397,15 @@ template <bool Other>
     int genre = -1;
     bool delimiter = false;
     std::uint64_t places[2] = {};
-    const auto take = [&](const Word& w, qsizetype start) {
+
+    Found(const Automaton& automaton, const char16_t* text, qsizetype size)
+        : a(automaton)
+        , lower(text)
+        , n(size)
+    {
+    }
+    void take(const Word& w, qsizetype start)
+    {
         switch (w.kind) {
         case Word::Keyword:
             keyword.take(w, start);
@@ -422,13 +426,18 @@ template <bool Other>
             break;
         case Word::Delimiter:
             delimiter = true;
-            if (start < 128)
-                places[start >> 6] |= std::uint64_t(1) << (start & 63);
+            // Only before a letter or a blank can a code follow.
+            if (start < 128 && start + 1 < n) {
+                const char16_t next = lower[start + 1];
+                if (char16_t(next - u'a') < 26 || isEcmaSpace(next))
+                    places[start >> 6] |= std::uint64_t(1) << (start & 63);
+            }
             break;
         }
-    };
+    }
     // The words anchored at i whose key is key.
-    const auto anchoredAt = [&](qsizetype i, std::uint64_t key) {
+    [[gnu::noinline]] void anchoredAt(qsizetype i, std::uint64_t key)
+    {
         const std::uint32_t range = a.rangeOf(key);
         for (const Automaton::OtherWord *o = a.others.data() + (range >> 12), *end = o + (range & 4095);
              o != end; ++o) {
@@ -447,20 +456,49 @@ template <bool Other>
                 continue;
             take(o->word, start);
         }
-    };
+    }
     // The words that end at i, where the state is row (one where words end).
-    const auto endsAt = [&](qsizetype i, const Automaton::Cell* row) __attribute__((always_inline))
+    [[gnu::noinline]] void endsAt(qsizetype i, const Automaton::Cell* row)
     {
         const bool endsWord = i + 1 == n || !isWordChar(lower[i + 1]);
-        const Automaton::Range r = a.endingAt[size_t(row - root) / C];
-        for (const Word *w = a.words.data() + r.from, *end = a.words.data() + r.to; w != end; ++w) {
+        const std::uint64_t r = row[a.classes].ends;
+        for (const Word *w = a.words.data() + std::uint32_t(r), *end = a.words.data() + (r >> 32); w != end;
+             ++w) {
             const qsizetype start = i + 1 - w->len;
             if (w->whole && (!endsWord || (start > 0 && isWordChar(lower[start - 1]))))
                 continue;
             take(*w, start);
         }
-    };
-    const auto step = [&](const Automaton::Cell* row, qsizetype i) { return row[a.classOf[lower[i]]].row; };
+    }
+    void into(AsciiNameScan& scan) const
+    {
+        scan.keywordRow = keyword.row;
+        if (Other)
+            scan.arabicKeywordRow = arabicKeyword.row;
+        scan.token = tokenRef >= 0 ? &tokenCodes()[tokenRef].second : nullptr;
+        scan.tokenInArabicWorld = tokenArabic;
+        scan.genre = genre;
+        scan.delimiter = delimiter;
+        scan.delimiterPlaces[0] = places[0];
+        scan.delimiterPlaces[1] = places[1];
+    }
+};
+
+// The pass itself. Other: the text may hold units outside ASCII (none of
+// the automaton's: it starts again after one), where the words with such
+// units are looked for by their anchor.
+// The names the pass reads as two chains of steps.
+constexpr qsizetype kSplitFrom = 8, kSplitTo = 128;
+
+template <bool Other>
+[[gnu::always_inline]] inline void scanUnits(
+    const Automaton& a, const char16_t* lower, qsizetype n, AsciiNameScan& scan)
+{
+    const Automaton::Cell* const root = a.cells.get();
+    const Automaton::Cell* const endRows = a.endRows;
+    const std::uint8_t* const classOf = a.classOf.data();
+    Found<Other> found(a, lower, n);
+    const auto step = [&](const Automaton::Cell* row, qsizetype i) { return row[classOf[lower[i]]].row; };
     if (!Other && n >= kSplitFrom && n <= kSplitTo) {
         // Two chains of steps at once, each one load a step: the first from
         // the start, the second from the root again at place s. The second
@@ -519,59 +557,61 @@ template <bool Other>
             }
         }
         for (int k = 0; k < firstEndCount; ++k)
-            [[unlikely]] endsAt(firstEnds[k], firstRows[k]);
+            [[unlikely]] found.endsAt(firstEnds[k], firstRows[k]);
         if (met >= 0) {
             for (int k = 0; k < secondEndCount; ++k)
                 if (secondEnds[k] > met) [[unlikely]]
-                    endsAt(secondEnds[k], second[secondEnds[k]]);
+                    found.endsAt(secondEnds[k], second[secondEnds[k]]);
             for (; j < n; ++j) {
                 y = step(y, j);
                 if (y >= endRows) [[unlikely]]
-                    endsAt(j, y);
+                    found.endsAt(j, y);
             }
+        }
+    } else if constexpr (Other) {
+        // The end mark after the name is outside ASCII: the test for such
+        // a unit is the test for the end too.
+        Q_ASSERT(lower[n] == Automaton::kEnd);
+        const Automaton::Cell* row = root; // the state's row
+        for (qsizetype i = 0;; ++i) {
+            const char16_t c = lower[i];
+            if (c < 0x80) [[likely]] {
+                row = row[classOf[c]].row;
+                if (row >= endRows) [[unlikely]]
+                    found.endsAt(i, row);
+                continue;
+            }
+            if (i >= n)
+                break;
+            row = root;
+            // The words that go on after their anchor, by the anchor and the
+            // unit after it first (most pairs begin none).
+            if (i + 1 < n) {
+                const char16_t next1 = lower[i + 1];
+                const std::uint32_t pair = Automaton::pairBit(c, next1);
+                if (Automaton::bitAt(a.pairStarts, pair)) {
+                    const char16_t next2 = i + 2 < n ? lower[i + 2] : Automaton::kEnd;
+                    const std::uint64_t key = Automaton::keyOf(c, next1, next2);
+                    if (Automaton::bitAt(a.keyBits, Automaton::hashOf(key) >> 16))
+                        found.anchoredAt(i, key);
+                    // Those that end one unit after their anchor.
+                    if (next2 != Automaton::kEnd && Automaton::bitAt(a.pairEnds, pair))
+                        found.anchoredAt(i, Automaton::keyOf(c, next1, Automaton::kEnd));
+                }
+            }
+            // Those that end at their anchor.
+            if (Automaton::bitAt(a.anchorEnds, c))
+                found.anchoredAt(i, Automaton::keyOf(c, Automaton::kEnd, Automaton::kEnd));
         }
     } else {
         const Automaton::Cell* row = root; // the state's row
         for (qsizetype i = 0; i < n; ++i) {
-            const char16_t c = lower[i];
-            if constexpr (Other) {
-                if (c >= 0x80) {
-                    row = root;
-                    // The words that go on after their anchor, by the anchor and
-                    // the unit after it first (most pairs begin none).
-                    if (i + 1 < n) {
-                        const char16_t next1 = lower[i + 1];
-                        const std::uint32_t pair = Automaton::pairBit(c, next1);
-                        if (Automaton::bitAt(a.pairStarts, pair)) {
-                            const char16_t next2 = i + 2 < n ? lower[i + 2] : Automaton::kEnd;
-                            const std::uint64_t key = Automaton::keyOf(c, next1, next2);
-                            if (Automaton::bitAt(a.keyBits, Automaton::hashOf(key) >> 16))
-                                anchoredAt(i, key);
-                            // Those that end one unit after their anchor.
-                            if (next2 != Automaton::kEnd && Automaton::bitAt(a.pairEnds, pair))
-                                anchoredAt(i, Automaton::keyOf(c, next1, Automaton::kEnd));
-                        }
-                    }
-                    // Those that end at their anchor.
-                    if (Automaton::bitAt(a.anchorEnds, c))
-                        anchoredAt(i, Automaton::keyOf(c, Automaton::kEnd, Automaton::kEnd));
-                    continue;
-                }
-            }
-            row = row[a.classOf[c]].row;
+            row = row[classOf[lower[i]]].row;
             if (row >= endRows) [[unlikely]]
-                endsAt(i, row);
+                found.endsAt(i, row);
         }
     }
-    scan.keywordRow = keyword.row;
-    if (Other)
-        scan.arabicKeywordRow = arabicKeyword.row;
-    scan.token = tokenRef >= 0 ? &tokenCodes()[tokenRef].second : nullptr;
-    scan.tokenInArabicWorld = tokenArabic;
-    scan.genre = genre;
-    scan.delimiter = delimiter;
-    scan.delimiterPlaces[0] = places[0];
-    scan.delimiterPlaces[1] = places[1];
+    found.into(scan);
 }
 
 } // namespace

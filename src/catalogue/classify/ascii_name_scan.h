@@ -37,7 +37,8 @@ struct AsciiNameScan {
     // Whether the name holds one of the delimiters a code may stand between
     // ("|", "[", "(" or ":").
     bool delimiter = false;
-    // The places of those delimiters below 128, as bits.
+    // The places below 128 of those delimiters that a letter or a blank
+    // follows (where a code may begin after them), as bits.
     std::uint64_t delimiterPlaces[2] = {};
 };
 
@@ -48,8 +49,8 @@ bool scanAsciiName(const char16_t* lower, qsizetype n, AsciiNameScan& scan);
 
 // The same pass over a folded name that may hold units outside ASCII
 // (lower-case as keywordCountryMatch sees it, without U+FFFF; n at most a
-// few hundred): the
-// ASCII words as scanAsciiName finds them, each word with units outside
+// few hundred), with U+FFFF after its last unit (folded[n]) as an end mark:
+// the ASCII words as scanAsciiName finds them, each word with units outside
 // ASCII looked for only where its first such unit stands, and the keyword
 // also among the rows of the Arabic world. The genre is that of the same
 // search over the text, which is the lower-case form's for a text without a

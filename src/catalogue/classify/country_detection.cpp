@@ -46,7 +46,7 @@ const QStringList kSafeTwoLetter = splitCodes(
 const QStringList kQualityWords = splitCodes("SD HD FHD UHD 4K SS LQ HQ TV VIP VOD ALL NEW TOP");
 
 // A code token of at most four UTF-16 units packed into one integer.
-std::uint64_t packToken(QStringView t)
+[[gnu::always_inline]] inline std::uint64_t packToken(QStringView t)
 {
     std::uint64_t k = std::uint64_t(t.size()) << 60;
     for (qsizetype i = 0; i < t.size() && i < 4; ++i)
@@ -66,7 +66,7 @@ public:
             grow();
         place(key, value);
     }
-    int value(std::uint64_t key) const
+    [[gnu::always_inline]] int value(std::uint64_t key) const
     {
         if (key == 0 || m_slots.empty())
             return -1;
@@ -341,7 +341,7 @@ struct Tables {
         }
     }
 
-    int tokenCode(QStringView t) const
+    [[gnu::always_inline]] int tokenCode(QStringView t) const
     {
         if (t.size() > 4)
             return -1;
@@ -497,7 +497,7 @@ bool isUpperAscii(QChar c)
     return c.unicode() >= u'A' && c.unicode() <= u'Z';
 }
 
-qsizetype letterRun(QStringView s, qsizetype from, qsizetype cap = 5)
+[[gnu::always_inline]] inline qsizetype letterRun(QStringView s, qsizetype from, qsizetype cap = 5)
 {
     qsizetype i = from;
     while (i < s.size() && i - from < cap && isUpperAscii(s[i]))
@@ -512,7 +512,7 @@ bool startsWithAt(QStringView s, qsizetype at, QStringView lit)
         && std::memcmp(s.data() + at, lit.data(), size_t(lit.size()) * 2) == 0;
 }
 
-qsizetype skipSpace(QStringView s, qsizetype i)
+[[gnu::always_inline]] inline qsizetype skipSpace(QStringView s, qsizetype i)
 {
     while (i < s.size() && isEcmaSpace(s[i].unicode()))
         ++i;
@@ -521,8 +521,15 @@ qsizetype skipSpace(QStringView s, qsizetype i)
 
 // Whether a and b are the first two units of a decoration pattern (every
 // pattern is two units or more).
-bool isDecorationStart(char16_t a, char16_t b)
+[[gnu::always_inline]] inline bool isDecorationStart(char16_t a, char16_t b)
 {
+    // Their first units first: most texts begin with none of them.
+    constexpr std::uint64_t kFirst = std::uint64_t(1) << (u'V' - 0x20) | std::uint64_t(1) << (u'4' - 0x20)
+        | std::uint64_t(1) << (u'F' - 0x20) | std::uint64_t(1) << (u'U' - 0x20)
+        | std::uint64_t(1) << (u'H' - 0x20) | std::uint64_t(1) << (u'S' - 0x20)
+        | std::uint64_t(1) << (u'(' - 0x20) | std::uint64_t(1) << (u'$' - 0x20);
+    if (char16_t(a - 0x20) >= 64 || !((kFirst >> (a - 0x20)) & 1))
+        return false;
     switch (std::uint32_t(a) << 16 | b) {
     case u'V' << 16 | u'I':
     case u'4' << 16 | u'K':
@@ -624,16 +631,15 @@ int prefixIndex(const Tables& t, QStringView upper)
     return -1;
 }
 
-// prefixIndex of the ASCII text s, without the trimming and decoration
-// steps for a text that begins with neither a decoration nor a bracket.
-[[gnu::noinline]] int asciiPrefixIndexOfText(const Tables& t, QStringView s)
+// prefixIndex of s, without the trimming and decoration steps for a text
+// that begins with neither a decoration nor a bracket.
+[[gnu::noinline]] int prefixIndexOfPlainStart(const Tables& t, QStringView s)
 {
     const auto* d = reinterpret_cast<const char16_t*>(s.data());
-    const auto isSpace = [](char16_t c) { return c == u' ' || (c >= 9 && c <= 13); };
     qsizetype a = 0, b = s.size();
-    while (a < b && isSpace(d[a]))
+    while (a < b && isEcmaSpace(d[a]))
         ++a;
-    while (b > a && isSpace(d[b - 1]))
+    while (b > a && isEcmaSpace(d[b - 1]))
         --b;
     if (a == b)
         return -1;
@@ -649,27 +655,33 @@ int prefixIndex(const Tables& t, QStringView upper)
         ++run;
     if (run > 4)
         return -1;
-    const QStringView code(d + a, run);
+    // The code as packToken packs it (the run's units are at hand).
+    std::uint64_t key = std::uint64_t(run) << 60 | d[a] | std::uint64_t(d[a + 1]) << 16;
+    if (run >= 3)
+        key |= std::uint64_t(d[a + 2]) << 32;
+    if (run == 4)
+        key |= std::uint64_t(d[a + 3]) << 48;
     // Code before a separator.
     qsizetype k = a + run;
-    while (k < b && isSpace(d[k]))
+    while (k < b && isEcmaSpace(d[k]))
         ++k;
     if (k < b && (d[k] == u':' || d[k] == u'-' || d[k] == u'|' || d[k] == u'_')) {
-        if (int c = t.tokenCode(code); c >= 0)
+        if (int c = t.tokenCodes.value(key); c >= 0)
             return c;
     }
     // A code before a blank: a long one, or a two-letter one of the safe ones.
-    if (a + run >= b || !isSpace(d[a + run]))
+    if (k == a + run)
         return -1;
     if (run >= 3)
-        return t.tokenCode(code);
-    return t.safeTwoLetter.value(packToken(code)) > 0 ? t.tokenCode(code) : -1;
+        return t.tokenCodes.value(key);
+    return t.safeTwoLetter.value(key) > 0 ? t.tokenCodes.value(key) : -1;
 }
 
-// The same, without a call for most names: those that begin with a
-// character that is neither a blank nor the first of a bracket or of a
-// decoration, and then with no code (not two capitals, or five or more).
-inline int asciiPrefixIndex(const Tables& t, QStringView s)
+// prefixIndex of an upper-case text, without a call for most names: those
+// that begin with a character that is neither a blank nor the first of a
+// bracket or of a decoration, and then with no code (not two capitals, or
+// five or more).
+inline int quickPrefixIndex(const Tables& t, QStringView s)
 {
     const auto* d = reinterpret_cast<const char16_t*>(s.data());
     const qsizetype n = s.size();
@@ -682,9 +694,12 @@ inline int asciiPrefixIndex(const Tables& t, QStringView s)
         | std::uint64_t(1) << (u'S' - 0x20);
     if (n >= 2) {
         const char16_t first = d[0];
-        if (first >= 0x60)
-            return -1; // no capital, blank or bracket
-        if (first >= 0x20 && !((kOtherFirst >> (first - 0x20)) & 1)) {
+        if (first >= 0x60) {
+            // No capital, bracket or ASCII blank; most such names begin
+            // with no other blank either.
+            if (first < 0xA0 || !isEcmaSpaceAbove7F(first))
+                return -1;
+        } else if (first >= 0x20 && !((kOtherFirst >> (first - 0x20)) & 1)) {
             const auto isCapital = [](char16_t c) { return char16_t(c - u'A') < 26; };
             if (!isCapital(first) || !isCapital(d[1]))
                 return -1;
@@ -692,7 +707,7 @@ inline int asciiPrefixIndex(const Tables& t, QStringView s)
                 return -1;
         }
     }
-    return asciiPrefixIndexOfText(t, s);
+    return prefixIndexOfPlainStart(t, s);
 }
 
 bool isOpenDelimiter(char16_t c)
@@ -707,7 +722,7 @@ bool isCloseDelimiter(char16_t c)
 // The code between the open delimiter at i and a close one: the code, else
 // -1 with p past what the search consumed (the close delimiter after a run
 // of capitals that is no code, else the open one).
-int codeAtDelimiter(const Tables& t, QStringView s, qsizetype i, qsizetype& p)
+[[gnu::always_inline]] inline int codeAtDelimiter(const Tables& t, QStringView s, qsizetype i, qsizetype& p)
 {
     const qsizetype a = skipSpace(s, i + 1);
     const qsizetype run = letterRun(s, a);
@@ -742,35 +757,33 @@ int delimitedTokenIndex(const Tables& t, QStringView s)
 }
 
 // delimitedTokenIndex of a text of at most 128 units whose open delimiters
-// stand at the places of the bits.
+// that a capital or a blank follows stand at the places of the bits (with
+// others, which are passed over).
 int delimitedTokenIndexAt(const Tables& t, QStringView s, const std::uint64_t (&places)[2])
 {
     Q_ASSERT(s.size() <= 128);
+    const qsizetype n = s.size();
+    const auto* d = reinterpret_cast<const char16_t*>(s.data());
+    // The open delimiters in order, each from p on (past what a search
+    // consumed).
     qsizetype p = 0;
-    while (p < s.size()) {
-        // The first open delimiter at p or after it.
-        qsizetype i = -1;
-        for (qsizetype w = p >> 6; w < 2; ++w) {
-            const std::uint64_t m
-                = places[w] & (w == p >> 6 ? ~std::uint64_t(0) << (p & 63) : ~std::uint64_t(0));
-            if (m) {
-                i = w * 64 + __builtin_ctzll(m);
-                break;
-            }
-        }
-        if (i < 0 || i >= s.size())
-            break;
-        // Most delimiters are followed by neither a capital nor a blank
-        // ("(720p)"): no code stands there.
-        if (i + 1 < s.size()) {
-            const char16_t next = s[i + 1].unicode();
-            if (!(next >= u'A' && next <= u'Z') && !isEcmaSpace(next)) {
-                p = i + 1;
+    for (qsizetype w = 0; w < 2; ++w) {
+        for (std::uint64_t m = places[w]; m; m &= m - 1) {
+            const qsizetype i = w * 64 + __builtin_ctzll(m);
+            if (i >= n)
+                return -1;
+            if (i < p)
                 continue;
+            // Most delimiters are followed by neither a capital nor a blank
+            // ("(720p)"): no code stands there.
+            if (i + 1 < n) {
+                const char16_t next = d[i + 1];
+                if (char16_t(next - u'A') >= 26 && !isEcmaSpace(next))
+                    continue;
             }
+            if (int code = codeAtDelimiter(t, s, i, p); code >= 0)
+                return code;
         }
-        if (int code = codeAtDelimiter(t, s, i, p); code >= 0)
-            return code;
     }
     return -1;
 }
@@ -969,9 +982,9 @@ const QString* codeOfAsciiScan(const Tables& t, QStringView upper, const AsciiNa
 {
     if (scan.keywordRow >= 0)
         return &t.codes[scan.keywordRow];
-    if (int p = asciiPrefixIndex(t, upper); p >= 0)
+    if (int p = quickPrefixIndex(t, upper); p >= 0)
         return &t.codes[p];
-    if (scan.delimiter) {
+    if (upper.size() <= 128 ? (scan.delimiterPlaces[0] | scan.delimiterPlaces[1]) != 0 : scan.delimiter) {
         const int k = upper.size() <= 128 ? delimitedTokenIndexAt(t, upper, scan.delimiterPlaces)
                                           : delimitedTokenIndex(t, upper);
         if (k >= 0)
@@ -991,20 +1004,22 @@ constexpr qsizetype kShortName = 128;
 {
     const qsizetype n = name.size();
     Q_ASSERT(n <= kShortName);
-    char16_t folded[kShortName], upper[kShortName];
+    // (Room for the end mark scanFoldedName reads after the name.)
+    char16_t folded[kShortName + 1], upper[kShortName];
     const auto* d = reinterpret_cast<const char16_t*>(name.data());
     unsigned scripts = 0;
     bool other = false;
     // A unit outside ASCII: its folded form, which stands for it in the
     // upper-case form too (there it only needs to be no ASCII letter, and a
-    // blank where the name has one).
-    const auto foldOther = [&](qsizetype i) {
+    // blank where the name has one). (Inline at both places, so that the
+    // facts stay in registers.)
+    const auto foldOther = [&](qsizetype i) __attribute__((always_inline))
+    {
         const char16_t c = d[i];
         const FoldBlock& b = foldBlockOf(c);
         const char16_t f = b.folded[c & 255];
         folded[i] = upper[i] = f;
         scripts |= b.script[c & 255];
-        other = true;
         return f != 0;
     };
     qsizetype i = 0;
@@ -1029,6 +1044,7 @@ constexpr qsizetype kShortName = 128;
             unsigned outside = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(
                                    _mm_and_si128(c, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128())))
                 ^ 0xFFFFu;
+            other |= outside != 0;
             while (outside) {
                 const unsigned lane = unsigned(__builtin_ctz(outside)) / 2;
                 outside &= ~(3u << (2 * lane));
@@ -1044,6 +1060,7 @@ constexpr qsizetype kShortName = 128;
     for (; i < n; ++i) {
         const char16_t c = d[i];
         if (c >= 0x80) {
+            other = true;
             if (!foldOther(i))
                 return false;
             continue;
@@ -1060,6 +1077,7 @@ constexpr qsizetype kShortName = 128;
         code = codeOfAsciiScan(t, up, scan);
         return true;
     }
+    folded[n] = 0xFFFF;
     if (!scanFoldedName(folded, n, scan))
         return false;
     genre = scan.genre;
@@ -1069,12 +1087,15 @@ constexpr qsizetype kShortName = 128;
         code = &t.codes[k];
         return true;
     }
-    if (int p = prefixIndex(t, up); p >= 0 && (!arabic || t.arabicWorldByCode[size_t(p)])) {
+    if (int p = quickPrefixIndex(t, up); p >= 0 && (!arabic || t.arabicWorldByCode[size_t(p)])) {
         code = &t.codes[p];
         return true;
     }
     // The code tokens: between delimiters first, then at a word start.
-    if (int c = scan.delimiter ? delimitedTokenIndexAt(t, up, scan.delimiterPlaces) : -1; c >= 0) {
+    if (int c = (scan.delimiterPlaces[0] | scan.delimiterPlaces[1]) != 0
+            ? delimitedTokenIndexAt(t, up, scan.delimiterPlaces)
+            : -1;
+        c >= 0) {
         code = !arabic || t.arabicWorldByCode[size_t(c)] ? &t.codes[c] : codeOfScriptsText(scripts);
         return true;
     }

@@ -12,11 +12,18 @@ constexpr bool isWordChar(char16_t c)
         || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7);
 }
 
-// White space as ECMAScript's \s sees it.
-constexpr bool isEcmaSpace(char16_t c)
+// White space as ECMAScript's \s sees it: the ASCII blanks inline, the
+// others (none below U+00A0) in a call.
+constexpr bool isEcmaSpaceAbove7F(char16_t c)
 {
-    return c == u' ' || (c >= 0x09 && c <= 0x0D) || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A)
-        || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+    return c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029
+        || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+}
+[[gnu::always_inline]] constexpr bool isEcmaSpace(char16_t c)
+{
+    if (c < 0x80)
+        return c == u' ' || char16_t(c - 0x09) <= 0x0D - 0x09;
+    return c >= 0xA0 && isEcmaSpaceAbove7F(c);
 }
 
 constexpr bool isArabicUnit(char16_t c)
