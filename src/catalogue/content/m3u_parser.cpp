@@ -44,6 +44,13 @@
 #else
 #define VEXO_INLINE
 #endif
+// A function whose calls are all inlined into it (the checks of its callees
+// then fold with its own).
+#if defined(__GNUC__)
+#define VEXO_FLATTEN __attribute__((flatten))
+#else
+#define VEXO_FLATTEN
+#endif
 
 namespace vexo {
 
@@ -2565,9 +2572,18 @@ private:
 
     // A new item at the end of the list, its members empty, each set up on
     // its own (an item made as ContentItem() is zeroed whole first, and then
-    // its members are set up all the same).
-    ContentItem& newItem()
+    // its members are set up all the same). The list mostly has room for
+    // every entry (reserve): its growth is out of line, and the item is made
+    // in the room left without a check of its own (a few stores, and no
+    // registers to save).
+    VEXO_FLATTEN ContentItem& newItem()
     {
+        if (m_items.size() == m_items.capacity()) [[unlikely]]
+            growItems();
+#if defined(__GNUC__)
+        if (m_items.size() == m_items.capacity())
+            __builtin_unreachable();
+#endif
 #if defined(__cpp_aggregate_paren_init)
         // A text member is made by the conversion, in place.
         struct EmptyText {
@@ -2578,6 +2594,10 @@ private:
 #else
         return m_items.emplace_back();
 #endif
+    }
+    [[gnu::noinline]] void growItems()
+    {
+        reserveItems(m_items, std::max<size_t>(16, 2 * m_items.size()));
     }
 
     // The rest of the item of the pending entry, whose address (the first
@@ -2760,6 +2780,10 @@ private:
 // The parse of valid UTF-8 holding at most entries "#EXTINF:" texts.
 ItemVector parseValidUtf8(Utf8View text, std::optional<qint64> nowMs, size_t entries)
 {
+    // Every item is made after an "#EXTINF:" line: a text without one has
+    // none (a list of directives and comments only, or an empty one).
+    if (entries == 0)
+        return ItemVector();
     EntryParser parser(nowMs);
     parser.reserveWhole(entries, text.size());
     parser.lines(text.data(), text.size());
