@@ -246,6 +246,8 @@ private slots:
     void longTextsLookedAtAcrossTheirSteps();
     void groupsOfTheParseRegroupAsTheFirstForm_data();
     void groupsOfTheParseRegroupAsTheFirstForm();
+    void manyGroupsRegroupAsTheFirstForm_data();
+    void manyGroupsRegroupAsTheFirstForm();
     void resultInPiecesIsThatOfTheWhole_data();
     void resultInPiecesIsThatOfTheWhole();
     void bodyReaderFactsAreThoseOfTheWholeBody_data();
@@ -592,6 +594,53 @@ void M3uParserEquivalenceTest::groupsOfTheParseRegroupAsTheFirstForm()
     }
     // Lists were reordered, not only left as they came.
     QVERIFY(moved > rounds);
+}
+
+void M3uParserEquivalenceTest::manyGroupsRegroupAsTheFirstForm_data()
+{
+    QTest::addColumn<int>("groups"); // distinct group texts
+    QTest::addColumn<int>("entries");
+    // Around the groups looked for one by one (8), those kept in place (32)
+    // and the items whose groups are kept in place (256).
+    QTest::newRow("8 groups") << 8 << 40;
+    QTest::newRow("9 groups") << 9 << 40;
+    QTest::newRow("32 groups") << 32 << 100;
+    QTest::newRow("33 groups") << 33 << 100;
+    QTest::newRow("40 groups, 256 entries") << 40 << 256;
+    QTest::newRow("40 groups, 257 entries") << 40 << 257;
+    QTest::newRow("300 groups, 900 entries") << 300 << 900;
+}
+
+// Many group texts, every one coming back after the others, in turns:
+// texts kept as they are, texts of one category (trimmed, or a region code
+// and its region's name), generic groups of several items (named from
+// their titles) and entries without a group whose titles name them.
+void M3uParserEquivalenceTest::manyGroupsRegroupAsTheFirstForm()
+{
+    QFETCH(int, groups);
+    QFETCH(int, entries);
+    const auto groupOf = [](int g) -> QByteArray {
+        switch (g % 8) {
+        case 1:
+            return " Group " + QByteArray::number(g / 8 * 8) + " "; // the category of group g - 1
+        case 3:
+            return g % 16 == 3 ? "us" : "United States";
+        case 5:
+            return g % 16 == 5 ? "General" : "Undefined";
+        case 7:
+            return QByteArray();
+        default:
+            return "Group " + QByteArray::number(g);
+        }
+    };
+    static const char* const kTitles[] = { "BBC News", "FR: Sport 1", "Kids TV", "DE Sport HD" };
+    QByteArray text = "#EXTM3U\n";
+    for (int i = 0; i < entries; ++i) {
+        const QByteArray group = groupOf(i % groups);
+        text += "#EXTINF:-1" + (group.isNull() ? QByteArray() : " group-title=\"" + group + "\"") + ","
+            + kTitles[i % int(std::size(kTitles))] + "\nhttp://h/" + QByteArray::number(i) + "\n";
+    }
+    compareItems(parseM3uUtf8(text, kNow), m3u_reference::parseM3u(QString::fromUtf8(text), kNow));
 }
 
 void M3uParserEquivalenceTest::shortTextsLookedAtToTheirLastByte_data()

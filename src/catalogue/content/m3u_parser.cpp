@@ -44,6 +44,13 @@
 #else
 #define VEXO_INLINE
 #endif
+// A function whose calls are all inlined into it (the checks of its callees
+// then fold with its own).
+#if defined(__GNUC__)
+#define VEXO_FLATTEN __attribute__((flatten))
+#else
+#define VEXO_FLATTEN
+#endif
 
 namespace vexo {
 
@@ -1530,6 +1537,12 @@ inline void readExtinf(Utf8View line, const char* readEnd, ExtinfFields& f, cons
         f.title = trimUtf8(Utf8View(rest.data() + comma + 1, rest.size() - size_t(comma) - 1));
 }
 
+// The memo of a group's category group (GroupFacts::categoryGroup) before
+// its first item is told: whether its category is known to be usable (no
+// generic group's: the group text itself) or not.
+constexpr int kUntoldGroup = -1;
+constexpr int kUntoldUsableGroup = -2;
+
 // Facts about one group text, computed once per distinct group.
 struct GroupFacts {
     GroupFacts() = default;
@@ -1538,7 +1551,7 @@ struct GroupFacts {
     // no atomic operation each.)
     GroupFacts(QString text, TextArena& arena, WordKind kind)
         : group(std::move(text), arena)
-        , category(categoryOf(group, arena, usable))
+        , category(categoryOf(group, arena, usable, categoryGroup))
         , words(kind)
     {
     }
@@ -1547,14 +1560,17 @@ struct GroupFacts {
     // count no reference one by one).
     mutable SharedText group; // the raw group text (the items' categoryId)
     bool usable = false;
+    // Its items' group in CategoryGroups once told, kUntoldGroup or
+    // kUntoldUsableGroup before (set up before category, which tells it).
+    mutable int categoryGroup = kUntoldGroup;
     mutable SharedText category; // for a usable group
     WordKind words = WordKind::none;
-    mutable int categoryGroup = -1; // its items' group in CategoryGroups, once told
 
 private:
     // The category of the group, usable set when it has one; a category
-    // that is the group text itself is a copy of it.
-    static SharedText categoryOf(SharedText& group, TextArena& arena, bool& usable)
+    // that is the group text itself is a copy of it (and known to be
+    // usable: told to categoryGroup).
+    static SharedText categoryOf(SharedText& group, TextArena& arena, bool& usable, int& categoryGroup)
     {
         QString name;
         switch (m3u_naming::categoryOfGroup(group.text(), name)) {
@@ -1562,6 +1578,7 @@ private:
             return SharedText();
         case m3u_naming::GroupCategory::group:
             usable = true;
+            categoryGroup = kUntoldUsableGroup;
             return SharedText(group.copy(), arena);
         case m3u_naming::GroupCategory::other:
             break;
@@ -1606,11 +1623,19 @@ char16_t* writeLargeNumber(char16_t* out, qint64 v);
 constexpr size_t kFewItems = 16;
 
 // The group of each item of a list (its category text: groups numbered in
-// the order of their first items) and what regrouping needs of them.
+// the order of their first items) and what regrouping needs of them. (A
+// list of a few hundred items and a few dozen groups keeps them in place:
+// no allocation.)
 struct ItemGroups {
-    std::vector<uint32_t> groupOf; // per item
-    std::vector<uint32_t> size; // per group: its items
-    std::vector<uint32_t> first; // per group: its first item
+    struct Group {
+        uint32_t size = 0; // its items
+        uint32_t first = 0; // its first item
+        // Its category is known to be usable (no generic group's: not to be
+        // named from its items), else it is looked at.
+        bool usable = false;
+    };
+    QVarLengthArray<uint32_t, 256> groupOf; // per item
+    QVarLengthArray<Group, 32> groups;
     bool scattered = false; // a group comes back after another one began
 };
 
@@ -1625,23 +1650,21 @@ ItemVector regroupByGroups(ItemVector items, const ItemGroups& groups);
 // item. Regrouping then needs no look at the items' texts to order them.
 class CategoryGroups {
 public:
-    // Room for count items (and the groups of a list that has a few dozen).
-    void reserve(size_t count)
+    CategoryGroups()
+        : m_slots(2 * kFirstGroups, kFree)
     {
-        m_groups.groupOf.reserve(count);
-        const size_t groups = std::min(count, kFirstGroups);
-        m_groups.size.reserve(groups);
-        m_groups.first.reserve(groups);
-        m_texts.reserve(groups);
     }
+
+    // Room for count items.
+    void reserve(size_t count) { m_groups.groupOf.reserve(qsizetype(count)); }
 
     // The next item's category, the text of a group of the parse that every
     // item of it shares; known is that group's memo of its category group
-    // (-1 until its first item is told).
+    // (kUntoldGroup or kUntoldUsableGroup until its first item is told).
     void addShared(const QString& category, int& known)
     {
         if (known < 0) [[unlikely]]
-            known = int(groupOfText(category));
+            known = int(groupOfText(category, known == kUntoldUsableGroup));
         push(uint32_t(known));
     }
     // The next item's category, a text made for that item or one of the
@@ -1655,7 +1678,7 @@ public:
         if (seen.data != data || seen.size != category.size()) {
             seen.data = data;
             seen.size = category.size();
-            seen.group = groupOfText(category);
+            seen.group = groupOfText(category, false);
         }
         push(seen.group);
     }
@@ -1663,7 +1686,7 @@ public:
     // The items told, in their order, regrouped (regroupByGroups).
     ItemVector regroup(ItemVector items) const
     {
-        Q_ASSERT(items.size() == m_groups.groupOf.size());
+        Q_ASSERT(items.size() == size_t(m_groups.groupOf.size()));
         return regroupByGroups(std::move(items), m_groups);
     }
 
@@ -1687,19 +1710,20 @@ private:
         }
         return size_t(h ^ (h >> 29));
     }
-    uint32_t groupOfText(const QString& category)
+    // The group of the category text, a new one when none has it (usable:
+    // the text is known to be usable).
+    uint32_t groupOfText(const QString& category, bool usable)
     {
         if (2 * (m_texts.size() + 1) > m_slots.size()) [[unlikely]]
             grow();
-        const size_t mask = m_slots.size() - 1;
+        const size_t mask = size_t(m_slots.size()) - 1;
         for (size_t i = hashOf(category) & mask;; i = (i + 1) & mask) {
-            const uint32_t slot = m_slots[i];
+            const uint32_t slot = m_slots[qsizetype(i)];
             if (slot == kFree) {
                 const auto group = uint32_t(m_texts.size());
-                m_slots[i] = group;
+                m_slots[qsizetype(i)] = group;
                 m_texts.push_back(category);
-                m_groups.size.push_back(0);
-                m_groups.first.push_back(uint32_t(m_groups.groupOf.size()));
+                m_groups.groups.push_back({ 0, uint32_t(m_groups.groupOf.size()), usable });
                 return group;
             }
             const QStringView text = m_texts[slot];
@@ -1709,25 +1733,26 @@ private:
                 return slot;
         }
     }
-    void grow()
+    [[gnu::noinline]] void grow()
     {
-        m_slots.assign(std::max<size_t>(2 * kFirstGroups, m_slots.size() * 2), kFree);
-        const size_t mask = m_slots.size() - 1;
-        for (uint32_t g = 0; g < m_texts.size(); ++g) {
+        m_slots.resize(m_slots.size() * 2);
+        std::fill_n(m_slots.data(), m_slots.size(), kFree);
+        const size_t mask = size_t(m_slots.size()) - 1;
+        for (uint32_t g = 0; g < uint32_t(m_texts.size()); ++g) {
             size_t i = hashOf(m_texts[g]) & mask;
-            while (m_slots[i] != kFree)
+            while (m_slots[qsizetype(i)] != kFree)
                 i = (i + 1) & mask;
-            m_slots[i] = g;
+            m_slots[qsizetype(i)] = g;
         }
     }
     VEXO_INLINE void push(uint32_t group)
     {
         // A group that comes back after another one began: the items must move.
         if (group != m_lastGroup) {
-            m_groups.scattered |= group + 1 < uint32_t(m_groups.size.size());
+            m_groups.scattered |= group + 1 < uint32_t(m_groups.groups.size());
             m_lastGroup = group;
         }
-        ++m_groups.size[group];
+        ++m_groups.groups[group].size;
         m_groups.groupOf.push_back(group);
     }
 
@@ -1738,12 +1763,12 @@ private:
         uint32_t group = 0;
     };
     static constexpr size_t kSeen = 16;
-    static constexpr size_t kFirstGroups = 32;
+    static constexpr qsizetype kFirstGroups = 32;
     std::array<Seen, kSeen> m_seen {}; // storage of own texts -> group
     ItemGroups m_groups;
     // Per group: its category text (alive in the items while the parse runs).
-    std::vector<QStringView> m_texts;
-    std::vector<uint32_t> m_slots; // text hash -> group
+    QVarLengthArray<QStringView, kFirstGroups> m_texts;
+    QVarLengthArray<uint32_t, 2 * kFirstGroups> m_slots; // text hash -> group
     uint32_t m_lastGroup = kFree;
 };
 
@@ -1867,7 +1892,7 @@ public:
             return *m_last;
         const GroupFacts* found = nullptr;
         if (m_slots.empty()) {
-            for (const KnownGroup& known : m_few)
+            for (const KnownGroup& known : m_known)
                 if (key.same(known.key)) {
                     found = &known.facts;
                     break;
@@ -1913,8 +1938,8 @@ private:
         GroupFacts facts;
     };
 
-    // The facts of a group text not seen before, kept in the short list
-    // while it has room, else after it (and every group then in the map).
+    // The facts of a group text not seen before, kept after the others;
+    // once there are more than the short list's, every group is in the map.
     // (Out of line: once per group, and the lookup is inlined where each
     // item is made.)
     [[gnu::noinline]] const GroupFacts* add(const GroupKey& key, Utf8View group)
@@ -1922,47 +1947,44 @@ private:
         // A text within the parsed text is read in wide steps.
         const char* readEnd
             = group.data() >= m_begin && group.data() + group.size() <= m_end ? m_end : nullptr;
-        if (m_few.size() < kFew)
-            return &m_few.emplace_back(key, group, m_arena, readEnd).facts;
-        if (m_slots.empty()) {
-            m_more.reserve(kFirstMore);
-            m_slots.assign(kFirstSlots, kFree);
-            for (uint32_t i = 0; i < uint32_t(m_few.size()); ++i)
-                place(m_few[i].key, i);
-        } else if (2 * (m_few.size() + m_more.size() + 1) > m_slots.size()) {
-            grow();
-        }
-        const GroupFacts* facts = &m_more.emplace_back(key, group, m_arena, readEnd).facts;
-        place(key, uint32_t(kFew + m_more.size() - 1));
+        const auto index = uint32_t(m_known.size());
+        const GroupFacts* facts = &m_known.emplace_back(key, group, m_arena, readEnd).facts;
+        if (index < kFew)
+            return facts;
+        if (2 * (index + 1) > uint32_t(m_slots.size()))
+            placeAll();
+        else
+            place(key, index);
         return facts;
     }
 
-    const KnownGroup& known(uint32_t i) const { return i < kFew ? m_few[i] : m_more[i - kFew]; }
     const GroupFacts* find(const GroupKey& key) const
     {
-        const size_t mask = m_slots.size() - 1;
+        const size_t mask = size_t(m_slots.size()) - 1;
         for (size_t i = key.hash() & mask;; i = (i + 1) & mask) {
-            const uint32_t slot = m_slots[i];
+            const uint32_t slot = m_slots[qsizetype(i)];
             if (slot == kFree)
                 return nullptr;
-            const KnownGroup& k = known(slot);
+            const KnownGroup& k = m_known[slot];
             if (key.same(k.key))
                 return &k.facts;
         }
     }
     void place(const GroupKey& key, uint32_t index)
     {
-        const size_t mask = m_slots.size() - 1;
+        const size_t mask = size_t(m_slots.size()) - 1;
         size_t i = key.hash() & mask;
-        while (m_slots[i] != kFree)
+        while (m_slots[qsizetype(i)] != kFree)
             i = (i + 1) & mask;
-        m_slots[i] = index;
+        m_slots[qsizetype(i)] = index;
     }
-    void grow()
+    // The map made (at first) or made larger, with every group in it.
+    void placeAll()
     {
-        m_slots.assign(m_slots.size() * 2, kFree);
-        for (uint32_t i = 0; i < uint32_t(kFew + m_more.size()); ++i)
-            place(known(i).key, i);
+        m_slots.resize(std::max(kFirstSlots, 2 * m_slots.size()));
+        std::fill_n(m_slots.data(), m_slots.size(), kFree);
+        for (uint32_t i = 0; i < uint32_t(m_known.size()); ++i)
+            place(m_known[i].key, i);
     }
 
     VEXO_INLINE GroupKey keyOf(Utf8View text) const
@@ -1990,19 +2012,18 @@ private:
     TextArena& m_arena; // holds the group texts
     const char* m_begin = nullptr;
     const char* m_end = nullptr;
-    static constexpr qsizetype kFew = 8;
-    static constexpr size_t kFirstMore = 24;
-    static constexpr size_t kFirstSlots = 64;
+    // The first groups are looked for one by one, more in the map.
+    static constexpr uint32_t kFew = 8;
+    static constexpr qsizetype kFirstKnown = 32;
+    static constexpr qsizetype kFirstSlots = 64;
     static constexpr uint32_t kFree = uint32_t(-1);
-    // Keys are views into the parsed text. The short list is not changed
-    // once it is full, so the facts it holds stay where they are; those
-    // after it move as their list grows (a group's facts are looked at only
-    // until the next group is looked up).
-    QVarLengthArray<KnownGroup, kFew> m_few;
-    std::vector<KnownGroup> m_more;
-    // Group text -> its place (the short list's places first), open
-    // addressing over all groups once the short list is full.
-    std::vector<uint32_t> m_slots;
+    // Keys are views into the parsed text. The facts move when the list
+    // grows past the room it has in place (a group's facts are looked at
+    // only until the next group is looked up).
+    QVarLengthArray<KnownGroup, kFirstKnown> m_known;
+    // Group text -> its place, open addressing over all groups once there
+    // are more than kFew (empty before).
+    QVarLengthArray<uint32_t, kFirstSlots> m_slots;
     GroupKey m_lastKey;
     const GroupFacts* m_last = nullptr;
 };
@@ -2565,9 +2586,18 @@ private:
 
     // A new item at the end of the list, its members empty, each set up on
     // its own (an item made as ContentItem() is zeroed whole first, and then
-    // its members are set up all the same).
-    ContentItem& newItem()
+    // its members are set up all the same). The list mostly has room for
+    // every entry (reserve): its growth is out of line, and the item is made
+    // in the room left without a check of its own (a few stores, and no
+    // registers to save).
+    VEXO_FLATTEN ContentItem& newItem()
     {
+        if (m_items.size() == m_items.capacity()) [[unlikely]]
+            growItems();
+#if defined(__GNUC__)
+        if (m_items.size() == m_items.capacity())
+            __builtin_unreachable();
+#endif
 #if defined(__cpp_aggregate_paren_init)
         // A text member is made by the conversion, in place.
         struct EmptyText {
@@ -2578,6 +2608,10 @@ private:
 #else
         return m_items.emplace_back();
 #endif
+    }
+    [[gnu::noinline]] void growItems()
+    {
+        reserveItems(m_items, std::max<size_t>(16, 2 * m_items.size()));
     }
 
     // The rest of the item of the pending entry, whose address (the first
@@ -2760,6 +2794,10 @@ private:
 // The parse of valid UTF-8 holding at most entries "#EXTINF:" texts.
 ItemVector parseValidUtf8(Utf8View text, std::optional<qint64> nowMs, size_t entries)
 {
+    // Every item is made after an "#EXTINF:" line: a text without one has
+    // none (a list of directives and comments only, or an empty one).
+    if (entries == 0)
+        return ItemVector();
     EntryParser parser(nowMs);
     parser.reserveWhole(entries, text.size());
     parser.lines(text.data(), text.size());
@@ -3860,29 +3898,31 @@ ItemVector regroupByGroups(ItemVector items, const ItemGroups& groups)
     const size_t n = items.size();
     if (n <= 1) // one item is its own group of one: nothing to rename or move
         return items;
-    const size_t count = groups.size.size();
+    const auto& group = groups.groups;
+    const size_t count = size_t(group.size());
 
     // Generic groups of two or more items get one name from all their
     // items' names.
     std::vector<uint32_t> generic; // the groups to name
     for (uint32_t g = 0; g < count; ++g)
-        if (groups.size[g] >= 2 && m3u_naming::isUnusableGroup(QStringView(items[groups.first[g]].category)))
+        if (group[g].size >= 2 && !group[g].usable
+            && m3u_naming::isUnusableGroup(QStringView(items[group[g].first].category)))
             generic.push_back(g);
     if (!generic.empty()) {
         std::vector<int> slot(count, -1);
         std::vector<QStringList> names(generic.size());
         for (size_t k = 0; k < generic.size(); ++k) {
             slot[generic[k]] = int(k);
-            names[k].reserve(qsizetype(groups.size[generic[k]]));
+            names[k].reserve(qsizetype(group[generic[k]].size));
         }
-        for (size_t i = groups.first[generic.front()]; i < n; ++i)
-            if (const int k = slot[groups.groupOf[i]]; k >= 0)
+        for (size_t i = group[generic.front()].first; i < n; ++i)
+            if (const int k = slot[groups.groupOf[qsizetype(i)]]; k >= 0)
                 names[size_t(k)].append(items[i].name);
         std::vector<QString> to(generic.size());
         for (size_t k = 0; k < generic.size(); ++k)
-            to[k] = m3u_naming::categoryOfGenericGroup(items[groups.first[generic[k]]].type, names[k]);
-        for (size_t i = groups.first[generic.front()]; i < n; ++i)
-            if (const int k = slot[groups.groupOf[i]]; k >= 0)
+            to[k] = m3u_naming::categoryOfGenericGroup(items[group[generic[k]].first].type, names[k]);
+        for (size_t i = group[generic.front()].first; i < n; ++i)
+            if (const int k = slot[groups.groupOf[qsizetype(i)]]; k >= 0)
                 items[i].category = to[size_t(k)];
     }
 
@@ -3893,10 +3933,10 @@ ItemVector regroupByGroups(ItemVector items, const ItemGroups& groups)
     // (A short list's places on the stack: no allocation.)
     QVarLengthArray<uint32_t, 256> next(qsizetype(count), 0);
     for (size_t g = 1; g < count; ++g)
-        next[qsizetype(g)] = next[qsizetype(g - 1)] + groups.size[g - 1];
+        next[qsizetype(g)] = next[qsizetype(g - 1)] + group[g - 1].size;
     QVarLengthArray<uint32_t, 1024> source(static_cast<qsizetype>(n)); // position -> the item that goes there
     for (size_t i = 0; i < n; ++i)
-        source[next[groups.groupOf[i]]++] = uint32_t(i);
+        source[next[groups.groupOf[qsizetype(i)]]++] = uint32_t(i);
     moveIntoOrder(items, source.data());
     return items;
 }
@@ -3935,12 +3975,13 @@ ItemVector regroupGenericCategories(ItemVector items)
     const RegroupPlan plan = planRegroup(
         n, [&](size_t i) -> const ContentItem& { return items[i]; }, /*nameGeneric=*/false);
     ItemGroups groups;
-    groups.groupOf.resize(n);
+    groups.groupOf.resize(qsizetype(n));
     for (qsizetype r = 0; r < plan.runs.size(); ++r)
         std::fill(groups.groupOf.begin() + qsizetype(plan.runs[r].start),
             groups.groupOf.begin() + qsizetype(plan.runEnd(r)), uint32_t(plan.runs[r].group));
-    groups.size.assign(plan.groupSize.begin(), plan.groupSize.end());
-    groups.first.assign(plan.groupFirst.begin(), plan.groupFirst.end());
+    groups.groups.reserve(plan.groupFirst.size());
+    for (qsizetype g = 0; g < plan.groupFirst.size(); ++g)
+        groups.groups.push_back({ uint32_t(plan.groupSize[g]), uint32_t(plan.groupFirst[g]), false });
     groups.scattered = !plan.contiguous();
     return regroupByGroups(std::move(items), groups);
 }
