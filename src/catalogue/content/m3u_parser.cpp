@@ -917,10 +917,10 @@ public:
     // bytes that holds its '\n', while that lies before readEnd and within
     // kBytes: the offset of the '\n', or -1 when it lies further (nothing
     // is of use then). It gives no masks for the walk.
-    qsizetype toLineEnd(const char* d, const char* readEnd)
+    template <bool Wide = false> qsizetype toLineEnd(const char* d, const char* readEnd)
     {
 #ifdef VEXO_AVX2_MASKS
-        if (g_wideMasks)
+        if (Wide || g_wideMasks)
             return toLineEndWide(d, readEnd);
 #endif
         const __m128i quote = _mm_set1_epi8('"');
@@ -994,7 +994,7 @@ private:
     // toLineEnd with each word classified in two steps of thirty-two bytes.
     // The first two words (where most lines end) are read here, with no
     // frame; the words after them by toLineEndAfter.
-    __attribute__((target("avx2,bmi,popcnt,pclmul"), noinline)) qsizetype toLineEndWide(
+    __attribute__((target("avx2,bmi,popcnt,pclmul"))) qsizetype toLineEndWide(
         const char* d, const char* readEnd)
     {
         if (readEnd - d < 64)
@@ -2060,7 +2060,7 @@ struct AddressScan {
     // addresses end) in two pairs of steps: a line that ends within the
     // first 64 bytes is left after the first pair. Only the '/' followed by
     // the first two letters of a path word are looked at.
-    __attribute__((target("avx2"), noinline)) void readWide(const char* p, qsizetype readable, char16_t* out)
+    __attribute__((target("avx2"))) void readWide(const char* p, qsizetype readable, char16_t* out)
     {
         // (Read through a pointer the compiler cannot follow: it would make
         // each constant in a register again.)
@@ -2275,7 +2275,7 @@ VEXO_AVX2_INLINE char16_t* decodeTwoByteText(
 // text): writes up to 128 units past out, or 15 past the end it returns.
 // Where a byte outside ASCII comes, the ASCII before it is kept and the rest
 // decoded one sequence at a time.
-__attribute__((target("avx2"), noinline)) char16_t* decodeTextWide(
+__attribute__((target("avx2"))) char16_t* decodeTextWide(
     const char* p, qsizetype size, char16_t* out, const char* readEnd)
 {
     const qsizetype readable = readEnd - p;
@@ -2305,7 +2305,7 @@ __attribute__((target("avx2"), noinline)) char16_t* decodeTextWide(
 
 // decodeTextWide of a title together with its kind words (wordKindInWide),
 // a title of one to thirty-two bytes (most) read in one step for both.
-__attribute__((target("avx2"), noinline)) char16_t* decodeTitleWide(
+__attribute__((target("avx2"))) char16_t* decodeTitleWide(
     const char* p, qsizetype size, char16_t* out, const char* readEnd, WordKind& kind)
 {
     if (size_t(size - 1) >= 32 || readEnd - p <= 34) [[unlikely]] {
@@ -2331,10 +2331,12 @@ __attribute__((target("avx2"), noinline)) char16_t* decodeTitleWide(
 
 // The valid UTF-8 [p, p + size) decoded at out, as decodeText does; it may
 // write up to kEntryTextSlack units past out or past the end it returns.
+// Wide: in the wide form of the line loop (decodeTextWide, inlined there).
+template <bool Wide = false>
 inline char16_t* decodeEntryText(const char* p, qsizetype size, char16_t* out, const char* readEnd)
 {
 #ifdef VEXO_AVX2_MASKS
-    if (g_wideMasks)
+    if (Wide || g_wideMasks)
         return decodeTextWide(p, size, out, readEnd);
 #endif
     return decodeText(p, size, out, readEnd);
@@ -2389,6 +2391,31 @@ public:
     // the last '\n' (empty when the text ends with one).
     void lines(const char* data, size_t n)
     {
+#ifdef VEXO_AVX2_MASKS
+        if (g_wideMasks) {
+            linesWide(data, n);
+            return;
+        }
+#endif
+        linesOf<false>(data, n);
+    }
+
+private:
+#ifdef VEXO_AVX2_MASKS
+    // lines() with the wide masks: the readers of the #EXTINF: lines and of
+    // the addresses, the item's making and the decodes of its texts compiled
+    // into the one loop (no call and no frame of their own per line or text,
+    // and their constants set up once).
+    __attribute__((target("avx2,bmi,popcnt,pclmul"), noinline, flatten)) void linesWide(
+        const char* data, size_t n)
+    {
+        linesOf<true>(data, n);
+    }
+#endif
+
+    // lines() with the wide readers (Wide) or the others.
+    template <bool Wide> inline void linesOf(const char* data, size_t n)
+    {
         m_textEnd = data + n; // reads of the line's texts may go up to here
         m_groups.readWithin(data, data + n);
         const char* p = data;
@@ -2426,12 +2453,12 @@ public:
             const auto first = static_cast<unsigned char>(*p);
             if (first == '#') {
                 if (sameBytes<8>(p, "#EXTINF:"))
-                    if (const char* nl = extinfLine(p)) {
+                    if (const char* nl = extinfLine<Wide>(p)) {
                         p = nl + 1;
                         continue;
                     }
             } else if (m_pending && first > ' ' && first < 0x80) {
-                if (const char* nl = addressLine(p)) {
+                if (const char* nl = addressLine<Wide>(p)) {
                     p = nl + 1;
                     continue;
                 }
@@ -2466,6 +2493,7 @@ public:
         line(Utf8View(p, size_t(end - p)));
     }
 
+public:
     // The items in the order of their entries.
     ItemVector takeItems()
     {
@@ -2479,7 +2507,8 @@ public:
     }
 
 private:
-    void line(Utf8View raw)
+    // (Out of the loop: most lines are read by extinfLine and addressLine.)
+    [[gnu::noinline]] void line(Utf8View raw)
     {
         const Utf8View line = trimUtf8(raw);
         const qsizetype i = m_lineIndex++;
@@ -2509,10 +2538,10 @@ private:
     // The #EXTINF: line at p as line() reads it, its end found by the masks
     // the attribute walk reads: the '\n' that ends it, or null when that
     // lies too far (nothing is read then).
-    const char* extinfLine(const char* p)
+    template <bool Wide> const char* extinfLine(const char* p)
     {
         LineMasks masks;
-        const qsizetype newline = masks.toLineEnd(p + 8, m_textEnd);
+        const qsizetype newline = masks.toLineEnd<Wide>(p + 8, m_textEnd);
         if (newline < 0)
             return nullptr;
         // It begins with '#', and the white space at its end is not cut off:
@@ -2529,7 +2558,7 @@ private:
     // path words and its text (widened into the arena as it is read; decoded
     // again when it is not ASCII). Returns the '\n' that ends it, or null
     // when that lies too far (nothing is kept then).
-    const char* addressLine(const char* p)
+    template <bool Wide> const char* addressLine(const char* p)
     {
         // The scan writes no more units than there are bytes to read: near
         // the end of a short text the room asked for stays within the
@@ -2538,7 +2567,7 @@ private:
         char16_t* const out = m_arena.begin(std::min(AddressScan::kMostBytes, readable) + kDecodeSlack);
         AddressScan scan;
 #ifdef VEXO_AVX2_MASKS
-        if (g_wideMasks)
+        if (Wide || g_wideMasks)
             scan.readWide(p, readable, out);
         else
 #endif
@@ -2558,7 +2587,7 @@ private:
         m_arena.finishInto(item.streamUrl, units);
         ++m_lineIndex;
         m_pending = false;
-        address(movie ? WordKind::movie : series ? WordKind::series : WordKind::none, item);
+        address<Wide>(movie ? WordKind::movie : series ? WordKind::series : WordKind::none, item);
         return p + rawSize;
     }
 #endif
@@ -2584,7 +2613,7 @@ private:
     // line after #EXTINF: that is neither empty nor a directive) is in item
     // and has the path words urlKind. The other members of item are empty:
     // each is written once, in place.
-    void address(WordKind urlKind, ContentItem& item)
+    template <bool Wide = false> void address(WordKind urlKind, ContentItem& item)
     {
         const ExtinfFields& entry = m_entry;
 
@@ -2609,9 +2638,9 @@ private:
         if (entry.title.empty())
             item.name = QStringLiteral("Unknown");
         else if (kind == WordKind::none)
-            kind = titleText(item.name, entry.title);
+            kind = titleText<Wide>(item.name, entry.title);
         else
-            entryText(item.name, entry.title);
+            entryText<Wide>(item.name, entry.title);
         // (A literal: its copy counts no reference.)
         std::construct_at(&item.type, kindText(kind));
 
@@ -2632,8 +2661,8 @@ private:
             char16_t* const out = m_arena.next();
             // (An empty tvg-id or logo decodes to nothing: it is not read.)
             char16_t* at = !entry.tvgId ? copyNow(out)
-                : headSize != 0         ? decodeEntryText(entry.tvgId->data(), headSize, out, m_entryEnd)
-                                        : out;
+                : headSize != 0 ? decodeEntryText<Wide>(entry.tvgId->data(), headSize, out, m_entryEnd)
+                                : out;
             *at++ = u'_';
             at = writeNumber(at, m_entryLine);
             m_arena.finishTakenInto(item.id, at - out);
@@ -2642,7 +2671,7 @@ private:
         if (entry.tvgLogo || entry.logo) {
             QString& logo = item.logoUrl.emplace();
             if (!logoText.empty())
-                entryText(logo, logoText);
+                entryText<Wide>(logo, logoText);
         }
     }
 
@@ -2707,17 +2736,18 @@ private:
     }
     // The valid UTF-8 s as the next text of the room taken by address(),
     // given to text (empty).
-    void entryText(QString& text, Utf8View s)
+    template <bool Wide> void entryText(QString& text, Utf8View s)
     {
         char16_t* const out = m_arena.next();
-        m_arena.finishTakenInto(text, decodeEntryText(s.data(), qsizetype(s.size()), out, m_entryEnd) - out);
+        m_arena.finishTakenInto(
+            text, decodeEntryText<Wide>(s.data(), qsizetype(s.size()), out, m_entryEnd) - out);
     }
     // entryText of a title (not empty); returns the kind its words tell
     // (wordKindOf).
-    WordKind titleText(QString& text, Utf8View s)
+    template <bool Wide> WordKind titleText(QString& text, Utf8View s)
     {
 #ifdef VEXO_AVX2_MASKS
-        if (g_wideMasks) {
+        if (Wide || g_wideMasks) {
             WordKind kind;
             char16_t* const out = m_arena.next();
             m_arena.finishTakenInto(
@@ -2725,7 +2755,7 @@ private:
             return kind;
         }
 #endif
-        entryText(text, s);
+        entryText<Wide>(text, s);
         return wordKindOf(s, m_entryEnd);
     }
 
