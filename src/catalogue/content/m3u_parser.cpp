@@ -2303,24 +2303,50 @@ __attribute__((target("avx2"))) char16_t* decodeTextWide(
     return decodeTwoByteText(p + ascii, p + size, out + ascii, readEnd);
 }
 
+// The places of the kind words of the thirty-two bytes at p (as
+// wordKindInSteps finds them in a step); t is kindStartRows(). Reads up to
+// p + 34.
+__attribute__((target("avx2"), always_inline)) inline unsigned kindPlacesOfStep(
+    const std::uint8_t* t, const char* p, unsigned inText)
+{
+    const __m256i sets
+        = _mm256_and_si256(_mm256_and_si256(kindSetsAt(t, p, 0), kindSetsAt(t, p, 1)), kindSetsAt(t, p, 2));
+    const unsigned at = placesOfSets(sets) & inText;
+    if (!at) [[likely]]
+        return 0;
+    return at & placesOfSets(_mm256_and_si256(sets, kindSetsAt(t, p, 3)));
+}
+
 // decodeTextWide of a title together with its kind words (wordKindInWide),
-// a title of one to thirty-two bytes (most) read in one step for both.
+// a title of one to sixty-four bytes (most) read in one or two steps for
+// both.
 __attribute__((target("avx2"))) char16_t* decodeTitleWide(
     const char* p, qsizetype size, char16_t* out, const char* readEnd, WordKind& kind)
 {
-    if (size_t(size - 1) >= 32 || readEnd - p <= 34) [[unlikely]] {
+    const qsizetype readable = readEnd - p;
+    const std::uint8_t* const t = kindStartRows();
+    const uint64_t inText = lowBits(size);
+    uint64_t highs;
+    if (size_t(size - 1) < 32 && readable > 34) [[likely]] {
+        const unsigned at = kindPlacesOfStep(t, p, unsigned(inText));
+        kind = at ? wordKindAtPlaces(p, size, 0, at) : WordKind::none;
+        highs = widen32(p, out) & inText;
+    } else if (size_t(size - 1) < 64 && readable > 66) {
+        // Both halves, the first's words first: a film word there ends the
+        // look, as wordKindInSteps's steps do.
+        const unsigned first = kindPlacesOfStep(t, p, ~0u);
+        const unsigned second = kindPlacesOfStep(t, p + 32, unsigned(inText >> 32));
+        kind = first ? wordKindAtPlaces(p, size, 0, first) : WordKind::none;
+        if (second && kind != WordKind::movie) {
+            const WordKind later = wordKindAtPlaces(p, size, 32, second);
+            if (later != WordKind::none)
+                kind = later;
+        }
+        highs = (widen32(p, out) | widen32(p + 32, out + 32) << 32) & inText;
+    } else {
         kind = wordKindInWide(p, size, readEnd);
         return decodeTextWide(p, size, out, readEnd);
     }
-    const uint64_t inText = lowBits(size);
-    const std::uint8_t* const t = kindStartRows();
-    const __m256i sets
-        = _mm256_and_si256(_mm256_and_si256(kindSetsAt(t, p, 0), kindSetsAt(t, p, 1)), kindSetsAt(t, p, 2));
-    unsigned at = placesOfSets(sets) & unsigned(inText);
-    if (at) [[unlikely]]
-        at &= placesOfSets(_mm256_and_si256(sets, kindSetsAt(t, p, 3)));
-    kind = at ? wordKindAtPlaces(p, size, 0, at) : WordKind::none;
-    const uint64_t highs = widen32(p, out) & inText;
     if (!highs)
         return out + size;
     const qsizetype ascii = __builtin_ctzll(highs);
