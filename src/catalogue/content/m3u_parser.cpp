@@ -2477,12 +2477,18 @@ private:
             // whose end lies too far, is looked for below. (Sixty-four bytes
             // or more lie before m_textEnd.)
             const auto first = static_cast<unsigned char>(*p);
+            // A directive other than #EXTINF: and #EXTGRP: (#EXTVLCOPT:,
+            // #EXTM3U, ...) is only counted: line() would read no more of it.
+            bool counted = false;
             if (first == '#') {
-                if (sameBytes<8>(p, "#EXTINF:"))
+                if (sameBytes<8>(p, "#EXTINF:")) {
                     if (const char* nl = extinfLine<Wide>(p)) {
                         p = nl + 1;
                         continue;
                     }
+                } else {
+                    counted = !sameBytes<8>(p, "#EXTGRP:");
+                }
             } else if (m_pending && first > ' ' && first < 0x80) {
                 if (const char* nl = addressLine<Wide>(p)) {
                     p = nl + 1;
@@ -2502,7 +2508,10 @@ private:
                                   : static_cast<const char*>(std::memchr(p + 32, '\n', size_t(end - p - 32)));
             if (!nl) // a long last line without a '\n'
                 break;
-            line(Utf8View(p, size_t(nl - p)));
+            if (counted)
+                ++m_lineIndex;
+            else
+                line(Utf8View(p, size_t(nl - p)));
             p = nl + 1;
         }
 #else
