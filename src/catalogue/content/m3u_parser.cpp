@@ -2472,22 +2472,39 @@ private:
                 m_textEnd = end + kTailPadding;
                 m_groups.readWithin(m_tail, m_textEnd);
             }
+            // The end of a line that extinfLine and addressLine leave: in its
+            // first 32 bytes for most lines (the directives, the blank lines),
+            // read in place, else found by memchr; null for a long last line
+            // without a '\n'. (A '\n' among them lies before end.)
+            const auto lineEnd = [&]() VEXO_INLINE {
+                const __m128i newline = _mm_set1_epi8('\n');
+                const unsigned near = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), newline)))
+                    | unsigned(_mm_movemask_epi8(
+                          _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), newline)))
+                        << 16;
+                return near ? p + __builtin_ctz(near)
+                            : static_cast<const char*>(std::memchr(p + 32, '\n', size_t(end - p - 32)));
+            };
             // The #EXTINF: lines and the addresses are read with their line
             // end found on the way; the end of other lines, and of those
             // whose end lies too far, is looked for below. (Sixty-four bytes
             // or more lie before m_textEnd.)
             const auto first = static_cast<unsigned char>(*p);
-            // A directive other than #EXTINF: and #EXTGRP: (#EXTVLCOPT:,
-            // #EXTM3U, ...) is only counted: line() would read no more of it.
-            bool counted = false;
             if (first == '#') {
                 if (sameBytes<8>(p, "#EXTINF:")) {
                     if (const char* nl = extinfLine<Wide>(p)) {
                         p = nl + 1;
                         continue;
                     }
-                } else {
-                    counted = !sameBytes<8>(p, "#EXTGRP:");
+                } else if (!sameBytes<8>(p, "#EXTGRP:")) {
+                    // Another directive (#EXTVLCOPT:, #EXTM3U, ...) is only
+                    // counted: line() would read no more of it.
+                    if (const char* nl = lineEnd()) {
+                        ++m_lineIndex;
+                        p = nl + 1;
+                        continue;
+                    }
                 }
             } else if (m_pending && first > ' ' && first < 0x80) {
                 if (const char* nl = addressLine<Wide>(p)) {
@@ -2495,23 +2512,10 @@ private:
                     continue;
                 }
             }
-            // The end of another line: in its first 32 bytes for most lines
-            // (the directives, the blank lines), read in place, else found by
-            // memchr. (A '\n' among them lies before end.)
-            const __m128i newline = _mm_set1_epi8('\n');
-            const unsigned near = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(
-                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), newline)))
-                | unsigned(_mm_movemask_epi8(
-                      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), newline)))
-                    << 16;
-            const char* nl = near ? p + __builtin_ctz(near)
-                                  : static_cast<const char*>(std::memchr(p + 32, '\n', size_t(end - p - 32)));
-            if (!nl) // a long last line without a '\n'
+            const char* const nl = lineEnd();
+            if (!nl)
                 break;
-            if (counted)
-                ++m_lineIndex;
-            else
-                line(Utf8View(p, size_t(nl - p)));
+            line(Utf8View(p, size_t(nl - p)));
             p = nl + 1;
         }
 #else
