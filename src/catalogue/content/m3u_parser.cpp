@@ -1444,6 +1444,25 @@ VEXO_INLINE inline bool readPairs(const char* d, const LineMasks& masks, ExtinfF
     };
     bool attributes = true;
     const int pairs = masks.quoteCount() / 2;
+    if (pairs == 0)
+        return true;
+    // Most lines: the first quote in the first word, eight bytes or more
+    // from the start (so every quote is), and no more pairs than places of
+    // the memo. Each pair then takes the memo's step with no check of its
+    // place.
+    if (m && __builtin_ctzll(m) >= 8 && pairs <= KeyMemo::kPlaces) [[likely]] {
+        for (int pair = 0; pair < pairs; ++pair) {
+            const qsizetype open = next();
+            const qsizetype close = next();
+            const char* const eq = d + open - 1;
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(eq - 15));
+            const KeyMemo::Known& atPlace = memo.byPlace[pair];
+            const size_t field
+                = atPlace.matches(before) ? atPlace.field : memo.fieldOf(pair, eq, before, attributes);
+            fieldAt(f, field) = Utf8View(eq + 2, size_t(close - open - 1));
+        }
+        return attributes;
+    }
     for (int pair = 0; pair < pairs; ++pair) {
         const qsizetype open = next();
         if (open < 5) [[unlikely]]
