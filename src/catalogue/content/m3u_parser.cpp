@@ -275,6 +275,14 @@ inline char16_t* decodeText(const char* p, qsizetype size, char16_t* out, const 
     return TextArena::decodeUtf8Reading(p, p + size, out, readEnd);
 }
 
+// decodeText out of line: for the texts the wide forms leave to it (long
+// ones, those near the end of what can be read, addresses outside ASCII),
+// kept out of the loop that inlines the wide forms.
+[[gnu::noinline]] char16_t* decodeTextApart(const char* p, qsizetype size, char16_t* out, const char* readEnd)
+{
+    return decodeText(p, size, out, readEnd);
+}
+
 // The room decodeText may write past a text.
 constexpr qsizetype kDecodeSlack = 16;
 
@@ -1158,8 +1166,10 @@ VEXO_INLINE inline qsizetype scanExtinfMasks(
 }
 #endif
 
+// (Out of line: most lines are read by readPairs.)
 template <typename OnAttribute>
-qsizetype scanExtinfBytes(const char* d, qsizetype n, const char* readEnd, OnAttribute&& onAttribute)
+[[gnu::noinline]] qsizetype scanExtinfBytes(
+    const char* d, qsizetype n, const char* readEnd, OnAttribute&& onAttribute)
 {
     qsizetype comma = -1;
     qsizetype p = 0;
@@ -2317,7 +2327,7 @@ __attribute__((target("avx2"))) char16_t* decodeTextWide(
             return out + size;
         ascii = first ? __builtin_ctzll(first) : 64 + __builtin_ctzll(second);
     } else {
-        return decodeText(p, size, out, readEnd);
+        return decodeTextApart(p, size, out, readEnd);
     }
     return decodeTwoByteText(p + ascii, p + size, out + ascii, readEnd);
 }
@@ -2639,8 +2649,8 @@ private:
         const auto last = static_cast<unsigned char>(p[rawSize - 1]);
         const Utf8View line = last > ' ' && last < 0x80 ? Utf8View(p, size_t(rawSize))
                                                         : trimUtf8Ends(Utf8View(p, size_t(rawSize)));
-        const qsizetype units
-            = high ? decodeText(p, qsizetype(line.size()), out, m_textEnd) - out : qsizetype(line.size());
+        const qsizetype units = high ? decodeTextApart(p, qsizetype(line.size()), out, m_textEnd) - out
+                                     : qsizetype(line.size());
         ContentItem& item = newItem();
         m_arena.finishInto(item.streamUrl, units);
         ++m_lineIndex;
