@@ -2447,7 +2447,10 @@ public:
     void lines(const char* data, size_t n)
     {
 #ifdef VEXO_AVX2_MASKS
-        if (g_wideMasks) {
+        // (A text of at most kTailBytes, read whole from the copy in m_tail,
+        // takes the loop that calls the wide readers one by one: for so few
+        // lines it measures faster than the one loop.)
+        if (g_wideMasks && n > size_t(kTailBytes)) {
             linesWide(data, n);
             return;
         }
