@@ -260,6 +260,8 @@ private slots:
     void narrowMasksAgreeWithTheFirstForm();
     void titleKindWordsAtEveryPlace_data();
     void titleKindWordsAtEveryPlace();
+    void titleKindWordsOfBothHalves_data();
+    void titleKindWordsOfBothHalves();
     void attributeLinesAgreeWithTheFirstForm_data();
     void attributeLinesAgreeWithTheFirstForm();
     void keysOfEarlierLinesDecideNoLaterOne();
@@ -1076,6 +1078,51 @@ void M3uParserEquivalenceTest::titleKindWordsAtEveryPlace()
             }
     }
     m3u_parser_paths::setWideMasks(wide);
+}
+
+void M3uParserEquivalenceTest::titleKindWordsOfBothHalves_data()
+{
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    const auto row = [](const char* first, const char* second) {
+        QTest::newRow(
+            qPrintable(QString::fromUtf8(first) + QStringLiteral(" / ") + QString::fromUtf8(second)))
+            << QByteArray(first) << QByteArray(second);
+    };
+    row("serie", "movie"); // a film word after a series word: a film
+    row("movie", "show"); // the film word first
+    row("show", "serie"); // series words in both
+    row("xmovie", "seas"); // a near miss, then a series word
+    row("sho", "VOD"); // a cut word, then a film word
+    row("\xD9\x85\xD8\xB3\xD9\x84\xD8\xB3\xD9\x84", "\xD8\xA7\xD9\x81\xD9\x84\xD8\xA7\xD9\x85");
+    row("\xD9\x81\xD9\x8A", "\xD8\xB3\xD9\x8A\xD9\x86\xD9\x85\xD8\xA7");
+}
+
+// Two kind words of a title (no group, no path word) of 33 to 64 bytes, one
+// in its first 32 bytes and one after, at every pair of places: the film
+// word decides wherever it is, as a look at the whole title finds it, and
+// the words of the second half are told (up to the title's last byte).
+void M3uParserEquivalenceTest::titleKindWordsOfBothHalves()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    const bool wide = m3u_parser_paths::wideMasks();
+    const auto restore = qScopeGuard([&] { m3u_parser_paths::setWideMasks(wide); });
+    for (const bool tryWide : { true, false }) {
+        m3u_parser_paths::setWideMasks(tryWide);
+        for (int at = 0; at + first.size() < 32; at += 3)
+            for (int secondAt = 32; secondAt + second.size() <= 64; ++secondAt) {
+                QByteArray title = QByteArray(at, 'x') + first;
+                title += QByteArray(secondAt - title.size() - 1, 'y') + " " + second;
+                for (const char* after : { "\nhttp://h/1\n#EXTINF:-1,Next\nhttp://h/2\n", "\nhttp://h/1" }) {
+                    const QByteArray text = "#EXTM3U\n#EXTINF:-1 tvg-id=\"i\"," + title + after;
+                    compareItems(
+                        parseM3uUtf8(text, kNow), m3u_reference::parseM3u(QString::fromUtf8(text), kNow));
+                    if (QTest::currentTestFailed())
+                        QFAIL(qPrintable(QString::fromUtf8(title)));
+                }
+            }
+    }
 }
 
 void M3uParserEquivalenceTest::textsOfEveryLengthAgreeWithTheFirstForm_data()

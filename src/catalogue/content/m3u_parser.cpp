@@ -282,6 +282,14 @@ inline char16_t* decodeText(const char* p, qsizetype size, char16_t* out, const 
     return TextArena::decodeUtf8Reading(p, p + size, out, readEnd);
 }
 
+// decodeText out of line: for the texts the wide forms leave to it (long
+// ones, those near the end of what can be read, addresses outside ASCII),
+// kept out of the loop that inlines the wide forms.
+[[gnu::noinline]] char16_t* decodeTextApart(const char* p, qsizetype size, char16_t* out, const char* readEnd)
+{
+    return decodeText(p, size, out, readEnd);
+}
+
 // The room decodeText may write past a text.
 constexpr qsizetype kDecodeSlack = 16;
 
@@ -924,10 +932,10 @@ public:
     // bytes that holds its '\n', while that lies before readEnd and within
     // kBytes: the offset of the '\n', or -1 when it lies further (nothing
     // is of use then). It gives no masks for the walk.
-    qsizetype toLineEnd(const char* d, const char* readEnd)
+    template <bool Wide = false> qsizetype toLineEnd(const char* d, const char* readEnd)
     {
 #ifdef VEXO_AVX2_MASKS
-        if (g_wideMasks)
+        if (Wide || g_wideMasks)
             return toLineEndWide(d, readEnd);
 #endif
         const __m128i quote = _mm_set1_epi8('"');
@@ -1001,7 +1009,7 @@ private:
     // toLineEnd with each word classified in two steps of thirty-two bytes.
     // The first two words (where most lines end) are read here, with no
     // frame; the words after them by toLineEndAfter.
-    __attribute__((target("avx2,bmi,popcnt,pclmul"), noinline)) qsizetype toLineEndWide(
+    __attribute__((target("avx2,bmi,popcnt,pclmul"))) qsizetype toLineEndWide(
         const char* d, const char* readEnd)
     {
         if (readEnd - d < 64)
@@ -1165,8 +1173,10 @@ VEXO_INLINE inline qsizetype scanExtinfMasks(
 }
 #endif
 
+// (Out of line: most lines are read by readPairs.)
 template <typename OnAttribute>
-qsizetype scanExtinfBytes(const char* d, qsizetype n, const char* readEnd, OnAttribute&& onAttribute)
+[[gnu::noinline]] qsizetype scanExtinfBytes(
+    const char* d, qsizetype n, const char* readEnd, OnAttribute&& onAttribute)
 {
     qsizetype comma = -1;
     qsizetype p = 0;
@@ -1451,6 +1461,25 @@ VEXO_INLINE inline bool readPairs(const char* d, const LineMasks& masks, ExtinfF
     };
     bool attributes = true;
     const int pairs = masks.quoteCount() / 2;
+    if (pairs == 0)
+        return true;
+    // Most lines: the first quote in the first word, eight bytes or more
+    // from the start (so every quote is), and no more pairs than places of
+    // the memo. Each pair then takes the memo's step with no check of its
+    // place.
+    if (m && __builtin_ctzll(m) >= 8 && pairs <= KeyMemo::kPlaces) [[likely]] {
+        for (int pair = 0; pair < pairs; ++pair) {
+            const qsizetype open = next();
+            const qsizetype close = next();
+            const char* const eq = d + open - 1;
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(eq - 15));
+            const KeyMemo::Known& atPlace = memo.byPlace[pair];
+            const size_t field
+                = atPlace.matches(before) ? atPlace.field : memo.fieldOf(pair, eq, before, attributes);
+            fieldAt(f, field) = Utf8View(eq + 2, size_t(close - open - 1));
+        }
+        return attributes;
+    }
     for (int pair = 0; pair < pairs; ++pair) {
         const qsizetype open = next();
         if (open < 5) [[unlikely]]
@@ -2081,7 +2110,7 @@ struct AddressScan {
     // addresses end) in two pairs of steps: a line that ends within the
     // first 64 bytes is left after the first pair. Only the '/' followed by
     // the first two letters of a path word are looked at.
-    __attribute__((target("avx2"), noinline)) void readWide(const char* p, qsizetype readable, char16_t* out)
+    __attribute__((target("avx2"))) void readWide(const char* p, qsizetype readable, char16_t* out)
     {
         // (Read through a pointer the compiler cannot follow: it would make
         // each constant in a register again.)
@@ -2296,7 +2325,7 @@ VEXO_AVX2_INLINE char16_t* decodeTwoByteText(
 // text): writes up to 128 units past out, or 15 past the end it returns.
 // Where a byte outside ASCII comes, the ASCII before it is kept and the rest
 // decoded one sequence at a time.
-__attribute__((target("avx2"), noinline)) char16_t* decodeTextWide(
+__attribute__((target("avx2"))) char16_t* decodeTextWide(
     const char* p, qsizetype size, char16_t* out, const char* readEnd)
 {
     const qsizetype readable = readEnd - p;
@@ -2319,29 +2348,55 @@ __attribute__((target("avx2"), noinline)) char16_t* decodeTextWide(
             return out + size;
         ascii = first ? __builtin_ctzll(first) : 64 + __builtin_ctzll(second);
     } else {
-        return decodeText(p, size, out, readEnd);
+        return decodeTextApart(p, size, out, readEnd);
     }
     return decodeTwoByteText(p + ascii, p + size, out + ascii, readEnd);
 }
 
+// The places of the kind words of the thirty-two bytes at p (as
+// wordKindInSteps finds them in a step); t is kindStartRows(). Reads up to
+// p + 34.
+__attribute__((target("avx2"), always_inline)) inline unsigned kindPlacesOfStep(
+    const std::uint8_t* t, const char* p, unsigned inText)
+{
+    const __m256i sets
+        = _mm256_and_si256(_mm256_and_si256(kindSetsAt(t, p, 0), kindSetsAt(t, p, 1)), kindSetsAt(t, p, 2));
+    const unsigned at = placesOfSets(sets) & inText;
+    if (!at) [[likely]]
+        return 0;
+    return at & placesOfSets(_mm256_and_si256(sets, kindSetsAt(t, p, 3)));
+}
+
 // decodeTextWide of a title together with its kind words (wordKindInWide),
-// a title of one to thirty-two bytes (most) read in one step for both.
-__attribute__((target("avx2"), noinline)) char16_t* decodeTitleWide(
+// a title of one to sixty-four bytes (most) read in one or two steps for
+// both.
+__attribute__((target("avx2"))) char16_t* decodeTitleWide(
     const char* p, qsizetype size, char16_t* out, const char* readEnd, WordKind& kind)
 {
-    if (size_t(size - 1) >= 32 || readEnd - p <= 34) [[unlikely]] {
+    const qsizetype readable = readEnd - p;
+    const std::uint8_t* const t = kindStartRows();
+    const uint64_t inText = lowBits(size);
+    uint64_t highs;
+    if (size_t(size - 1) < 32 && readable > 34) [[likely]] {
+        const unsigned at = kindPlacesOfStep(t, p, unsigned(inText));
+        kind = at ? wordKindAtPlaces(p, size, 0, at) : WordKind::none;
+        highs = widen32(p, out) & inText;
+    } else if (size_t(size - 1) < 64 && readable > 66) {
+        // Both halves, the first's words first: a film word there ends the
+        // look, as wordKindInSteps's steps do.
+        const unsigned first = kindPlacesOfStep(t, p, ~0u);
+        const unsigned second = kindPlacesOfStep(t, p + 32, unsigned(inText >> 32));
+        kind = first ? wordKindAtPlaces(p, size, 0, first) : WordKind::none;
+        if (second && kind != WordKind::movie) {
+            const WordKind later = wordKindAtPlaces(p, size, 32, second);
+            if (later != WordKind::none)
+                kind = later;
+        }
+        highs = (widen32(p, out) | widen32(p + 32, out + 32) << 32) & inText;
+    } else {
         kind = wordKindInWide(p, size, readEnd);
         return decodeTextWide(p, size, out, readEnd);
     }
-    const uint64_t inText = lowBits(size);
-    const std::uint8_t* const t = kindStartRows();
-    const __m256i sets
-        = _mm256_and_si256(_mm256_and_si256(kindSetsAt(t, p, 0), kindSetsAt(t, p, 1)), kindSetsAt(t, p, 2));
-    unsigned at = placesOfSets(sets) & unsigned(inText);
-    if (at) [[unlikely]]
-        at &= placesOfSets(_mm256_and_si256(sets, kindSetsAt(t, p, 3)));
-    kind = at ? wordKindAtPlaces(p, size, 0, at) : WordKind::none;
-    const uint64_t highs = widen32(p, out) & inText;
     if (!highs)
         return out + size;
     const qsizetype ascii = __builtin_ctzll(highs);
@@ -2352,10 +2407,12 @@ __attribute__((target("avx2"), noinline)) char16_t* decodeTitleWide(
 
 // The valid UTF-8 [p, p + size) decoded at out, as decodeText does; it may
 // write up to kEntryTextSlack units past out or past the end it returns.
+// Wide: in the wide form of the line loop (decodeTextWide, inlined there).
+template <bool Wide = false>
 inline char16_t* decodeEntryText(const char* p, qsizetype size, char16_t* out, const char* readEnd)
 {
 #ifdef VEXO_AVX2_MASKS
-    if (g_wideMasks)
+    if (Wide || g_wideMasks)
         return decodeTextWide(p, size, out, readEnd);
 #endif
     return decodeText(p, size, out, readEnd);
@@ -2410,6 +2467,34 @@ public:
     // the last '\n' (empty when the text ends with one).
     void lines(const char* data, size_t n)
     {
+#ifdef VEXO_AVX2_MASKS
+        // (A text of at most kTailBytes, read whole from the copy in m_tail,
+        // takes the loop that calls the wide readers one by one: for so few
+        // lines it measures faster than the one loop.)
+        if (g_wideMasks && n > size_t(kTailBytes)) {
+            linesWide(data, n);
+            return;
+        }
+#endif
+        linesOf<false>(data, n);
+    }
+
+private:
+#ifdef VEXO_AVX2_MASKS
+    // lines() with the wide masks: the readers of the #EXTINF: lines and of
+    // the addresses, the item's making and the decodes of its texts compiled
+    // into the one loop (no call and no frame of their own per line or text,
+    // and their constants set up once).
+    __attribute__((target("avx2,bmi,popcnt,pclmul"), noinline, flatten)) void linesWide(
+        const char* data, size_t n)
+    {
+        linesOf<true>(data, n);
+    }
+#endif
+
+    // lines() with the wide readers (Wide) or the others.
+    template <bool Wide> inline void linesOf(const char* data, size_t n)
+    {
         m_textEnd = data + n; // reads of the line's texts may go up to here
         m_groups.readWithin(data, data + n);
         const char* p = data;
@@ -2440,35 +2525,48 @@ public:
                 m_textEnd = end + kTailPadding;
                 m_groups.readWithin(m_tail, m_textEnd);
             }
+            // The end of a line that extinfLine and addressLine leave: in its
+            // first 32 bytes for most lines (the directives, the blank lines),
+            // read in place, else found by memchr; null for a long last line
+            // without a '\n'. (A '\n' among them lies before end.)
+            const auto lineEnd = [&]() VEXO_INLINE {
+                const __m128i newline = _mm_set1_epi8('\n');
+                const unsigned near = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), newline)))
+                    | unsigned(_mm_movemask_epi8(
+                          _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), newline)))
+                        << 16;
+                return near ? p + __builtin_ctz(near)
+                            : static_cast<const char*>(std::memchr(p + 32, '\n', size_t(end - p - 32)));
+            };
             // The #EXTINF: lines and the addresses are read with their line
             // end found on the way; the end of other lines, and of those
             // whose end lies too far, is looked for below. (Sixty-four bytes
             // or more lie before m_textEnd.)
             const auto first = static_cast<unsigned char>(*p);
             if (first == '#') {
-                if (sameBytes<8>(p, "#EXTINF:"))
-                    if (const char* nl = extinfLine(p)) {
+                if (sameBytes<8>(p, "#EXTINF:")) {
+                    if (const char* nl = extinfLine<Wide>(p)) {
                         p = nl + 1;
                         continue;
                     }
+                } else if (!sameBytes<8>(p, "#EXTGRP:")) {
+                    // Another directive (#EXTVLCOPT:, #EXTM3U, ...) is only
+                    // counted: line() would read no more of it.
+                    if (const char* nl = lineEnd()) {
+                        ++m_lineIndex;
+                        p = nl + 1;
+                        continue;
+                    }
+                }
             } else if (m_pending && first > ' ' && first < 0x80) {
-                if (const char* nl = addressLine(p)) {
+                if (const char* nl = addressLine<Wide>(p)) {
                     p = nl + 1;
                     continue;
                 }
             }
-            // The end of another line: in its first 32 bytes for most lines
-            // (the directives, the blank lines), read in place, else found by
-            // memchr. (A '\n' among them lies before end.)
-            const __m128i newline = _mm_set1_epi8('\n');
-            const unsigned near = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(
-                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), newline)))
-                | unsigned(_mm_movemask_epi8(
-                      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), newline)))
-                    << 16;
-            const char* nl = near ? p + __builtin_ctz(near)
-                                  : static_cast<const char*>(std::memchr(p + 32, '\n', size_t(end - p - 32)));
-            if (!nl) // a long last line without a '\n'
+            const char* const nl = lineEnd();
+            if (!nl)
                 break;
             line(Utf8View(p, size_t(nl - p)));
             p = nl + 1;
@@ -2487,6 +2585,7 @@ public:
         line(Utf8View(p, size_t(end - p)));
     }
 
+public:
     // The items in the order of their entries.
     ItemVector takeItems()
     {
@@ -2500,7 +2599,8 @@ public:
     }
 
 private:
-    void line(Utf8View raw)
+    // (Out of the loop: most lines are read by extinfLine and addressLine.)
+    [[gnu::noinline]] void line(Utf8View raw)
     {
         const Utf8View line = trimUtf8(raw);
         const qsizetype i = m_lineIndex++;
@@ -2530,10 +2630,10 @@ private:
     // The #EXTINF: line at p as line() reads it, its end found by the masks
     // the attribute walk reads: the '\n' that ends it, or null when that
     // lies too far (nothing is read then).
-    const char* extinfLine(const char* p)
+    template <bool Wide> const char* extinfLine(const char* p)
     {
         LineMasks masks;
-        const qsizetype newline = masks.toLineEnd(p + 8, m_textEnd);
+        const qsizetype newline = masks.toLineEnd<Wide>(p + 8, m_textEnd);
         if (newline < 0)
             return nullptr;
         // It begins with '#', and the white space at its end is not cut off:
@@ -2550,7 +2650,7 @@ private:
     // path words and its text (widened into the arena as it is read; decoded
     // again when it is not ASCII). Returns the '\n' that ends it, or null
     // when that lies too far (nothing is kept then).
-    const char* addressLine(const char* p)
+    template <bool Wide> const char* addressLine(const char* p)
     {
         // The scan writes no more units than there are bytes to read: near
         // the end of a short text the room asked for stays within the
@@ -2559,7 +2659,7 @@ private:
         char16_t* const out = m_arena.begin(std::min(AddressScan::kMostBytes, readable) + kDecodeSlack);
         AddressScan scan;
 #ifdef VEXO_AVX2_MASKS
-        if (g_wideMasks)
+        if (Wide || g_wideMasks)
             scan.readWide(p, readable, out);
         else
 #endif
@@ -2573,13 +2673,13 @@ private:
         const auto last = static_cast<unsigned char>(p[rawSize - 1]);
         const Utf8View line = last > ' ' && last < 0x80 ? Utf8View(p, size_t(rawSize))
                                                         : trimUtf8Ends(Utf8View(p, size_t(rawSize)));
-        const qsizetype units
-            = high ? decodeText(p, qsizetype(line.size()), out, m_textEnd) - out : qsizetype(line.size());
+        const qsizetype units = high ? decodeTextApart(p, qsizetype(line.size()), out, m_textEnd) - out
+                                     : qsizetype(line.size());
         ContentItem& item = newItem();
         m_arena.finishInto(item.streamUrl, units);
         ++m_lineIndex;
         m_pending = false;
-        address(movie ? WordKind::movie : series ? WordKind::series : WordKind::none, item);
+        address<Wide>(movie ? WordKind::movie : series ? WordKind::series : WordKind::none, item);
         return p + rawSize;
     }
 #endif
@@ -2618,7 +2718,7 @@ private:
     // line after #EXTINF: that is neither empty nor a directive) is in item
     // and has the path words urlKind. The other members of item are empty:
     // each is written once, in place.
-    void address(WordKind urlKind, ContentItem& item)
+    template <bool Wide = false> void address(WordKind urlKind, ContentItem& item)
     {
         const ExtinfFields& entry = m_entry;
 
@@ -2643,9 +2743,9 @@ private:
         if (entry.title.empty())
             item.name = QStringLiteral("Unknown");
         else if (kind == WordKind::none)
-            kind = titleText(item.name, entry.title);
+            kind = titleText<Wide>(item.name, entry.title);
         else
-            entryText(item.name, entry.title);
+            entryText<Wide>(item.name, entry.title);
         // (A literal: its copy counts no reference.)
         std::construct_at(&item.type, kindText(kind));
 
@@ -2666,8 +2766,8 @@ private:
             char16_t* const out = m_arena.next();
             // (An empty tvg-id or logo decodes to nothing: it is not read.)
             char16_t* at = !entry.tvgId ? copyNow(out)
-                : headSize != 0         ? decodeEntryText(entry.tvgId->data(), headSize, out, m_entryEnd)
-                                        : out;
+                : headSize != 0 ? decodeEntryText<Wide>(entry.tvgId->data(), headSize, out, m_entryEnd)
+                                : out;
             *at++ = u'_';
             at = writeNumber(at, m_entryLine);
             m_arena.finishTakenInto(item.id, at - out);
@@ -2676,7 +2776,7 @@ private:
         if (entry.tvgLogo || entry.logo) {
             QString& logo = item.logoUrl.emplace();
             if (!logoText.empty())
-                entryText(logo, logoText);
+                entryText<Wide>(logo, logoText);
         }
     }
 
@@ -2741,17 +2841,18 @@ private:
     }
     // The valid UTF-8 s as the next text of the room taken by address(),
     // given to text (empty).
-    void entryText(QString& text, Utf8View s)
+    template <bool Wide> void entryText(QString& text, Utf8View s)
     {
         char16_t* const out = m_arena.next();
-        m_arena.finishTakenInto(text, decodeEntryText(s.data(), qsizetype(s.size()), out, m_entryEnd) - out);
+        m_arena.finishTakenInto(
+            text, decodeEntryText<Wide>(s.data(), qsizetype(s.size()), out, m_entryEnd) - out);
     }
     // entryText of a title (not empty); returns the kind its words tell
     // (wordKindOf).
-    WordKind titleText(QString& text, Utf8View s)
+    template <bool Wide> WordKind titleText(QString& text, Utf8View s)
     {
 #ifdef VEXO_AVX2_MASKS
-        if (g_wideMasks) {
+        if (Wide || g_wideMasks) {
             WordKind kind;
             char16_t* const out = m_arena.next();
             m_arena.finishTakenInto(
@@ -2759,7 +2860,7 @@ private:
             return kind;
         }
 #endif
-        entryText(text, s);
+        entryText<Wide>(text, s);
         return wordKindOf(s, m_entryEnd);
     }
 
