@@ -444,9 +444,17 @@ template <bool Other> struct Found {
             const qsizetype start = i - o->anchor, len = o->word.len;
             if (start < 0 || start + len > n)
                 continue;
-            const char16_t* k = o->text.data();
+            // The key holds the anchor and the (up to) two units after it:
+            // the units before and after those are compared.
+            const char16_t *k = o->text.data(), *t = lower + start;
+            const qsizetype anchor = o->anchor;
             qsizetype m = 0;
-            while (m < len && lower[start + m] == k[m])
+            while (m < anchor && t[m] == k[m])
+                ++m;
+            if (m < anchor)
+                continue;
+            m = std::min<qsizetype>(anchor + 3, len);
+            while (m < len && t[m] == k[m])
                 ++m;
             if (m < len)
                 continue;
