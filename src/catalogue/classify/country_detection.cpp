@@ -721,35 +721,66 @@ template <bool Folded> [[gnu::noinline]] int prefixIndexOfPlainStart(const Table
     return t.safeTwoLetter.value(key) > 0 ? t.tokenCodes.value(key) : -1;
 }
 
+// prefixIndexOfPlainStart of a text of n units (in the form Folded tells)
+// that begins with two capitals and no decoration: the code of its run of
+// capitals before a separator or a blank.
+template <bool Folded>
+[[gnu::always_inline]] inline int codeOfCapitalStart(const Tables& t, const char16_t* d, qsizetype n)
+{
+    qsizetype run = 2;
+    const qsizetype most = std::min<qsizetype>(n, 5);
+    while (run < most && isCapitalIn<Folded>(d[run]))
+        ++run;
+    if (run > 4)
+        return -1;
+    qsizetype k = run;
+    while (k < n && isEcmaSpace(d[k]))
+        ++k;
+    // (Blanks alone after the run are trimmed off: nothing follows it.)
+    if (k == n)
+        return -1;
+    const std::uint64_t key = packedRun<Folded>(d, run);
+    if (d[k] == u':' || d[k] == u'-' || d[k] == u'|' || d[k] == u'_') {
+        if (int c = t.tokenCodes.value(key); c >= 0)
+            return c;
+    }
+    if (k == run)
+        return -1;
+    if (run >= 3)
+        return t.tokenCodes.value(key);
+    return t.safeTwoLetter.value(key) > 0 ? t.tokenCodes.value(key) : -1;
+}
+
 // prefixIndex of a text in the form Folded tells, without a call for most
 // names: those that begin with a character that is neither a blank nor the
-// first of a bracket or of a decoration, and then with no code (not two
-// capitals, or five or more).
+// first of a bracket or of a decoration (then with no code, or a run of
+// capitals whose code is looked up inline).
 template <bool Folded> inline int quickPrefixIndex(const Tables& t, QStringView s)
 {
     const auto* d = reinterpret_cast<const char16_t*>(s.data());
     const qsizetype n = s.size();
-    // Blanks, "(", "[" and the first characters of the decorations.
+    // Blanks, "(", "[" and the first characters of the decorations that are
+    // no capitals.
     constexpr std::uint64_t kOtherFirst = std::uint64_t(1) << (u' ' - 0x20)
         | std::uint64_t(1) << (u'(' - 0x20) | std::uint64_t(1) << (u'[' - 0x20)
-        | std::uint64_t(1) << (u'$' - 0x20) | std::uint64_t(1) << (u'4' - 0x20)
-        | std::uint64_t(1) << (u'V' - 0x20) | std::uint64_t(1) << (u'F' - 0x20)
-        | std::uint64_t(1) << (u'U' - 0x20) | std::uint64_t(1) << (u'H' - 0x20)
-        | std::uint64_t(1) << (u'S' - 0x20);
-    const auto isCapital = isCapitalIn<Folded>;
+        | std::uint64_t(1) << (u'$' - 0x20) | std::uint64_t(1) << (u'4' - 0x20);
     if (n >= 2) {
-        // (The first unit as the upper-case form has it.)
+        // (The first units as the upper-case form has them.)
         const char16_t first = upperUnitIn<Folded>(d[0]);
         if (first >= 0x60) {
             // No capital, bracket or ASCII blank; most such names begin
             // with no other blank either.
             if (first < 0xA0 || !isEcmaSpaceAbove7F(first))
                 return -1;
+        } else if (char16_t(first - u'A') < 26) {
+            const char16_t second = upperUnitIn<Folded>(d[1]);
+            if (!isDecorationStart(first, second)) {
+                if (char16_t(second - u'A') >= 26)
+                    return -1;
+                return codeOfCapitalStart<Folded>(t, d, n);
+            }
         } else if (first >= 0x20 && !((kOtherFirst >> (first - 0x20)) & 1)) {
-            if (!isCapital(d[0]) || !isCapital(d[1]))
-                return -1;
-            if (n >= 5 && isCapital(d[2]) && isCapital(d[3]) && isCapital(d[4]))
-                return -1;
+            return -1;
         }
     }
     return prefixIndexOfPlainStart<Folded>(t, s);
