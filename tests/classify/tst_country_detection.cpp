@@ -633,23 +633,25 @@ private slots:
     }
 
     // The code at the start of a name by its first characters: blanks,
-    // brackets and decorations before it, runs of one to five capitals or
-    // letters of either case, each separator or none after it, and names
-    // that end there. Both the one pass and the detection give what the
-    // plain steps give.
+    // brackets and decorations (in either case: the one pass reads the
+    // folded name) before it, runs of one to five capitals or letters of
+    // either case, each separator or none after it, blanks alone after it,
+    // and names that end there. Both the one pass and the detection give
+    // what the plain steps give.
     void startCodesAgreeWithThePlainSteps()
     {
         const QStringList heads { u""_qs, u" "_qs, u"\t"_qs, u"  "_qs, u"("_qs, u"["_qs, u"VIP "_qs,
             u"4K "_qs, u"FHD "_qs, u"UHD "_qs, u"HEVC "_qs, u"HD "_qs, u"H265 "_qs, u"SD "_qs, u"SI "_qs,
             u"$I "_qs, u"(V|"_qs, u"(X|"_qs, u"(AR-)"_qs, u"($IAR)"_qs, u"$IAR "_qs, u"V"_qs, u"H"_qs,
             u"S"_qs, u"$"_qs, u"4"_qs, u"|"_qs, u"~"_qs, u"7"_qs, u"\u00a0"_qs, u"\u3000 "_qs, u"\u2003"_qs,
-            u"\ufeff"_qs, u"é"_qs };
+            u"\ufeff"_qs, u"é"_qs, u"hd "_qs, u"Vip "_qs, u"sD "_qs, u"h265 "_qs, u"si "_qs, u"Hevc "_qs,
+            u"$iar "_qs, u"(ar-)"_qs, u"v"_qs, u"h"_qs, u"s"_qs };
         const QStringList codes { u"FR"_qs, u"fr"_qs, u"Fr"_qs, u"fR"_qs, u"UK"_qs, u"AR"_qs, u"USA"_qs,
             u"Usa"_qs, u"ARA"_qs, u"ENG"_qs, u"EXYU"_qs, u"UKTV"_qs, u"FRANC"_qs, u"FRANCE"_qs, u"F"_qs,
             u"S"_qs, u"SD"_qs, u"HD"_qs, u"VI"_qs, u"VIP"_qs, u"DE"_qs, u"ZZ"_qs, u"QQQ"_qs };
         const QStringList tails { u""_qs, u" "_qs, u":"_qs, u" : "_qs, u"|"_qs, u"-"_qs, u"_"_qs, u"]"_qs,
             u")"_qs, u"x"_qs, u"1"_qs, u" TF1"_qs, u": TF1"_qs, u"\u00a0TF1"_qs, u" Télé"_qs, u": قناة"_qs,
-            u"\u00a0"_qs };
+            u"\u00a0"_qs, u"  "_qs, u" \u3000"_qs };
         int found = 0;
         for (const QString& head : heads)
             for (const QString& code : codes)

@@ -444,9 +444,17 @@ template <bool Other> struct Found {
             const qsizetype start = i - o->anchor, len = o->word.len;
             if (start < 0 || start + len > n)
                 continue;
-            const char16_t* k = o->text.data();
+            // The key holds the anchor and the (up to) two units after it:
+            // the units before and after those are compared.
+            const char16_t *k = o->text.data(), *t = lower + start;
+            const qsizetype anchor = o->anchor;
             qsizetype m = 0;
-            while (m < len && lower[start + m] == k[m])
+            while (m < anchor && t[m] == k[m])
+                ++m;
+            if (m < anchor)
+                continue;
+            m = std::min<qsizetype>(anchor + 3, len);
+            while (m < len && t[m] == k[m])
                 ++m;
             if (m < len)
                 continue;
@@ -460,12 +468,14 @@ template <bool Other> struct Found {
     // The words that end at i, where the state is row (one where words end).
     [[gnu::noinline]] void endsAt(qsizetype i, const Automaton::Cell* row)
     {
-        const bool endsWord = i + 1 == n || !isWordChar(lower[i + 1]);
         const std::uint64_t r = row[a.classes].ends;
         for (const Word *w = a.words.data() + std::uint32_t(r), *end = a.words.data() + (r >> 32); w != end;
              ++w) {
             const qsizetype start = i + 1 - w->len;
-            if (w->whole && (!endsWord || (start > 0 && isWordChar(lower[start - 1]))))
+            // (Where the word ends is looked at only for a whole word: most
+            // words that end are delimiters and genre words.)
+            if (w->whole
+                && ((i + 1 < n && isWordChar(lower[i + 1])) || (start > 0 && isWordChar(lower[start - 1]))))
                 continue;
             take(*w, start);
         }

@@ -315,15 +315,13 @@ inline NameKind nameKindOf(QStringView kind)
 // The names made from a region, a genre and a kind are few: each is made
 // once per thread and then shared. The name depends on the kind only as
 // nameKindOf tells it (and not at all with a region).
-QString composedName(const QString* region, int genre, QStringView kind)
-{
+struct ComposedNames {
     struct Made {
         QString region;
         int genre;
         NameKind kind;
         QString name;
     };
-    thread_local std::vector<Made> made;
     // The names made, by the region's text storage, the genre and the
     // kind: the regions are mostly the table's own texts, so a name is
     // found again by its region's storage, and a text that shares a stored
@@ -334,24 +332,33 @@ QString composedName(const QString* region, int genre, QStringView kind)
         qsizetype regionSize = -1; // -1: free
         int genre = -1;
         NameKind kind = NameKind::other;
-        std::uint32_t made = 0;
+        const QString* name = nullptr; // in made
     };
-    static constexpr std::size_t kSlots = 256;
-    thread_local std::array<Slot, kSlots> byKey;
-    const NameKind nameKind = nameKindOf(kind);
+    static constexpr std::size_t kMost = 256, kSlots = 256;
+    std::vector<Made> made; // at most kMost (room made once: the slots point into it)
+    std::array<Slot, kSlots> byKey;
+
+    static std::size_t slotOf(const QChar* regionData, qsizetype regionSize, int genre, NameKind kind)
+    {
+        return std::size_t(((reinterpret_cast<std::uintptr_t>(regionData) >> 3) ^ std::uintptr_t(regionSize))
+                       * 0x9E3779B97F4A7C15ull
+                   + std::uintptr_t(genre + 1) * 0x2545F4914F6CDD1Dull + std::uintptr_t(kind))
+            >> 56;
+    }
+    // The name of a key its slot does not hold: looked for among the names
+    // made, else made (and kept while there is room).
+    [[gnu::noinline]] QString find(const QString* region, int genre, NameKind kind, Slot& s);
+};
+
+thread_local ComposedNames composedNames;
+
+QString ComposedNames::find(const QString* region, int genre, NameKind nameKind, Slot& s)
+{
     const QChar* regionData = region ? region->constData() : nullptr;
     const qsizetype regionSize = region ? region->size() : 0;
-    const std::size_t slot
-        = std::size_t(((reinterpret_cast<std::uintptr_t>(regionData) >> 3) ^ std::uintptr_t(regionSize))
-                  * 0x9E3779B97F4A7C15ull
-              + std::uintptr_t(genre + 1) * 0x2545F4914F6CDD1Dull + std::uintptr_t(nameKind))
-        >> 56;
-    Slot& s = byKey[slot % kSlots];
-    if (s.regionSize == regionSize && s.region == regionData && s.genre == genre && s.kind == nameKind)
-        return made[s.made].name;
     const QStringView regionCode = region ? QStringView(*region) : QStringView();
     const auto remember = [&](std::size_t at) {
-        s = Slot { regionData, regionSize, genre, nameKind, std::uint32_t(at) };
+        s = Slot { regionData, regionSize, genre, nameKind, &made[at].name };
         return made[at].name;
     };
     for (std::size_t i = 0; i < made.size(); ++i)
@@ -369,13 +376,36 @@ QString composedName(const QString* region, int genre, QStringView kind)
         name = capitalised(*g) + u" Series"_qs;
     else
         name = capitalised(*g) + u" Channels"_qs;
-    if (made.size() < 256) {
+    if (made.size() < kMost) {
+        made.reserve(kMost);
         made.push_back({ region ? *region : QString(), genre, nameKind, name });
         if (!region || made.back().region.constData() == regionData)
             remember(made.size() - 1);
     }
     return name;
 }
+
+// The composed name of a region (null for none) and a genre (-1 for none;
+// not both none), for a kind as nameKindOf tells it.
+[[gnu::always_inline]] inline QString composedName(const QString* region, int genre, NameKind nameKind)
+{
+    ComposedNames& c = composedNames;
+    const QChar* regionData = region ? region->constData() : nullptr;
+    const qsizetype regionSize = region ? region->size() : 0;
+    ComposedNames::Slot& s = c.byKey[ComposedNames::slotOf(regionData, regionSize, genre, nameKind)];
+    if (s.regionSize == regionSize && s.region == regionData && s.genre == genre && s.kind == nameKind)
+        return *s.name;
+    return c.find(region, genre, nameKind, s);
+}
+
+QString composedName(const QString* region, int genre, QStringView kind)
+{
+    return composedName(region, genre, nameKindOf(kind));
+}
+
+// The name by kind of the three usual kinds (as fallbackCategoryName
+// gives them), without a guard.
+const QString kMoviesName = u"Movies"_qs, kSeriesName = u"Series"_qs, kLiveName = u"Live Channels"_qs;
 
 QString capitalised(const QString& w)
 {
@@ -522,8 +552,20 @@ QString categoryNameOfTitle(const QString& title, QStringView kind)
 {
     const QString* region = nullptr;
     int genre = -1;
-    if (shortNameFacts(title, region, genre))
-        return !region && genre < 0 ? fallbackCategoryName(kind) : composedName(region, genre, kind);
+    if (shortNameFacts(title, region, genre)) {
+        const NameKind nameKind = nameKindOf(kind);
+        if (region || genre >= 0)
+            return composedName(region, genre, nameKind);
+        // The name by kind, the usual kinds inline.
+        if (nameKind == NameKind::movie)
+            return kMoviesName;
+        if (nameKind == NameKind::series)
+            return kSeriesName;
+        const auto* d = reinterpret_cast<const char16_t*>(kind.data());
+        if (kind.size() == 4 && d[0] == u'l' && d[1] == u'i' && d[2] == u'v' && d[3] == u'e')
+            return kLiveName;
+        return fallbackCategoryName(kind);
+    }
     if (auto n = categoryNameFromItemNames(std::span<const QString>(&title, 1), kind))
         return *std::move(n);
     return fallbackCategoryName(kind);
@@ -531,19 +573,17 @@ QString categoryNameOfTitle(const QString& title, QStringView kind)
 
 QString fallbackCategoryName(QStringView kind)
 {
-    // One guard for the three.
-    static const QString kNames[] = { u"Movies"_qs, u"Series"_qs, u"Live Channels"_qs };
     switch (nameKindOf(kind)) {
     case NameKind::movie:
-        return kNames[0];
+        return kMoviesName;
     case NameKind::series:
-        return kNames[1];
+        return kSeriesName;
     case NameKind::other:
         break;
     }
     const auto* d = reinterpret_cast<const char16_t*>(kind.data());
     if (kind.size() == 4 && d[0] == u'l' && d[1] == u'i' && d[2] == u'v' && d[3] == u'e')
-        return kNames[2];
+        return kLiveName;
     const QString k = kind.toString().toLower();
     if (k == u"movie")
         return u"Movies"_qs;

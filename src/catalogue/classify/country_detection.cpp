@@ -631,9 +631,56 @@ int prefixIndex(const Tables& t, QStringView upper)
     return -1;
 }
 
-// prefixIndex of s, without the trimming and decoration steps for a text
-// that begins with neither a decoration nor a bracket.
-[[gnu::noinline]] int prefixIndexOfPlainStart(const Tables& t, QStringView s)
+// The names of at most this many units are read in one pass (shortNameFacts).
+constexpr qsizetype kShortName = 128;
+
+// The steps after the scan read a name in one of two forms: its upper-case
+// form, or (Folded) its folded form, where the ASCII letters are lower case
+// and every other unit is as the upper-case form has it (see FoldBlock).
+// A capital of the one is a lower-case letter of the other.
+template <bool Folded> [[gnu::always_inline]] constexpr bool isCapitalIn(char16_t c)
+{
+    return char16_t(c - (Folded ? u'a' : u'A')) < 26;
+}
+// A unit of the form as the upper-case form has it.
+template <bool Folded> [[gnu::always_inline]] constexpr char16_t upperUnitIn(char16_t c)
+{
+    return Folded && char16_t(c - u'a') < 26 ? char16_t(c - 32) : c;
+}
+// A run of two to four capitals of the form, packed as packToken packs its
+// upper-case text.
+template <bool Folded> [[gnu::always_inline]] inline std::uint64_t packedRun(const char16_t* d, qsizetype run)
+{
+    std::uint64_t key = std::uint64_t(run) << 60 | d[0] | std::uint64_t(d[1]) << 16;
+    if (run >= 3)
+        key |= std::uint64_t(d[2]) << 32;
+    if (run == 4)
+        key |= std::uint64_t(d[3]) << 48;
+    // (Each unit of a folded run is its capital plus 32.)
+    if (Folded)
+        key -= 0x0020'0020'0020'0020ull & ((std::uint64_t(1) << (16 * run)) - 1);
+    return key;
+}
+// prefixIndex of the upper-case text a form stands for (made on the stack
+// from a folded one, of at most kShortName units).
+template <bool Folded> [[gnu::noinline]] int prefixIndexOfForm(const Tables& t, QStringView s)
+{
+    if constexpr (!Folded) {
+        return prefixIndex(t, s);
+    } else {
+        Q_ASSERT(s.size() <= kShortName);
+        char16_t upper[kShortName];
+        const auto* d = reinterpret_cast<const char16_t*>(s.data());
+        for (qsizetype i = 0; i < s.size(); ++i)
+            upper[i] = upperUnitIn<true>(d[i]);
+        return prefixIndex(t, QStringView(upper, s.size()));
+    }
+}
+
+// prefixIndex of s (in the form Folded tells), without the trimming and
+// decoration steps for a text that begins with neither a decoration nor a
+// bracket.
+template <bool Folded> [[gnu::noinline]] int prefixIndexOfPlainStart(const Tables& t, QStringView s)
 {
     const auto* d = reinterpret_cast<const char16_t*>(s.data());
     qsizetype a = 0, b = s.size();
@@ -643,10 +690,11 @@ int prefixIndex(const Tables& t, QStringView upper)
         --b;
     if (a == b)
         return -1;
-    if (d[a] == u'(' || d[a] == u'[' || (a + 1 < b && isDecorationStart(d[a], d[a + 1])))
-        return prefixIndex(t, s);
+    if (d[a] == u'(' || d[a] == u'['
+        || (a + 1 < b && isDecorationStart(upperUnitIn<Folded>(d[a]), upperUnitIn<Folded>(d[a + 1]))))
+        return prefixIndexOfForm<Folded>(t, s);
     // The run of capitals at the start: a code has two to four.
-    const auto isCapital = [](char16_t c) { return char16_t(c - u'A') < 26; };
+    const auto isCapital = isCapitalIn<Folded>;
     if (b - a < 2 || !isCapital(d[a]) || !isCapital(d[a + 1]))
         return -1;
     qsizetype run = 2;
@@ -656,11 +704,7 @@ int prefixIndex(const Tables& t, QStringView upper)
     if (run > 4)
         return -1;
     // The code as packToken packs it (the run's units are at hand).
-    std::uint64_t key = std::uint64_t(run) << 60 | d[a] | std::uint64_t(d[a + 1]) << 16;
-    if (run >= 3)
-        key |= std::uint64_t(d[a + 2]) << 32;
-    if (run == 4)
-        key |= std::uint64_t(d[a + 3]) << 48;
+    const std::uint64_t key = packedRun<Folded>(d + a, run);
     // Code before a separator.
     qsizetype k = a + run;
     while (k < b && isEcmaSpace(d[k]))
@@ -677,37 +721,69 @@ int prefixIndex(const Tables& t, QStringView upper)
     return t.safeTwoLetter.value(key) > 0 ? t.tokenCodes.value(key) : -1;
 }
 
-// prefixIndex of an upper-case text, without a call for most names: those
-// that begin with a character that is neither a blank nor the first of a
-// bracket or of a decoration, and then with no code (not two capitals, or
-// five or more).
-inline int quickPrefixIndex(const Tables& t, QStringView s)
+// prefixIndexOfPlainStart of a text of n units (in the form Folded tells)
+// that begins with two capitals and no decoration: the code of its run of
+// capitals before a separator or a blank.
+template <bool Folded>
+[[gnu::always_inline]] inline int codeOfCapitalStart(const Tables& t, const char16_t* d, qsizetype n)
+{
+    qsizetype run = 2;
+    const qsizetype most = std::min<qsizetype>(n, 5);
+    while (run < most && isCapitalIn<Folded>(d[run]))
+        ++run;
+    if (run > 4)
+        return -1;
+    qsizetype k = run;
+    while (k < n && isEcmaSpace(d[k]))
+        ++k;
+    // (Blanks alone after the run are trimmed off: nothing follows it.)
+    if (k == n)
+        return -1;
+    const std::uint64_t key = packedRun<Folded>(d, run);
+    if (d[k] == u':' || d[k] == u'-' || d[k] == u'|' || d[k] == u'_') {
+        if (int c = t.tokenCodes.value(key); c >= 0)
+            return c;
+    }
+    if (k == run)
+        return -1;
+    if (run >= 3)
+        return t.tokenCodes.value(key);
+    return t.safeTwoLetter.value(key) > 0 ? t.tokenCodes.value(key) : -1;
+}
+
+// prefixIndex of a text in the form Folded tells, without a call for most
+// names: those that begin with a character that is neither a blank nor the
+// first of a bracket or of a decoration (then with no code, or a run of
+// capitals whose code is looked up inline).
+template <bool Folded> inline int quickPrefixIndex(const Tables& t, QStringView s)
 {
     const auto* d = reinterpret_cast<const char16_t*>(s.data());
     const qsizetype n = s.size();
-    // Blanks, "(", "[" and the first characters of the decorations.
+    // Blanks, "(", "[" and the first characters of the decorations that are
+    // no capitals.
     constexpr std::uint64_t kOtherFirst = std::uint64_t(1) << (u' ' - 0x20)
         | std::uint64_t(1) << (u'(' - 0x20) | std::uint64_t(1) << (u'[' - 0x20)
-        | std::uint64_t(1) << (u'$' - 0x20) | std::uint64_t(1) << (u'4' - 0x20)
-        | std::uint64_t(1) << (u'V' - 0x20) | std::uint64_t(1) << (u'F' - 0x20)
-        | std::uint64_t(1) << (u'U' - 0x20) | std::uint64_t(1) << (u'H' - 0x20)
-        | std::uint64_t(1) << (u'S' - 0x20);
+        | std::uint64_t(1) << (u'$' - 0x20) | std::uint64_t(1) << (u'4' - 0x20);
     if (n >= 2) {
-        const char16_t first = d[0];
+        // (The first units as the upper-case form has them.)
+        const char16_t first = upperUnitIn<Folded>(d[0]);
         if (first >= 0x60) {
             // No capital, bracket or ASCII blank; most such names begin
             // with no other blank either.
             if (first < 0xA0 || !isEcmaSpaceAbove7F(first))
                 return -1;
+        } else if (char16_t(first - u'A') < 26) {
+            const char16_t second = upperUnitIn<Folded>(d[1]);
+            if (!isDecorationStart(first, second)) {
+                if (char16_t(second - u'A') >= 26)
+                    return -1;
+                return codeOfCapitalStart<Folded>(t, d, n);
+            }
         } else if (first >= 0x20 && !((kOtherFirst >> (first - 0x20)) & 1)) {
-            const auto isCapital = [](char16_t c) { return char16_t(c - u'A') < 26; };
-            if (!isCapital(first) || !isCapital(d[1]))
-                return -1;
-            if (n >= 5 && isCapital(d[2]) && isCapital(d[3]) && isCapital(d[4]))
-                return -1;
+            return -1;
         }
     }
-    return prefixIndexOfPlainStart(t, s);
+    return prefixIndexOfPlainStart<Folded>(t, s);
 }
 
 bool isOpenDelimiter(char16_t c)
@@ -719,17 +795,23 @@ bool isCloseDelimiter(char16_t c)
     return c == u'|' || c == u']' || c == u')' || c == u':';
 }
 
-// The code between the open delimiter at i and a close one: the code, else
-// -1 with p past what the search consumed (the close delimiter after a run
-// of capitals that is no code, else the open one).
+// The code between the open delimiter at i and a close one, in a text in
+// the form Folded tells: the code, else -1 with p past what the search
+// consumed (the close delimiter after a run of capitals that is no code,
+// else the open one).
+template <bool Folded>
 [[gnu::always_inline]] inline int codeAtDelimiter(const Tables& t, QStringView s, qsizetype i, qsizetype& p)
 {
+    const auto* d = reinterpret_cast<const char16_t*>(s.data());
+    const qsizetype n = s.size();
     const qsizetype a = skipSpace(s, i + 1);
-    const qsizetype run = letterRun(s, a);
+    qsizetype run = 0;
+    while (a + run < n && run < 5 && isCapitalIn<Folded>(d[a + run]))
+        ++run;
     if (run >= 2 && run <= 4) {
         const qsizetype b = skipSpace(s, a + run);
-        if (b < s.size() && isCloseDelimiter(s[b].unicode())) {
-            if (int code = t.tokenCode(s.sliced(a, run)); code >= 0)
+        if (b < n && isCloseDelimiter(d[b])) {
+            if (int code = t.tokenCodes.value(packedRun<Folded>(d + a, run)); code >= 0)
                 return code;
             p = b + 1;
             return -1;
@@ -750,15 +832,16 @@ int delimitedTokenIndex(const Tables& t, QStringView s)
             ++i;
         if (i >= s.size())
             break;
-        if (int code = codeAtDelimiter(t, s, i, p); code >= 0)
+        if (int code = codeAtDelimiter<false>(t, s, i, p); code >= 0)
             return code;
     }
     return -1;
 }
 
-// delimitedTokenIndex of a text of at most 128 units whose open delimiters
-// that a capital or a blank follows stand at the places of the bits (with
-// others, which are passed over).
+// delimitedTokenIndex of a text of at most 128 units (in the form Folded
+// tells) whose open delimiters that a capital or a blank follows stand at
+// the places of the bits (with others, which are passed over).
+template <bool Folded>
 int delimitedTokenIndexAt(const Tables& t, QStringView s, const std::uint64_t (&places)[2])
 {
     Q_ASSERT(s.size() <= 128);
@@ -778,10 +861,10 @@ int delimitedTokenIndexAt(const Tables& t, QStringView s, const std::uint64_t (&
             // ("(720p)"): no code stands there.
             if (i + 1 < n) {
                 const char16_t next = d[i + 1];
-                if (char16_t(next - u'A') >= 26 && !isEcmaSpace(next))
+                if (!isCapitalIn<Folded>(next) && !isEcmaSpace(next))
                     continue;
             }
-            if (int code = codeAtDelimiter(t, s, i, p); code >= 0)
+            if (int code = codeAtDelimiter<Folded>(t, s, i, p); code >= 0)
                 return code;
         }
     }
@@ -921,16 +1004,16 @@ qsizetype foldUnits(QStringView s, char16_t* out)
 }
 
 // Per block of 256 units, the folded form of each unit outside ASCII where
-// its forms agree unit for unit (0 where not), and its script bit. A unit
-// agrees when its upper- and lower-case mappings are one unit each, neither
-// in ASCII, both word characters or neither, both blanks or neither, and it
-// is no combining dot above (which the fold may leave out). In a text of
-// such units the folded form is the lower-case one but for the final sigma,
-// and it tells every letter run, blank, delimiter, word boundary and code
-// token that the upper-case form tells, at the same places.
+// its forms agree unit for unit (0 where not), and its script bit, as one
+// entry (folded | script << 16). A unit agrees when its upper- and
+// lower-case mappings are one unit each, neither in ASCII, both word
+// characters or neither, both blanks or neither, and it is no combining dot
+// above (which the fold may leave out). In a text of such units the folded
+// form is the lower-case one but for the final sigma, and it tells every
+// letter run, blank, delimiter, word boundary and code token that the
+// upper-case form tells, at the same places.
 struct FoldBlock {
-    char16_t folded[256];
-    std::uint8_t script[256];
+    std::uint32_t unit[256];
 };
 
 std::atomic<const FoldBlock*> foldBlocks[256];
@@ -940,8 +1023,8 @@ const FoldBlock* makeFoldBlock(unsigned index)
     auto* made = new FoldBlock;
     for (unsigned i = 0; i < 256; ++i) {
         const char16_t c = char16_t(index << 8 | i);
-        made->script[i] = std::uint8_t(c >= 0x370 ? scriptBitOf(c) : 0);
-        made->folded[i] = 0;
+        const std::uint32_t script = std::uint32_t(c >= 0x370 ? scriptBitOf(c) : 0) << 16;
+        made->unit[i] = script;
         // (U+FFFF marks the end of a word in the scan of the folded form.)
         if (c < 0x80 || c == 0x307 || c == 0xFFFF)
             continue;
@@ -952,7 +1035,7 @@ const FoldBlock* makeFoldBlock(unsigned index)
         if (isWordChar(lower) != isWordChar(upper) || isEcmaSpace(lower) != isEcmaSpace(c)
             || isEcmaSpace(upper) != isEcmaSpace(c))
             continue;
-        made->folded[i] = lower == 0x3C2 ? char16_t(0x3C3) : lower;
+        made->unit[i] = script | (lower == 0x3C2 ? char16_t(0x3C3) : lower);
     }
     const FoldBlock* expected = nullptr;
     if (!foldBlocks[index].compare_exchange_strong(expected, made, std::memory_order_acq_rel)) {
@@ -977,17 +1060,22 @@ const QString* codeOfScriptsText(unsigned seen)
     return &kCodes[__builtin_ctz(seen)];
 }
 
-// countryCodeOfAscii, with the tables at hand.
-const QString* codeOfAsciiScan(const Tables& t, QStringView upper, const AsciiNameScan& scan)
+// countryCodeOfAscii, with the tables at hand, of the name in the form
+// Folded tells (a folded one of at most kShortName units).
+template <bool Folded>
+const QString* codeOfAsciiScan(const Tables& t, QStringView name, const AsciiNameScan& scan)
 {
     if (scan.keywordRow >= 0)
         return &t.codes[scan.keywordRow];
-    if (int p = quickPrefixIndex(t, upper); p >= 0)
+    if (int p = quickPrefixIndex<Folded>(t, name); p >= 0)
         return &t.codes[p];
-    if (upper.size() <= 128 ? (scan.delimiterPlaces[0] | scan.delimiterPlaces[1]) != 0 : scan.delimiter) {
-        const int k = upper.size() <= 128 ? delimitedTokenIndexAt(t, upper, scan.delimiterPlaces)
-                                          : delimitedTokenIndex(t, upper);
-        if (k >= 0)
+    if (Folded || name.size() <= 128) {
+        if ((scan.delimiterPlaces[0] | scan.delimiterPlaces[1]) != 0) {
+            if (const int k = delimitedTokenIndexAt<Folded>(t, name, scan.delimiterPlaces); k >= 0)
+                return &t.codes[k];
+        }
+    } else if (scan.delimiter) {
+        if (const int k = delimitedTokenIndex(t, name); k >= 0)
             return &t.codes[k];
     }
     return scan.token;
@@ -996,61 +1084,50 @@ const QString* codeOfAsciiScan(const Tables& t, QStringView upper, const AsciiNa
 // The country (as countryCodeOf) and the genre of a name of at most
 // kShortName units whose units all agree (see FoldBlock), from one pass over
 // its folded form; false for a name with a unit that does not (code and
-// genre are then left as they were).
-constexpr qsizetype kShortName = 128;
-
+// genre are then left as they were). The steps after the scan read the
+// folded form too, as the upper-case form it stands for.
 [[gnu::always_inline]] inline bool shortNameFactsOf(
     const Tables& t, QStringView name, const QString*& code, int& genre)
 {
     const qsizetype n = name.size();
     Q_ASSERT(n <= kShortName);
     // (Room for the end mark scanFoldedName reads after the name.)
-    char16_t folded[kShortName + 1], upper[kShortName];
+    char16_t folded[kShortName + 1];
     const auto* d = reinterpret_cast<const char16_t*>(name.data());
     unsigned scripts = 0;
     bool other = false;
-    // A unit outside ASCII: its folded form, which stands for it in the
-    // upper-case form too (there it only needs to be no ASCII letter, and a
-    // blank where the name has one). (Inline at both places, so that the
-    // facts stay in registers.)
+    // A unit outside ASCII: its folded form. (Inline at both places, so
+    // that the facts stay in registers.)
     const auto foldOther = [&](qsizetype i) __attribute__((always_inline))
     {
         const char16_t c = d[i];
-        const FoldBlock& b = foldBlockOf(c);
-        const char16_t f = b.folded[c & 255];
-        folded[i] = upper[i] = f;
-        scripts |= b.script[c & 255];
-        return f != 0;
+        const std::uint32_t u = foldBlockOf(c).unit[c & 255];
+        folded[i] = char16_t(u);
+        scripts |= u >> 16;
+        return char16_t(u) != 0;
     };
     qsizetype i = 0;
 #ifdef __SSE2__
     // Eight units at a time, the last eight of the name last (some of them
-    // again): the ASCII forms of all, then the units outside ASCII one by
-    // one.
+    // again): the folded forms of the ASCII units, then the units outside
+    // ASCII one by one.
     if (n >= 8) {
-        const __m128i flip = _mm_set1_epi16(32);
         for (;; i += 8) {
             if (i > n - 8)
                 i = n - 8;
             const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
             const __m128i isUpper = _mm_and_si128(
                 _mm_cmpgt_epi16(c, _mm_set1_epi16(u'A' - 1)), _mm_cmplt_epi16(c, _mm_set1_epi16(u'Z' + 1)));
-            const __m128i isLower = _mm_and_si128(
-                _mm_cmpgt_epi16(c, _mm_set1_epi16(u'a' - 1)), _mm_cmplt_epi16(c, _mm_set1_epi16(u'z' + 1)));
-            _mm_storeu_si128(
-                reinterpret_cast<__m128i*>(folded + i), _mm_add_epi16(c, _mm_and_si128(isUpper, flip)));
-            _mm_storeu_si128(
-                reinterpret_cast<__m128i*>(upper + i), _mm_sub_epi16(c, _mm_and_si128(isLower, flip)));
-            unsigned outside = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(
-                                   _mm_and_si128(c, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128())))
-                ^ 0xFFFFu;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(folded + i),
+                _mm_add_epi16(c, _mm_and_si128(isUpper, _mm_set1_epi16(32))));
+            // One bit per unit outside ASCII.
+            const __m128i ascii
+                = _mm_cmpeq_epi16(_mm_and_si128(c, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128());
+            unsigned outside = (unsigned(_mm_movemask_epi8(_mm_packs_epi16(ascii, ascii))) & 0xFFu) ^ 0xFFu;
             other |= outside != 0;
-            while (outside) {
-                const unsigned lane = unsigned(__builtin_ctz(outside)) / 2;
-                outside &= ~(3u << (2 * lane));
-                if (!foldOther(i + lane))
+            for (; outside; outside &= outside - 1)
+                if (!foldOther(i + __builtin_ctz(outside)))
                     return false;
-            }
             if (i == n - 8)
                 break;
         }
@@ -1066,15 +1143,14 @@ constexpr qsizetype kShortName = 128;
             continue;
         }
         folded[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
-        upper[i] = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
     }
-    const QStringView up(upper, n);
+    const QStringView f(folded, n);
     AsciiNameScan scan;
     if (!other) {
         if (!scanAsciiName(folded, n, scan))
             return false;
         genre = scan.genre;
-        code = codeOfAsciiScan(t, up, scan);
+        code = codeOfAsciiScan<true>(t, f, scan);
         return true;
     }
     folded[n] = 0xFFFF;
@@ -1087,13 +1163,13 @@ constexpr qsizetype kShortName = 128;
         code = &t.codes[k];
         return true;
     }
-    if (int p = quickPrefixIndex(t, up); p >= 0 && (!arabic || t.arabicWorldByCode[size_t(p)])) {
+    if (int p = quickPrefixIndex<true>(t, f); p >= 0 && (!arabic || t.arabicWorldByCode[size_t(p)])) {
         code = &t.codes[p];
         return true;
     }
     // The code tokens: between delimiters first, then at a word start.
     if (int c = (scan.delimiterPlaces[0] | scan.delimiterPlaces[1]) != 0
-            ? delimitedTokenIndexAt(t, up, scan.delimiterPlaces)
+            ? delimitedTokenIndexAt<true>(t, f, scan.delimiterPlaces)
             : -1;
         c >= 0) {
         code = !arabic || t.arabicWorldByCode[size_t(c)] ? &t.codes[c] : codeOfScriptsText(scripts);
@@ -1284,7 +1360,7 @@ CountryCode countryCodeOf(QStringView name)
 
 const QString* countryCodeOfAscii(QStringView upper, const AsciiNameScan& scan)
 {
-    return codeOfAsciiScan(tables(), upper, scan);
+    return codeOfAsciiScan<false>(tables(), upper, scan);
 }
 
 bool shortNameFacts(QStringView name, const QString*& code, int& genre)

@@ -46,11 +46,6 @@ GroupCategory categoryOfGroupLooked(const QString& group, QString& name)
     return GroupCategory::other;
 }
 
-QString categoryOfUngroupedTitle(const QString& kind, const QString& title)
-{
-    return categoryNameOfTitle(title, kind);
-}
-
 QString categoryOfUngroupedEntry(const QString& kind, std::optional<QStringView> group, const QString& title)
 {
     if (isUnusableGroup(group)) {

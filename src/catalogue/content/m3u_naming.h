@@ -35,7 +35,10 @@ inline GroupCategory categoryOfGroup(const QString& group, QString& name)
 }
 // The category of an entry with an unusable group or none: derived from its
 // title, else the name by kind.
-QString categoryOfUngroupedTitle(const QString& kind, const QString& title);
+inline QString categoryOfUngroupedTitle(const QString& kind, const QString& title)
+{
+    return categoryNameOfTitle(title, kind);
+}
 // The category of an entry whose group is unusable: derived from its title,
 // else the name by kind.
 QString categoryOfUngroupedEntry(const QString& kind, std::optional<QStringView> group, const QString& title);
