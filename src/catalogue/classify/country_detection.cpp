@@ -658,7 +658,8 @@ template <bool Folded> [[gnu::always_inline]] inline std::uint64_t packedRun(con
         key |= std::uint64_t(d[3]) << 48;
     // (Each unit of a folded run is its capital plus 32.)
     if (Folded)
-        key -= 0x0020'0020'0020'0020ull & ((std::uint64_t(1) << (16 * run)) - 1);
+        key -= 0x0020'0020'0020'0020ull
+            & (run == 4 ? ~std::uint64_t(0) : (std::uint64_t(1) << (16 * run)) - 1);
     return key;
 }
 // prefixIndex of the upper-case text a form stands for (made on the stack
