@@ -796,6 +796,7 @@ private slots:
     // The one pass over a short name in any script gives the country and the
     // genre of the plain steps: words with units outside ASCII at the ends
     // of the name, ending at their first such unit or with ASCII before it,
+    // beside the same units outside ASCII standing after other units,
     // whole words beside Latin letters, Arabic names with codes of other
     // regions, blanks outside ASCII before a code, the final sigma. Names
     // with a unit whose case forms differ in length or map into ASCII, a
@@ -814,7 +815,9 @@ private slots:
                  u"Ελλάς"_qs, u"ΕΛΛΆΣ"_qs, u"ρωσική ομοσπονδία"_qs, u"中国"_qs, u"中国电视"_qs,
                  u"电视 中央"_qs, u"中"_qs, u"한국 TV"_qs, u"テレビ"_qs, u"עברית news"_qs, u"Música kids"_qs,
                  u"Télé Sport"_qs, u"رياضة"_qs, u"كرة القدم"_qs, u"Fußball"_qs, u"(Télé) [ARB]"_qs,
-                 u"Türkiye"_qs, u"TÜRKIYE"_qs, u"é"_qs, u"ÉÉÉ ENG"_qs, u"ρως"_qs, u"Η ΡΩΣΙΑ"_qs })
+                 u"Türkiye"_qs, u"TÜRKIYE"_qs, u"é"_qs, u"ÉÉÉ ENG"_qs, u"ρως"_qs, u"Η ΡΩΣΙΑ"_qs,
+                 u"TV Líbano"_qs, u"LÍBANO"_qs, u"ÍLíbano"_qs, u"lébano líbano"_qs, u"Kürtçe"_qs,
+                 u"Télé EUROPÉENNE"_qs, u"eurôpéen"_qs, u"Música América Latina"_qs, u"ÀInglés"_qs })
             row(n, n != u"Fußball"_qs);
         for (const QString& n :
             { u"Yıldız"_qs, u"Straße"_qs, u"İstanbul"_qs, u"\u212Aids"_qs, u"ſport"_qs, u"I\u0307"_qs,

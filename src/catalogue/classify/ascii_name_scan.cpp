@@ -89,10 +89,15 @@ struct Automaton {
     };
     std::vector<KeySlot> keySlots; // open addressing, a power of two
     std::uint32_t keyShift = 26;
-    // One bit per hashed key; one per hashed anchor and unit after it that
-    // begin a word, and one for those that end a word; one per anchor unit
-    // that ends a word.
+    // One bit per hashed key of the words whose first unit is their anchor,
+    // and one per hashed key and unit before the anchor of the others (a
+    // unit outside ASCII that a word holds after its start, as the "ú" of a
+    // word ending "rú", mostly stands after other units in a name:
+    // "Música"); one per hashed anchor and unit after it that begin a word,
+    // and one for those that end a word; one per anchor unit that ends a
+    // word.
     std::vector<std::uint64_t> keyBits = std::vector<std::uint64_t>(1024, 0);
+    std::vector<std::uint64_t> keyAfterBits = std::vector<std::uint64_t>(1024, 0);
     std::vector<std::uint64_t> pairStarts = std::vector<std::uint64_t>(1024, 0);
     std::vector<std::uint64_t> pairEnds = std::vector<std::uint64_t>(1024, 0);
     std::vector<std::uint64_t> anchorEnds = std::vector<std::uint64_t>(1024, 0);
@@ -107,6 +112,17 @@ struct Automaton {
     static std::uint32_t hashOf(std::uint64_t key)
     {
         return std::uint32_t((key * 0x9E3779B97F4A7C15ull) >> 32);
+    }
+    static std::uint32_t afterBit(char16_t before, std::uint64_t key)
+    {
+        return std::uint32_t(((key | std::uint64_t(before) << 48) * 0x9E3779B97F4A7C15ull) >> 48);
+    }
+    // Whether a word of key may be anchored at place i of text (by the bits
+    // of its key and the unit before its anchor).
+    bool mayAnchorAt(const char16_t* text, qsizetype i, std::uint64_t key) const
+    {
+        return bitAt(keyBits, hashOf(key) >> 16)
+            || (i > 0 && bitAt(keyAfterBits, afterBit(text[i - 1], key)));
     }
     static std::uint32_t pairBit(char16_t anchor, char16_t next)
     {
@@ -159,7 +175,12 @@ struct Automaton {
             while (keySlots[at].key != 0)
                 at = (at + 1) & (room - 1);
             keySlots[at] = { key, std::uint32_t(i) << 12 | std::uint32_t(j - i) };
-            setBit(keyBits, hashOf(key) >> 16);
+            for (size_t w = i; w < j; ++w) {
+                if (others[w].anchor == 0)
+                    setBit(keyBits, hashOf(key) >> 16);
+                else
+                    setBit(keyAfterBits, afterBit(others[w].text[others[w].anchor - 1u], key));
+            }
             const auto anchor = char16_t(key >> 32), next = char16_t(key >> 16), after = char16_t(key);
             if (next == kEnd) {
                 setBit(anchorEnds, anchor);
@@ -602,16 +623,22 @@ template <bool Other>
                 if (Automaton::bitAt(a.pairStarts, pair)) {
                     const char16_t next2 = i + 2 < n ? lower[i + 2] : Automaton::kEnd;
                     const std::uint64_t key = Automaton::keyOf(c, next1, next2);
-                    if (Automaton::bitAt(a.keyBits, Automaton::hashOf(key) >> 16))
+                    if (a.mayAnchorAt(lower, i, key))
                         found.anchoredAt(i, key);
                     // Those that end one unit after their anchor.
-                    if (next2 != Automaton::kEnd && Automaton::bitAt(a.pairEnds, pair))
-                        found.anchoredAt(i, Automaton::keyOf(c, next1, Automaton::kEnd));
+                    if (next2 != Automaton::kEnd && Automaton::bitAt(a.pairEnds, pair)) {
+                        const std::uint64_t shorter = Automaton::keyOf(c, next1, Automaton::kEnd);
+                        if (a.mayAnchorAt(lower, i, shorter))
+                            found.anchoredAt(i, shorter);
+                    }
                 }
             }
             // Those that end at their anchor.
-            if (Automaton::bitAt(a.anchorEnds, c))
-                found.anchoredAt(i, Automaton::keyOf(c, Automaton::kEnd, Automaton::kEnd));
+            if (Automaton::bitAt(a.anchorEnds, c)) {
+                const std::uint64_t key = Automaton::keyOf(c, Automaton::kEnd, Automaton::kEnd);
+                if (a.mayAnchorAt(lower, i, key))
+                    found.anchoredAt(i, key);
+            }
         }
     } else {
         const Automaton::Cell* row = root; // the state's row
