@@ -3126,38 +3126,29 @@ VEXO_AVX2_STEP uint64_t hashesOf(const Constants& k, __m256i lo, __m256i hi)
 enum class Before { None, Closed, Any };
 
 // One step of 64 bytes (lo, hi) read at b: the "#EXTINF:" texts that begin
-// at the '#'s of hashes (eight bytes readable after each) and the check,
-// each half of 32 bytes outside ASCII against the three bytes before it
-// (read at b - 16), each half in ASCII ending the sequence before it. True
-// when the step leaves a sequence open.
+// at the '#'s of hashes (eight bytes readable after each) and the check, a
+// step outside ASCII against the three bytes before it (read at b - 16), one
+// in ASCII ending the sequence before it. (Halves of 32 bytes in ASCII
+// passed over alone would save instructions, not time: their branches are
+// mispredicted too often.) True when the step leaves a sequence open.
 template <Before before = Before::Any>
 VEXO_AVX2_STEP bool lookAt(
     const Constants& k, Look& s, const char* b, __m256i lo, __m256i hi, uint64_t hashes)
 {
-    constexpr bool closed = before != Before::Any;
     countDirectivesAt(s.count, b, hashes);
-    const uint32_t outLo = uint32_t(_mm256_movemask_epi8(lo)), outHi = uint32_t(_mm256_movemask_epi8(hi));
-    if (!(outLo | outHi)) {
-        if (!closed) {
+    if (!_mm256_movemask_epi8(_mm256_or_si256(lo, hi))) {
+        if (before == Before::Any) {
             s.wrong = _mm256_or_si256(s.wrong, s.open);
             s.open = _mm256_setzero_si256();
         }
         return false;
     }
-    if (outLo)
-        s.wrong = _mm256_or_si256(s.wrong,
-            wrongIn(k, lo, before == Before::None ? _mm256_permute2x128_si256(lo, lo, 0x08) : load(b - 16)));
-    else if (!closed)
-        s.wrong = _mm256_or_si256(s.wrong, s.open);
-    if (outHi) {
-        s.wrong = _mm256_or_si256(s.wrong, wrongIn(k, hi, load(b + 16)));
-        s.open = openAtEnd(k, hi);
-        return !_mm256_testz_si256(s.open, s.open);
-    }
-    s.wrong = _mm256_or_si256(s.wrong, openAtEnd(k, lo));
-    if (!closed)
-        s.open = _mm256_setzero_si256();
-    return false;
+    s.wrong = _mm256_or_si256(s.wrong,
+        _mm256_or_si256(
+            wrongIn(k, lo, before == Before::None ? _mm256_permute2x128_si256(lo, lo, 0x08) : load(b - 16)),
+            wrongIn(k, hi, load(b + 16))));
+    s.open = openAtEnd(k, hi);
+    return !_mm256_testz_si256(s.open, s.open);
 }
 
 // The last bytes of a text too short for its last step to be read in place
