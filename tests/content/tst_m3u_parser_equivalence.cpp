@@ -706,23 +706,32 @@ void M3uParserEquivalenceTest::shortTextsLookedAtToTheirLastByte()
 void M3uParserEquivalenceTest::longTextsLookedAtAcrossTheirSteps_data()
 {
     QTest::addColumn<bool>("wide");
-    QTest::newRow("wide form") << true;
-    QTest::newRow("narrow form") << false;
+    QTest::addColumn<QByteArray>("entry");
+    // Names outside ASCII in every entry, or lines of nothing but ASCII long
+    // enough for whole steps without a '#' between them.
+    const QByteArray outside = "#EXTINF:-1 tvg-id=\"a.b\" group-title=\"News\",Chaîne A\nhttp://h/1\n";
+    const QByteArray ascii
+        = "#EXTINF:-1 tvg-id=\"a.b\" group-title=\"News\",Chaine A\nhttp://h/" + QByteArray(150, 'p') + "\n";
+    QTest::newRow("wide form") << true << outside;
+    QTest::newRow("narrow form") << false << outside;
+    QTest::newRow("wide form, ASCII lines") << true << ascii;
+    QTest::newRow("narrow form, ASCII lines") << false << ascii;
 }
 
 void M3uParserEquivalenceTest::longTextsLookedAtAcrossTheirSteps()
 {
     QFETCH(bool, wide);
+    QFETCH(QByteArray, entry);
     const bool wideBefore = m3u_parser_paths::wideMasks();
     m3u_parser_paths::setWideMasks(wide);
     const auto restore = qScopeGuard([&] { m3u_parser_paths::setWideMasks(wideBefore); });
     // A text longer than the short ones, looked at in steps of 64 bytes (two
-    // halves of 32) and the last ones over a copy: valid and invalid
-    // sequences across the halves and the steps, near the start, in the
-    // middle and at the very end of the text (its last byte at every place
-    // of the last steps), and an "#EXTINF:" across a step. The list is
-    // reserved from the count of whole "#EXTINF:" texts.
-    const QByteArray entry = "#EXTINF:-1 tvg-id=\"a.b\" group-title=\"News\",Chaîne A\nhttp://h/1\n";
+    // halves of 32), the last ones over the text's last bytes read again:
+    // valid and invalid sequences across the halves and the steps, near the
+    // start, in the middle and at the very end of the text (its last byte at
+    // every place of the last steps), then, with a valid sequence in a later
+    // step, steps of ASCII between them; and an "#EXTINF:" across a step.
+    // The list is reserved from the count of whole "#EXTINF:" texts.
     const QByteArray base = entry.repeated(4500 / int(entry.size()) + 1);
     const auto check = [&](const QByteArray& text, const QString& where) {
         const ItemVector got = parseM3uUtf8(text, kNow);
@@ -740,10 +749,17 @@ void M3uParserEquivalenceTest::longTextsLookedAtAcrossTheirSteps()
             for (int at = step * 32 - 4; at <= step * 32 + 1; ++at) {
                 if (at < 0)
                     continue;
-                QByteArray text = base.left(4400);
-                text.insert(at, odd);
-                check(text, QStringLiteral("odd bytes at %1").arg(at));
-                ++cases;
+                for (const int later : { 0, 70, 140 }) {
+                    QByteArray text = base.left(4400);
+                    if (later)
+                        text.insert(at + later, "\xC3\xA9");
+                    text.insert(at, odd);
+                    check(text,
+                        QStringLiteral("odd bytes at %1, a valid sequence %2 bytes later")
+                            .arg(at)
+                            .arg(later));
+                    ++cases;
+                }
             }
         for (int end = 4340; end <= 4420; ++end) {
             check(

@@ -3121,82 +3121,225 @@ constexpr auto kLastBytes = [] {
 
 #define VEXO_AVX2_STEP __attribute__((target("avx2,bmi"), always_inline)) inline
 
-VEXO_AVX2_STEP __m256i table256(const std::array<uint8_t, 16>& t)
+// The 32 bytes at b.
+VEXO_AVX2_STEP __m256i load(const char* b)
 {
-    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data())));
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
 }
 
-// The state of the check between steps.
-struct Check {
+// The constants of the steps, read from memory where they are used (built
+// from their bytes at each use, or held in registers the steps need, they
+// would cost more).
+struct alignas(32) Constants {
+    using Bytes = std::array<uint8_t, 32>;
+    Bytes bytes[9];
+
+    VEXO_AVX2_STEP __m256i at(int k) const
+    {
+        return _mm256_load_si256(reinterpret_cast<const __m256i*>(&bytes[k]));
+    }
+    VEXO_AVX2_STEP __m256i low4() const { return at(0); }
+    VEXO_AVX2_STEP __m256i beforeHigh() const { return at(1); }
+    VEXO_AVX2_STEP __m256i beforeLow() const { return at(2); }
+    VEXO_AVX2_STEP __m256i high4() const { return at(3); }
+    VEXO_AVX2_STEP __m256i third() const { return at(4); } // a lead of three or four, less 0x80
+    VEXO_AVX2_STEP __m256i fourth() const { return at(5); } // a lead of four, less 0x80
+    VEXO_AVX2_STEP __m256i top() const { return at(6); }
+    VEXO_AVX2_STEP __m256i lastBytes() const { return at(7); }
+    VEXO_AVX2_STEP __m256i hash() const { return at(8); }
+};
+constexpr Constants kConstants = [] {
+    const auto all = [](uint8_t b) {
+        Constants::Bytes t {};
+        for (auto& x : t)
+            x = b;
+        return t;
+    };
+    const auto twice = [](const std::array<uint8_t, 16>& h) {
+        Constants::Bytes t {};
+        for (size_t k = 0; k < 32; ++k)
+            t[k] = h[k % 16];
+        return t;
+    };
+    Constants::Bytes last {};
+    for (size_t k = 0; k < 32; ++k)
+        last[k] = kLastBytes[k];
+    return Constants { { all(0x0F), twice(kBeforeHigh), twice(kBeforeLow), twice(kHigh), all(0x60), all(0x70),
+        all(0x80), last, all('#') } };
+}();
+
+// The constants as the compiler cannot know them (it would build each from
+// its bytes again at each use).
+VEXO_AVX2_STEP const Constants& constants()
+{
+    const Constants* k = &kConstants;
+    __asm__("" : "+r"(k));
+    return *k;
+}
+
+// The state of the look between steps.
+struct Look {
     __m256i wrong; // any bit: not valid
-    __m256i before; // the 32 bytes before the next
-    __m256i open; // the last bytes end a sequence early (when nothing follows)
+    __m256i open; // the bytes before the next step end a sequence early (when no continuation follows)
+    size_t count; // the "#EXTINF:" texts so far
 };
 
-// The 32 bytes at cur after the 32 bytes before (prev).
-VEXO_AVX2_STEP __m256i wrongIn(__m256i cur, __m256i prev)
+// The 32 bytes at cur, with the 16 before them and the first 16 of cur as
+// across: the ways of being wrong that hold (any bit: not valid).
+VEXO_AVX2_STEP __m256i wrongIn(const Constants& k, __m256i cur, __m256i across)
 {
-    const __m256i low4 = _mm256_set1_epi8(0x0F);
-    const __m256i across = _mm256_permute2x128_si256(prev, cur, 0x21);
     const __m256i before1 = _mm256_alignr_epi8(cur, across, 15);
     const __m256i before2 = _mm256_alignr_epi8(cur, across, 14);
     const __m256i before3 = _mm256_alignr_epi8(cur, across, 13);
     const __m256i ways = _mm256_and_si256(
         _mm256_and_si256(
-            _mm256_shuffle_epi8(table256(kBeforeHigh), _mm256_and_si256(_mm256_srli_epi16(before1, 4), low4)),
-            _mm256_shuffle_epi8(table256(kBeforeLow), _mm256_and_si256(before1, low4))),
-        _mm256_shuffle_epi8(table256(kHigh), _mm256_and_si256(_mm256_srli_epi16(cur, 4), low4)));
+            _mm256_shuffle_epi8(k.beforeHigh(), _mm256_and_si256(_mm256_srli_epi16(before1, 4), k.low4())),
+            _mm256_shuffle_epi8(k.beforeLow(), _mm256_and_si256(before1, k.low4()))),
+        _mm256_shuffle_epi8(k.high4(), _mm256_and_si256(_mm256_srli_epi16(cur, 4), k.low4())));
     // 0x80 where the byte must continue a sequence of three or four.
-    const __m256i later = _mm256_and_si256(_mm256_or_si256(_mm256_subs_epu8(before2, _mm256_set1_epi8(0x60)),
-                                               _mm256_subs_epu8(before3, _mm256_set1_epi8(0x70))),
-        _mm256_set1_epi8(char(0x80)));
+    const __m256i later = _mm256_and_si256(
+        _mm256_or_si256(_mm256_subs_epu8(before2, k.third()), _mm256_subs_epu8(before3, k.fourth())),
+        k.top());
     return _mm256_xor_si256(ways, later);
 }
 
-// One step of 64 bytes (lo, hi): the check and the "#EXTINF:" texts that
-// begin at its '#'s, read at b (eight bytes readable past each).
-VEXO_AVX2_STEP void step(Check& c, size_t& count, const char* b)
+// Nonzero bytes where the last three of the 32 bytes v begin a sequence
+// that needs bytes after them.
+VEXO_AVX2_STEP __m256i openAtEnd(const Constants& k, __m256i v)
 {
-    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
-    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 32));
-    const __m256i hash = _mm256_set1_epi8('#');
-    uint64_t hashes = uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, hash))))
-        | uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, hash)))) << 32;
-    countDirectivesAt(count, b, hashes);
-    if (!_mm256_movemask_epi8(_mm256_or_si256(lo, hi))) [[likely]] {
-        // ASCII ends no sequence: one left open before is wrong.
-        c.wrong = _mm256_or_si256(c.wrong, c.open);
-        c.open = _mm256_setzero_si256();
-    } else {
-        c.wrong = _mm256_or_si256(c.wrong, _mm256_or_si256(wrongIn(lo, c.before), wrongIn(hi, lo)));
-        c.open
-            = _mm256_subs_epu8(hi, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLastBytes.data())));
-    }
-    c.before = hi;
+    return _mm256_subs_epu8(v, k.lastBytes());
 }
+
+// The '#'s of 64 bytes, from their comparisons with '#' (eqLo, eqHi) or
+// from the bytes (lo, hi).
+VEXO_AVX2_STEP uint64_t hashesOf(__m256i eqLo, __m256i eqHi)
+{
+    return uint64_t(uint32_t(_mm256_movemask_epi8(eqLo)))
+        | uint64_t(uint32_t(_mm256_movemask_epi8(eqHi))) << 32;
+}
+VEXO_AVX2_STEP uint64_t hashesOf(const Constants& k, __m256i lo, __m256i hi)
+{
+    return hashesOf(_mm256_cmpeq_epi8(lo, k.hash()), _mm256_cmpeq_epi8(hi, k.hash()));
+}
+
+// What a step knows of the bytes before it: none are (the first step), they
+// end every sequence (s.open is zero), or either.
+enum class Before { None, Closed, Any };
+
+// One step of 64 bytes (lo, hi) read at b: the "#EXTINF:" texts that begin
+// at the '#'s of hashes (eight bytes readable after each) and the check, a
+// step outside ASCII against the three bytes before it (read at b - 16), one
+// in ASCII ending the sequence before it. (Halves of 32 bytes in ASCII
+// passed over alone would save instructions, not time: their branches are
+// mispredicted too often.) True when the step leaves a sequence open.
+template <Before before = Before::Any>
+VEXO_AVX2_STEP bool lookAt(
+    const Constants& k, Look& s, const char* b, __m256i lo, __m256i hi, uint64_t hashes)
+{
+    countDirectivesAt(s.count, b, hashes);
+    if (!_mm256_movemask_epi8(_mm256_or_si256(lo, hi))) {
+        if (before == Before::Any) {
+            s.wrong = _mm256_or_si256(s.wrong, s.open);
+            s.open = _mm256_setzero_si256();
+        }
+        return false;
+    }
+    s.wrong = _mm256_or_si256(s.wrong,
+        _mm256_or_si256(
+            wrongIn(k, lo, before == Before::None ? _mm256_permute2x128_si256(lo, lo, 0x08) : load(b - 16)),
+            wrongIn(k, hi, load(b + 16))));
+    s.open = openAtEnd(k, hi);
+    return !_mm256_testz_si256(s.open, s.open);
+}
+
+// The last bytes of a text too short for its last step to be read in place
+// (fewer than 96 bytes), from i on, with the (up to 16) bytes before them
+// first and zeros after them.
+struct WideTail {
+    explicit WideTail(const char* p, size_t n, size_t i)
+    {
+        const size_t back = i < 16 ? i : 16;
+        std::memcpy(bytes + 16 - back, p + i - back, n - i + back);
+    }
+    const char* at(size_t j) const { return bytes + 16 + j; }
+    char bytes[160] = {};
+};
 
 } // namespace utf8_steps
 
-// What lookAtShortText tells, of a text of any size, in steps of 64 bytes
-// (the last ones over a copy with zeros after them, which end any sequence
-// left open as the end of the text does).
+// What lookAtShortText tells, of a text of any size, in steps of 64 bytes:
+// a step of nothing but ASCII without a '#' is passed over after one test.
+// The last step is the last 64 bytes of the text, read again in part (its
+// '#'s before the ones already counted and in its last seven bytes left
+// out, its check begun from the bytes before it), or for a text of fewer
+// than 96 bytes a copy with zeros after them, which end any sequence left
+// open as the end of the text does.
 __attribute__((target("avx2,bmi"), noinline)) ShortText lookAtTextWide(Utf8View text)
 {
     using namespace utf8_steps;
     const char* const p = text.data();
     const size_t n = text.size();
-    Check c { _mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256() };
-    size_t count = 0;
+    const Constants& k = constants();
+    Look s { _mm256_setzero_si256(), _mm256_setzero_si256(), 0 };
     size_t i = 0;
-    for (; n - i >= 72; i += 64)
-        step(c, count, p + i);
-    if (i < n) {
-        const ShortTail tail(p, n, i);
-        for (size_t j = 0; i + j < n; j += 64)
-            step(c, count, tail.bytes + j);
+    if (n >= 72) {
+        const char* const last = p + n - 72; // the last step read in place starts at or before it
+        bool open = lookAt<Before::None>(k, s, p, load(p), load(p + 32), hashesOf(k, load(p), load(p + 32)));
+        const char* b = p + 64;
+        for (;;) {
+            // A step that leaves a sequence open is followed by one looked at
+            // whatever it holds.
+            while (open) {
+                if (b > last)
+                    goto passed;
+                open = lookAt(k, s, b, load(b), load(b + 32), hashesOf(k, load(b), load(b + 32)));
+                b += 64;
+            }
+            // Steps of nothing but ASCII without a '#' need no more.
+            __m256i lo, hi, eqLo, eqHi;
+            for (;; b += 64) {
+                if (b > last)
+                    goto passed;
+                lo = load(b);
+                hi = load(b + 32);
+                eqLo = _mm256_cmpeq_epi8(lo, k.hash());
+                eqHi = _mm256_cmpeq_epi8(hi, k.hash());
+                if (_mm256_movemask_epi8(
+                        _mm256_or_si256(_mm256_or_si256(lo, hi), _mm256_or_si256(eqLo, eqHi))))
+                    break;
+            }
+            open = lookAt<Before::Closed>(k, s, b, lo, hi, hashesOf(eqLo, eqHi));
+            b += 64;
+        }
+    passed:
+        i = size_t(b - p);
     }
-    const __m256i wrong = _mm256_or_si256(c.wrong, c.open);
-    return { bool(_mm256_testz_si256(wrong, wrong)), count };
+    if (n >= 96) {
+        const size_t tail = n - i; // 8 to 71 bytes
+        if (tail > 64) {
+            // The bytes before the last 64: a step whose '#'s are the ones before them.
+            const char* b = p + i;
+            lookAt(k, s, b, load(b), load(b + 32),
+                hashesOf(k, load(b), load(b + 32)) & ((uint64_t(1) << (tail - 64)) - 1));
+        }
+        const char* b = p + n - 64;
+        const uint64_t ahead = (uint64_t(1) << 57) - 1; // eight bytes from each
+        // The step begins before the end of the last one: what is open before
+        // it is told by its own bytes before (a sequence left open at the end
+        // of the last step goes on in bytes this step checks).
+        s.open = openAtEnd(k, load(b - 32));
+        lookAt(k, s, b, load(b), load(b + 32),
+            hashesOf(k, load(b), load(b + 32))
+                & (tail < 64 ? ahead & ~((uint64_t(1) << (64 - tail)) - 1) : ahead));
+    } else if (i < n) {
+        const WideTail copy(p, n, i);
+        for (size_t j = 0; i + j < n; j += 64) {
+            const char* b = copy.at(j);
+            lookAt(k, s, b, load(b), load(b + 32), hashesOf(k, load(b), load(b + 32)));
+        }
+    }
+    const __m256i wrong = _mm256_or_si256(s.wrong, s.open);
+    return { bool(_mm256_testz_si256(wrong, wrong)), s.count };
 }
 
 // countExtinf in steps of 64 bytes.
