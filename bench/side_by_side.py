@@ -5,6 +5,7 @@ scratch folder with npm), on every file given and on generated lists.
 
     bench/side_by_side.py [--build DIR] [--scratch DIR] [--sizes 10000,100000,600000]
                           [--heavy 500,5000,100000] [--collection 50,200,500,2000,10000]
+                          [--bare 2000]
                           [--no-corpus] [--cpu N] [--rounds N] [FILE...]
 
 Each parser is timed at its best of several runs over the text in memory
@@ -44,6 +45,12 @@ def main():
     ap.add_argument(
         "--collection", default="50,200,500,2000,10000", help="generated lists in the collections' three-attribute form"
     )
+    ap.add_argument(
+        "--bare",
+        default="2000",
+        help="lists of the collections' titles and addresses with no attribute (#EXTINF:-1,Title), "
+        "made from the collection list of the same size",
+    )
     ap.add_argument("--no-corpus", action="store_true", help="leave out ../shared/corpus/m3u")
     ap.add_argument("--cpu", type=int, default=None, help="the CPU both sides run on (default: the first allowed)")
     ap.add_argument("--rounds", type=int, default=3, help="turns of ours and the peers, best of all per file")
@@ -81,6 +88,24 @@ def main():
             if not os.path.exists(path):
                 subprocess.run([bench, flag, n, path], check=True)
             files.append(path)
+    for n in [s for s in args.bare.split(",") if s]:
+        path = os.path.join(lists, f"bare_{n}.m3u")
+        if not os.path.exists(path):
+            source = os.path.join(lists, f"collection_{n}.m3u")
+            if not os.path.exists(source):
+                subprocess.run([bench, "--write-collection", n, source], check=True)
+            with open(source, encoding="utf-8") as f:
+                lines = f.read().split("\n")
+            out = ["#EXTM3U"]
+            for line in lines:
+                if line.startswith("#EXTINF"):
+                    # The title follows the comma after the last attribute.
+                    out.append("#EXTINF:-1," + (line.split('",', 1)[1] if '",' in line else line.split(",", 1)[1]))
+                elif line and not line.startswith("#"):
+                    out.append(line)
+            with open(path, "w", encoding="utf-8") as f:
+                f.write("\n".join(out) + "\n")
+        files.append(path)
 
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
     # Ours and the peers take turns, round after round, and each keeps its
