@@ -4106,35 +4106,81 @@ template <typename At> RegroupPlan planRegroup(size_t n, const At& at, bool name
     return plan;
 }
 
-// Puts the item source[p] at every place p (source is a permutation; it is
-// spent), moving the items along the cycles of the permutation in place.
-template <typename Index> void moveIntoOrder(ItemVector& items, Index* source)
+// The items are moved as their bytes: every item ends up in exactly one
+// place, none is copied or dropped, so this is a relocation of each, which
+// its members allow (QString is relocatable, as are std::optional of it and
+// std::shared_ptr); no move and no destructor runs on the way.
+static_assert(QTypeInfo<QString>::isRelocatable);
+
+// The bytes of the item at from put at to (another item's place).
+inline void placeItem(void* to, const void* from)
 {
-    // The items are moved as their bytes: every item ends up in exactly one
-    // place, none is copied or dropped, so this is a relocation of each, which
-    // its members allow (QString is relocatable, as are std::optional of it
-    // and std::shared_ptr); no move and no destructor runs on the way.
-    static_assert(QTypeInfo<QString>::isRelocatable);
-    const auto place = [&](void* to, const void* from) { std::memcpy(to, from, sizeof(ContentItem)); };
+    std::memcpy(to, from, sizeof(ContentItem));
+}
+
+// Puts the item source[p] at every place p of items (n of them; source is a
+// permutation, and it is spent), moving the items along the cycles of the
+// permutation in place, each by place.
+template <typename Index, typename Place>
+[[gnu::always_inline]] inline void moveIntoOrderBy(ContentItem* items, size_t n, Index* source, Place place)
+{
     constexpr Index kDone = Index(-1);
-    const size_t n = items.size();
     alignas(ContentItem) unsigned char held[sizeof(ContentItem)];
     for (size_t start = 0; start < n; ++start) {
         if (source[start] == kDone || source[start] == start) {
             source[start] = kDone;
             continue;
         }
-        place(held, &items[start]);
+        place(held, items + start);
         size_t at = start;
         while (source[at] != start) {
             const size_t from = source[at];
-            place(&items[at], &items[from]);
+            place(items + at, items + from);
             source[at] = kDone;
             at = from;
         }
-        place(&items[at], held);
+        place(items + at, held);
         source[at] = kDone;
     }
+}
+
+#ifdef VEXO_AVX2_MASKS
+// placeItem in steps of 32 bytes (the compiler's own copy takes 16).
+VEXO_AVX2_INLINE void placeItemWide(void* to, const void* from)
+{
+    constexpr size_t kSteps = sizeof(ContentItem) / 32;
+    constexpr size_t kRest = sizeof(ContentItem) % 32;
+    auto* d = static_cast<char*>(to);
+    const auto* s = static_cast<const char*>(from);
+#pragma GCC unroll 8
+    for (size_t k = 0; k < kSteps; ++k)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32 * k),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32 * k)));
+    std::memcpy(d + 32 * kSteps, s + 32 * kSteps, kRest);
+}
+struct PlaceItemWide {
+    __attribute__((target("avx2"))) void operator()(void* to, const void* from) const
+    {
+        placeItemWide(to, from);
+    }
+};
+template <typename Index>
+__attribute__((target("avx2"), flatten)) void moveIntoOrderWide(ContentItem* items, size_t n, Index* source)
+{
+    moveIntoOrderBy(items, n, source, PlaceItemWide());
+}
+#endif
+
+// moveIntoOrderBy with the widest copy at hand.
+template <typename Index> void moveIntoOrder(ItemVector& items, Index* source)
+{
+#ifdef VEXO_AVX2_MASKS
+    if (g_wideMasks) {
+        moveIntoOrderWide(items.data(), items.size(), source);
+        return;
+    }
+#endif
+    moveIntoOrderBy(items.data(), items.size(), source, placeItem);
 }
 
 ItemVector regroupByGroups(ItemVector items, const ItemGroups& groups)
