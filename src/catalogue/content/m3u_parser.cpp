@@ -4120,27 +4120,28 @@ inline void placeItem(void* to, const void* from)
 
 // Puts the item source[p] at every place p of items (n of them; source is a
 // permutation, and it is spent), moving the items along the cycles of the
-// permutation in place, each by place.
+// permutation in place, each by place. A place whose item is put is marked
+// as its own source (a cycle is met first at its first place, and the
+// places after it that it fills are passed over later as fixed ones).
 template <typename Index, typename Place>
 [[gnu::always_inline]] inline void moveIntoOrderBy(ContentItem* items, size_t n, Index* source, Place place)
 {
-    constexpr Index kDone = Index(-1);
     alignas(ContentItem) unsigned char held[sizeof(ContentItem)];
     for (size_t start = 0; start < n; ++start) {
-        if (source[start] == kDone || source[start] == start) {
-            source[start] = kDone;
+        if (source[start] == start)
             continue;
-        }
-        place(held, items + start);
+        ContentItem* to = items + start;
+        place(held, to);
         size_t at = start;
-        while (source[at] != start) {
-            const size_t from = source[at];
-            place(items + at, items + from);
-            source[at] = kDone;
+        for (size_t from; (from = source[at]) != start;) {
+            ContentItem* const item = items + from;
+            place(to, item);
+            source[at] = Index(at);
             at = from;
+            to = item;
         }
-        place(items + at, held);
-        source[at] = kDone;
+        place(to, held);
+        source[at] = Index(at);
     }
 }
 
