@@ -260,6 +260,22 @@ bool shortNameAgrees(const QString& name, bool* taken, QString* why)
     return false;
 }
 
+// Both the one pass and the detection give what the plain steps give for
+// name; found tells whether the plain steps find a code in it.
+bool agreesWithPlainSteps(const QString& name, bool* found, QString* why)
+{
+    bool taken = false;
+    if (!shortNameAgrees(name, &taken, why))
+        return false;
+    const CountryCode want = plainCountryOf(name), got = countryCodeOf(name);
+    *found = want.has_value();
+    if (got == want)
+        return true;
+    *why = QStringLiteral("\"%1\": countryCodeOf gives %2, want %3")
+               .arg(name, got.value_or(u"-"_qs), want.value_or(u"-"_qs));
+    return false;
+}
+
 } // namespace
 
 class CountryDetectionTest : public QObject {
@@ -656,13 +672,10 @@ private slots:
         for (const QString& head : heads)
             for (const QString& code : codes)
                 for (const QString& tail : tails) {
-                    const QString name = head + code + tail;
-                    bool taken = false;
+                    bool hasCode = false;
                     QString why;
-                    QVERIFY2(shortNameAgrees(name, &taken, &why), qPrintable(why));
-                    const CountryCode want = plainCountryOf(name);
-                    QCOMPARE(countryCodeOf(name), want);
-                    found += want ? 1 : 0;
+                    QVERIFY2(agreesWithPlainSteps(head + code + tail, &hasCode, &why), qPrintable(why));
+                    found += hasCode ? 1 : 0;
                 }
         QVERIFY(found > 1000);
     }
@@ -689,12 +702,10 @@ private slots:
                         for (const QString& lead : leads)
                             for (const QString& trail : trails) {
                                 const QString name = lead + open + blank + code + blank + close + trail;
-                                bool taken = false;
+                                bool hasCode = false;
                                 QString why;
-                                QVERIFY2(shortNameAgrees(name, &taken, &why), qPrintable(why));
-                                const CountryCode want = plainCountryOf(name);
-                                QCOMPARE(countryCodeOf(name), want);
-                                found += want ? 1 : 0;
+                                QVERIFY2(agreesWithPlainSteps(name, &hasCode, &why), qPrintable(why));
+                                found += hasCode ? 1 : 0;
                             }
         QVERIFY(found > 2000);
     }
