@@ -1680,8 +1680,11 @@ ItemVector regroupByGroups(ItemVector items, const ItemGroups& groups);
 class CategoryGroups {
 public:
     CategoryGroups()
-        : m_slots(2 * kFirstGroups, kFree)
     {
+        // Every slot free: its bytes all set, in a few wide stores.
+        static_assert(kFree == uint32_t(-1));
+        m_slots.resize(2 * kFirstGroups);
+        std::memset(m_slots.data(), 0xFF, sizeof(uint32_t) * size_t(2 * kFirstGroups));
     }
 
     // Room for count items.
