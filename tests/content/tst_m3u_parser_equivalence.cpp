@@ -256,6 +256,8 @@ private slots:
     void idsCarryLineNumbersOfEveryLength();
     void lastLinesOfEveryPlaceAgreeWithTheFirstForm_data();
     void lastLinesOfEveryPlaceAgreeWithTheFirstForm();
+    void groupLinesOfEveryLengthAgreeWithTheFirstForm_data();
+    void groupLinesOfEveryLengthAgreeWithTheFirstForm();
     void narrowMasksAgreeWithTheFirstForm_data();
     void narrowMasksAgreeWithTheFirstForm();
     void titleKindWordsAtEveryPlace_data();
@@ -978,6 +980,55 @@ void M3uParserEquivalenceTest::idsCarryLineNumbersOfEveryLength()
     QCOMPARE(items.size(), size_t(2));
     QCOMPARE(items[0].id, QString::number(kNow) + u'_' + QString::number(blank + 1));
     QCOMPARE(items[1].id, u"x_"_qs + QString::number(blank + 3));
+}
+
+void M3uParserEquivalenceTest::groupLinesOfEveryLengthAgreeWithTheFirstForm_data()
+{
+    QTest::addColumn<bool>("wide");
+    QTest::newRow("wide form") << true;
+    QTest::newRow("narrow form") << false;
+}
+
+// #EXTGRP: lines whose end lies within the first 32 bytes of the line, at
+// their edge and past them, their groups with white space (ASCII and outside
+// it) at either end, CRLF, nothing after the directive, in a short text (read
+// from the copy of its last bytes) and in a long one, and as the last line
+// with and without a line end.
+void M3uParserEquivalenceTest::groupLinesOfEveryLengthAgreeWithTheFirstForm()
+{
+    QFETCH(bool, wide);
+    const bool wideBefore = m3u_parser_paths::wideMasks();
+    m3u_parser_paths::setWideMasks(wide);
+    const auto restore = qScopeGuard([&] { m3u_parser_paths::setWideMasks(wideBefore); });
+    const QByteArray ends[] = { "", " ", "\t \r", "\xC2\xA0", "\xE3\x80\x80 " };
+    const QByteArray padding = "#EXTINF:-1 tvg-id=\"p\",Padding\nhttp://h/p.ts\n";
+    int cases = 0;
+    for (int size = 0; size <= 70; ++size) {
+        const QByteArray name = QByteArray("Group ").repeated(size / 6 + 1).left(size);
+        for (const QByteArray& before : ends)
+            for (const QByteArray& after : ends) {
+                const QByteArray line = "#EXTGRP:" + before + name + after;
+                for (const QByteArray& head :
+                    { QByteArray("#EXTM3U\n"), "#EXTM3U\n" + padding.repeated(12) }) {
+                    const QByteArray texts[] = {
+                        head + line + "\n#EXTINF:-1,A\nhttp://h/a\n#EXTINF:-1,B\nhttp://h/b\n",
+                        head + line + "\r\n#EXTINF:-1,A\r\nhttp://h/a\r\n",
+                        head + "#EXTINF:-1,A\n" + line + "\nhttp://h/a\n" + line,
+                        head + "#EXTINF:-1,A\nhttp://h/a\n" + line + "\n",
+                    };
+                    for (const QByteArray& text : texts) {
+                        compareItems(
+                            parseM3uUtf8(text, kNow), m3u_reference::parseM3u(QString::fromUtf8(text), kNow));
+                        if (QTest::currentTestFailed())
+                            QFAIL(qPrintable(QStringLiteral("group line of %1 bytes in %2 bytes")
+                                                 .arg(line.size())
+                                                 .arg(text.size())));
+                        ++cases;
+                    }
+                }
+            }
+    }
+    QVERIFY(cases > 0);
 }
 
 void M3uParserEquivalenceTest::lastLinesOfEveryPlaceAgreeWithTheFirstForm_data()

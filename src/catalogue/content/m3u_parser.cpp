@@ -1680,8 +1680,11 @@ ItemVector regroupByGroups(ItemVector items, const ItemGroups& groups);
 class CategoryGroups {
 public:
     CategoryGroups()
-        : m_slots(2 * kFirstGroups, kFree)
     {
+        // Every slot free: its bytes all set, in a few wide stores.
+        static_assert(kFree == uint32_t(-1));
+        m_slots.resize(2 * kFirstGroups);
+        std::memset(m_slots.data(), 0xFF, sizeof(uint32_t) * size_t(2 * kFirstGroups));
     }
 
     // Room for count items.
@@ -2550,14 +2553,15 @@ private:
                         p = nl + 1;
                         continue;
                     }
-                } else if (!sameBytes<8>(p, "#EXTGRP:")) {
+                } else if (const char* nl = lineEnd()) {
                     // Another directive (#EXTVLCOPT:, #EXTM3U, ...) is only
-                    // counted: line() would read no more of it.
-                    if (const char* nl = lineEnd()) {
-                        ++m_lineIndex;
-                        p = nl + 1;
-                        continue;
-                    }
+                    // counted: line() would read no more of it. An #EXTGRP:
+                    // line names the group of the entries after it.
+                    if (sameBytes<8>(p, "#EXTGRP:")) [[unlikely]]
+                        m_currentGroup = groupOfExtgrp(trimUtf8(Utf8View(p, size_t(nl - p))));
+                    ++m_lineIndex;
+                    p = nl + 1;
+                    continue;
                 }
             } else if (m_pending && first > ' ' && first < 0x80) {
                 if (const char* nl = addressLine<Wide>(p)) {
@@ -2599,6 +2603,12 @@ public:
     }
 
 private:
+    // The group an #EXTGRP: line (trimmed) names: the text after the
+    // directive, trimmed.
+    static Utf8View groupOfExtgrp(Utf8View line)
+    {
+        return trimUtf8Start(Utf8View(line.data() + 8, line.size() - 8));
+    }
     // (Out of the loop: most lines are read by extinfLine and addressLine.)
     [[gnu::noinline]] void line(Utf8View raw)
     {
@@ -2613,7 +2623,7 @@ private:
                 m_entryLine = i;
                 m_pending = true;
             } else if (line.size() >= 8 && sameBytes<8>(line.data(), "#EXTGRP:")) {
-                m_currentGroup = trimUtf8Start(Utf8View(line.data() + 8, line.size() - 8));
+                m_currentGroup = groupOfExtgrp(line);
             }
             return;
         }
