@@ -118,18 +118,26 @@ AsciiNameScan plainAsciiScan(QStringView lower)
             }
     static const QRegularExpression delimiters(u"[|\\[(:]"_qs);
     want.delimiter = lower.toString().contains(delimiters);
+    // The delimiters below 128 that a letter or a blank follows.
+    for (qsizetype i = 0; i + 1 < lower.size() && i < 128; ++i) {
+        const char16_t next = lower[i + 1].unicode();
+        if (u"|[(:"_qs.contains(lower[i]) && ((next >= u'a' && next <= u'z') || isEcmaSpace(next)))
+            want.delimiterPlaces[i >> 6] |= std::uint64_t(1) << (i & 63);
+    }
     return want;
 }
 
 QString describeScan(const AsciiNameScan& s)
 {
     const auto& rows = countryTable();
-    return QStringLiteral("keyword=%1 token=%2 genre=%3 delimiter=%4")
+    return QStringLiteral("keyword=%1 token=%2 genre=%3 delimiter=%4 places=%5:%6")
         .arg(s.keywordRow >= 0 ? rows[size_t(s.keywordRow)].code + u'#' + QString::number(s.keywordRow)
                                : u"-"_qs)
         .arg(s.token ? *s.token : u"-"_qs)
         .arg(s.genre)
-        .arg(s.delimiter);
+        .arg(s.delimiter)
+        .arg(s.delimiterPlaces[1], 16, 16, QChar(u'0'))
+        .arg(s.delimiterPlaces[0], 16, 16, QChar(u'0'));
 }
 
 // The pass over name (ASCII) in lower case, against the plain forms.

@@ -54,10 +54,10 @@ struct Automaton {
     std::vector<std::uint32_t> step;
     // The table the pass reads: each entry points at the row of the state
     // it steps to, so that a step is one load. The rows of the states where
-    // words end come after all others (from endRows on); the others are in
-    // the order of their distance from the root. Each row has one entry
-    // more, after those of the classes: the words that end at its state
-    // (ends).
+    // words end come after all others (from endRows on), those where only a
+    // delimiter ends first (up to wordRows); the others are in the order of
+    // their distance from the root. Each row has one entry more, after those
+    // of the classes: the words that end at its state (ends).
     union Cell {
         const Cell* row;
         std::uint64_t ends; // the range of words: from | to << 32
@@ -65,6 +65,7 @@ struct Automaton {
     std::uint32_t rowSize = 1; // classes + 1
     std::unique_ptr<Cell[]> cells; // every entry written before use
     const Cell* endRows = nullptr;
+    const Cell* wordRows = nullptr;
     // The words that end at each state, as a range of words: the state's
     // own in the order they were added, then those of its links.
     struct Range {
@@ -348,17 +349,27 @@ struct Automaton {
             endingAt[s].to = std::uint32_t(words.size());
         }
         // The rows by their new places: the states without words first, then
-        // those with words, each part in breadth-first order (the root first).
+        // those where only a delimiter ends, then the other states with
+        // words, each part in breadth-first order (the root first).
+        const auto partOf = [&](std::uint32_t s) {
+            if (!ends[s])
+                return 0;
+            for (std::uint32_t w = endingAt[s].from; w < endingAt[s].to; ++w)
+                if (words[w].kind != Word::Delimiter)
+                    return 2;
+            return 1;
+        };
         std::vector<std::uint32_t> placeOf(states);
-        std::uint32_t placed = 0;
-        for (const bool withWords : { false, true })
+        std::uint32_t placed = 0, firstEnd = states, firstWord = states;
+        for (const int part : { 0, 1, 2 }) {
+            if (part == 1)
+                firstEnd = placed;
+            if (part == 2)
+                firstWord = placed;
             for (const std::uint32_t s : queue)
-                if (ends[s] == withWords)
+                if (partOf(s) == part)
                     placeOf[s] = placed++;
-        std::uint32_t firstEnd = states;
-        for (std::uint32_t s = 0; s < states; ++s)
-            if (ends[s])
-                firstEnd = std::min(firstEnd, placeOf[s]);
+        }
         const std::uint32_t R = C + 1;
         rowSize = R;
         cells.reset(new Cell[size_t(states) * R]);
@@ -371,6 +382,7 @@ struct Automaton {
             row[C].ends = std::uint64_t(endingAt[s].from) | std::uint64_t(endingAt[s].to) << 32;
         }
         endRows = cells.get() + size_t(firstEnd) * R;
+        wordRows = cells.get() + size_t(firstWord) * R;
         step = {};
         ok = true;
     }
@@ -446,15 +458,28 @@ template <bool Other> struct Found {
                 genre = w.ref;
             break;
         case Word::Delimiter:
-            delimiter = true;
-            // Only before a letter or a blank can a code follow.
-            if (start < 128 && start + 1 < n) {
-                const char16_t next = lower[start + 1];
-                if (char16_t(next - u'a') < 26 || isEcmaSpace(next))
-                    places[start >> 6] |= std::uint64_t(1) << (start & 63);
-            }
+            delimiterAt(start);
             break;
         }
+    }
+    [[gnu::always_inline]] void delimiterAt(qsizetype i)
+    {
+        delimiter = true;
+        // Only before a letter or a blank can a code follow.
+        if (i < 128 && i + 1 < n) {
+            const char16_t next = lower[i + 1];
+            if (char16_t(next - u'a') < 26 || isEcmaSpace(next))
+                places[i >> 6] |= std::uint64_t(1) << (i & 63);
+        }
+    }
+    // The words that end at i, where the state is row (one where words
+    // end): a lone delimiter (the most) taken here.
+    [[gnu::always_inline]] void endAt(qsizetype i, const Automaton::Cell* row)
+    {
+        if (row < a.wordRows)
+            delimiterAt(i);
+        else
+            endsAt(i, row);
     }
     // The words anchored at i whose key is key.
     [[gnu::noinline]] void anchoredAt(qsizetype i, std::uint64_t key)
@@ -588,15 +613,15 @@ template <bool Other>
             }
         }
         for (int k = 0; k < firstEndCount; ++k)
-            [[unlikely]] found.endsAt(firstEnds[k], firstRows[k]);
+            [[unlikely]] found.endAt(firstEnds[k], firstRows[k]);
         if (met >= 0) {
             for (int k = 0; k < secondEndCount; ++k)
                 if (secondEnds[k] > met) [[unlikely]]
-                    found.endsAt(secondEnds[k], second[secondEnds[k]]);
+                    found.endAt(secondEnds[k], second[secondEnds[k]]);
             for (; j < n; ++j) {
                 y = step(y, j);
                 if (y >= endRows) [[unlikely]]
-                    found.endsAt(j, y);
+                    found.endAt(j, y);
             }
         }
     } else if constexpr (Other) {
@@ -609,7 +634,7 @@ template <bool Other>
             if (c < 0x80) [[likely]] {
                 row = row[classOf[c]].row;
                 if (row >= endRows) [[unlikely]]
-                    found.endsAt(i, row);
+                    found.endAt(i, row);
                 continue;
             }
             if (i >= n)
@@ -645,7 +670,7 @@ template <bool Other>
         for (qsizetype i = 0; i < n; ++i) {
             row = row[classOf[lower[i]]].row;
             if (row >= endRows) [[unlikely]]
-                found.endsAt(i, row);
+                found.endAt(i, row);
         }
     }
     found.into(scan);
