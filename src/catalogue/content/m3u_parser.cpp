@@ -1936,6 +1936,16 @@ public:
         return *found;
     }
 
+    // factsFor of a group that is mostly the very text of the last lookup
+    // (an #EXTGRP group, looked up for each of its entries): then found
+    // without its key.
+    const GroupFacts& factsForView(Utf8View group)
+    {
+        if (m_last && group.data() == m_lastKey.text.data() && group.size() == m_lastKey.text.size())
+            return *m_last;
+        return factsFor(group);
+    }
+
 private:
     // A group text's key and facts, made in place where they are kept.
     struct KnownGroup {
@@ -2722,10 +2732,9 @@ private:
     {
         const ExtinfFields& entry = m_entry;
 
-        std::optional<Utf8View> group = entry.groupTitle;
-        if (!group && m_currentGroup)
-            group = m_currentGroup;
-        const GroupFacts* facts = group ? &m_groups.factsFor(*group) : nullptr;
+        const GroupFacts* facts = entry.groupTitle ? &m_groups.factsFor(*entry.groupTitle)
+            : m_currentGroup                       ? &m_groups.factsForView(*m_currentGroup)
+                                                   : nullptr;
 
         // The entry's own texts (name, id, logo) one after another in room
         // taken at once; a text may write up to kEntryTextSlack units past
