@@ -204,9 +204,10 @@ void M3uParserTest::extgrpSetsGroupOfLaterEntries()
         = parseM3u(QStringLiteral("#EXTM3U\n#EXTINF:-1,Before\nhttp://h/0\n"
                                   "#EXTGRP: Sports \n#EXTINF:-1,One\nhttp://h/1\n#EXTINF:-1,Two\nhttp://h/2\n"
                                   "#EXTINF:-1 group-title=\"Kids\",Three\nhttp://h/3\n"
+                                  "#EXTINF:-1,After Three\nhttp://h/3a\n"
                                   "#EXTGRP:Music\n#EXTINF:-1,Four\nhttp://h/4\n"),
             kNow);
-    QCOMPARE(items.size(), size_t(5));
+    QCOMPARE(items.size(), size_t(6));
     QMap<QString, QString> groupOf;
     for (const auto& it : items)
         groupOf[it.name] = it.categoryId.value_or(QString());
@@ -214,6 +215,8 @@ void M3uParserTest::extgrpSetsGroupOfLaterEntries()
     QCOMPARE(groupOf["One"], QStringLiteral("Sports"));
     QCOMPARE(groupOf["Two"], QStringLiteral("Sports"));
     QCOMPARE(groupOf["Three"], QStringLiteral("Kids"));
+    // The #EXTGRP group again after an entry of a group of its own.
+    QCOMPARE(groupOf["After Three"], QStringLiteral("Sports"));
     QCOMPARE(groupOf["Four"], QStringLiteral("Music"));
 }
 

@@ -686,7 +686,7 @@ void M3uParserEquivalenceTest::shortTextsLookedAtToTheirLastByte()
                  "\xE0\xA0\x80", "\xED\x9F\xBF", "\xEF\xBF\xBF", "\xF0\x9F\x93\xBA", "\xF0\x90\x80\x80",
                  "\xF4\x8F\xBF\xBF", "\xC0\x80", "\xC1\xBF", "\xE0\x80\x80", "\xE0\x9F\xBF", "\xED\xA0\x80",
                  "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\x80", "\xBF\xBF",
-                 "\xF0\x9F\x93", "\xC3\xA9\xA9", "\xE2\x82\xAC\xE2" }) {
+                 "\xF0\x9F\x93", "\xC3\xA9\xA9", "\xE2\x82\xAC\xE2", "\xD8" }) {
             for (int at = 0; at <= size; at += 7) {
                 QByteArray text = base;
                 text.insert(at, odd);
@@ -718,6 +718,14 @@ void M3uParserEquivalenceTest::longTextsLookedAtAcrossTheirSteps_data()
     QTest::newRow("narrow form") << false << outside;
     QTest::newRow("wide form, ASCII lines") << true << ascii;
     QTest::newRow("narrow form, ASCII lines") << false << ascii;
+    // Titles and groups of two-byte letters only, most steps beginning or
+    // ending within a sequence.
+    const QByteArray twoByte = "#EXTGRP:\xD9\x88\xD8\xAB\xD8\xA7\xD8\xA6\xD9\x82\xD9\x8A\n"
+                               "#EXTINF:-1,\xD9\x82\xD9\x86\xD8\xA7\xD8\xA9 \xD8\xA7\xD9\x84\xD8\xAC"
+                               "\xD8\xB2\xD9\x8A\xD8\xB1\xD8\xA9 \xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE\n"
+                               "http://h/1\n";
+    QTest::newRow("wide form, two-byte letters") << true << twoByte;
+    QTest::newRow("narrow form, two-byte letters") << false << twoByte;
 }
 
 void M3uParserEquivalenceTest::longTextsLookedAtAcrossTheirSteps()
@@ -746,7 +754,7 @@ void M3uParserEquivalenceTest::longTextsLookedAtAcrossTheirSteps()
     for (const char* odd : { "\xC3\xA9", "\xFF", "\xE2\x82", "\xE2\x82\xAC", "\xF0\x9F\x93\xBA",
              "\xF4\x8F\xBF\xBF", "\xC0\x80", "\xE0\x80\x80", "\xE0\xA0\x80", "\xED\xA0\x80", "\xED\x9F\xBF",
              "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\x80", "\xBF\xBF", "\xF0\x9F\x93",
-             "\xC3\xA9\xA9", "\xE2\x82\xAC\xE2", "#EXTINF:" }) {
+             "\xC3\xA9\xA9", "\xE2\x82\xAC\xE2", "\xD8", "#EXTINF:" }) {
         for (const int step : { 0, 1, 2, 40, 69 })
             for (int at = step * 32 - 4; at <= step * 32 + 1; ++at) {
                 if (at < 0)

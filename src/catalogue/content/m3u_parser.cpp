@@ -1939,6 +1939,16 @@ public:
         return *found;
     }
 
+    // factsFor of a group that is mostly the very text of the last lookup
+    // (an #EXTGRP group, looked up for each of its entries): then found
+    // without its key.
+    const GroupFacts& factsForView(Utf8View group)
+    {
+        if (m_last && group.data() == m_lastKey.text.data() && group.size() == m_lastKey.text.size())
+            return *m_last;
+        return factsFor(group);
+    }
+
 private:
     // A group text's key and facts, made in place where they are kept.
     struct KnownGroup {
@@ -2732,10 +2742,9 @@ private:
     {
         const ExtinfFields& entry = m_entry;
 
-        std::optional<Utf8View> group = entry.groupTitle;
-        if (!group && m_currentGroup)
-            group = m_currentGroup;
-        const GroupFacts* facts = group ? &m_groups.factsFor(*group) : nullptr;
+        const GroupFacts* facts = entry.groupTitle ? &m_groups.factsFor(*entry.groupTitle)
+            : m_currentGroup                       ? &m_groups.factsForView(*m_currentGroup)
+                                                   : nullptr;
 
         // The entry's own texts (name, id, logo) one after another in room
         // taken at once; a text may write up to kEntryTextSlack units past
@@ -3142,7 +3151,7 @@ VEXO_AVX2_STEP __m256i load(const char* b)
 // would cost more).
 struct alignas(32) Constants {
     using Bytes = std::array<uint8_t, 32>;
-    Bytes bytes[9];
+    Bytes bytes[12];
 
     VEXO_AVX2_STEP __m256i at(int k) const
     {
@@ -3157,6 +3166,9 @@ struct alignas(32) Constants {
     VEXO_AVX2_STEP __m256i top() const { return at(6); }
     VEXO_AVX2_STEP __m256i lastBytes() const { return at(7); }
     VEXO_AVX2_STEP __m256i hash() const { return at(8); }
+    VEXO_AVX2_STEP __m256i continuations() const { return at(9); } // 0xC0: bytes below it, signed, are 80..BF
+    VEXO_AVX2_STEP __m256i leadShift() const { return at(10); } // takes C2..DF to the lowest signed bytes
+    VEXO_AVX2_STEP __m256i leadLimit() const { return at(11); } // the shifted C2..DF lie below it
 };
 constexpr Constants kConstants = [] {
     const auto all = [](uint8_t b) {
@@ -3175,7 +3187,7 @@ constexpr Constants kConstants = [] {
     for (size_t k = 0; k < 32; ++k)
         last[k] = kLastBytes[k];
     return Constants { { all(0x0F), twice(kBeforeHigh), twice(kBeforeLow), twice(kHigh), all(0x60), all(0x70),
-        all(0x80), last, all('#') } };
+        all(0x80), last, all('#'), all(0xC0), all(0x80 - 0xC2), all(0x80 + (0xDF - 0xC2) + 1) } };
 }();
 
 // The constants as the compiler cannot know them (it would build each from
@@ -3187,10 +3199,18 @@ VEXO_AVX2_STEP const Constants& constants()
     return *k;
 }
 
+// How the bytes before a step end.
+enum Open : uint64_t {
+    kClosed = 0, // every sequence
+    kTwoByteLead = 1, // with the lead of a sequence of two bytes, every sequence before it ended
+    kOpen = 2, // with a sequence that needs bytes after them, of any length
+};
+
 // The state of the look between steps.
 struct Look {
     __m256i wrong; // any bit: not valid
-    __m256i open; // the bytes before the next step end a sequence early (when no continuation follows)
+    uint64_t open; // an Open, told by the last step; not kClosed at the end of the text: not valid
+    uint64_t cut; // not zero: a sequence cut short by a step of ASCII (not valid)
     size_t count; // the "#EXTINF:" texts so far
 };
 
@@ -3220,12 +3240,17 @@ VEXO_AVX2_STEP __m256i openAtEnd(const Constants& k, __m256i v)
     return _mm256_subs_epu8(v, k.lastBytes());
 }
 
+// The high bits of 64 bytes (lo, hi), bit k for byte k.
+VEXO_AVX2_STEP uint64_t highBitsOf(__m256i lo, __m256i hi)
+{
+    return uint64_t(uint32_t(_mm256_movemask_epi8(lo))) | uint64_t(uint32_t(_mm256_movemask_epi8(hi))) << 32;
+}
+
 // The '#'s of 64 bytes, from their comparisons with '#' (eqLo, eqHi) or
 // from the bytes (lo, hi).
 VEXO_AVX2_STEP uint64_t hashesOf(__m256i eqLo, __m256i eqHi)
 {
-    return uint64_t(uint32_t(_mm256_movemask_epi8(eqLo)))
-        | uint64_t(uint32_t(_mm256_movemask_epi8(eqHi))) << 32;
+    return highBitsOf(eqLo, eqHi);
 }
 VEXO_AVX2_STEP uint64_t hashesOf(const Constants& k, __m256i lo, __m256i hi)
 {
@@ -3233,33 +3258,64 @@ VEXO_AVX2_STEP uint64_t hashesOf(const Constants& k, __m256i lo, __m256i hi)
 }
 
 // What a step knows of the bytes before it: none are (the first step), they
-// end every sequence (s.open is zero), or either.
+// end every sequence (s.open is kClosed), or either.
 enum class Before { None, Closed, Any };
+
+// Whether the 64 bytes (lo, hi), whose bytes outside ASCII are high, hold
+// ASCII and whole sequences of two bytes only (the letters of Arabic,
+// Cyrillic, Greek, Hebrew, accented Latin), lead telling whether the bytes
+// before them end with the lead of a sequence of two bytes (which their
+// first byte then continues); lead then tells the same of their last byte.
+// They do when a byte is a continuation exactly where the byte before it is
+// a lead of C2..DF (none of which begins an overlong form), and every other
+// byte outside ASCII is such a lead.
+VEXO_AVX2_STEP bool twoByteSequencesOnly(
+    const Constants& k, __m256i lo, __m256i hi, uint64_t high, uint64_t& lead)
+{
+    const uint64_t cont
+        = highBitsOf(_mm256_cmpgt_epi8(k.continuations(), lo), _mm256_cmpgt_epi8(k.continuations(), hi));
+    const uint64_t leads = highBitsOf(_mm256_cmpgt_epi8(k.leadLimit(), _mm256_add_epi8(lo, k.leadShift())),
+        _mm256_cmpgt_epi8(k.leadLimit(), _mm256_add_epi8(hi, k.leadShift())));
+    const uint64_t continued = leads << 1 | lead;
+    lead = leads >> 63;
+    return ((cont ^ continued) | (high ^ (cont | leads))) == 0;
+}
 
 // One step of 64 bytes (lo, hi) read at b: the "#EXTINF:" texts that begin
 // at the '#'s of hashes (eight bytes readable after each) and the check, a
-// step outside ASCII against the three bytes before it (read at b - 16), one
-// in ASCII ending the sequence before it. (Halves of 32 bytes in ASCII
-// passed over alone would save instructions, not time: their branches are
-// mispredicted too often.) True when the step leaves a sequence open.
+// step in ASCII ending the sequence before it, one of ASCII and sequences of
+// two bytes told by its own bits (when the bytes before end with nothing
+// longer open), any other against the three bytes before it (read at
+// b - 16). (Halves of 32 bytes in ASCII passed over alone would save
+// instructions, not time: their branches are mispredicted too often.) True
+// when the step leaves a sequence open.
 template <Before before = Before::Any>
 VEXO_AVX2_STEP bool lookAt(
     const Constants& k, Look& s, const char* b, __m256i lo, __m256i hi, uint64_t hashes)
 {
     countDirectivesAt(s.count, b, hashes);
-    if (!_mm256_movemask_epi8(_mm256_or_si256(lo, hi))) {
+    const uint64_t high = highBitsOf(lo, hi);
+    if (!high) {
         if (before == Before::Any) {
-            s.wrong = _mm256_or_si256(s.wrong, s.open);
-            s.open = _mm256_setzero_si256();
+            s.cut |= s.open;
+            s.open = kClosed;
         }
         return false;
+    }
+    if (before != Before::Any || s.open != kOpen) {
+        uint64_t lead = before == Before::Any ? s.open : kClosed;
+        if (twoByteSequencesOnly(k, lo, hi, high, lead)) [[likely]] {
+            s.open = lead;
+            return lead != kClosed;
+        }
     }
     s.wrong = _mm256_or_si256(s.wrong,
         _mm256_or_si256(
             wrongIn(k, lo, before == Before::None ? _mm256_permute2x128_si256(lo, lo, 0x08) : load(b - 16)),
             wrongIn(k, hi, load(b + 16))));
-    s.open = openAtEnd(k, hi);
-    return !_mm256_testz_si256(s.open, s.open);
+    const __m256i open = openAtEnd(k, hi);
+    s.open = _mm256_testz_si256(open, open) ? kClosed : kOpen;
+    return s.open != kClosed;
 }
 
 // The last bytes of a text too short for its last step to be read in place
@@ -3290,7 +3346,7 @@ __attribute__((target("avx2,bmi"), noinline)) ShortText lookAtTextWide(Utf8View 
     const char* const p = text.data();
     const size_t n = text.size();
     const Constants& k = constants();
-    Look s { _mm256_setzero_si256(), _mm256_setzero_si256(), 0 };
+    Look s { _mm256_setzero_si256(), kClosed, 0, 0 };
     size_t i = 0;
     if (n >= 72) {
         const char* const last = p + n - 72; // the last step read in place starts at or before it
@@ -3337,7 +3393,8 @@ __attribute__((target("avx2,bmi"), noinline)) ShortText lookAtTextWide(Utf8View 
         // The step begins before the end of the last one: what is open before
         // it is told by its own bytes before (a sequence left open at the end
         // of the last step goes on in bytes this step checks).
-        s.open = openAtEnd(k, load(b - 32));
+        const __m256i open = openAtEnd(k, load(b - 32));
+        s.open = _mm256_testz_si256(open, open) ? kClosed : kOpen;
         lookAt(k, s, b, load(b), load(b + 32),
             hashesOf(k, load(b), load(b + 32))
                 & (tail < 64 ? ahead & ~((uint64_t(1) << (64 - tail)) - 1) : ahead));
@@ -3348,8 +3405,7 @@ __attribute__((target("avx2,bmi"), noinline)) ShortText lookAtTextWide(Utf8View 
             lookAt(k, s, b, load(b), load(b + 32), hashesOf(k, load(b), load(b + 32)));
         }
     }
-    const __m256i wrong = _mm256_or_si256(s.wrong, s.open);
-    return { bool(_mm256_testz_si256(wrong, wrong)), s.count };
+    return { _mm256_testz_si256(s.wrong, s.wrong) && (s.open | s.cut) == 0, s.count };
 }
 
 // countExtinf in steps of 64 bytes.
