@@ -2106,10 +2106,11 @@ struct AddressScan {
     }
 
 #ifdef VEXO_AVX2_MASKS
-    // The same, thirty-two bytes at a time, the first 128 bytes (where most
-    // addresses end) in two pairs of steps: a line that ends within the
-    // first 64 bytes is left after the first pair. Only the '/' followed by
-    // the first two letters of a path word are looked at.
+    // The same, thirty-two bytes at a time, the first 64 bytes (where most
+    // addresses end) in one pair of steps, the bytes after them one step at
+    // a time (an address a little longer than 64 bytes takes one step more,
+    // not two). Only the '/' followed by the first two letters of a path
+    // word are looked at.
     __attribute__((target("avx2"))) void readWide(const char* p, qsizetype readable, char16_t* out)
     {
         // (Read through a pointer the compiler cannot follow: it would make
@@ -2118,10 +2119,10 @@ struct AddressScan {
         asm("" : "+r"(k));
         qsizetype i = 0;
         // Each step reads two bytes past its bytes (the two after a '/').
-        for (; i < 128 && readable - i > 64 + 2; i += 64) {
+        if (readable > 64 + 2) {
             uint32_t newline[2], starts[2];
-            const uint32_t low = wideStep(k, p + i, out + i, newline[0], starts[0]);
-            const uint32_t highs = wideStep(k, p + i + 32, out + i + 32, newline[1], starts[1]);
+            const uint32_t low = wideStep(k, p, out, newline[0], starts[0]);
+            const uint32_t highs = wideStep(k, p + 32, out + 32, newline[1], starts[1]);
             const uint64_t newlines = newline[0] | uint64_t(newline[1]) << 32;
             const uint64_t places = starts[0] | uint64_t(starts[1]) << 32;
             const uint64_t high64 = low | uint64_t(highs) << 32;
@@ -2129,12 +2130,13 @@ struct AddressScan {
                 const int end = __builtin_ctzll(newlines);
                 const uint64_t before = (uint64_t(1) << end) - 1;
                 high |= (high64 & before) != 0;
-                pathWords(p, readable, i, places & before);
-                size = i + end;
+                pathWords(p, readable, 0, places & before);
+                size = end;
                 return;
             }
             high |= high64 != 0;
-            pathWords(p, readable, i, places);
+            pathWords(p, readable, 0, places);
+            i = 64;
         }
         for (; i < kMostBytes && readable - i > 32 + 2; i += 32) {
             uint32_t newline, starts;
