@@ -197,7 +197,8 @@ QByteArray textsOfEveryLength(quint32 seed)
 
 // Entries whose addresses are size bytes long, with a path word, a near
 // miss of one or a letter outside ASCII at each place around the wide steps
-// of the address scan (pairs of 32 bytes: its end at 64 and 128), each
+// of the address scan (a pair of 32 bytes, then single ones: their ends at
+// 64, 96 and 128), each
 // followed by a line holding a path word and a title outside ASCII within
 // the bytes a step reads past the address. The text ends with one more such
 // address, after which lastEnd comes (nothing, a line end, or a few bytes

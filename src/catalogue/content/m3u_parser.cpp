@@ -1891,6 +1891,11 @@ struct GroupKey {
             return false;
         return text.size() <= 16 || std::memcmp(text.data() + 8, o.text.data() + 8, text.size() - 16) == 0;
     }
+    // The place of the key among the 64 recent ones of GroupTable.
+    VEXO_INLINE unsigned recentSlot() const
+    {
+        return unsigned(((first ^ last) * 0x9E3779B97F4A7C15ull) >> 58);
+    }
     VEXO_INLINE size_t hash() const
     {
         uint64_t h = text.size() * 0x9E3779B97F4A7C15ull;
@@ -1903,6 +1908,23 @@ struct GroupKey {
 // Per-parse cache of the facts of each distinct group text. The first few
 // groups are looked up in a short list (a small playlist needs no map).
 class GroupTable {
+    // A group looked up lately: its key's words and text, and its facts.
+    // (No member is set up when made: only those that are looked up are
+    // written.)
+    struct Recent {
+        uint64_t first, last;
+        const char* data;
+        size_t size;
+        const GroupFacts* facts;
+
+        VEXO_INLINE bool holds(const GroupKey& key) const
+        {
+            if (((first ^ key.first) | (last ^ key.last)) != 0 || size != key.text.size())
+                return false;
+            return size <= 16 || std::memcmp(data + 8, key.text.data() + 8, size - 16) == 0;
+        }
+    };
+
 public:
     explicit GroupTable(TextArena& arena)
         : m_arena(arena)
@@ -1920,33 +1942,49 @@ public:
     const GroupFacts& factsFor(Utf8View group)
     {
         const GroupKey key = keyOf(group);
-        if (m_last && key.same(m_lastKey))
-            return *m_last;
-        const GroupFacts* found = nullptr;
+        const unsigned slot = key.recentSlot();
+        const Recent& recent = m_recent[slot];
+        if (((m_recentKnown >> slot) & 1) && recent.holds(key)) [[likely]]
+            return *recent.facts;
+        return factsApart(key, group, slot);
+    }
+
+private:
+    // factsFor of a group not among the recent ones (out of line: the
+    // lookup is inlined where each item is made), kept there after.
+    [[gnu::noinline]] const GroupFacts& factsApart(const GroupKey& key, Utf8View group, unsigned slot)
+    {
+        uint32_t found = kFree;
         if (m_slots.empty()) {
-            for (const KnownGroup& known : m_known)
-                if (key.same(known.key)) {
-                    found = &known.facts;
+            for (uint32_t i = 0; i < uint32_t(m_known.size()); ++i)
+                if (key.same(m_known[i].key)) {
+                    found = i;
                     break;
                 }
         } else {
             found = find(key);
         }
-        if (!found)
+        if (found == kFree)
             found = add(key, group);
-        m_lastKey = key;
-        m_last = found;
-        return *found;
+        const GroupFacts& facts = m_known[found].facts;
+        m_recent[slot] = { key.first, key.last, key.text.data(), key.text.size(), &facts };
+        m_recentKnown |= uint64_t(1) << slot;
+        return facts;
     }
 
-    // factsFor of a group that is mostly the very text of the last lookup
-    // (an #EXTGRP group, looked up for each of its entries): then found
-    // without its key.
+public:
+    // factsFor of a group that is mostly the very text of the last such
+    // lookup (an #EXTGRP group, looked up for each of its entries): then
+    // found by its place alone, with no key made or compared.
     const GroupFacts& factsForView(Utf8View group)
     {
-        if (m_last && group.data() == m_lastKey.text.data() && group.size() == m_lastKey.text.size())
-            return *m_last;
-        return factsFor(group);
+        if (m_viewFacts && group.data() == m_viewData && group.size() == m_viewSize) [[likely]]
+            return *m_viewFacts;
+        const GroupFacts& facts = factsFor(group);
+        m_viewData = group.data();
+        m_viewSize = group.size();
+        m_viewFacts = &facts;
+        return facts;
     }
 
 private:
@@ -1980,36 +2018,39 @@ private:
         GroupFacts facts;
     };
 
-    // The facts of a group text not seen before, kept after the others;
-    // once there are more than the short list's, every group is in the map.
-    // (Out of line: once per group, and the lookup is inlined where each
-    // item is made.)
-    [[gnu::noinline]] const GroupFacts* add(const GroupKey& key, Utf8View group)
+    // The facts of a group text not seen before, kept after the others
+    // (their place returned); once there are more than the short list's,
+    // every group is in the map.
+    uint32_t add(const GroupKey& key, Utf8View group)
     {
         // A text within the parsed text is read in wide steps.
         const char* readEnd
             = group.data() >= m_begin && group.data() + group.size() <= m_end ? m_end : nullptr;
         const auto index = uint32_t(m_known.size());
-        const GroupFacts* facts = &m_known.emplace_back(key, group, m_arena, readEnd).facts;
+        // (The facts move when the list grows: the recent ones are
+        // forgotten.)
+        if (m_known.size() == m_known.capacity()) {
+            m_recentKnown = 0;
+            m_viewFacts = nullptr;
+        }
+        m_known.emplace_back(key, group, m_arena, readEnd);
         if (index < kFew)
-            return facts;
+            return index;
         if (2 * (index + 1) > uint32_t(m_slots.size()))
             placeAll();
         else
             place(key, index);
-        return facts;
+        return index;
     }
 
-    const GroupFacts* find(const GroupKey& key) const
+    // The place of the group of key in m_known, kFree when none.
+    uint32_t find(const GroupKey& key) const
     {
         const size_t mask = size_t(m_slots.size()) - 1;
         for (size_t i = key.hash() & mask;; i = (i + 1) & mask) {
             const uint32_t slot = m_slots[qsizetype(i)];
-            if (slot == kFree)
-                return nullptr;
-            const KnownGroup& k = m_known[slot];
-            if (key.same(k.key))
-                return &k.facts;
+            if (slot == kFree || key.same(m_known[slot].key))
+                return slot;
         }
     }
     void place(const GroupKey& key, uint32_t index)
@@ -2066,8 +2107,19 @@ private:
     // Group text -> its place, open addressing over all groups once there
     // are more than kFew (empty before).
     QVarLengthArray<uint32_t, kFirstSlots> m_slots;
-    GroupKey m_lastKey;
-    const GroupFacts* m_last = nullptr;
+    // The groups looked up lately, each at the place recentSlot tells (one
+    // that is not yet there, or another one's, is looked up in the list or
+    // the map and takes its place). A list mostly goes back and forth among
+    // a few dozen groups: most lookups end here. Only the places whose bit
+    // is set in m_recentKnown are written.
+    static constexpr unsigned kRecent = 64;
+    static_assert(kRecent == 64); // recentSlot's six bits, m_recentKnown's
+    Recent m_recent[kRecent];
+    uint64_t m_recentKnown = 0;
+    // The last group of factsForView, by its place.
+    const char* m_viewData = nullptr;
+    size_t m_viewSize = 0;
+    const GroupFacts* m_viewFacts = nullptr;
 };
 
 #ifdef VEXO_AVX2_MASKS
@@ -2119,10 +2171,11 @@ struct AddressScan {
     }
 
 #ifdef VEXO_AVX2_MASKS
-    // The same, thirty-two bytes at a time, the first 128 bytes (where most
-    // addresses end) in two pairs of steps: a line that ends within the
-    // first 64 bytes is left after the first pair. Only the '/' followed by
-    // the first two letters of a path word are looked at.
+    // The same, thirty-two bytes at a time, the first 64 bytes (where most
+    // addresses end) in one pair of steps, the bytes after them one step at
+    // a time (an address a little longer than 64 bytes takes one step more,
+    // not two). Only the '/' followed by the first two letters of a path
+    // word are looked at.
     __attribute__((target("avx2"))) void readWide(const char* p, qsizetype readable, char16_t* out)
     {
         // (Read through a pointer the compiler cannot follow: it would make
@@ -2131,10 +2184,10 @@ struct AddressScan {
         asm("" : "+r"(k));
         qsizetype i = 0;
         // Each step reads two bytes past its bytes (the two after a '/').
-        for (; i < 128 && readable - i > 64 + 2; i += 64) {
+        if (readable > 64 + 2) {
             uint32_t newline[2], starts[2];
-            const uint32_t low = wideStep(k, p + i, out + i, newline[0], starts[0]);
-            const uint32_t highs = wideStep(k, p + i + 32, out + i + 32, newline[1], starts[1]);
+            const uint32_t low = wideStep(k, p, out, newline[0], starts[0]);
+            const uint32_t highs = wideStep(k, p + 32, out + 32, newline[1], starts[1]);
             const uint64_t newlines = newline[0] | uint64_t(newline[1]) << 32;
             const uint64_t places = starts[0] | uint64_t(starts[1]) << 32;
             const uint64_t high64 = low | uint64_t(highs) << 32;
@@ -2142,12 +2195,13 @@ struct AddressScan {
                 const int end = __builtin_ctzll(newlines);
                 const uint64_t before = (uint64_t(1) << end) - 1;
                 high |= (high64 & before) != 0;
-                pathWords(p, readable, i, places & before);
-                size = i + end;
+                pathWords(p, readable, 0, places & before);
+                size = end;
                 return;
             }
             high |= high64 != 0;
-            pathWords(p, readable, i, places);
+            pathWords(p, readable, 0, places);
+            i = 64;
         }
         for (; i < kMostBytes && readable - i > 32 + 2; i += 32) {
             uint32_t newline, starts;
