@@ -1,10 +1,13 @@
 // The M3U parser on its own: entries, attributes, titles, groups, kinds and
 // the regrouping of categories.
 #include "catalogue/content/m3u_parser.h"
+#include "catalogue/content/m3u_parser_paths.h"
 #include "support/corpus.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 #include <limits>
+#include <vector>
 
 using namespace vexo;
 
@@ -40,6 +43,8 @@ private slots:
     void extgrpSetsGroupOfLaterEntries();
     void textEndsOutsideAscii();
     void titlesOfTwoByteLetters();
+    void titlesAroundTheWideSteps_data();
+    void titlesAroundTheWideSteps();
     void directivesBeforeTheAddress_data();
     void directivesBeforeTheAddress();
     void entriesWithoutAddress();
@@ -286,6 +291,82 @@ void M3uParserTest::titlesOfTwoByteLetters()
         const ContentItem* it = by.value(QStringLiteral("http://h/") + QString::number(i));
         QVERIFY(it);
         QCOMPARE(it->name, expected[i]);
+        QCOMPARE(it->id, ids[i]);
+    }
+}
+
+void M3uParserTest::titlesAroundTheWideSteps_data()
+{
+    QTest::addColumn<bool>("wide");
+    QTest::addColumn<QString>("letters");
+    const struct {
+        const char* name;
+        const char16_t* letters;
+    } kinds[] = {
+        { "two-byte letters", u"\u0639\u0631\u0628 \u064A\u0629\u0434\u00E9\u03A9" },
+        { "three-byte letters", u"\u4E2D\u6587\u3042 \u0E01\u0915\u20AC\u3000" },
+        { "two- and three-byte letters among ASCII", u"\u0639a\u4E2D \u0434\u3042Z9\u00E9\u0E01-\u0416" },
+        { "letters of every length of sequence", u"\u0639\u4E2D\U0001F4FA\u0434\u3042x\u00E9" },
+    };
+    for (const auto& kind : kinds)
+        for (bool wide : { true, false })
+            QTest::newRow(qPrintable(
+                QStringLiteral("%1, %2").arg(QLatin1String(kind.name), wide ? u"wide"_qs : u"narrow"_qs)))
+                << wide << QString::fromUtf16(kind.letters);
+}
+
+void M3uParserTest::titlesAroundTheWideSteps()
+{
+    // Titles (and the tvg-id of each) of every length from 1 to 70 bytes:
+    // 0 to 33 ASCII bytes, then the letters from one of their first places
+    // on, so that a sequence begins at every place of a step of 32 bytes
+    // (the last ones too, its bytes going on into the next step). Each is
+    // also the title of the last entry of a text whose last byte is the last
+    // one allocated, its line read where it lies (a long attribute first):
+    // its steps meet the end of what can be read. Names and ids are the
+    // bytes as QString::fromUtf8 decodes them.
+    QFETCH(bool, wide);
+    QFETCH(QString, letters);
+    const bool wideBefore = m3u_parser_paths::wideMasks();
+    m3u_parser_paths::setWideMasks(wide);
+    const auto restore = qScopeGuard([&] { m3u_parser_paths::setWideMasks(wideBefore); });
+    std::vector<QByteArray> letterBytes;
+    for (qsizetype i = 0; i < letters.size(); i += letters[i].isHighSurrogate() ? 2 : 1)
+        letterBytes.push_back(letters.mid(i, letters[i].isHighSurrogate() ? 2 : 1).toUtf8());
+    QByteArray text = "#EXTM3U\n";
+    QStringList names, ids;
+    int lastCases = 0;
+    for (int length = 1; length <= 70; ++length)
+        for (int shift = 0; shift < 34; ++shift)
+            for (size_t from = 0; from < 3; ++from) {
+                QByteArray title(shift, 'x');
+                for (size_t k = from; title.size() < length; ++k)
+                    title += letterBytes[k % letterBytes.size()];
+                const QString want = QString::fromUtf8(title);
+                text += "#EXTINF:-1 tvg-id=\"" + title + "\"," + title + "\nhttp://h/"
+                    + QByteArray::number(names.size()) + '\n';
+                names << want.trimmed();
+                ids << want + u'_' + QString::number(2 * names.size() - 1);
+
+                const QByteArray last = "#EXTM3U\n#EXTINF:-1 tvg-logo=\"" + QByteArray(600, 'p') + "\","
+                    + title + "\nhttp://h/1";
+                const std::vector<char> exact(last.begin(), last.end());
+                const ItemVector items
+                    = parseM3uUtf8(QByteArrayView(exact.data(), qsizetype(exact.size())), kNow);
+                QCOMPARE(items.size(), size_t(1));
+                QCOMPARE(items[0].name, want.trimmed());
+                ++lastCases;
+            }
+    const ItemVector items = parseM3uUtf8(text, kNow);
+    QCOMPARE(items.size(), size_t(names.size()));
+    QCOMPARE(lastCases, names.size());
+    QMap<QString, const ContentItem*> by;
+    for (const auto& it : items)
+        by[it.streamUrl] = &it;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const ContentItem* it = by.value(QStringLiteral("http://h/") + QString::number(i));
+        QVERIFY(it);
+        QCOMPARE(it->name, names[i]);
         QCOMPARE(it->id, ids[i]);
     }
 }

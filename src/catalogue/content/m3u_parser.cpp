@@ -2320,78 +2320,111 @@ constexpr auto kKeptLanes = [] {
     return t;
 }();
 
-// The eight units of the bytes of one half of a step (b, and next, the
-// bytes one place after them, both widened): a lead byte's unit is that of
-// its two-byte sequence, any other byte's its own value (a continuation
-// byte's is dropped after).
-VEXO_AVX2_INLINE __m128i twoByteUnits(__m128i b, __m128i next)
+// The shuffle of a step's two halves of eight 16-bit lanes each (kKeptLanes
+// of each half's kept lanes, low half first).
+VEXO_AVX2_INLINE __m256i keptLanesOfHalves(unsigned low, unsigned high)
 {
-    const __m128i two = _mm_or_si128(
-        _mm_slli_epi16(_mm_and_si128(b, _mm_set1_epi16(0x1F)), 6), _mm_and_si128(next, _mm_set1_epi16(0x3F)));
-    return _mm_blendv_epi8(b, two, _mm_cmpgt_epi16(b, _mm_set1_epi16(0xBF)));
+    return _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeptLanes[low].data()))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeptLanes[high].data())), 1);
 }
 
 // Decodes the valid UTF-8 [p, end) at out as TextArena::decodeUtf8Reading
-// does (p at the start of a sequence), sixteen bytes a step while they hold
-// ASCII and sequences of two bytes only (the scripts of two-byte letters:
-// Arabic, Cyrillic, Greek, Hebrew, ...): a step of ASCII widened as it is,
-// any other with each byte's unit made at its place, then the continuation
-// bytes' units dropped by a shuffle per eight. A step ends before a lead byte that is its last byte (its
-// sequence is the next step's). At the first sequence of three or four bytes, or where sixteen bytes cannot
-// be read, the rest is decoded by decodeUtf8Reading. Writes up to fifteen units past the end it returns.
-VEXO_AVX2_INLINE char16_t* decodeTwoByteText(
+// does (p at the start of a sequence), thirty-two bytes a step while they
+// hold ASCII and sequences of two and three bytes (the scripts of two-byte
+// letters: Arabic, Cyrillic, Greek, Hebrew, ...; and of three: CJK, Thai,
+// Devanagari, ...): a step of ASCII widened as it is, any other with the
+// low and the high byte of each byte's unit made at its place (a lead byte's
+// from the bytes after it, read past the step where its sequence goes on),
+// then the continuation bytes' units dropped by a shuffle per eight. A step
+// that begins within the sequence the last one ended in drops its
+// continuation bytes as any other. At the first sequence of four bytes, or
+// where thirty-four bytes cannot be read, the rest is decoded by
+// decodeUtf8Reading. Writes up to thirty-one units past the end it returns.
+// (Out of line: inlined in the line loop, it left that loop's own values
+// fewer registers.)
+__attribute__((target("avx2,popcnt"), noinline)) char16_t* decodeSequencesWide(
     const char* p, const char* end, char16_t* out, const char* readEnd)
 {
-    const __m128i zero = _mm_setzero_si128();
-    while (p < end && readEnd - p >= 17) {
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // (One constant: ~top2 keeps the low six bits of a byte.)
+    const __m256i top2 = _mm256_set1_epi8(char(0xC0));
+    while (p < end && readEnd - p >= 34) {
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
         const qsizetype left = end - p;
-        unsigned inText = left >= 16 ? 0xFFFFu : (1u << left) - 1;
-        const unsigned high = unsigned(_mm_movemask_epi8(b));
-        if (!(high & inText)) {
+        const unsigned inText = left >= 32 ? ~0u : (1u << left) - 1;
+        const qsizetype step = left >= 32 ? 32 : left;
+        const unsigned high = unsigned(_mm256_movemask_epi8(b)) & inText;
+        if (!high) {
             // ASCII only: widened as it is.
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(b, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(b, zero));
-            const qsizetype step = std::min<qsizetype>(left, 16);
+            _mm256_storeu_si256(
+                reinterpret_cast<__m256i*>(out), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(b)));
+            _mm256_storeu_si256(
+                reinterpret_cast<__m256i*>(out + 16), _mm256_cvtepu8_epi16(_mm256_extracti128_si256(b, 1)));
             p += step;
             out += step;
             continue;
         }
-        const unsigned wide
-            = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(b, _mm_set1_epi8(char(0xE0))), b)))
-            & inText;
-        if (wide)
-            break;
-        const unsigned cont = unsigned(_mm_movemask_epi8(
-            _mm_cmpeq_epi8(_mm_and_si128(b, _mm_set1_epi8(char(0xC0))), _mm_set1_epi8(char(0x80)))));
-        // A lead byte at the step's last place: its sequence is left for
-        // the next step.
-        const unsigned last = 1u << (31 - __builtin_clz(inText));
-        if (high & ~cont & last)
-            inText &= ~last;
-        const unsigned kept = inText & ~cont;
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-        const __m128i low = twoByteUnits(_mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(next, zero));
-        const __m128i hi = twoByteUnits(_mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(next, zero));
-        const unsigned keptLow = kept & 0xFF, keptHigh = kept >> 8;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-            _mm_shuffle_epi8(
-                low, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeptLanes[keptLow].data()))));
-        out += __builtin_popcount(keptLow);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-            _mm_shuffle_epi8(
-                hi, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeptLanes[keptHigh].data()))));
-        out += __builtin_popcount(keptHigh);
-        p += __builtin_popcount(inText);
+        // Bits 6 and 5 of each byte at its top (a 16-bit shift moves each
+        // byte's bits up, those of the byte below coming in at bit 0): a
+        // byte outside ASCII with bit 6 clear continues a sequence, one with
+        // both set leads a sequence of three or four bytes.
+        const __m256i bit6 = _mm256_slli_epi16(b, 1);
+        const __m256i bit5 = _mm256_slli_epi16(b, 2);
+        const unsigned lead = unsigned(_mm256_movemask_epi8(bit6));
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+        // The unit of a lead byte c of two bytes, (c & 0x1F) << 6 | (next &
+        // 0x3F): its low byte c << 6 | (next & 0x3F), its high byte
+        // (c - 0xC0) >> 2. An ASCII byte's unit is the byte (its top bit
+        // clear, and c - 0xC0 saturated at zero).
+        __m256i low = _mm256_blendv_epi8(b,
+            _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(b, 6), top2), _mm256_andnot_si256(top2, next)),
+            b);
+        __m256i high8 = _mm256_andnot_si256(top2, _mm256_srli_epi16(_mm256_subs_epu8(b, top2), 2));
+        if (const unsigned wide = high & lead & unsigned(_mm256_movemask_epi8(bit5))) {
+            if (unsigned(_mm256_movemask_epi8(_mm256_slli_epi16(b, 3))) & wide)
+                break; // a sequence of four bytes
+            // A lead byte c of three: (c & 0x0F) << 12 | (next & 0x3F) << 6 |
+            // (after & 0x3F), its low byte next << 6 | (after & 0x3F), its
+            // high byte c << 4 | ((next >> 2) & 0x0F).
+            const __m256i lead3 = _mm256_and_si256(_mm256_and_si256(b, bit6), bit5);
+            const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2));
+            const __m256i topNibble = _mm256_set1_epi8(char(0xF0));
+            low = _mm256_blendv_epi8(low,
+                _mm256_or_si256(
+                    _mm256_and_si256(_mm256_slli_epi16(next, 6), top2), _mm256_andnot_si256(top2, after)),
+                lead3);
+            high8 = _mm256_blendv_epi8(high8,
+                _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(b, 4), topNibble),
+                    _mm256_andnot_si256(topNibble, _mm256_srli_epi16(next, 2))),
+                lead3);
+        }
+        const unsigned kept = inText & ~(high & ~lead);
+        // The units of bytes 0 to 7 and 16 to 23, and of 8 to 15 and 24 to 31.
+        const __m256i units0 = _mm256_shuffle_epi8(
+            _mm256_unpacklo_epi8(low, high8), keptLanesOfHalves(kept & 0xFF, (kept >> 16) & 0xFF));
+        const __m256i units1 = _mm256_shuffle_epi8(
+            _mm256_unpackhi_epi8(low, high8), keptLanesOfHalves((kept >> 8) & 0xFF, kept >> 24));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(units0));
+        out += __builtin_popcount(kept & 0xFF);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(units1));
+        out += __builtin_popcount((kept >> 8) & 0xFF);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(units0, 1));
+        out += __builtin_popcount((kept >> 16) & 0xFF);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(units1, 1));
+        out += __builtin_popcount(kept >> 24);
+        p += step;
     }
+    // (A step may have ended within a sequence whose unit it made.)
+    while (p < end && (static_cast<unsigned char>(*p) & 0xC0) == 0x80)
+        ++p;
     return p < end ? TextArena::decodeUtf8Reading(p, end, out, readEnd) : out;
 }
 
 // decodeText with the texts of up to 128 bytes widened in one, two or four
 // steps of 32 bytes whatever their length (no loop whose end depends on the
-// text): writes up to 128 units past out, or 15 past the end it returns.
+// text): writes up to 128 units past out, or 31 past the end it returns.
 // Where a byte outside ASCII comes, the ASCII before it is kept and the rest
-// decoded one sequence at a time.
+// decoded by decodeSequencesWide.
 __attribute__((target("avx2"))) char16_t* decodeTextWide(
     const char* p, qsizetype size, char16_t* out, const char* readEnd)
 {
@@ -2417,7 +2450,7 @@ __attribute__((target("avx2"))) char16_t* decodeTextWide(
     } else {
         return decodeTextApart(p, size, out, readEnd);
     }
-    return decodeTwoByteText(p + ascii, p + size, out + ascii, readEnd);
+    return decodeSequencesWide(p + ascii, p + size, out + ascii, readEnd);
 }
 
 // The places of the kind words of the thirty-two bytes at p (as
@@ -2467,7 +2500,7 @@ __attribute__((target("avx2"))) char16_t* decodeTitleWide(
     if (!highs)
         return out + size;
     const qsizetype ascii = __builtin_ctzll(highs);
-    return decodeTwoByteText(p + ascii, p + size, out + ascii, readEnd);
+    return decodeSequencesWide(p + ascii, p + size, out + ascii, readEnd);
 }
 
 #endif
