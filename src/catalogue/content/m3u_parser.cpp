@@ -1573,48 +1573,110 @@ constexpr int kUntoldGroup = -1;
 constexpr int kUntoldUsableGroup = -2;
 
 // Facts about one group text, computed once per distinct group.
+//
+// Every item of a usable group gets its category and category id as copies
+// of the group's texts, parts set in place that count no reference one by
+// one: the group counts its copies, and takeCopyReferences takes the
+// references of them all at once (before the items are handed out or
+// dropped). The group's own reference keeps the texts' storage alive until
+// then.
 struct GroupFacts {
     GroupFacts() = default;
-    // The facts of a group text of arena whose words are of kind. (The
-    // items' copies of texts of the arena take references it took ahead:
-    // no atomic operation each.)
-    GroupFacts(QString text, TextArena& arena, WordKind kind)
-        : group(std::move(text), arena)
-        , category(categoryOf(group, arena, usable, categoryGroup))
+    // The facts of a group text whose words are of kind.
+    GroupFacts(QString text, WordKind kind)
+        : group(std::move(text))
         , words(kind)
     {
+        setCategory();
     }
 
-    // The texts every item of the group copies (SharedText: copies that
-    // count no reference one by one).
-    mutable SharedText group; // the raw group text (the items' categoryId)
+    // The category and the category id of an item of the group (a usable
+    // one), both empty as QString() is.
+    VEXO_INLINE void copyInto(QString& category, QString& categoryId) const
+    {
+        placeParts(category, m_category);
+        const QString::DataPointer& d = group.data_ptr();
+        placeParts(categoryId, { d.d, d.ptr, d.size });
+        ++m_copies;
+    }
+    // The references of the copies made since the last call, taken at once:
+    // from those arena took ahead when its current block holds the text,
+    // else counted on the text in one step.
+    void takeCopyReferences(TextArena& arena) const
+    {
+        const int copies = std::exchange(m_copies, 0);
+        if (copies == 0)
+            return;
+        if (m_categoryIsGroup) {
+            refer(arena, group, 2 * copies);
+        } else {
+            refer(arena, group, copies);
+            refer(arena, m_name, copies);
+        }
+    }
+
+    QString group; // the raw group text (the items' categoryId)
     bool usable = false;
     // Its items' group in CategoryGroups once told, kUntoldGroup or
-    // kUntoldUsableGroup before (set up before category, which tells it).
+    // kUntoldUsableGroup before.
     mutable int categoryGroup = kUntoldGroup;
-    mutable SharedText category; // for a usable group
     WordKind words = WordKind::none;
 
 private:
-    // The category of the group, usable set when it has one; a category
-    // that is the group text itself is a copy of it (and known to be
-    // usable: told to categoryGroup).
-    static SharedText categoryOf(SharedText& group, TextArena& arena, bool& usable, int& categoryGroup)
+    struct Parts {
+        QTypedArrayData<char16_t>* d = nullptr;
+        char16_t* ptr = nullptr;
+        qsizetype size = 0;
+    };
+    static void placeParts(QString& text, const Parts& parts)
     {
-        QString name;
-        switch (m3u_naming::categoryOfGroup(group.text(), name)) {
+        QString::DataPointer& to = text.data_ptr();
+        Q_ASSERT(!to.d_ptr() && !to.data());
+        to.d = parts.d;
+        to.ptr = parts.ptr;
+        to.size = parts.size;
+    }
+    static void refer(TextArena& arena, const QString& text, int count)
+    {
+        QTypedArrayData<char16_t>* const d = text.data_ptr().d;
+        if (!d) // static or empty: copies count nothing
+            return;
+        if (count <= kLentAtMost && arena.holds(text))
+            arena.lendReferences(count);
+        else
+            d->ref_.fetchAndAddRelaxed(count);
+    }
+    // The category of the group, usable set when it has one; a category
+    // that is the group text itself shares its storage (and is known to be
+    // usable: told to categoryGroup).
+    void setCategory()
+    {
+        switch (m3u_naming::categoryOfGroup(group, m_name)) {
         case m3u_naming::GroupCategory::unusable:
-            return SharedText();
-        case m3u_naming::GroupCategory::group:
+            return;
+        case m3u_naming::GroupCategory::group: {
             usable = true;
             categoryGroup = kUntoldUsableGroup;
-            return SharedText(group.copy(), arena);
+            m_categoryIsGroup = true;
+            const QString::DataPointer& d = group.data_ptr();
+            m_category = { d.d, d.ptr, d.size };
+            return;
+        }
         case m3u_naming::GroupCategory::other:
             break;
         }
         usable = true;
-        return SharedText(std::move(name), arena);
+        const QString::DataPointer& d = m_name.data_ptr();
+        m_category = { d.d, d.ptr, d.size };
     }
+
+    // The most references lent by the arena at once (it takes more ahead
+    // a batch at a time).
+    static constexpr int kLentAtMost = 1 << 12;
+    QString m_name; // the category when it is another text than the group's
+    Parts m_category; // the category's storage (group's or m_name's)
+    mutable int m_copies = 0; // copies whose references are not taken yet
+    bool m_categoryIsGroup = false;
 };
 
 bool sameText(const QString& a, const QString& b)
@@ -1905,6 +1967,14 @@ struct GroupKey {
     }
 };
 
+// The room decodeEntryText may write past a text's start or end.
+constexpr qsizetype kEntryTextSlack = 128 + kDecodeSlack;
+
+#ifdef VEXO_AVX2_MASKS
+__attribute__((target("avx2"))) char16_t* decodeTitleWide(
+    const char* p, qsizetype size, char16_t* out, const char* readEnd, WordKind& kind);
+#endif
+
 // Per-parse cache of the facts of each distinct group text. The first few
 // groups are looked up in a short list (a small playlist needs no map).
 class GroupTable {
@@ -1929,6 +1999,26 @@ public:
     explicit GroupTable(TextArena& arena)
         : m_arena(arena)
     {
+    }
+    // (The arena outlives the table, and the items it gave texts to outlive
+    // it: the references of their copies are taken here if they were not
+    // yet, and the groups' own ones go back to the arena.)
+    ~GroupTable()
+    {
+        for (KnownGroup& known : m_known) {
+            known.facts.takeCopyReferences(m_arena);
+            m_arena.release(known.facts.group);
+        }
+    }
+    GroupTable(const GroupTable&) = delete;
+    GroupTable& operator=(const GroupTable&) = delete;
+
+    // The references of the copies of the groups' texts given to items so
+    // far (GroupFacts::copyInto), taken before the items go anywhere else.
+    void takeCopyReferences()
+    {
+        for (const KnownGroup& known : m_known)
+            known.facts.takeCopyReferences(m_arena);
     }
 
     // The text the keys mostly point into: a short key within it is read in
@@ -1999,17 +2089,29 @@ private:
         // (Made in place: no text is moved on the way.)
         static GroupFacts factsOf(Utf8View group, TextArena& arena, const char* readEnd)
         {
-            return GroupFacts(textOf(group, arena, readEnd), arena, wordKindOf(group, readEnd));
+            WordKind kind;
+            QString text = textOf(group, arena, readEnd, kind);
+            return GroupFacts(std::move(text), kind);
         }
-        // The group text in the arena. One within the parsed text (readEnd
-        // its end) is read sixteen bytes at a time with what follows it, in
-        // room for the units that may be written past its end: a short
-        // ASCII text is one step.
-        static QString textOf(Utf8View group, TextArena& arena, const char* readEnd)
+        // The group text in the arena and the kind its words tell. One
+        // within the parsed text (readEnd its end) is read in wide steps
+        // with what follows it, in room for the units that may be written
+        // past its end: a short ASCII text is one step, its words looked
+        // for in the same bytes (as a title's are).
+        static QString textOf(Utf8View group, TextArena& arena, const char* readEnd, WordKind& kind)
         {
             const auto size = qsizetype(group.size());
-            if (!readEnd || size == 0)
+            if (!readEnd || size == 0) {
+                kind = wordKindOf(group, readEnd);
                 return arena.addUtf8(group.data(), size);
+            }
+#ifdef VEXO_AVX2_MASKS
+            if (g_wideMasks) {
+                char16_t* const out = arena.begin(size + kEntryTextSlack);
+                return arena.finish(decodeTitleWide(group.data(), size, out, readEnd, kind) - out);
+            }
+#endif
+            kind = wordKindOf(group, readEnd);
             char16_t* const out = arena.begin(size + 15);
             return arena.finish(
                 TextArena::decodeUtf8Reading(group.data(), group.data() + size, out, readEnd) - out);
@@ -2297,9 +2399,6 @@ private:
     }
 };
 #endif
-
-// The room decodeEntryText may write past a text's start or end.
-constexpr qsizetype kEntryTextSlack = 128 + kDecodeSlack;
 
 #ifdef VEXO_AVX2_MASKS
 // For each set of eight kept 16-bit lanes (a bit per lane), the shuffle that
@@ -2657,11 +2756,13 @@ public:
     // The items in the order of their entries.
     ItemVector takeItems()
     {
+        m_groups.takeCopyReferences();
         return std::move(m_items);
     }
     // The items regrouped (regroupGenericCategories).
     ItemVector takeRegrouped()
     {
+        m_groups.takeCopyReferences();
         return m_categoryGroups ? m_categoryGroups->regroup(std::move(m_items))
                                 : regroupGenericCategories(std::move(m_items));
     }
@@ -2823,8 +2924,7 @@ private:
         std::construct_at(&item.type, kindText(kind));
 
         if (facts && facts->usable) {
-            facts->category.copyInto(item.category);
-            facts->group.copyInto(item.categoryId.emplace());
+            facts->copyInto(item.category, item.categoryId.emplace());
             if (m_categoryGroups)
                 m_categoryGroups->addShared(item.category, facts->categoryGroup);
         } else {
