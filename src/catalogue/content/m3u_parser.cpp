@@ -2045,17 +2045,18 @@ private:
     [[gnu::noinline]] const GroupFacts& factsApart(const GroupKey& key, Utf8View group, unsigned slot)
     {
         uint32_t found = kFree;
-        if (m_slots.empty()) {
+        uint32_t* place = nullptr;
+        if (m_slotCount == 0) {
             for (uint32_t i = 0; i < uint32_t(m_known.size()); ++i)
                 if (key.same(m_known[i].key)) {
                     found = i;
                     break;
                 }
         } else {
-            found = find(key);
+            found = find(key, place);
         }
         if (found == kFree)
-            found = add(key, group);
+            found = add(key, group, place);
         const GroupFacts& facts = m_known[found].facts;
         m_recent[slot] = { key.first, key.last, key.text.data(), key.text.size(), &facts };
         m_recentKnown |= uint64_t(1) << slot;
@@ -2122,8 +2123,9 @@ private:
 
     // The facts of a group text not seen before, kept after the others
     // (their place returned); once there are more than the short list's,
-    // every group is in the map.
-    uint32_t add(const GroupKey& key, Utf8View group)
+    // every group is in the map, this one at the free slot where its lookup
+    // ended (place: null while there is no map).
+    uint32_t add(const GroupKey& key, Utf8View group, uint32_t* place)
     {
         // A text within the parsed text is read in wide steps.
         const char* readEnd
@@ -2138,36 +2140,50 @@ private:
         m_known.emplace_back(key, group, m_arena, readEnd);
         if (index < kFew)
             return index;
-        if (2 * (index + 1) > uint32_t(m_slots.size()))
+        if (!place || 2 * (index + 1) > m_slotCount)
             placeAll();
         else
-            place(key, index);
+            *place = index;
         return index;
     }
 
-    // The place of the group of key in m_known, kFree when none.
-    uint32_t find(const GroupKey& key) const
+    // The place of the group of key in m_known, kFree when none (place
+    // then the free slot where it would be).
+    uint32_t find(const GroupKey& key, uint32_t*& place)
     {
-        const size_t mask = size_t(m_slots.size()) - 1;
+        const size_t mask = size_t(m_slotCount) - 1;
         for (size_t i = key.hash() & mask;; i = (i + 1) & mask) {
-            const uint32_t slot = m_slots[qsizetype(i)];
-            if (slot == kFree || key.same(m_known[slot].key))
+            const uint32_t slot = m_slots[i];
+            if (slot == kFree) {
+                place = &m_slots[i];
+                return kFree;
+            }
+            if (key.same(m_known[slot].key))
                 return slot;
         }
     }
     void place(const GroupKey& key, uint32_t index)
     {
-        const size_t mask = size_t(m_slots.size()) - 1;
+        const size_t mask = size_t(m_slotCount) - 1;
         size_t i = key.hash() & mask;
-        while (m_slots[qsizetype(i)] != kFree)
+        while (m_slots[i] != kFree)
             i = (i + 1) & mask;
-        m_slots[qsizetype(i)] = index;
+        m_slots[i] = index;
     }
-    // The map made (at first) or made larger, with every group in it.
+    // The map made (at first, in place) or made larger, with every group
+    // in it.
     void placeAll()
     {
-        m_slots.resize(std::max(kFirstSlots, 2 * m_slots.size()));
-        std::fill_n(m_slots.data(), m_slots.size(), kFree);
+        if (m_slotCount == 0) {
+            std::fill_n(m_firstSlots, kFirstSlots, kFree);
+            m_slots = m_firstSlots;
+            m_slotCount = kFirstSlots;
+        } else {
+            m_slotCount *= 2;
+            m_moreSlots = std::make_unique_for_overwrite<uint32_t[]>(m_slotCount);
+            m_slots = m_moreSlots.get();
+            std::fill_n(m_slots, m_slotCount, kFree);
+        }
         for (uint32_t i = 0; i < uint32_t(m_known.size()); ++i)
             place(m_known[i].key, i);
     }
@@ -2197,18 +2213,22 @@ private:
     TextArena& m_arena; // holds the group texts
     const char* m_begin = nullptr;
     const char* m_end = nullptr;
-    // The first groups are looked for one by one, more in the map.
-    static constexpr uint32_t kFew = 8;
+    // The first groups are looked for one by one, more in the map (a list
+    // of one or two groups makes none; the map is cheaper for any more).
+    static constexpr uint32_t kFew = 2;
     static constexpr qsizetype kFirstKnown = 32;
-    static constexpr qsizetype kFirstSlots = 64;
+    static constexpr uint32_t kFirstSlots = 64;
     static constexpr uint32_t kFree = uint32_t(-1);
     // Keys are views into the parsed text. The facts move when the list
     // grows past the room it has in place (a group's facts are looked at
     // only until the next group is looked up).
     QVarLengthArray<KnownGroup, kFirstKnown> m_known;
     // Group text -> its place, open addressing over all groups once there
-    // are more than kFew (empty before).
-    QVarLengthArray<uint32_t, kFirstSlots> m_slots;
+    // are more than kFew (none before): m_firstSlots, then m_moreSlots.
+    uint32_t* m_slots = nullptr;
+    uint32_t m_slotCount = 0;
+    uint32_t m_firstSlots[kFirstSlots];
+    std::unique_ptr<uint32_t[]> m_moreSlots;
     // The groups looked up lately, each at the place recentSlot tells (one
     // that is not yet there, or another one's, is looked up in the list or
     // the map and takes its place). A list mostly goes back and forth among
