@@ -7,6 +7,7 @@
 #include <QScopeGuard>
 #include <QtTest>
 #include <limits>
+#include <map>
 #include <vector>
 
 using namespace vexo;
@@ -49,6 +50,8 @@ private slots:
     void directivesBeforeTheAddress();
     void entriesWithoutAddress();
     void scatteredCategoriesComeOutContiguous();
+    void groupTextsCountEveryCopy_data();
+    void groupTextsCountEveryCopy();
     void attributes_data();
     void attributes();
     void kinds_data();
@@ -426,6 +429,59 @@ void M3uParserTest::scatteredCategoriesComeOutContiguous()
         kNow);
     QCOMPARE(names(items), (QStringList { "a1", "a2", "a3", "b1", "b2", "c1" }));
     QCOMPARE(categories(items), (QStringList { "A", "A", "A", "B", "B", "C" }));
+}
+
+void M3uParserTest::groupTextsCountEveryCopy_data()
+{
+    QTest::addColumn<int>("groups");
+    QTest::addColumn<int>("entries");
+    QTest::newRow("one group") << 1 << 5;
+    QTest::newRow("two groups, short list") << 2 << 9;
+    QTest::newRow("a few groups, long list") << 7 << 40;
+    QTest::newRow("more groups than the first room") << 45 << 200;
+}
+
+// Every item of a group shares the group's text as its category and
+// category id; each storage counts exactly the texts that hold it, so the
+// last one left owns it alone.
+void M3uParserTest::groupTextsCountEveryCopy()
+{
+    QFETCH(int, groups);
+    QFETCH(int, entries);
+    QByteArray text = "#EXTM3U\n";
+    for (int i = 0; i < entries; ++i)
+        text += "#EXTINF:-1 tvg-id=\"c" + QByteArray::number(i) + "\" group-title=\"Group "
+            + QByteArray::number((i * 7) % groups) + "\",Channel " + QByteArray::number(i) + "\nhttp://h/"
+            + QByteArray::number(i) + "\n";
+    for (const bool utf8 : { true, false }) {
+        ItemVector items = utf8 ? parseM3uUtf8(text, kNow) : parseM3u(QString::fromUtf8(text), kNow);
+        QCOMPARE(int(items.size()), entries);
+        for (const ContentItem& it : items) {
+            QVERIFY(it.category.startsWith(u"Group "));
+            QCOMPARE(it.categoryId.value_or(QString()), it.category);
+        }
+        std::map<const void*, int> holders;
+        const auto each = [&](const auto& f) {
+            for (ContentItem& it : items)
+                for (QString* t :
+                    { &it.id, &it.name, &it.streamUrl, &it.category, &*it.categoryId, &it.type })
+                    f(*t);
+        };
+        each([&](QString& t) {
+            if (const auto* d = t.data_ptr().d_ptr())
+                ++holders[d];
+        });
+        each([&](QString& t) {
+            if (const auto* d = t.data_ptr().d_ptr())
+                QCOMPARE(d->ref_.loadRelaxed(), holders[d]);
+        });
+        const QString expected(
+            items.back().category.constData(), items.back().category.size()); // a copy of its own
+        QString last = items.back().category;
+        items.clear();
+        QVERIFY(last.isDetached());
+        QCOMPARE(last, expected);
+    }
 }
 
 void M3uParserTest::attributes_data()

@@ -1573,48 +1573,110 @@ constexpr int kUntoldGroup = -1;
 constexpr int kUntoldUsableGroup = -2;
 
 // Facts about one group text, computed once per distinct group.
+//
+// Every item of a usable group gets its category and category id as copies
+// of the group's texts, parts set in place that count no reference one by
+// one: the group counts its copies, and takeCopyReferences takes the
+// references of them all at once (before the items are handed out or
+// dropped). The group's own reference keeps the texts' storage alive until
+// then.
 struct GroupFacts {
     GroupFacts() = default;
-    // The facts of a group text of arena whose words are of kind. (The
-    // items' copies of texts of the arena take references it took ahead:
-    // no atomic operation each.)
-    GroupFacts(QString text, TextArena& arena, WordKind kind)
-        : group(std::move(text), arena)
-        , category(categoryOf(group, arena, usable, categoryGroup))
+    // The facts of a group text whose words are of kind.
+    GroupFacts(QString text, WordKind kind)
+        : group(std::move(text))
         , words(kind)
     {
+        setCategory();
     }
 
-    // The texts every item of the group copies (SharedText: copies that
-    // count no reference one by one).
-    mutable SharedText group; // the raw group text (the items' categoryId)
+    // The category and the category id of an item of the group (a usable
+    // one), both empty as QString() is.
+    VEXO_INLINE void copyInto(QString& category, QString& categoryId) const
+    {
+        placeParts(category, m_category);
+        const QString::DataPointer& d = group.data_ptr();
+        placeParts(categoryId, { d.d, d.ptr, d.size });
+        ++m_copies;
+    }
+    // The references of the copies made since the last call, taken at once:
+    // from those arena took ahead when its current block holds the text,
+    // else counted on the text in one step.
+    void takeCopyReferences(TextArena& arena) const
+    {
+        const int copies = std::exchange(m_copies, 0);
+        if (copies == 0)
+            return;
+        if (m_categoryIsGroup) {
+            refer(arena, group, 2 * copies);
+        } else {
+            refer(arena, group, copies);
+            refer(arena, m_name, copies);
+        }
+    }
+
+    QString group; // the raw group text (the items' categoryId)
     bool usable = false;
     // Its items' group in CategoryGroups once told, kUntoldGroup or
-    // kUntoldUsableGroup before (set up before category, which tells it).
+    // kUntoldUsableGroup before.
     mutable int categoryGroup = kUntoldGroup;
-    mutable SharedText category; // for a usable group
     WordKind words = WordKind::none;
 
 private:
-    // The category of the group, usable set when it has one; a category
-    // that is the group text itself is a copy of it (and known to be
-    // usable: told to categoryGroup).
-    static SharedText categoryOf(SharedText& group, TextArena& arena, bool& usable, int& categoryGroup)
+    struct Parts {
+        QTypedArrayData<char16_t>* d = nullptr;
+        char16_t* ptr = nullptr;
+        qsizetype size = 0;
+    };
+    static void placeParts(QString& text, const Parts& parts)
     {
-        QString name;
-        switch (m3u_naming::categoryOfGroup(group.text(), name)) {
+        QString::DataPointer& to = text.data_ptr();
+        Q_ASSERT(!to.d_ptr() && !to.data());
+        to.d = parts.d;
+        to.ptr = parts.ptr;
+        to.size = parts.size;
+    }
+    static void refer(TextArena& arena, const QString& text, int count)
+    {
+        QTypedArrayData<char16_t>* const d = text.data_ptr().d;
+        if (!d) // static or empty: copies count nothing
+            return;
+        if (count <= kLentAtMost && arena.holds(text))
+            arena.lendReferences(count);
+        else
+            d->ref_.fetchAndAddRelaxed(count);
+    }
+    // The category of the group, usable set when it has one; a category
+    // that is the group text itself shares its storage (and is known to be
+    // usable: told to categoryGroup).
+    void setCategory()
+    {
+        switch (m3u_naming::categoryOfGroup(group, m_name)) {
         case m3u_naming::GroupCategory::unusable:
-            return SharedText();
-        case m3u_naming::GroupCategory::group:
+            return;
+        case m3u_naming::GroupCategory::group: {
             usable = true;
             categoryGroup = kUntoldUsableGroup;
-            return SharedText(group.copy(), arena);
+            m_categoryIsGroup = true;
+            const QString::DataPointer& d = group.data_ptr();
+            m_category = { d.d, d.ptr, d.size };
+            return;
+        }
         case m3u_naming::GroupCategory::other:
             break;
         }
         usable = true;
-        return SharedText(std::move(name), arena);
+        const QString::DataPointer& d = m_name.data_ptr();
+        m_category = { d.d, d.ptr, d.size };
     }
+
+    // The most references lent by the arena at once (it takes more ahead
+    // a batch at a time).
+    static constexpr int kLentAtMost = 1 << 12;
+    QString m_name; // the category when it is another text than the group's
+    Parts m_category; // the category's storage (group's or m_name's)
+    mutable int m_copies = 0; // copies whose references are not taken yet
+    bool m_categoryIsGroup = false;
 };
 
 bool sameText(const QString& a, const QString& b)
@@ -1905,6 +1967,14 @@ struct GroupKey {
     }
 };
 
+// The room decodeEntryText may write past a text's start or end.
+constexpr qsizetype kEntryTextSlack = 128 + kDecodeSlack;
+
+#ifdef VEXO_AVX2_MASKS
+__attribute__((target("avx2"))) char16_t* decodeTitleWide(
+    const char* p, qsizetype size, char16_t* out, const char* readEnd, WordKind& kind);
+#endif
+
 // Per-parse cache of the facts of each distinct group text. The first few
 // groups are looked up in a short list (a small playlist needs no map).
 class GroupTable {
@@ -1929,6 +1999,26 @@ public:
     explicit GroupTable(TextArena& arena)
         : m_arena(arena)
     {
+    }
+    // (The arena outlives the table, and the items it gave texts to outlive
+    // it: the references of their copies are taken here if they were not
+    // yet, and the groups' own ones go back to the arena.)
+    ~GroupTable()
+    {
+        for (KnownGroup& known : m_known) {
+            known.facts.takeCopyReferences(m_arena);
+            m_arena.release(known.facts.group);
+        }
+    }
+    GroupTable(const GroupTable&) = delete;
+    GroupTable& operator=(const GroupTable&) = delete;
+
+    // The references of the copies of the groups' texts given to items so
+    // far (GroupFacts::copyInto), taken before the items go anywhere else.
+    void takeCopyReferences()
+    {
+        for (const KnownGroup& known : m_known)
+            known.facts.takeCopyReferences(m_arena);
     }
 
     // The text the keys mostly point into: a short key within it is read in
@@ -1955,17 +2045,18 @@ private:
     [[gnu::noinline]] const GroupFacts& factsApart(const GroupKey& key, Utf8View group, unsigned slot)
     {
         uint32_t found = kFree;
-        if (m_slots.empty()) {
+        uint32_t* place = nullptr;
+        if (m_slotCount == 0) {
             for (uint32_t i = 0; i < uint32_t(m_known.size()); ++i)
                 if (key.same(m_known[i].key)) {
                     found = i;
                     break;
                 }
         } else {
-            found = find(key);
+            found = find(key, place);
         }
         if (found == kFree)
-            found = add(key, group);
+            found = add(key, group, place);
         const GroupFacts& facts = m_known[found].facts;
         m_recent[slot] = { key.first, key.last, key.text.data(), key.text.size(), &facts };
         m_recentKnown |= uint64_t(1) << slot;
@@ -1999,17 +2090,29 @@ private:
         // (Made in place: no text is moved on the way.)
         static GroupFacts factsOf(Utf8View group, TextArena& arena, const char* readEnd)
         {
-            return GroupFacts(textOf(group, arena, readEnd), arena, wordKindOf(group, readEnd));
+            WordKind kind;
+            QString text = textOf(group, arena, readEnd, kind);
+            return GroupFacts(std::move(text), kind);
         }
-        // The group text in the arena. One within the parsed text (readEnd
-        // its end) is read sixteen bytes at a time with what follows it, in
-        // room for the units that may be written past its end: a short
-        // ASCII text is one step.
-        static QString textOf(Utf8View group, TextArena& arena, const char* readEnd)
+        // The group text in the arena and the kind its words tell. One
+        // within the parsed text (readEnd its end) is read in wide steps
+        // with what follows it, in room for the units that may be written
+        // past its end: a short ASCII text is one step, its words looked
+        // for in the same bytes (as a title's are).
+        static QString textOf(Utf8View group, TextArena& arena, const char* readEnd, WordKind& kind)
         {
             const auto size = qsizetype(group.size());
-            if (!readEnd || size == 0)
+            if (!readEnd || size == 0) {
+                kind = wordKindOf(group, readEnd);
                 return arena.addUtf8(group.data(), size);
+            }
+#ifdef VEXO_AVX2_MASKS
+            if (g_wideMasks) {
+                char16_t* const out = arena.begin(size + kEntryTextSlack);
+                return arena.finish(decodeTitleWide(group.data(), size, out, readEnd, kind) - out);
+            }
+#endif
+            kind = wordKindOf(group, readEnd);
             char16_t* const out = arena.begin(size + 15);
             return arena.finish(
                 TextArena::decodeUtf8Reading(group.data(), group.data() + size, out, readEnd) - out);
@@ -2020,8 +2123,9 @@ private:
 
     // The facts of a group text not seen before, kept after the others
     // (their place returned); once there are more than the short list's,
-    // every group is in the map.
-    uint32_t add(const GroupKey& key, Utf8View group)
+    // every group is in the map, this one at the free slot where its lookup
+    // ended (place: null while there is no map).
+    uint32_t add(const GroupKey& key, Utf8View group, uint32_t* place)
     {
         // A text within the parsed text is read in wide steps.
         const char* readEnd
@@ -2036,36 +2140,50 @@ private:
         m_known.emplace_back(key, group, m_arena, readEnd);
         if (index < kFew)
             return index;
-        if (2 * (index + 1) > uint32_t(m_slots.size()))
+        if (!place || 2 * (index + 1) > m_slotCount)
             placeAll();
         else
-            place(key, index);
+            *place = index;
         return index;
     }
 
-    // The place of the group of key in m_known, kFree when none.
-    uint32_t find(const GroupKey& key) const
+    // The place of the group of key in m_known, kFree when none (place
+    // then the free slot where it would be).
+    uint32_t find(const GroupKey& key, uint32_t*& place)
     {
-        const size_t mask = size_t(m_slots.size()) - 1;
+        const size_t mask = size_t(m_slotCount) - 1;
         for (size_t i = key.hash() & mask;; i = (i + 1) & mask) {
-            const uint32_t slot = m_slots[qsizetype(i)];
-            if (slot == kFree || key.same(m_known[slot].key))
+            const uint32_t slot = m_slots[i];
+            if (slot == kFree) {
+                place = &m_slots[i];
+                return kFree;
+            }
+            if (key.same(m_known[slot].key))
                 return slot;
         }
     }
     void place(const GroupKey& key, uint32_t index)
     {
-        const size_t mask = size_t(m_slots.size()) - 1;
+        const size_t mask = size_t(m_slotCount) - 1;
         size_t i = key.hash() & mask;
-        while (m_slots[qsizetype(i)] != kFree)
+        while (m_slots[i] != kFree)
             i = (i + 1) & mask;
-        m_slots[qsizetype(i)] = index;
+        m_slots[i] = index;
     }
-    // The map made (at first) or made larger, with every group in it.
+    // The map made (at first, in place) or made larger, with every group
+    // in it.
     void placeAll()
     {
-        m_slots.resize(std::max(kFirstSlots, 2 * m_slots.size()));
-        std::fill_n(m_slots.data(), m_slots.size(), kFree);
+        if (m_slotCount == 0) {
+            std::fill_n(m_firstSlots, kFirstSlots, kFree);
+            m_slots = m_firstSlots;
+            m_slotCount = kFirstSlots;
+        } else {
+            m_slotCount *= 2;
+            m_moreSlots = std::make_unique_for_overwrite<uint32_t[]>(m_slotCount);
+            m_slots = m_moreSlots.get();
+            std::fill_n(m_slots, m_slotCount, kFree);
+        }
         for (uint32_t i = 0; i < uint32_t(m_known.size()); ++i)
             place(m_known[i].key, i);
     }
@@ -2095,18 +2213,22 @@ private:
     TextArena& m_arena; // holds the group texts
     const char* m_begin = nullptr;
     const char* m_end = nullptr;
-    // The first groups are looked for one by one, more in the map.
-    static constexpr uint32_t kFew = 8;
+    // The first groups are looked for one by one, more in the map (a list
+    // of one or two groups makes none; the map is cheaper for any more).
+    static constexpr uint32_t kFew = 2;
     static constexpr qsizetype kFirstKnown = 32;
-    static constexpr qsizetype kFirstSlots = 64;
+    static constexpr uint32_t kFirstSlots = 64;
     static constexpr uint32_t kFree = uint32_t(-1);
     // Keys are views into the parsed text. The facts move when the list
     // grows past the room it has in place (a group's facts are looked at
     // only until the next group is looked up).
     QVarLengthArray<KnownGroup, kFirstKnown> m_known;
     // Group text -> its place, open addressing over all groups once there
-    // are more than kFew (empty before).
-    QVarLengthArray<uint32_t, kFirstSlots> m_slots;
+    // are more than kFew (none before): m_firstSlots, then m_moreSlots.
+    uint32_t* m_slots = nullptr;
+    uint32_t m_slotCount = 0;
+    uint32_t m_firstSlots[kFirstSlots];
+    std::unique_ptr<uint32_t[]> m_moreSlots;
     // The groups looked up lately, each at the place recentSlot tells (one
     // that is not yet there, or another one's, is looked up in the list or
     // the map and takes its place). A list mostly goes back and forth among
@@ -2297,9 +2419,6 @@ private:
     }
 };
 #endif
-
-// The room decodeEntryText may write past a text's start or end.
-constexpr qsizetype kEntryTextSlack = 128 + kDecodeSlack;
 
 #ifdef VEXO_AVX2_MASKS
 // For each set of eight kept 16-bit lanes (a bit per lane), the shuffle that
@@ -2690,11 +2809,13 @@ public:
     // The items in the order of their entries.
     ItemVector takeItems()
     {
+        m_groups.takeCopyReferences();
         return std::move(m_items);
     }
     // The items regrouped (regroupGenericCategories).
     ItemVector takeRegrouped()
     {
+        m_groups.takeCopyReferences();
         return m_categoryGroups ? m_categoryGroups->regroup(std::move(m_items))
                                 : regroupGenericCategories(std::move(m_items));
     }
@@ -2856,8 +2977,7 @@ private:
         std::construct_at(&item.type, kindText(kind));
 
         if (facts && facts->usable) {
-            facts->category.copyInto(item.category);
-            facts->group.copyInto(item.categoryId.emplace());
+            facts->copyInto(item.category, item.categoryId.emplace());
             if (m_categoryGroups)
                 m_categoryGroups->addShared(item.category, facts->categoryGroup);
         } else {
