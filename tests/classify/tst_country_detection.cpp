@@ -118,10 +118,11 @@ AsciiNameScan plainAsciiScan(QStringView lower)
             }
     static const QRegularExpression delimiters(u"[|\\[(:]"_qs);
     want.delimiter = lower.toString().contains(delimiters);
-    // The delimiters below 128 that a letter or a blank follows.
+    // The delimiters below 128 that blanks, two to four letters, blanks and
+    // a close delimiter follow.
+    static const QRegularExpression codeAfter(u"^[\\t-\\r ]*[a-z]{2,4}[\\t-\\r ]*[|\\]):]"_qs);
     for (qsizetype i = 0; i + 1 < lower.size() && i < 128; ++i) {
-        const char16_t next = lower[i + 1].unicode();
-        if (u"|[(:"_qs.contains(lower[i]) && ((next >= u'a' && next <= u'z') || isEcmaSpace(next)))
+        if (u"|[(:"_qs.contains(lower[i]) && codeAfter.match(lower.sliced(i + 1)).hasMatch())
             want.delimiterPlaces[i >> 6] |= std::uint64_t(1) << (i & 63);
     }
     return want;
@@ -729,7 +730,9 @@ private slots:
             u"ENG|fra"_qs, u"news sport kids"_qs, u"kids news"_qs, u"latin america"_qs, u"south american"_qs,
             u"ex-yu balkan"_qs, u"Sport channel"_qs, u"News channel"_qs, u"FR: Canal+ Sport HD"_qs,
             u"Test Channel"_qs, u"UK | BBC One"_qs, u"  bein sports 1  "_qs, u"docs.movies"_qs,
-            QString(u"arabic sport "_qs).repeated(20) };
+            u"sky (720p) [not 24/7]"_qs, u"sky [geo-blocked]"_qs, u"sky ( eng )"_qs, u"sky [\teng\t]"_qs,
+            u"sky [abcde]"_qs, u"sky [a]"_qs, u"sky [eng"_qs, u"sky [eng "_qs, u"x|ab|cd|"_qs, u"(ab:cd)"_qs,
+            u"sky [eng)"_qs, u"sky [e7g]"_qs, QString(u"arabic sport "_qs).repeated(20) };
         for (const QString& n : names)
             QTest::newRow(qPrintable(u'"' + n.left(40) + u'"')) << n;
     }

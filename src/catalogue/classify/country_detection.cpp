@@ -840,14 +840,14 @@ int delimitedTokenIndex(const Tables& t, QStringView s)
 }
 
 // delimitedTokenIndex of a text of at most 128 units (in the form Folded
-// tells) whose open delimiters that a capital or a blank follows stand at
-// the places of the bits (with others, which are passed over).
+// tells) whose open delimiters where a code may stand (as
+// AsciiNameScan::delimiterPlaces tells them) are at the places of the bits:
+// at the others the search finds nothing and consumes only the delimiter.
 template <bool Folded>
 int delimitedTokenIndexAt(const Tables& t, QStringView s, const std::uint64_t (&places)[2])
 {
     Q_ASSERT(s.size() <= 128);
     const qsizetype n = s.size();
-    const auto* d = reinterpret_cast<const char16_t*>(s.data());
     // The open delimiters in order, each from p on (past what a search
     // consumed).
     qsizetype p = 0;
@@ -858,13 +858,6 @@ int delimitedTokenIndexAt(const Tables& t, QStringView s, const std::uint64_t (&
                 return -1;
             if (i < p)
                 continue;
-            // Most delimiters are followed by neither a capital nor a blank
-            // ("(720p)"): no code stands there.
-            if (i + 1 < n) {
-                const char16_t next = d[i + 1];
-                if (!isCapitalIn<Folded>(next) && !isEcmaSpace(next))
-                    continue;
-            }
             if (int code = codeAtDelimiter<Folded>(t, s, i, p); code >= 0)
                 return code;
         }
