@@ -691,6 +691,15 @@ template <bool Folded> [[gnu::noinline]] int prefixIndexOfForm(const Tables& t, 
     }
 }
 
+// isEcmaSpace without a call (the quick start steps then call nothing).
+[[gnu::always_inline]] inline bool isBlankInline(char16_t c)
+{
+    if (c < 0x80)
+        return c == u' ' || char16_t(c - 0x09) <= 0x0D - 0x09;
+    return c == 0xA0 || c == 0x1680 || char16_t(c - 0x2000) <= 0x0A || c == 0x2028 || c == 0x2029
+        || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+}
+
 [[gnu::always_inline]] inline bool isStartSeparator(char16_t c)
 {
     return c == u':' || c == u'-' || c == u'|' || c == u'_';
@@ -759,7 +768,7 @@ template <bool Folded>
     if (run > 4)
         return -1;
     qsizetype k = run;
-    while (k < n && isEcmaSpace(d[k]))
+    while (k < n && isBlankInline(d[k]))
         ++k;
     // (Blanks alone after the run are trimmed off: nothing follows it.)
     if (k == n)
@@ -788,9 +797,8 @@ template <bool Folded> inline int quickPrefixIndex(const Tables& t, QStringView 
         const char16_t first = upperUnitIn<Folded>(d[0]);
         if (first >= 0x60) {
             // No capital, bracket or ASCII blank; most such names begin
-            // with no other blank either (the blanks outside ASCII are
-            // U+00A0 and from U+1680 on).
-            if (first != 0xA0 && (first < 0x1680 || !isEcmaSpaceAbove7F(first)))
+            // with no other blank either.
+            if (!isBlankInline(first))
                 return -1;
         } else if (char16_t(first - u'A') < 26) {
             const char16_t second = upperUnitIn<Folded>(d[1]);
