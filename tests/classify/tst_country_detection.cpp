@@ -508,6 +508,18 @@ private slots:
         QCOMPARE(scriptCountryCode(u"中文 한국 עברית").value_or(QString()), u"IL"_qs);
     }
 
+    // The blanks of the name rules are ECMAScript's white space and line
+    // terminators, unit by unit over all 65,536.
+    void blanksAreEcmaScriptWhiteSpace()
+    {
+        const QList<char16_t> blanks { 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0xA0, 0x1680, 0x2000, 0x2001,
+            0x2002, 0x2003, 0x2004, 0x2005, 0x2006, 0x2007, 0x2008, 0x2009, 0x200A, 0x2028, 0x2029, 0x202F,
+            0x205F, 0x3000, 0xFEFF };
+        for (unsigned u = 0; u <= 0xFFFF; ++u)
+            QVERIFY2(
+                isEcmaSpace(char16_t(u)) == blanks.contains(char16_t(u)), qPrintable(QString::number(u, 16)));
+    }
+
     // The keyword match, found through its index, against every keyword of
     // the table tried at every place of the text in table order (the
     // highest weight wins, then the longest keyword, then the first found).

@@ -691,18 +691,25 @@ template <bool Folded> [[gnu::noinline]] int prefixIndexOfForm(const Tables& t, 
     }
 }
 
-// isEcmaSpace without a call (the quick start steps then call nothing).
+// isEcmaSpace without a call (the quick start steps then call nothing),
+// the ASCII blanks by a mask.
 [[gnu::always_inline]] inline bool isBlankInline(char16_t c)
 {
-    if (c < 0x80)
-        return c == u' ' || char16_t(c - 0x09) <= 0x0D - 0x09;
+    constexpr std::uint64_t kAsciiBlanks = std::uint64_t(1) << u' ' | std::uint64_t(0x1F) << 0x09;
+    if (c < 0x40)
+        return (kAsciiBlanks >> c) & 1;
+    if (c < 0xA0)
+        return false;
     return c == 0xA0 || c == 0x1680 || char16_t(c - 0x2000) <= 0x0A || c == 0x2028 || c == 0x2029
         || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
 }
 
+// ":", "-", "|" or "_" (the first three by a mask from "-").
 [[gnu::always_inline]] inline bool isStartSeparator(char16_t c)
 {
-    return c == u':' || c == u'-' || c == u'|' || c == u'_';
+    constexpr std::uint64_t kFromDash
+        = std::uint64_t(1) << (u':' - u'-') | std::uint64_t(1) << 0 | std::uint64_t(1) << (u'_' - u'-');
+    return c == u'|' || (char16_t(c - u'-') < 64 && ((kFromDash >> (c - u'-')) & 1));
 }
 
 // The code of a run of two to four capitals (packed) at the start of a
