@@ -118,10 +118,11 @@ AsciiNameScan plainAsciiScan(QStringView lower)
             }
     static const QRegularExpression delimiters(u"[|\\[(:]"_qs);
     want.delimiter = lower.toString().contains(delimiters);
-    // The delimiters below 128 that a letter or a blank follows.
+    // The delimiters below 128 that blanks, two to four letters, blanks and
+    // a close delimiter follow.
+    static const QRegularExpression codeAfter(u"^[\\t-\\r ]*[a-z]{2,4}[\\t-\\r ]*[|\\]):]"_qs);
     for (qsizetype i = 0; i + 1 < lower.size() && i < 128; ++i) {
-        const char16_t next = lower[i + 1].unicode();
-        if (u"|[(:"_qs.contains(lower[i]) && ((next >= u'a' && next <= u'z') || isEcmaSpace(next)))
+        if (u"|[(:"_qs.contains(lower[i]) && codeAfter.match(lower.sliced(i + 1)).hasMatch())
             want.delimiterPlaces[i >> 6] |= std::uint64_t(1) << (i & 63);
     }
     return want;
@@ -507,6 +508,18 @@ private slots:
         QCOMPARE(scriptCountryCode(u"中文 한국 עברית").value_or(QString()), u"IL"_qs);
     }
 
+    // The blanks of the name rules are ECMAScript's white space and line
+    // terminators, unit by unit over all 65,536.
+    void blanksAreEcmaScriptWhiteSpace()
+    {
+        const QList<char16_t> blanks { 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0xA0, 0x1680, 0x2000, 0x2001,
+            0x2002, 0x2003, 0x2004, 0x2005, 0x2006, 0x2007, 0x2008, 0x2009, 0x200A, 0x2028, 0x2029, 0x202F,
+            0x205F, 0x3000, 0xFEFF };
+        for (unsigned u = 0; u <= 0xFFFF; ++u)
+            QVERIFY2(
+                isEcmaSpace(char16_t(u)) == blanks.contains(char16_t(u)), qPrintable(QString::number(u, 16)));
+    }
+
     // The keyword match, found through its index, against every keyword of
     // the table tried at every place of the text in table order (the
     // highest weight wins, then the longest keyword, then the first found).
@@ -729,7 +742,9 @@ private slots:
             u"ENG|fra"_qs, u"news sport kids"_qs, u"kids news"_qs, u"latin america"_qs, u"south american"_qs,
             u"ex-yu balkan"_qs, u"Sport channel"_qs, u"News channel"_qs, u"FR: Canal+ Sport HD"_qs,
             u"Test Channel"_qs, u"UK | BBC One"_qs, u"  bein sports 1  "_qs, u"docs.movies"_qs,
-            QString(u"arabic sport "_qs).repeated(20) };
+            u"sky (720p) [not 24/7]"_qs, u"sky [geo-blocked]"_qs, u"sky ( eng )"_qs, u"sky [\teng\t]"_qs,
+            u"sky [abcde]"_qs, u"sky [a]"_qs, u"sky [eng"_qs, u"sky [eng "_qs, u"x|ab|cd|"_qs, u"(ab:cd)"_qs,
+            u"sky [eng)"_qs, u"sky [e7g]"_qs, QString(u"arabic sport "_qs).repeated(20) };
         for (const QString& n : names)
             QTest::newRow(qPrintable(u'"' + n.left(40) + u'"')) << n;
     }

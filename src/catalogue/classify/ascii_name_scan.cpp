@@ -465,10 +465,33 @@ template <bool Other> struct Found {
     [[gnu::always_inline]] void delimiterAt(qsizetype i)
     {
         delimiter = true;
-        // Only before a letter or a blank can a code follow.
-        if (i < 128 && i + 1 < n) {
-            const char16_t next = lower[i + 1];
-            if (char16_t(next - u'a') < 26 || isEcmaSpace(next))
+        // Only before a letter or a blank can a code follow (most delimiters
+        // are followed by neither: "(720p)").
+        if (i >= 128 || i + 1 >= n)
+            return;
+        const char16_t next = lower[i + 1];
+        if (char16_t(next - u'a') < 26 || isEcmaSpace(next))
+            codeMayFollow(i);
+    }
+    // A delimiter at i that a letter or a blank follows: its place is kept
+    // where blanks, two to four letters, blanks and a close delimiter follow
+    // it (the form of a code between delimiters; "[Not 24/7]" is none).
+    [[gnu::noinline]] void codeMayFollow(qsizetype i)
+    {
+        qsizetype a = i + 1;
+        while (a < n && isEcmaSpace(lower[a]))
+            ++a;
+        qsizetype run = 0;
+        while (a + run < n && run < 5 && char16_t(lower[a + run] - u'a') < 26)
+            ++run;
+        if (run < 2 || run > 4)
+            return;
+        qsizetype b = a + run;
+        while (b < n && isEcmaSpace(lower[b]))
+            ++b;
+        if (b < n) {
+            const char16_t c = lower[b];
+            if (c == u'|' || c == u']' || c == u')' || c == u':')
                 places[i >> 6] |= std::uint64_t(1) << (i & 63);
         }
     }

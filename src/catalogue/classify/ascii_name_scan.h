@@ -37,8 +37,9 @@ struct AsciiNameScan {
     // Whether the name holds one of the delimiters a code may stand between
     // ("|", "[", "(" or ":").
     bool delimiter = false;
-    // The places below 128 of those delimiters that a letter or a blank
-    // follows (where a code may begin after them), as bits.
+    // The places below 128 of those delimiters where a code may stand after
+    // them (blanks, two to four letters, blanks and one of the close
+    // delimiters "|", "]", ")" or ":"), as bits.
     std::uint64_t delimiterPlaces[2] = {};
 };
 

@@ -66,15 +66,14 @@ public:
             grow();
         place(key, value);
     }
+    // (A free slot holds -1: key 0, which no token packs to, finds one.)
     [[gnu::always_inline]] int value(std::uint64_t key) const
     {
-        if (key == 0 || m_slots.empty())
-            return -1;
-        const size_t mask = m_slots.size() - 1;
-        for (size_t i = slotOf(key, mask);; i = (i + 1) & mask) {
-            if (m_slots[i].key == key)
-                return m_slots[i].value;
-            if (m_slots[i].key == 0)
+        const Slot* const table = m_slots.data();
+        for (size_t i = slotOf(key, m_mask);; i = (i + 1) & m_mask) {
+            if (table[i].key == key)
+                return table[i].value;
+            if (table[i].key == 0)
                 return -1;
         }
     }
@@ -100,14 +99,16 @@ private:
     }
     void grow()
     {
-        std::vector<Slot> old(std::max<size_t>(64, m_slots.size() * 2));
+        std::vector<Slot> old(m_slots.size() * 2);
         old.swap(m_slots);
+        m_mask = m_slots.size() - 1;
         m_used = 0;
         for (const Slot& slot : old)
             if (slot.key != 0)
                 place(slot.key, slot.value);
     }
-    std::vector<Slot> m_slots;
+    std::vector<Slot> m_slots = std::vector<Slot>(64);
+    size_t m_mask = 63;
     size_t m_used = 0;
 };
 
@@ -196,6 +197,11 @@ struct Tables {
     int tokenIndexKeys = 0;
     std::vector<bool> arabicWorldByCode;
     PackedMap safeTwoLetter; // packed code -> 1
+    // The code tokens of two to four units as a code at the start of a name
+    // (packed token -> code index), kBeforeBlank set where one stands there
+    // before a blank too: of three units or more, or a safe two-letter code.
+    PackedMap startCodes;
+    static constexpr int kBeforeBlank = 1 << 16, kCodeIndex = kBeforeBlank - 1;
 
     Tables()
     {
@@ -324,6 +330,13 @@ struct Tables {
         }
         for (const QString& s : kSafeTwoLetter)
             safeTwoLetter.insert(packToken(s), 1);
+        Q_ASSERT(codes.size() <= kCodeIndex);
+        for (const QString& t : order)
+            if (t.size() >= 2 && t.size() <= 4) {
+                const std::uint64_t key = packToken(t);
+                const bool beforeBlank = t.size() >= 3 || safeTwoLetter.value(key) > 0;
+                startCodes.insert(key, tokenCodes.value(key) | (beforeBlank ? kBeforeBlank : 0));
+            }
         for (char16_t a = 0; a < 128; ++a) {
             auto it = tokenIndex.constFind(a);
             if (it == tokenIndex.constEnd())
@@ -678,6 +691,42 @@ template <bool Folded> [[gnu::noinline]] int prefixIndexOfForm(const Tables& t, 
     }
 }
 
+// isEcmaSpace without a call (the quick start steps then call nothing),
+// the ASCII blanks by a mask.
+[[gnu::always_inline]] inline bool isBlankInline(char16_t c)
+{
+    constexpr std::uint64_t kAsciiBlanks = std::uint64_t(1) << u' ' | std::uint64_t(0x1F) << 0x09;
+    if (c < 0x40)
+        return (kAsciiBlanks >> c) & 1;
+    if (c < 0xA0)
+        return false;
+    return c == 0xA0 || c == 0x1680 || char16_t(c - 0x2000) <= 0x0A || c == 0x2028 || c == 0x2029
+        || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+}
+
+// ":", "-", "|" or "_" (the first three by a mask from "-").
+[[gnu::always_inline]] inline bool isStartSeparator(char16_t c)
+{
+    constexpr std::uint64_t kFromDash
+        = std::uint64_t(1) << (u':' - u'-') | std::uint64_t(1) << 0 | std::uint64_t(1) << (u'_' - u'-');
+    return c == u'|' || (char16_t(c - u'-') < 64 && ((kFromDash >> (c - u'-')) & 1));
+}
+
+// The code of a run of two to four capitals (packed) at the start of a
+// name: before a separator (after blanks) any code token's, before a blank
+// that of a long one or a safe two-letter one, none when nothing but the
+// run's end follows (noBlank: the run is followed by neither).
+[[gnu::always_inline]] inline int startCodeOf(
+    const Tables& t, std::uint64_t key, bool separator, bool noBlank)
+{
+    if (!separator && noBlank)
+        return -1;
+    const int v = t.startCodes.value(key);
+    if (v < 0)
+        return -1;
+    return separator || (v & Tables::kBeforeBlank) ? v & Tables::kCodeIndex : -1;
+}
+
 // prefixIndex of s (in the form Folded tells), without the trimming and
 // decoration steps for a text that begins with neither a decoration nor a
 // bracket.
@@ -710,16 +759,7 @@ template <bool Folded> [[gnu::noinline]] int prefixIndexOfPlainStart(const Table
     qsizetype k = a + run;
     while (k < b && isEcmaSpace(d[k]))
         ++k;
-    if (k < b && (d[k] == u':' || d[k] == u'-' || d[k] == u'|' || d[k] == u'_')) {
-        if (int c = t.tokenCodes.value(key); c >= 0)
-            return c;
-    }
-    // A code before a blank: a long one, or a two-letter one of the safe ones.
-    if (k == a + run)
-        return -1;
-    if (run >= 3)
-        return t.tokenCodes.value(key);
-    return t.safeTwoLetter.value(key) > 0 ? t.tokenCodes.value(key) : -1;
+    return startCodeOf(t, key, k < b && isStartSeparator(d[k]), k == a + run);
 }
 
 // prefixIndexOfPlainStart of a text of n units (in the form Folded tells)
@@ -735,21 +775,15 @@ template <bool Folded>
     if (run > 4)
         return -1;
     qsizetype k = run;
-    while (k < n && isEcmaSpace(d[k]))
+    while (k < n && isBlankInline(d[k]))
         ++k;
     // (Blanks alone after the run are trimmed off: nothing follows it.)
     if (k == n)
         return -1;
-    const std::uint64_t key = packedRun<Folded>(d, run);
-    if (d[k] == u':' || d[k] == u'-' || d[k] == u'|' || d[k] == u'_') {
-        if (int c = t.tokenCodes.value(key); c >= 0)
-            return c;
-    }
-    if (k == run)
+    const bool separator = isStartSeparator(d[k]);
+    if (!separator && k == run)
         return -1;
-    if (run >= 3)
-        return t.tokenCodes.value(key);
-    return t.safeTwoLetter.value(key) > 0 ? t.tokenCodes.value(key) : -1;
+    return startCodeOf(t, packedRun<Folded>(d, run), separator, false);
 }
 
 // prefixIndex of a text in the form Folded tells, without a call for most
@@ -771,7 +805,7 @@ template <bool Folded> inline int quickPrefixIndex(const Tables& t, QStringView 
         if (first >= 0x60) {
             // No capital, bracket or ASCII blank; most such names begin
             // with no other blank either.
-            if (first < 0xA0 || !isEcmaSpaceAbove7F(first))
+            if (!isBlankInline(first))
                 return -1;
         } else if (char16_t(first - u'A') < 26) {
             const char16_t second = upperUnitIn<Folded>(d[1]);
@@ -840,14 +874,14 @@ int delimitedTokenIndex(const Tables& t, QStringView s)
 }
 
 // delimitedTokenIndex of a text of at most 128 units (in the form Folded
-// tells) whose open delimiters that a capital or a blank follows stand at
-// the places of the bits (with others, which are passed over).
+// tells) whose open delimiters where a code may stand (as
+// AsciiNameScan::delimiterPlaces tells them) are at the places of the bits:
+// at the others the search finds nothing and consumes only the delimiter.
 template <bool Folded>
 int delimitedTokenIndexAt(const Tables& t, QStringView s, const std::uint64_t (&places)[2])
 {
     Q_ASSERT(s.size() <= 128);
     const qsizetype n = s.size();
-    const auto* d = reinterpret_cast<const char16_t*>(s.data());
     // The open delimiters in order, each from p on (past what a search
     // consumed).
     qsizetype p = 0;
@@ -858,13 +892,6 @@ int delimitedTokenIndexAt(const Tables& t, QStringView s, const std::uint64_t (&
                 return -1;
             if (i < p)
                 continue;
-            // Most delimiters are followed by neither a capital nor a blank
-            // ("(720p)"): no code stands there.
-            if (i + 1 < n) {
-                const char16_t next = d[i + 1];
-                if (!isCapitalIn<Folded>(next) && !isEcmaSpace(next))
-                    continue;
-            }
             if (int code = codeAtDelimiter<Folded>(t, s, i, p); code >= 0)
                 return code;
         }

@@ -12,8 +12,8 @@ constexpr bool isWordChar(char16_t c)
         || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7);
 }
 
-// White space as ECMAScript's \s sees it: the ASCII blanks inline, the
-// others (none below U+00A0) in a call.
+// White space as ECMAScript's \s sees it: the ASCII blanks inline (by a
+// mask), the others (none below U+00A0) in a call.
 constexpr bool isEcmaSpaceAbove7F(char16_t c)
 {
     return c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029
@@ -21,8 +21,9 @@ constexpr bool isEcmaSpaceAbove7F(char16_t c)
 }
 [[gnu::always_inline]] constexpr bool isEcmaSpace(char16_t c)
 {
-    if (c < 0x80)
-        return c == u' ' || char16_t(c - 0x09) <= 0x0D - 0x09;
+    constexpr unsigned long long kAsciiBlanks = 1ull << u' ' | 0x1Full << 0x09;
+    if (c < 0x40)
+        return (kAsciiBlanks >> c) & 1;
     return c >= 0xA0 && isEcmaSpaceAbove7F(c);
 }
 
