@@ -4,7 +4,6 @@
 #include "catalogue/content/m3u_parser_paths.h"
 #include "support/corpus.h"
 
-#include <QScopeGuard>
 #include <QtTest>
 #include <limits>
 #include <map>
@@ -14,6 +13,21 @@ using namespace vexo;
 
 namespace {
 constexpr qint64 kNow = 1767225600123;
+
+// The name and id of the item of each address http://h/<i>: names[i] and
+// ids[i] (the regroup may have moved the items).
+void expectNamesAndIdsByAddress(const ItemVector& items, const QStringList& names, const QStringList& ids)
+{
+    QMap<QString, const ContentItem*> by;
+    for (const auto& it : items)
+        by[it.streamUrl] = &it;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const ContentItem* it = by.value(QStringLiteral("http://h/") + QString::number(i));
+        QVERIFY(it);
+        QCOMPARE(it->name, names[i]);
+        QCOMPARE(it->id, ids[i]);
+    }
+}
 
 QStringList names(const ItemVector& items)
 {
@@ -287,15 +301,7 @@ void M3uParserTest::titlesOfTwoByteLetters()
             }
     const ItemVector items = parseM3u(text, kNow);
     QCOMPARE(items.size(), size_t(expected.size()));
-    QMap<QString, const ContentItem*> by;
-    for (const auto& it : items)
-        by[it.streamUrl] = &it;
-    for (qsizetype i = 0; i < expected.size(); ++i) {
-        const ContentItem* it = by.value(QStringLiteral("http://h/") + QString::number(i));
-        QVERIFY(it);
-        QCOMPARE(it->name, expected[i]);
-        QCOMPARE(it->id, ids[i]);
-    }
+    expectNamesAndIdsByAddress(items, expected, ids);
 }
 
 void M3uParserTest::titlesAroundTheWideSteps_data()
@@ -330,9 +336,7 @@ void M3uParserTest::titlesAroundTheWideSteps()
     // bytes as QString::fromUtf8 decodes them.
     QFETCH(bool, wide);
     QFETCH(QString, letters);
-    const bool wideBefore = m3u_parser_paths::wideMasks();
-    m3u_parser_paths::setWideMasks(wide);
-    const auto restore = qScopeGuard([&] { m3u_parser_paths::setWideMasks(wideBefore); });
+    const m3u_parser_paths::WideMasksFor masks(wide);
     std::vector<QByteArray> letterBytes;
     for (qsizetype i = 0; i < letters.size(); i += letters[i].isHighSurrogate() ? 2 : 1)
         letterBytes.push_back(letters.mid(i, letters[i].isHighSurrogate() ? 2 : 1).toUtf8());
@@ -363,15 +367,7 @@ void M3uParserTest::titlesAroundTheWideSteps()
     const ItemVector items = parseM3uUtf8(text, kNow);
     QCOMPARE(items.size(), size_t(names.size()));
     QCOMPARE(lastCases, names.size());
-    QMap<QString, const ContentItem*> by;
-    for (const auto& it : items)
-        by[it.streamUrl] = &it;
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        const ContentItem* it = by.value(QStringLiteral("http://h/") + QString::number(i));
-        QVERIFY(it);
-        QCOMPARE(it->name, names[i]);
-        QCOMPARE(it->id, ids[i]);
-    }
+    expectNamesAndIdsByAddress(items, names, ids);
 }
 
 void M3uParserTest::directivesBeforeTheAddress_data()

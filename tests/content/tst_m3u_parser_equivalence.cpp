@@ -605,14 +605,18 @@ void M3uParserEquivalenceTest::manyGroupsRegroupAsTheFirstForm_data()
 {
     QTest::addColumn<int>("groups"); // distinct group texts
     QTest::addColumn<int>("entries");
-    // Around the groups looked for one by one (8), those kept in place (32)
-    // and the items whose groups are kept in place (256).
+    // Around the groups looked for one by one (2), the memo of recent
+    // groups (64 places), those kept in place (32) and the items whose
+    // groups are kept in place (256).
+    QTest::newRow("2 groups") << 2 << 40;
+    QTest::newRow("3 groups") << 3 << 40;
     QTest::newRow("8 groups") << 8 << 40;
     QTest::newRow("9 groups") << 9 << 40;
     QTest::newRow("32 groups") << 32 << 100;
     QTest::newRow("33 groups") << 33 << 100;
     QTest::newRow("40 groups, 256 entries") << 40 << 256;
     QTest::newRow("40 groups, 257 entries") << 40 << 257;
+    QTest::newRow("65 groups, 260 entries") << 65 << 260;
     QTest::newRow("300 groups, 900 entries") << 300 << 900;
 }
 
@@ -658,9 +662,7 @@ void M3uParserEquivalenceTest::shortTextsLookedAtToTheirLastByte_data()
 void M3uParserEquivalenceTest::shortTextsLookedAtToTheirLastByte()
 {
     QFETCH(bool, wide);
-    const bool wideBefore = m3u_parser_paths::wideMasks();
-    m3u_parser_paths::setWideMasks(wide);
-    const auto restore = qScopeGuard([&] { m3u_parser_paths::setWideMasks(wideBefore); });
+    const m3u_parser_paths::WideMasksFor masks(wide);
     // Short texts of every length up to a few steps of the first look (and
     // past the copy of their last bytes): an "#EXTINF:" cut at the very end,
     // a byte outside ASCII or an undecodable one at every place, entries
@@ -733,9 +735,7 @@ void M3uParserEquivalenceTest::longTextsLookedAtAcrossTheirSteps()
 {
     QFETCH(bool, wide);
     QFETCH(QByteArray, entry);
-    const bool wideBefore = m3u_parser_paths::wideMasks();
-    m3u_parser_paths::setWideMasks(wide);
-    const auto restore = qScopeGuard([&] { m3u_parser_paths::setWideMasks(wideBefore); });
+    const m3u_parser_paths::WideMasksFor masks(wide);
     // A text longer than the short ones, looked at in steps of 64 bytes (two
     // halves of 32), the last ones over the text's last bytes read again:
     // valid and invalid sequences across the halves and the steps, near the
@@ -1006,9 +1006,7 @@ void M3uParserEquivalenceTest::groupLinesOfEveryLengthAgreeWithTheFirstForm_data
 void M3uParserEquivalenceTest::groupLinesOfEveryLengthAgreeWithTheFirstForm()
 {
     QFETCH(bool, wide);
-    const bool wideBefore = m3u_parser_paths::wideMasks();
-    m3u_parser_paths::setWideMasks(wide);
-    const auto restore = qScopeGuard([&] { m3u_parser_paths::setWideMasks(wideBefore); });
+    const m3u_parser_paths::WideMasksFor masks(wide);
     const QByteArray ends[] = { "", " ", "\t \r", "\xC2\xA0", "\xE3\x80\x80 " };
     const QByteArray padding = "#EXTINF:-1 tvg-id=\"p\",Padding\nhttp://h/p.ts\n";
     int cases = 0;
@@ -1055,9 +1053,7 @@ void M3uParserEquivalenceTest::lastLinesOfEveryPlaceAgreeWithTheFirstForm_data()
 void M3uParserEquivalenceTest::lastLinesOfEveryPlaceAgreeWithTheFirstForm()
 {
     QFETCH(bool, wide);
-    const bool wideBefore = m3u_parser_paths::wideMasks();
-    m3u_parser_paths::setWideMasks(wide);
-    const auto restore = qScopeGuard([&] { m3u_parser_paths::setWideMasks(wideBefore); });
+    const m3u_parser_paths::WideMasksFor masks(wide);
     const QByteArray head
         = "#EXTM3U\n#EXTINF:-1 tvg-id=\"a.1\" tvg-logo=\"http://l/a.png\" group-title=\"News\",A "
           "News\nhttp://h/live/a.m3u8\n#EXTGRP:Films\n";
@@ -1251,9 +1247,7 @@ void M3uParserEquivalenceTest::addressesAroundTheWideStepsAgreeWithTheFirstForm(
     QFETCH(bool, wide);
     QFETCH(QByteArray, text);
     const std::vector<char> exact(text.begin(), text.end());
-    const bool wasWide = m3u_parser_paths::wideMasks();
-    m3u_parser_paths::setWideMasks(wide);
-    const auto restore = qScopeGuard([&] { m3u_parser_paths::setWideMasks(wasWide); });
+    const m3u_parser_paths::WideMasksFor masks(wide);
     const ItemVector got = parseM3uUtf8(QByteArrayView(exact.data(), qsizetype(exact.size())), kNow);
     compareItems(got, m3u_reference::parseM3u(QString::fromUtf8(text), kNow));
 }

@@ -12,4 +12,20 @@ bool wideMasks();
 // sixteen-byte one. For tests; not while a parse runs.
 void setWideMasks(bool on);
 
+// The form asked for while it lives; the one before is given back after.
+class WideMasksFor {
+public:
+    explicit WideMasksFor(bool on)
+        : m_before(wideMasks())
+    {
+        setWideMasks(on);
+    }
+    ~WideMasksFor() { setWideMasks(m_before); }
+    WideMasksFor(const WideMasksFor&) = delete;
+    WideMasksFor& operator=(const WideMasksFor&) = delete;
+
+private:
+    bool m_before;
+};
+
 } // namespace vexo::m3u_parser_paths
