@@ -1489,7 +1489,7 @@ VEXO_INLINE inline bool readPairs(const char* d, const LineMasks& masks, ExtinfF
         return at;
     };
     bool attributes = true;
-    const int pairs = masks.quoteCount() / 2;
+    const int pairs = int(unsigned(masks.quoteCount()) / 2); // (a count: no sign to round toward)
     if (pairs == 0)
         return true;
     // Most lines: the first quote in the first word, eight bytes or more
