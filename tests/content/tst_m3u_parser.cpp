@@ -55,6 +55,7 @@ private slots:
     void idsWithoutTvgId();
     void idsCarryTheTimeInDecimal_data();
     void idsCarryTheTimeInDecimal();
+    void idsCarryTheLineInDecimal();
     void extgrpSetsGroupOfLaterEntries();
     void textEndsOutsideAscii();
     void titlesOfTwoByteLetters();
@@ -218,6 +219,23 @@ void M3uParserTest::idsCarryTheTimeInDecimal()
     QCOMPARE(items.size(), size_t(12));
     for (size_t i = 0; i < items.size(); ++i)
         QCOMPARE(items[i].id, QString::number(now) + u'_' + QString::number(2 * i));
+}
+
+void M3uParserTest::idsCarryTheLineInDecimal()
+{
+    // The line numbers of every length up to five digits, each digit at
+    // each value (an entry every third line from line 0 on, a blank line
+    // after each address), the step past four digits included.
+    constexpr int kEntries = 3400;
+    QString text;
+    for (int i = 0; i < kEntries; ++i)
+        text += QStringLiteral("#EXTINF:-1,N\nhttp://h/%1\n\n").arg(i);
+    const ItemVector items = parseM3u(text, kNow);
+    QCOMPARE(items.size(), size_t(kEntries));
+    for (const ContentItem& item : items) {
+        const int entry = item.streamUrl.section(u'/', -1).toInt();
+        QCOMPARE(item.id, QString::number(kNow) + u'_' + QString::number(3 * entry));
+    }
 }
 
 void M3uParserTest::extgrpSetsGroupOfLaterEntries()

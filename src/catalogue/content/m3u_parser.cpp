@@ -26,6 +26,7 @@
 #include <mutex>
 #include <simdjson.h>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -822,12 +823,18 @@ WordKind urlKindOf(Utf8View url, const char* readEnd)
     return urlKindIn(url.data(), qsizetype(url.size()), readEnd);
 }
 
-// The kind's text ("live" for none), taken from a table: the three are
-// literals (no reference counts), so a copy is three words.
-VEXO_INLINE inline const QString& kindText(WordKind k)
+// The kind's text ("live" for none), made from a table of literals (as
+// QStringLiteral makes one: no reference count), so a copy is three words
+// and no static is looked at.
+VEXO_INLINE inline QString kindText(WordKind k)
 {
-    static const std::array<QString, 3> kinds { kindLive(), kindMovie(), kindSeries() };
-    return kinds[size_t(k)];
+    struct Literal {
+        const char16_t* text;
+        qsizetype size;
+    };
+    static constexpr Literal kKinds[] = { { u"live", 4 }, { u"movie", 5 }, { u"series", 6 } };
+    const Literal& l = kKinds[size_t(k)];
+    return QString(QString::DataPointer(nullptr, const_cast<char16_t*>(l.text), l.size));
 }
 
 // One pass over the attribute part of an #EXTINF: line: the attributes as
@@ -1014,14 +1021,15 @@ private:
     {
         if (readEnd - d < 64)
             return -1;
+        const char* const k = wideBytes();
         Pairing pairing;
-        if (const uint64_t nl = wideWord(pairing, 0, d)) {
+        if (const uint64_t nl = wideWord(k, pairing, 0, d)) {
             done(pairing, 1);
             return qsizetype(__builtin_ctzll(nl));
         }
         if (readEnd - d < 128)
             return -1;
-        if (const uint64_t nl = wideWord(pairing, 1, d + 64)) {
+        if (const uint64_t nl = wideWord(k, pairing, 1, d + 64)) {
             done(pairing, 2);
             return qsizetype(64 + __builtin_ctzll(nl));
         }
@@ -1031,37 +1039,58 @@ private:
     __attribute__((target("avx2,bmi,popcnt,pclmul"), noinline)) qsizetype toLineEndAfter(
         const char* d, const char* readEnd, Pairing pairing)
     {
+        const char* const k = wideBytes();
         for (size_t w = 2; w < kBytes / 64; ++w) {
             const char* const at = d + 64 * w;
             if (readEnd - at < 64)
                 return -1;
-            if (const uint64_t nl = wideWord(pairing, w, at)) {
+            if (const uint64_t nl = wideWord(k, pairing, w, at)) {
                 done(pairing, w + 1);
                 return qsizetype(w * 64 + size_t(__builtin_ctzll(nl)));
             }
         }
         return -1;
     }
-    // Word w, at at, paired after the words before it: its '\n' places.
+    // Word w, at at, paired after the words before it: its '\n' places. k
+    // is wideBytes().
     __attribute__((target("avx2,bmi,popcnt,pclmul"), always_inline)) uint64_t wideWord(
-        Pairing& pairing, size_t w, const char* at)
+        const char* k, Pairing& pairing, size_t w, const char* at)
     {
         const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
         const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
-        const uint64_t nl = wideBits(lo, hi, _mm256_set1_epi8('\n'));
+        const uint64_t nl = wideBits(lo, hi, k, 0);
         const uint64_t upTo = upToNewline(nl);
-        const uint64_t q = wideBits(lo, hi, _mm256_set1_epi8('"')) & upTo;
+        const uint64_t q = wideBits(lo, hi, k, 1) & upTo;
         const uint64_t parity = uint64_t(_mm_cvtsi128_si64(
             _mm_clmulepi64_si128(_mm_cvtsi64_si128(int64_t(q)), _mm_set1_epi8(char(0xFF)), 0)));
-        pair(pairing, w, q, wideBits(lo, hi, _mm256_set1_epi8(',')) & upTo, parity);
+        pair(pairing, w, q, wideBits(lo, hi, k, 2) & upTo, parity);
         return nl;
     }
 
-    // The places of c in the sixty-four bytes lo, hi.
-    __attribute__((target("avx2"), always_inline)) static uint64_t wideBits(__m256i lo, __m256i hi, __m256i c)
+    // The places in the sixty-four bytes lo, hi of the byte of row `row` of
+    // kWideBytes (at k), compared where it lies in memory.
+    __attribute__((target("avx2"), always_inline)) static uint64_t wideBits(
+        __m256i lo, __m256i hi, const char* k, int row)
     {
+        const __m256i c = _mm256_load_si256(reinterpret_cast<const __m256i*>(k + 32 * row));
         return uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, c))))
             | uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, c)))) << 32;
+    }
+    // The bytes a word is compared with, thirty-two of each: '\n', '"',
+    // ','. Made in registers, each takes three instructions per line.
+    alignas(32) static constexpr auto kWideBytes = [] {
+        std::array<char, 96> a {};
+        for (size_t i = 0; i < a.size(); ++i)
+            a[i] = "\n\","[i / 32];
+        return a;
+    }();
+    // kWideBytes, read through a pointer the compiler cannot follow (it
+    // would make the bytes in registers again).
+    __attribute__((always_inline)) static const char* wideBytes()
+    {
+        const char* k = kWideBytes.data();
+        asm("" : "+r"(k));
+        return k;
     }
 #endif
 
@@ -1460,7 +1489,7 @@ VEXO_INLINE inline bool readPairs(const char* d, const LineMasks& masks, ExtinfF
         return at;
     };
     bool attributes = true;
-    const int pairs = masks.quoteCount() / 2;
+    const int pairs = int(unsigned(masks.quoteCount()) / 2); // (a count: no sign to round toward)
     if (pairs == 0)
         return true;
     // Most lines: the first quote in the first word, eight bytes or more
@@ -1514,14 +1543,18 @@ struct KeyMemo;
 inline void readExtinf(Utf8View line, const char* readEnd, ExtinfFields& f, const LineMasks* masks = nullptr,
     KeyMemo* memo = nullptr)
 {
+    // (The four values and the title together: a few wide stores, not one
+    // per member.)
+    static_assert(std::is_trivially_copyable_v<ExtinfFields> && offsetof(ExtinfFields, tvgId) == 0
+        && offsetof(ExtinfFields, title) == 4 * sizeof(LineValue)
+        && offsetof(ExtinfFields, other) == offsetof(ExtinfFields, title) + sizeof(Utf8View));
     const auto clear = [&] {
         f.tvgId.reset();
         f.tvgLogo.reset();
         f.logo.reset();
         f.groupTitle.reset();
     };
-    clear();
-    f.title = Utf8View();
+    std::memset(static_cast<void*>(&f), 0, offsetof(ExtinfFields, other)); // all empty (as reset())
     const Utf8View rest(line.data() + 8, line.size() - 8); // after "#EXTINF:"
     const char* d = rest.data();
     // The key that ends at e is `key` when the bytes before e are those of
@@ -2904,7 +2937,7 @@ private:
         const qsizetype units = high ? decodeTextApart(p, qsizetype(line.size()), out, m_textEnd) - out
                                      : qsizetype(line.size());
         ContentItem& item = newItem();
-        m_arena.finishInto(item.streamUrl, units);
+        m_arena.finishFilledInto(item.streamUrl, units); // (the line is not empty)
         ++m_lineIndex;
         m_pending = false;
         address<Wide>(movie ? WordKind::movie : series ? WordKind::series : WordKind::none, item);
@@ -2995,8 +3028,8 @@ private:
                 : headSize != 0 ? decodeEntryText<Wide>(entry.tvgId->data(), headSize, out, m_entryEnd)
                                 : out;
             *at++ = u'_';
-            at = writeNumber(at, m_entryLine);
-            m_arena.finishTakenInto(item.id, at - out);
+            at = writeLineIndex(at, m_entryLine);
+            m_arena.finishTakenFilledInto(item.id, at - out);
         }
 
         if (entry.tvgLogo || entry.logo) {
@@ -3034,6 +3067,31 @@ private:
         putEightDigits(out, eightDigits(quint32(v % kLow)));
         return out + 8;
     }
+    // writeNumber of a line index: one of up to four digits (the lines of a
+    // list of up to some five thousand entries) made at once, two pairs of
+    // digits in the halves of a word, and written in one store with the
+    // leading zeros shifted out (no test per digit or per length). Writes
+    // four units.
+    static char16_t* writeLineIndex(char16_t* out, qsizetype v)
+    {
+        if (quint64(v) >= 10000u) [[unlikely]]
+            return writeNumber(out, v);
+        const auto u = uint32_t(v);
+        const uint32_t pairs = u / 100 | (u % 100) << 16;
+        const uint32_t tens = (pairs * 103 >> 10) & 0x000F000Fu; // each pair / 10
+        const uint32_t digits = (tens | (pairs - tens * 10) << 8) | 0x30303030u;
+        // The zeros before the first digit other than '0' (three for 0,
+        // which is written as "0").
+        const int zeros = __builtin_ctz((digits ^ 0x30303030u) | 1u << 24) / 8;
+#ifdef __SSE2__
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
+            _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(digits >> (8 * zeros))), _mm_setzero_si128()));
+#else
+        for (int k = 0; k < 4; ++k)
+            out[k] = char16_t((uint64_t(digits) >> (8 * (k + zeros))) & 0xFF);
+#endif
+        return out + 4 - zeros;
+    }
     // The eight decimal digits of v (below 10^8, with leading zeros) as
     // ASCII, the first in the lowest byte: v split in halves of four digits,
     // those in pairs of two and those in digits, each lane divided by a
@@ -3065,12 +3123,12 @@ private:
         std::memcpy(out, m_nowText, sizeof m_nowText);
         return out + m_nowSize;
     }
-    // The valid UTF-8 s as the next text of the room taken by address(),
-    // given to text (empty).
+    // The valid UTF-8 s (not empty) as the next text of the room taken by
+    // address(), given to text (empty).
     template <bool Wide> void entryText(QString& text, Utf8View s)
     {
         char16_t* const out = m_arena.next();
-        m_arena.finishTakenInto(
+        m_arena.finishTakenFilledInto(
             text, decodeEntryText<Wide>(s.data(), qsizetype(s.size()), out, m_entryEnd) - out);
     }
     // entryText of a title (not empty); returns the kind its words tell
@@ -3081,7 +3139,7 @@ private:
         if (Wide || g_wideMasks) {
             WordKind kind;
             char16_t* const out = m_arena.next();
-            m_arena.finishTakenInto(
+            m_arena.finishTakenFilledInto(
                 text, decodeTitleWide(s.data(), qsizetype(s.size()), out, m_entryEnd, kind) - out);
             return kind;
         }

@@ -58,7 +58,9 @@ public:
     char16_t* begin(qsizetype maxUnits)
     {
         // One more for the terminating NUL that QString keeps after its text.
-        if (m_end - m_at <= maxUnits || m_at + maxUnits >= m_mappedTo) [[unlikely]]
+        // (The mapped part ends at the block's end or before it: room up to
+        // there is room in the block. Without a block all three are null.)
+        if (m_at + maxUnits >= m_mappedTo) [[unlikely]]
             makeRoom(maxUnits);
         return m_at;
     }
@@ -122,6 +124,26 @@ public:
         m_at = some ? at + used + 1 : at;
         m_spareReferences -= int(some);
         place(text, some ? m_block : nullptr, some ? at : nullptr, used);
+    }
+    // finishInto and finishTakenInto of a text known not to be empty
+    // (used > 0): no test of its size.
+    void finishFilledInto(QString& text, qsizetype used)
+    {
+        char16_t* const at = m_at;
+        at[used] = 0;
+        m_at = at + used + 1;
+        if (m_spareReferences == 0) [[unlikely]]
+            takeReferences();
+        --m_spareReferences;
+        place(text, m_block, at, used);
+    }
+    void finishTakenFilledInto(QString& text, qsizetype used)
+    {
+        char16_t* const at = m_at;
+        at[used] = 0;
+        m_at = at + used + 1;
+        --m_spareReferences;
+        place(text, m_block, at, used);
     }
 
     // Appends the UTF-8 (valid) at out, returns the end of what was written.
