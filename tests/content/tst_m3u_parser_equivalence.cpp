@@ -274,6 +274,8 @@ private slots:
     void pipeHoldsTheDownloadBackWhileItsPiecesWait();
     void textsOfEveryLengthAgreeWithTheFirstForm_data();
     void textsOfEveryLengthAgreeWithTheFirstForm();
+    void textsAroundTheSecondDecodeStepAgreeWithTheFirstForm_data();
+    void textsAroundTheSecondDecodeStepAgreeWithTheFirstForm();
     void addressesAroundTheWideStepsAgreeWithTheFirstForm_data();
     void addressesAroundTheWideStepsAgreeWithTheFirstForm();
 };
@@ -1220,6 +1222,47 @@ void M3uParserEquivalenceTest::textsOfEveryLengthAgreeWithTheFirstForm()
     m3u_parser_paths::setWideMasks(wide);
     const ItemVector got = parseM3uUtf8(QByteArrayView(exact.data(), qsizetype(exact.size())), kNow);
     m3u_parser_paths::setWideMasks(wasWide);
+    compareItems(got, m3u_reference::parseM3u(QString::fromUtf8(text), kNow));
+}
+
+void M3uParserEquivalenceTest::textsAroundTheSecondDecodeStepAgreeWithTheFirstForm_data()
+{
+    QTest::addColumn<bool>("wide");
+    QTest::addColumn<QByteArray>("before");
+    // The first step of a text of 33 to 64 bytes in ASCII (only the second
+    // decoded), or in two-byte letters (both decoded, the second step maybe
+    // beginning within a letter).
+    for (bool wide : { true, false }) {
+        const QString form = wide ? u"wide"_qs : u"narrow"_qs;
+        QTest::newRow(qPrintable(u"ASCII first step, "_qs + form)) << wide << QByteArray("a");
+        QTest::newRow(qPrintable(u"letters in the first step, "_qs + form)) << wide << QByteArray("\xD8\xB9");
+    }
+}
+
+// Titles and ids of 33 to 64 bytes whose first bytes are filled with
+// before, with a sequence of two, three or four bytes at each place around
+// the second step of 32 bytes and ASCII after it.
+void M3uParserEquivalenceTest::textsAroundTheSecondDecodeStepAgreeWithTheFirstForm()
+{
+    QFETCH(bool, wide);
+    QFETCH(QByteArray, before);
+    QByteArray text = "#EXTM3U\n";
+    for (const char* piece : { "\xD0\xB4", "\xE4\xB8\xAD", "\xF0\x9F\x93\xBA" })
+        for (int at = 26; at <= 34; ++at)
+            for (int size : { 36, 40, 63, 64 }) {
+                QByteArray t;
+                while (t.size() + before.size() <= at)
+                    t += before;
+                t += QByteArray(at - t.size(), 'a');
+                t += piece;
+                t += QByteArray(std::max<qsizetype>(0, size - t.size()), 'z');
+                text
+                    += "#EXTINF:-1 tvg-id=\"" + t + "\"," + t + "\nhttp://h/" + QByteArray::number(at) + '\n';
+            }
+    const std::vector<char> exact(text.begin(), text.end());
+    const m3u_parser_paths::WideMasksFor masks(wide);
+    const ItemVector got = parseM3uUtf8(QByteArrayView(exact.data(), qsizetype(exact.size())), kNow);
+    QCOMPARE(got.size(), size_t(3 * 9 * 4));
     compareItems(got, m3u_reference::parseM3u(QString::fromUtf8(text), kNow));
 }
 

@@ -2481,6 +2481,64 @@ VEXO_AVX2_INLINE __m256i keptLanesOfHalves(unsigned low, unsigned high)
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeptLanes[high].data())), 1);
 }
 
+// One step of decodeSequencesWide: the units of the bytes b read at p (that
+// may be read up to p + 34) whose places are in inText, high the places of
+// those outside ASCII (not none), written at out. Returns their end, or null
+// at a sequence of four bytes (nothing is written then).
+__attribute__((target("avx2,popcnt"), always_inline)) inline char16_t* decodeStepAt(
+    const char* p, __m256i b, unsigned high, unsigned inText, char16_t* out)
+{
+    // (One constant: ~top2 keeps the low six bits of a byte.)
+    const __m256i top2 = _mm256_set1_epi8(char(0xC0));
+    // Bits 6 and 5 of each byte at its top (a 16-bit shift moves each
+    // byte's bits up, those of the byte below coming in at bit 0): a
+    // byte outside ASCII with bit 6 clear continues a sequence, one with
+    // both set leads a sequence of three or four bytes.
+    const __m256i bit6 = _mm256_slli_epi16(b, 1);
+    const __m256i bit5 = _mm256_slli_epi16(b, 2);
+    const unsigned lead = unsigned(_mm256_movemask_epi8(bit6));
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+    // The unit of a lead byte c of two bytes, (c & 0x1F) << 6 | (next &
+    // 0x3F): its low byte c << 6 | (next & 0x3F), its high byte
+    // (c - 0xC0) >> 2. An ASCII byte's unit is the byte (its top bit
+    // clear, and c - 0xC0 saturated at zero).
+    __m256i low = _mm256_blendv_epi8(b,
+        _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(b, 6), top2), _mm256_andnot_si256(top2, next)), b);
+    __m256i high8 = _mm256_andnot_si256(top2, _mm256_srli_epi16(_mm256_subs_epu8(b, top2), 2));
+    if (const unsigned wide = high & lead & unsigned(_mm256_movemask_epi8(bit5))) {
+        if (unsigned(_mm256_movemask_epi8(_mm256_slli_epi16(b, 3))) & wide)
+            return nullptr; // a sequence of four bytes
+        // A lead byte c of three: (c & 0x0F) << 12 | (next & 0x3F) << 6 |
+        // (after & 0x3F), its low byte next << 6 | (after & 0x3F), its
+        // high byte c << 4 | ((next >> 2) & 0x0F).
+        const __m256i lead3 = _mm256_and_si256(_mm256_and_si256(b, bit6), bit5);
+        const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2));
+        const __m256i topNibble = _mm256_set1_epi8(char(0xF0));
+        low = _mm256_blendv_epi8(low,
+            _mm256_or_si256(
+                _mm256_and_si256(_mm256_slli_epi16(next, 6), top2), _mm256_andnot_si256(top2, after)),
+            lead3);
+        high8 = _mm256_blendv_epi8(high8,
+            _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(b, 4), topNibble),
+                _mm256_andnot_si256(topNibble, _mm256_srli_epi16(next, 2))),
+            lead3);
+    }
+    const unsigned kept = inText & ~(high & ~lead);
+    // The units of bytes 0 to 7 and 16 to 23, and of 8 to 15 and 24 to 31.
+    const __m256i units0 = _mm256_shuffle_epi8(
+        _mm256_unpacklo_epi8(low, high8), keptLanesOfHalves(kept & 0xFF, (kept >> 16) & 0xFF));
+    const __m256i units1 = _mm256_shuffle_epi8(
+        _mm256_unpackhi_epi8(low, high8), keptLanesOfHalves((kept >> 8) & 0xFF, kept >> 24));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(units0));
+    out += __builtin_popcount(kept & 0xFF);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(units1));
+    out += __builtin_popcount((kept >> 8) & 0xFF);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(units0, 1));
+    out += __builtin_popcount((kept >> 16) & 0xFF);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(units1, 1));
+    return out + __builtin_popcount(kept >> 24);
+}
+
 // Decodes the valid UTF-8 [p, end) at out as TextArena::decodeUtf8Reading
 // does (p at the start of a sequence), thirty-two bytes a step while they
 // hold ASCII and sequences of two and three bytes (the scripts of two-byte
@@ -2498,8 +2556,6 @@ VEXO_AVX2_INLINE __m256i keptLanesOfHalves(unsigned low, unsigned high)
 __attribute__((target("avx2,popcnt"), noinline)) char16_t* decodeSequencesWide(
     const char* p, const char* end, char16_t* out, const char* readEnd)
 {
-    // (One constant: ~top2 keeps the low six bits of a byte.)
-    const __m256i top2 = _mm256_set1_epi8(char(0xC0));
     while (p < end && readEnd - p >= 34) {
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
         const qsizetype left = end - p;
@@ -2516,54 +2572,10 @@ __attribute__((target("avx2,popcnt"), noinline)) char16_t* decodeSequencesWide(
             out += step;
             continue;
         }
-        // Bits 6 and 5 of each byte at its top (a 16-bit shift moves each
-        // byte's bits up, those of the byte below coming in at bit 0): a
-        // byte outside ASCII with bit 6 clear continues a sequence, one with
-        // both set leads a sequence of three or four bytes.
-        const __m256i bit6 = _mm256_slli_epi16(b, 1);
-        const __m256i bit5 = _mm256_slli_epi16(b, 2);
-        const unsigned lead = unsigned(_mm256_movemask_epi8(bit6));
-        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
-        // The unit of a lead byte c of two bytes, (c & 0x1F) << 6 | (next &
-        // 0x3F): its low byte c << 6 | (next & 0x3F), its high byte
-        // (c - 0xC0) >> 2. An ASCII byte's unit is the byte (its top bit
-        // clear, and c - 0xC0 saturated at zero).
-        __m256i low = _mm256_blendv_epi8(b,
-            _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(b, 6), top2), _mm256_andnot_si256(top2, next)),
-            b);
-        __m256i high8 = _mm256_andnot_si256(top2, _mm256_srli_epi16(_mm256_subs_epu8(b, top2), 2));
-        if (const unsigned wide = high & lead & unsigned(_mm256_movemask_epi8(bit5))) {
-            if (unsigned(_mm256_movemask_epi8(_mm256_slli_epi16(b, 3))) & wide)
-                break; // a sequence of four bytes
-            // A lead byte c of three: (c & 0x0F) << 12 | (next & 0x3F) << 6 |
-            // (after & 0x3F), its low byte next << 6 | (after & 0x3F), its
-            // high byte c << 4 | ((next >> 2) & 0x0F).
-            const __m256i lead3 = _mm256_and_si256(_mm256_and_si256(b, bit6), bit5);
-            const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2));
-            const __m256i topNibble = _mm256_set1_epi8(char(0xF0));
-            low = _mm256_blendv_epi8(low,
-                _mm256_or_si256(
-                    _mm256_and_si256(_mm256_slli_epi16(next, 6), top2), _mm256_andnot_si256(top2, after)),
-                lead3);
-            high8 = _mm256_blendv_epi8(high8,
-                _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(b, 4), topNibble),
-                    _mm256_andnot_si256(topNibble, _mm256_srli_epi16(next, 2))),
-                lead3);
-        }
-        const unsigned kept = inText & ~(high & ~lead);
-        // The units of bytes 0 to 7 and 16 to 23, and of 8 to 15 and 24 to 31.
-        const __m256i units0 = _mm256_shuffle_epi8(
-            _mm256_unpacklo_epi8(low, high8), keptLanesOfHalves(kept & 0xFF, (kept >> 16) & 0xFF));
-        const __m256i units1 = _mm256_shuffle_epi8(
-            _mm256_unpackhi_epi8(low, high8), keptLanesOfHalves((kept >> 8) & 0xFF, kept >> 24));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(units0));
-        out += __builtin_popcount(kept & 0xFF);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(units1));
-        out += __builtin_popcount((kept >> 8) & 0xFF);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(units0, 1));
-        out += __builtin_popcount((kept >> 16) & 0xFF);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(units1, 1));
-        out += __builtin_popcount(kept >> 24);
+        char16_t* const stepEnd = decodeStepAt(p, b, high, inText, out);
+        if (!stepEnd)
+            break;
+        out = stepEnd;
         p += step;
     }
     // (A step may have ended within a sequence whose unit it made.)
@@ -2572,11 +2584,43 @@ __attribute__((target("avx2,popcnt"), noinline)) char16_t* decodeSequencesWide(
     return p < end ? TextArena::decodeUtf8Reading(p, end, out, readEnd) : out;
 }
 
+// decodeSequencesWide of a text of one to sixty-four bytes at p that can be
+// read up to p + 34 (one step, up to thirty-two bytes) or p + 66 (two),
+// highs the places of its bytes outside ASCII (not none) and its first
+// thirty-two units already widened at out: its one or two steps from p, with
+// no loop and no checks of how far they may read (most titles).
+__attribute__((target("avx2,popcnt"), noinline)) char16_t* decodeShortWide(
+    const char* p, qsizetype size, uint64_t highs, char16_t* out, const char* readEnd)
+{
+    const unsigned first = unsigned(highs);
+    char16_t* at = out + 32;
+    if (first) {
+        at = decodeStepAt(p, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), first,
+            size >= 32 ? ~0u : unsigned(lowBits(size)), out);
+        if (!at) [[unlikely]]
+            return decodeSequencesWide(p, p + size, out, readEnd);
+    }
+    if (size <= 32)
+        return at;
+    // The second step; it drops the continuation bytes at its start of a
+    // sequence the first one ended in.
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    if (const unsigned second = unsigned(highs >> 32)) {
+        char16_t* const end = decodeStepAt(p + 32, b, second, unsigned(lowBits(size - 32)), at);
+        return end ? end : decodeSequencesWide(p + 32, p + size, at, readEnd);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(b)));
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i*>(at + 16), _mm256_cvtepu8_epi16(_mm256_extracti128_si256(b, 1)));
+    return at + (size - 32);
+}
+
 // decodeText with the texts of up to 128 bytes widened in one, two or four
 // steps of 32 bytes whatever their length (no loop whose end depends on the
 // text): writes up to 128 units past out, or 31 past the end it returns.
-// Where a byte outside ASCII comes, the ASCII before it is kept and the rest
-// decoded by decodeSequencesWide.
+// A text with bytes outside ASCII is decoded by decodeShortWide in its one or
+// two steps where they can be read, else the ASCII before its first such
+// byte is kept and the rest decoded by decodeSequencesWide.
 __attribute__((target("avx2"))) char16_t* decodeTextWide(
     const char* p, qsizetype size, char16_t* out, const char* readEnd)
 {
@@ -2586,11 +2630,15 @@ __attribute__((target("avx2"))) char16_t* decodeTextWide(
         const uint64_t highs = widen32(p, out) & lowBits(size);
         if (!highs)
             return out + size;
+        if (readable >= 34)
+            return decodeShortWide(p, size, highs, out, readEnd);
         ascii = __builtin_ctzll(highs);
     } else if (size <= 64 && readable >= 64) {
         const uint64_t highs = (widen32(p, out) | widen32(p + 32, out + 32) << 32) & lowBits(size);
         if (!highs)
             return out + size;
+        if (readable >= 66)
+            return decodeShortWide(p, size, highs, out, readEnd);
         ascii = __builtin_ctzll(highs);
     } else if (size <= 128 && readable >= 128) {
         const uint64_t first = widen32(p, out) | widen32(p + 32, out + 32) << 32;
@@ -2649,10 +2697,7 @@ __attribute__((target("avx2"))) char16_t* decodeTitleWide(
         kind = wordKindInWide(p, size, readEnd);
         return decodeTextWide(p, size, out, readEnd);
     }
-    if (!highs)
-        return out + size;
-    const qsizetype ascii = __builtin_ctzll(highs);
-    return decodeSequencesWide(p + ascii, p + size, out + ascii, readEnd);
+    return highs ? decodeShortWide(p, size, highs, out, readEnd) : out + size;
 }
 
 #endif
