@@ -59,8 +59,9 @@ public:
     {
         // One more for the terminating NUL that QString keeps after its text.
         // (The mapped part ends at the block's end or before it: room up to
-        // there is room in the block. Without a block all three are null.)
-        if (m_at + maxUnits >= m_mappedTo) [[unlikely]]
+        // there is room in the block. Without a block all three are null, so
+        // the room is measured as a difference: no offset is added to null.)
+        if (m_mappedTo - m_at <= maxUnits) [[unlikely]]
             makeRoom(maxUnits);
         return m_at;
     }
