@@ -72,6 +72,7 @@ private slots:
     void kinds_data();
     void kinds();
     void regroupRenamesGenericGroupsOnly();
+    void groupsThatShareAMemoPlace();
     void resultCountsAndCategories();
     void corpusFiles_data();
     void corpusFiles();
@@ -721,6 +722,41 @@ void M3uParserTest::backgroundParse()
     QCOMPARE(r.items.size(), size_t(500));
     QCOMPARE(r.categories.size(), size_t(7));
     QCOMPARE(r.liveCount, 500);
+}
+
+// Group texts of which some share their place in the parser's memo of the
+// groups looked up lately (pairs such as "Kids" and "Classic", "Movies" and
+// "News;General"), coming back one after another many times: each entry
+// keeps its own group, and the items come out grouped in the order of the
+// groups' first entries.
+void M3uParserTest::groupsThatShareAMemoPlace()
+{
+    const QStringList groups { "Kids", "Classic", "Films", "Outdoor", "Movies", "News;General", "Shop",
+        "Shopping" };
+    const int entries = 120;
+    QByteArray text = "#EXTM3U\n";
+    QStringList expectedNames, expectedCategories;
+    for (int i = 0; i < entries; ++i)
+        text += "#EXTINF:-1 tvg-id=\"c" + QByteArray::number(i) + "\" group-title=\""
+            + groups[(i * 5) % groups.size()].toUtf8() + "\",Channel " + QByteArray::number(i) + "\nhttp://h/"
+            + QByteArray::number(i) + "\n";
+    QStringList order; // the groups in the order of their first entries
+    for (int i = 0; i < entries; ++i)
+        if (!order.contains(groups[(i * 5) % groups.size()]))
+            order << groups[(i * 5) % groups.size()];
+    for (const QString& group : order)
+        for (int i = 0; i < entries; ++i)
+            if (groups[(i * 5) % groups.size()] == group) {
+                expectedNames << QStringLiteral("Channel %1").arg(i);
+                expectedCategories << group;
+            }
+    for (const bool utf8 : { true, false }) {
+        const ItemVector items = utf8 ? parseM3uUtf8(text, kNow) : parseM3u(QString::fromUtf8(text), kNow);
+        QCOMPARE(names(items), expectedNames);
+        QCOMPARE(categories(items), expectedCategories);
+        for (const ContentItem& it : items)
+            QCOMPARE(it.categoryId.value_or(QString()), it.category);
+    }
 }
 
 QTEST_MAIN(M3uParserTest)

@@ -24,6 +24,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <simdjson.h>
 #include <string_view>
 #include <type_traits>
@@ -1648,6 +1649,21 @@ struct GroupFacts {
         }
     }
 
+    // The end of the facts in place of their destructor (they are not
+    // destroyed after): the references of the copies not taken yet taken,
+    // the group's own reference given back to arena when it holds the text
+    // (as TextArena::release does, with no handle cleared), else dropped,
+    // and the category name dropped.
+    void end(TextArena& arena)
+    {
+        takeCopyReferences(arena);
+        if (arena.holds(group))
+            arena.takeBackReferences(1);
+        else
+            std::destroy_at(&group);
+        std::destroy_at(&m_name);
+    }
+
     QString group; // the raw group text (the items' categoryId)
     bool usable = false;
     // Its items' group in CategoryGroups once told, kUntoldGroup or
@@ -1986,11 +2002,9 @@ struct GroupKey {
             return false;
         return text.size() <= 16 || std::memcmp(text.data() + 8, o.text.data() + 8, text.size() - 16) == 0;
     }
-    // The place of the key among the 64 recent ones of GroupTable.
-    VEXO_INLINE unsigned recentSlot() const
-    {
-        return unsigned(((first ^ last) * 0x9E3779B97F4A7C15ull) >> 58);
-    }
+    // The places of the key among the 64 recent ones of GroupTable: the
+    // first one in the top six bits, the other one in the six below them.
+    VEXO_INLINE uint64_t recentSlots() const { return (first ^ last) * 0x9E3779B97F4A7C15ull; }
     VEXO_INLINE size_t hash() const
     {
         uint64_t h = text.size() * 0x9E3779B97F4A7C15ull;
@@ -2038,10 +2052,8 @@ public:
     // yet, and the groups' own ones go back to the arena.)
     ~GroupTable()
     {
-        for (KnownGroup& known : m_known) {
-            known.facts.takeCopyReferences(m_arena);
-            m_arena.release(known.facts.group);
-        }
+        for (KnownGroup& known : m_known)
+            known.facts().end(m_arena);
     }
     GroupTable(const GroupTable&) = delete;
     GroupTable& operator=(const GroupTable&) = delete;
@@ -2051,7 +2063,7 @@ public:
     void takeCopyReferences()
     {
         for (const KnownGroup& known : m_known)
-            known.facts.takeCopyReferences(m_arena);
+            known.facts().takeCopyReferences(m_arena);
     }
 
     // The text the keys mostly point into: a short key within it is read in
@@ -2065,7 +2077,7 @@ public:
     const GroupFacts& factsFor(Utf8View group)
     {
         const GroupKey key = keyOf(group);
-        const unsigned slot = key.recentSlot();
+        const auto slot = unsigned(key.recentSlots() >> 58);
         const Recent& recent = m_recent[slot];
         if (((m_recentKnown >> slot) & 1) && recent.holds(key)) [[likely]]
             return *recent.facts;
@@ -2073,10 +2085,22 @@ public:
     }
 
 private:
-    // factsFor of a group not among the recent ones (out of line: the
-    // lookup is inlined where each item is made), kept there after.
-    [[gnu::noinline]] const GroupFacts& factsApart(const GroupKey& key, Utf8View group, unsigned slot)
+    // factsFor of a group not at its first place among the recent ones
+    // (out of line: the lookup is inlined where each item is made), kept
+    // there after. A group whose first place another one held is kept at
+    // its other place (a few groups of a list share a first place), looked
+    // at here (most groups that come here are new: the lookup where each
+    // item is made stays as short as it was). A place once held stays held
+    // until all are forgotten: a group whose first place is free is at
+    // neither.
+    [[gnu::noinline]] const GroupFacts& factsApart(const GroupKey& key, Utf8View group, unsigned first)
     {
+        unsigned slot = first;
+        if ((m_recentKnown >> first) & 1) {
+            slot = unsigned(key.recentSlots() >> 52) & (kRecent - 1);
+            if (const Recent& other = m_recent[slot]; ((m_recentKnown >> slot) & 1) && other.holds(key))
+                return *other.facts;
+        }
         uint32_t found = kFree;
         uint32_t* place = nullptr;
         if (m_slotCount == 0) {
@@ -2090,7 +2114,7 @@ private:
         }
         if (found == kFree)
             found = add(key, group, place);
-        const GroupFacts& facts = m_known[found].facts;
+        const GroupFacts& facts = m_known[found].facts();
         m_recent[slot] = { key.first, key.last, key.text.data(), key.text.size(), &facts };
         m_recentKnown |= uint64_t(1) << slot;
         return facts;
@@ -2112,13 +2136,22 @@ public:
     }
 
 private:
-    // A group text's key and facts, made in place where they are kept.
+    // A group text's key and facts, made in place where they are kept. The
+    // facts are ended by the table (GroupFacts::end), not destroyed: a group
+    // is trivially destroyed, and the list of them ends with no pass of its
+    // own over the groups. (Its bytes move as they are when the list grows:
+    // a QString may be moved so.)
     struct KnownGroup {
-        KnownGroup() = default;
+        KnownGroup() = default; // (for the list's code that resizes; never used)
         KnownGroup(const GroupKey& k, Utf8View group, TextArena& arena, const char* readEnd)
             : key(k)
-            , facts(factsOf(group, arena, readEnd))
         {
+            ::new (static_cast<void*>(m_facts)) GroupFacts(factsOf(group, arena, readEnd));
+        }
+        GroupFacts& facts() { return *std::launder(reinterpret_cast<GroupFacts*>(m_facts)); }
+        const GroupFacts& facts() const
+        {
+            return *std::launder(reinterpret_cast<const GroupFacts*>(m_facts));
         }
         // (Made in place: no text is moved on the way.)
         static GroupFacts factsOf(Utf8View group, TextArena& arena, const char* readEnd)
@@ -2151,8 +2184,11 @@ private:
                 TextArena::decodeUtf8Reading(group.data(), group.data() + size, out, readEnd) - out);
         }
         GroupKey key;
-        GroupFacts facts;
+
+    private:
+        alignas(GroupFacts) unsigned char m_facts[sizeof(GroupFacts)];
     };
+    static_assert(std::is_trivially_destructible_v<KnownGroup>);
 
     // The facts of a group text not seen before, kept after the others
     // (their place returned); once there are more than the short list's,
@@ -2262,13 +2298,13 @@ private:
     uint32_t m_slotCount = 0;
     uint32_t m_firstSlots[kFirstSlots];
     std::unique_ptr<uint32_t[]> m_moreSlots;
-    // The groups looked up lately, each at the place recentSlot tells (one
-    // that is not yet there, or another one's, is looked up in the list or
-    // the map and takes its place). A list mostly goes back and forth among
+    // The groups looked up lately, each at one of the two places
+    // recentSlots tells (one that is in neither is looked up in the list or
+    // the map and takes one of them). A list mostly goes back and forth among
     // a few dozen groups: most lookups end here. Only the places whose bit
     // is set in m_recentKnown are written.
     static constexpr unsigned kRecent = 64;
-    static_assert(kRecent == 64); // recentSlot's six bits, m_recentKnown's
+    static_assert(kRecent == 64); // recentSlots's six bits, m_recentKnown's
     Recent m_recent[kRecent];
     uint64_t m_recentKnown = 0;
     // The last group of factsForView, by its place.
@@ -4503,21 +4539,29 @@ template <typename Index, typename Place>
 [[gnu::always_inline]] inline void moveIntoOrderBy(ContentItem* items, size_t n, Index* source, Place place)
 {
     alignas(ContentItem) unsigned char held[sizeof(ContentItem)];
+    // An item's place is its index times the item size held in a register:
+    // one multiplication, where the compiler's shifts and adds by the
+    // constant take four instructions per item.
+    auto* const bytes = reinterpret_cast<unsigned char*>(items);
+    size_t stride = sizeof(ContentItem);
+    asm("" : "+r"(stride));
     for (size_t start = 0; start < n; ++start) {
         if (source[start] == start)
             continue;
-        ContentItem* to = items + start;
+        unsigned char* to = bytes + start * stride;
         place(held, to);
         size_t at = start;
-        for (size_t from; (from = source[at]) != start;) {
-            ContentItem* const item = items + from;
-            place(to, item);
+        for (;;) {
+            const size_t from = source[at];
             source[at] = Index(at);
+            if (from == start)
+                break;
+            unsigned char* const item = bytes + from * stride;
+            place(to, item);
             at = from;
             to = item;
         }
         place(to, held);
-        source[at] = Index(at);
     }
 }
 
@@ -4597,8 +4641,11 @@ ItemVector regroupByGroups(ItemVector items, const ItemGroups& groups)
     // first items (the usual case): move nothing.
     if (!groups.scattered)
         return items;
-    // (A short list's places on the stack: no allocation.)
-    QVarLengthArray<uint32_t, 256> next(qsizetype(count), 0);
+    // (A short list's places on the stack: no allocation. The places are
+    // written here, not set up by the array: its filling constructor is a
+    // call out of line.)
+    QVarLengthArray<uint32_t, 256> next(static_cast<qsizetype>(count));
+    next[0] = 0;
     for (size_t g = 1; g < count; ++g)
         next[qsizetype(g)] = next[qsizetype(g - 1)] + group[g - 1].size;
     QVarLengthArray<uint32_t, 1024> source(static_cast<qsizetype>(n)); // position -> the item that goes there
