@@ -1079,19 +1079,20 @@ inline const FoldBlock& foldBlockOf(char16_t c)
     return b ? *b : *makeFoldBlock(c >> 8);
 }
 
-// The texts of the script step's codes (they live as long as the program).
-const QString* codeOfScriptsText(unsigned seen)
+// The texts of the script step's codes (they live as long as the program),
+// in the order of the script bits.
+const QString kScriptCodes[] = { u"AR"_qs, u"IL"_qs, u"GR"_qs, u"TH"_qs, u"KR"_qs, u"JP"_qs, u"CN"_qs };
+
+[[gnu::always_inline]] inline const QString* codeOfScriptsText(unsigned seen)
 {
-    static const QString kCodes[] = { u"AR"_qs, u"IL"_qs, u"GR"_qs, u"TH"_qs, u"KR"_qs, u"JP"_qs, u"CN"_qs };
-    if (!seen)
-        return nullptr;
-    return &kCodes[__builtin_ctz(seen)];
+    return seen ? &kScriptCodes[__builtin_ctz(seen)] : nullptr;
 }
 
 // countryCodeOfAscii, with the tables at hand, of the name in the form
 // Folded tells (a folded one of at most kShortName units).
 template <bool Folded>
-const QString* codeOfAsciiScan(const Tables& t, QStringView name, const AsciiNameScan& scan)
+[[gnu::always_inline]] inline const QString* codeOfAsciiScan(
+    const Tables& t, QStringView name, const AsciiNameScan& scan)
 {
     if (scan.keywordRow >= 0)
         return &t.codes[scan.keywordRow];
