@@ -1124,7 +1124,8 @@ template <bool Folded>
     char16_t folded[kShortName + 1];
     const auto* d = reinterpret_cast<const char16_t*>(name.data());
     unsigned scripts = 0;
-    bool other = false;
+    // Nonzero once a unit outside ASCII is seen.
+    unsigned other = 0;
     // A unit outside ASCII: its folded form. (Inline at both places, so
     // that the facts stay in registers.)
     const auto foldOther = [&](qsizetype i) __attribute__((always_inline))
@@ -1153,7 +1154,7 @@ template <bool Folded>
             const __m128i ascii
                 = _mm_cmpeq_epi16(_mm_and_si128(c, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128());
             unsigned outside = (unsigned(_mm_movemask_epi8(_mm_packs_epi16(ascii, ascii))) & 0xFFu) ^ 0xFFu;
-            other |= outside != 0;
+            other |= outside;
             for (; outside; outside &= outside - 1)
                 if (!foldOther(i + __builtin_ctz(outside)))
                     return false;
@@ -1166,7 +1167,7 @@ template <bool Folded>
     for (; i < n; ++i) {
         const char16_t c = d[i];
         if (c >= 0x80) {
-            other = true;
+            other = 1;
             if (!foldOther(i))
                 return false;
             continue;
