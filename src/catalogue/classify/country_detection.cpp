@@ -1079,19 +1079,20 @@ inline const FoldBlock& foldBlockOf(char16_t c)
     return b ? *b : *makeFoldBlock(c >> 8);
 }
 
-// The texts of the script step's codes (they live as long as the program).
-const QString* codeOfScriptsText(unsigned seen)
+// The texts of the script step's codes (they live as long as the program),
+// in the order of the script bits.
+const QString kScriptCodes[] = { u"AR"_qs, u"IL"_qs, u"GR"_qs, u"TH"_qs, u"KR"_qs, u"JP"_qs, u"CN"_qs };
+
+[[gnu::always_inline]] inline const QString* codeOfScriptsText(unsigned seen)
 {
-    static const QString kCodes[] = { u"AR"_qs, u"IL"_qs, u"GR"_qs, u"TH"_qs, u"KR"_qs, u"JP"_qs, u"CN"_qs };
-    if (!seen)
-        return nullptr;
-    return &kCodes[__builtin_ctz(seen)];
+    return seen ? &kScriptCodes[__builtin_ctz(seen)] : nullptr;
 }
 
 // countryCodeOfAscii, with the tables at hand, of the name in the form
 // Folded tells (a folded one of at most kShortName units).
 template <bool Folded>
-const QString* codeOfAsciiScan(const Tables& t, QStringView name, const AsciiNameScan& scan)
+[[gnu::always_inline]] inline const QString* codeOfAsciiScan(
+    const Tables& t, QStringView name, const AsciiNameScan& scan)
 {
     if (scan.keywordRow >= 0)
         return &t.codes[scan.keywordRow];
@@ -1123,7 +1124,8 @@ const QString* codeOfAsciiScan(const Tables& t, QStringView name, const AsciiNam
     char16_t folded[kShortName + 1];
     const auto* d = reinterpret_cast<const char16_t*>(name.data());
     unsigned scripts = 0;
-    bool other = false;
+    // Nonzero once a unit outside ASCII is seen.
+    unsigned other = 0;
     // A unit outside ASCII: its folded form. (Inline at both places, so
     // that the facts stay in registers.)
     const auto foldOther = [&](qsizetype i) __attribute__((always_inline))
@@ -1152,7 +1154,7 @@ const QString* codeOfAsciiScan(const Tables& t, QStringView name, const AsciiNam
             const __m128i ascii
                 = _mm_cmpeq_epi16(_mm_and_si128(c, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128());
             unsigned outside = (unsigned(_mm_movemask_epi8(_mm_packs_epi16(ascii, ascii))) & 0xFFu) ^ 0xFFu;
-            other |= outside != 0;
+            other |= outside;
             for (; outside; outside &= outside - 1)
                 if (!foldOther(i + __builtin_ctz(outside)))
                     return false;
@@ -1165,7 +1167,7 @@ const QString* codeOfAsciiScan(const Tables& t, QStringView name, const AsciiNam
     for (; i < n; ++i) {
         const char16_t c = d[i];
         if (c >= 0x80) {
-            other = true;
+            other = 1;
             if (!foldOther(i))
                 return false;
             continue;
