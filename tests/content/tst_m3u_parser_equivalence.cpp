@@ -426,6 +426,10 @@ void M3uParserEquivalenceTest::piecesGiveTheWholeTextParse_data()
         << QByteArray("#EXTM3U\n#EXTGRP:One\n#EXTINF:-1,A\n#EXTINF:-1,B\nhttp://b\n  #EXTGRP: Two \n"
                       "#EXTINF:-1,C\n#EXTGRP:#EXTGRP:Three\n\n#EXTINF:-1,D\n#EXTINF:-1,E\nhttp://e\n"
                       "x #EXTGRP:Not\n#EXTINF:-1 group-title=\"G\",F\nhttp://f\n#EXTINF:-1,H\nhttp://h\n");
+    // The mark is not part of the first line: its group holds in the later
+    // segments too.
+    QTest::newRow("byte-order mark before the first group")
+        << QByteArray("\xEF\xBB\xBF#EXTGRP:Docs\n#EXTM3U\n#EXTINF:-1,A\nhttp://a\n#EXTINF:-1,B\nhttp://b\n");
 }
 
 void M3uParserEquivalenceTest::piecesGiveTheWholeTextParse()

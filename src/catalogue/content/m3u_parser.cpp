@@ -4247,7 +4247,10 @@ void M3uStreamParser::feed(QByteArrayView piece)
 void M3uStreamParser::startSegment(std::shared_ptr<Segment> segment)
 {
     State& s = *m_state;
-    const Utf8View text(segment->text);
+    // The first segment's lines are read without the mark at its start (as
+    // its parse reads them): a first line "#EXTGRP:" after it is a group.
+    const Utf8View text
+        = s.nextLine == 0 ? withoutLeadingMark(Utf8View(segment->text)) : Utf8View(segment->text);
     segment->firstLine = s.nextLine;
     segment->group = s.group;
     const SegmentFacts facts = segmentFactsOf(text);
