@@ -860,6 +860,16 @@ private slots:
         const QString longName = u"Россия "_qs.repeated(19); // 133 units
         row(longName.first(128), true);
         row(longName.first(129), false);
+        // The fold reads eight to fifteen units as their first eight and
+        // their last eight, and longer names by sixteens, the last sixteen
+        // over the end of the one before: a word outside ASCII at every
+        // place of names of those lengths, between the ASCII units at the
+        // edges of the capitals.
+        const QString pad = u"A@Z[a`z{ "_qs.repeated(8);
+        for (const int size : { 8, 9, 15, 16, 17, 31, 32, 33 })
+            for (const QString& word : { u"РОССИЯ"_qs, u"Télé"_qs })
+                for (int at = 0; at + word.size() <= size; ++at)
+                    row(pad.first(at) + word + pad.sliced(at + word.size(), size - at - word.size()), true);
     }
     void shortNamesAgreeWithThePlainSteps()
     {
