@@ -652,40 +652,44 @@ template <bool Other>
         // a unit is the test for the end too.
         Q_ASSERT(lower[n] == Automaton::kEnd);
         const Automaton::Cell* row = root; // the state's row
-        for (qsizetype i = 0;; ++i) {
-            const char16_t c = lower[i];
+        // (By a pointer alone: the place is worked out where words end.)
+        const char16_t* const end = lower + n;
+        for (const char16_t* p = lower;; ++p) {
+            const char16_t c = *p;
             if (c < 0x80) [[likely]] {
                 row = row[classOf[c]].row;
                 if (row >= endRows) [[unlikely]]
-                    found.endAt(i, row);
+                    found.endAt(p - lower, row);
                 continue;
             }
-            if (i >= n)
+            if (p >= end)
                 break;
+            const auto i = [&] { return p - lower; };
             row = root;
             // The words that go on after their anchor, by the anchor and the
             // unit after it first (most pairs begin none).
-            if (i + 1 < n) {
-                const char16_t next1 = lower[i + 1];
+            if (p + 1 < end) {
+                const char16_t next1 = p[1];
                 const std::uint32_t pair = Automaton::pairBit(c, next1);
                 if (Automaton::bitAt(a.pairStarts, pair)) {
-                    const char16_t next2 = i + 2 < n ? lower[i + 2] : Automaton::kEnd;
+                    // (The end mark where the name ends after next1.)
+                    const char16_t next2 = p[2];
                     const std::uint64_t key = Automaton::keyOf(c, next1, next2);
-                    if (a.mayAnchorAt(lower, i, key))
-                        found.anchoredAt(i, key);
+                    if (a.mayAnchorAt(lower, i(), key))
+                        found.anchoredAt(i(), key);
                     // Those that end one unit after their anchor.
                     if (next2 != Automaton::kEnd && Automaton::bitAt(a.pairEnds, pair)) {
                         const std::uint64_t shorter = Automaton::keyOf(c, next1, Automaton::kEnd);
-                        if (a.mayAnchorAt(lower, i, shorter))
-                            found.anchoredAt(i, shorter);
+                        if (a.mayAnchorAt(lower, i(), shorter))
+                            found.anchoredAt(i(), shorter);
                     }
                 }
             }
             // Those that end at their anchor.
             if (Automaton::bitAt(a.anchorEnds, c)) {
                 const std::uint64_t key = Automaton::keyOf(c, Automaton::kEnd, Automaton::kEnd);
-                if (a.mayAnchorAt(lower, i, key))
-                    found.anchoredAt(i, key);
+                if (a.mayAnchorAt(lower, i(), key))
+                    found.anchoredAt(i(), key);
             }
         }
     } else {
