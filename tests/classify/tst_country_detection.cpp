@@ -105,6 +105,7 @@ AsciiNameScan plainAsciiScan(QStringView lower)
             if (j + len < upper.size() && isWordChar(upper[j + len].unicode()))
                 continue;
             want.token = &code;
+            want.tokenInArabicWorld = arabicWorldCodes().contains(code);
             bestToken = len;
         }
     }
@@ -131,21 +132,29 @@ AsciiNameScan plainAsciiScan(QStringView lower)
 QString describeScan(const AsciiNameScan& s)
 {
     const auto& rows = countryTable();
-    return QStringLiteral("keyword=%1 token=%2 genre=%3 delimiter=%4 places=%5:%6")
+    return QStringLiteral("keyword=%1 token=%2 genre=%3 delimiter=%4 places=%5:%6 arabic=%7 tokenArabic=%8")
         .arg(s.keywordRow >= 0 ? rows[size_t(s.keywordRow)].code + u'#' + QString::number(s.keywordRow)
                                : u"-"_qs)
         .arg(s.token ? *s.token : u"-"_qs)
         .arg(s.genre)
         .arg(s.delimiter)
         .arg(s.delimiterPlaces[1], 16, 16, QChar(u'0'))
-        .arg(s.delimiterPlaces[0], 16, 16, QChar(u'0'));
+        .arg(s.delimiterPlaces[0], 16, 16, QChar(u'0'))
+        .arg(s.arabicKeywordRow)
+        .arg(s.tokenInArabicWorld);
 }
 
 // The pass over name (ASCII) in lower case, against the plain forms.
 bool scanAgrees(const QString& name, QString* why)
 {
     const QString lower = name.toLower();
+    // The scan holds what a pass over another name found: the pass sets
+    // every part.
     AsciiNameScan got;
+    got.keywordRow = got.arabicKeywordRow = got.genre = 0;
+    got.token = &tokenCodes().front().second;
+    got.tokenInArabicWorld = got.delimiter = true;
+    got.delimiterPlaces[0] = got.delimiterPlaces[1] = ~std::uint64_t(0);
     if (!scanAsciiName(reinterpret_cast<const char16_t*>(lower.constData()), lower.size(), got)) {
         *why = u"no automaton"_qs;
         return false;
