@@ -753,7 +753,8 @@ private slots:
             u"Test Channel"_qs, u"UK | BBC One"_qs, u"  bein sports 1  "_qs, u"docs.movies"_qs,
             u"sky (720p) [not 24/7]"_qs, u"sky [geo-blocked]"_qs, u"sky ( eng )"_qs, u"sky [\teng\t]"_qs,
             u"sky [abcde]"_qs, u"sky [a]"_qs, u"sky [eng"_qs, u"sky [eng "_qs, u"x|ab|cd|"_qs, u"(ab:cd)"_qs,
-            u"sky [eng)"_qs, u"sky [e7g]"_qs, QString(u"arabic sport "_qs).repeated(20) };
+            u"sky [eng)"_qs, u"sky [e7g]"_qs, u"[abcd]"_qs, u"sky [abcd"_qs, u"sky [abcdef]"_qs, u"(ab"_qs,
+            QString(u"arabic sport "_qs).repeated(20) };
         for (const QString& n : names)
             QTest::newRow(qPrintable(u'"' + n.left(40) + u'"')) << n;
     }

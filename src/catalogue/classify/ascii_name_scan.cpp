@@ -484,8 +484,10 @@ template <bool Other> struct Found {
         qsizetype a = i + 1;
         while (a < n && isEcmaSpace(lower[a]))
             ++a;
+        // (At most five letters are read: a sixth would not change it.)
+        const qsizetype most = std::min<qsizetype>(n - a, 5);
         qsizetype run = 0;
-        while (a + run < n && run < 5 && char16_t(lower[a + run] - u'a') < 26)
+        while (run < most && char16_t(lower[a + run] - u'a') < 26)
             ++run;
         if (run < 2 || run > 4)
             return;
