@@ -691,7 +691,9 @@ private slots:
             u"$I "_qs, u"(V|"_qs, u"(X|"_qs, u"(AR-)"_qs, u"($IAR)"_qs, u"$IAR "_qs, u"V"_qs, u"H"_qs,
             u"S"_qs, u"$"_qs, u"4"_qs, u"|"_qs, u"~"_qs, u"7"_qs, u"\u00a0"_qs, u"\u3000 "_qs, u"\u2003"_qs,
             u"\ufeff"_qs, u"é"_qs, u"hd "_qs, u"Vip "_qs, u"sD "_qs, u"h265 "_qs, u"si "_qs, u"Hevc "_qs,
-            u"$iar "_qs, u"(ar-)"_qs, u"v"_qs, u"h"_qs, u"s"_qs };
+            u"$iar "_qs, u"(ar-)"_qs, u"v"_qs, u"h"_qs, u"s"_qs, u"\u167f"_qs, u"\u1680"_qs, u"\u2000"_qs,
+            u"\u200a"_qs, u"\u200b"_qs, u"\u2028"_qs, u"\u202f"_qs, u"\u205f"_qs, u"\u2fff"_qs, u"\u3001"_qs,
+            u"\ufefe"_qs, u"ж"_qs };
         const QStringList codes { u"FR"_qs, u"fr"_qs, u"Fr"_qs, u"fR"_qs, u"UK"_qs, u"AR"_qs, u"USA"_qs,
             u"Usa"_qs, u"ARA"_qs, u"ENG"_qs, u"EXYU"_qs, u"UKTV"_qs, u"FRANC"_qs, u"FRANCE"_qs, u"F"_qs,
             u"S"_qs, u"SD"_qs, u"HD"_qs, u"VI"_qs, u"VIP"_qs, u"DE"_qs, u"ZZ"_qs, u"QQQ"_qs };

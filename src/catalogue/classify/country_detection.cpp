@@ -698,10 +698,14 @@ template <bool Folded> [[gnu::noinline]] int prefixIndexOfForm(const Tables& t, 
     constexpr std::uint64_t kAsciiBlanks = std::uint64_t(1) << u' ' | std::uint64_t(0x1F) << 0x09;
     if (c < 0x40)
         return (kAsciiBlanks >> c) & 1;
-    if (c < 0xA0)
-        return false;
-    return c == 0xA0 || c == 0x1680 || char16_t(c - 0x2000) <= 0x0A || c == 0x2028 || c == 0x2029
-        || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+    // (Most units outside ASCII are below U+1680 or above U+3000, where
+    // one blank each stands.)
+    if (c < 0x1680)
+        return c == 0xA0;
+    if (c > 0x3000)
+        return c == 0xFEFF;
+    return c == 0x1680 || char16_t(c - 0x2000) <= 0x0A || c == 0x2028 || c == 0x2029 || c == 0x202F
+        || c == 0x205F || c == 0x3000;
 }
 
 // ":", "-", "|" or "_" (the first three by a mask from "-").
