@@ -1127,7 +1127,9 @@ template <bool Folded>
     // (Room for the end mark scanFoldedName reads after the name.)
     char16_t folded[kShortName + 1];
     const auto* d = reinterpret_cast<const char16_t*>(name.data());
-    unsigned scripts = 0;
+    // The entries of the units outside ASCII or'd (their script bits above
+    // bit 16).
+    std::uint32_t entries = 0;
     // Nonzero once a unit outside ASCII is seen.
     unsigned other = 0;
     // A unit outside ASCII: its folded form. (Inline at both places, so
@@ -1137,7 +1139,7 @@ template <bool Folded>
         const char16_t c = d[i];
         const std::uint32_t u = foldBlockOf(c).unit[c & 255];
         folded[i] = char16_t(u);
-        scripts |= u >> 16;
+        entries |= u;
         return char16_t(u) != 0;
     };
     qsizetype i = 0;
@@ -1217,6 +1219,7 @@ template <bool Folded>
     if (!scanFoldedName(folded, n, scan))
         return false;
     genre = scan.genre;
+    const unsigned scripts = entries >> 16;
     const bool arabic = scripts & Arabic;
     const int k = arabic ? scan.arabicKeywordRow : scan.keywordRow;
     if (k >= 0) {
