@@ -105,6 +105,7 @@ AsciiNameScan plainAsciiScan(QStringView lower)
             if (j + len < upper.size() && isWordChar(upper[j + len].unicode()))
                 continue;
             want.token = &code;
+            want.tokenInArabicWorld = arabicWorldCodes().contains(code);
             bestToken = len;
         }
     }
@@ -131,21 +132,29 @@ AsciiNameScan plainAsciiScan(QStringView lower)
 QString describeScan(const AsciiNameScan& s)
 {
     const auto& rows = countryTable();
-    return QStringLiteral("keyword=%1 token=%2 genre=%3 delimiter=%4 places=%5:%6")
+    return QStringLiteral("keyword=%1 token=%2 genre=%3 delimiter=%4 places=%5:%6 arabic=%7 tokenArabic=%8")
         .arg(s.keywordRow >= 0 ? rows[size_t(s.keywordRow)].code + u'#' + QString::number(s.keywordRow)
                                : u"-"_qs)
         .arg(s.token ? *s.token : u"-"_qs)
         .arg(s.genre)
         .arg(s.delimiter)
         .arg(s.delimiterPlaces[1], 16, 16, QChar(u'0'))
-        .arg(s.delimiterPlaces[0], 16, 16, QChar(u'0'));
+        .arg(s.delimiterPlaces[0], 16, 16, QChar(u'0'))
+        .arg(s.arabicKeywordRow)
+        .arg(s.tokenInArabicWorld);
 }
 
 // The pass over name (ASCII) in lower case, against the plain forms.
 bool scanAgrees(const QString& name, QString* why)
 {
     const QString lower = name.toLower();
+    // The scan holds what a pass over another name found: the pass sets
+    // every part.
     AsciiNameScan got;
+    got.keywordRow = got.arabicKeywordRow = got.genre = 0;
+    got.token = &tokenCodes().front().second;
+    got.tokenInArabicWorld = got.delimiter = true;
+    got.delimiterPlaces[0] = got.delimiterPlaces[1] = ~std::uint64_t(0);
     if (!scanAsciiName(reinterpret_cast<const char16_t*>(lower.constData()), lower.size(), got)) {
         *why = u"no automaton"_qs;
         return false;
@@ -682,7 +691,9 @@ private slots:
             u"$I "_qs, u"(V|"_qs, u"(X|"_qs, u"(AR-)"_qs, u"($IAR)"_qs, u"$IAR "_qs, u"V"_qs, u"H"_qs,
             u"S"_qs, u"$"_qs, u"4"_qs, u"|"_qs, u"~"_qs, u"7"_qs, u"\u00a0"_qs, u"\u3000 "_qs, u"\u2003"_qs,
             u"\ufeff"_qs, u"é"_qs, u"hd "_qs, u"Vip "_qs, u"sD "_qs, u"h265 "_qs, u"si "_qs, u"Hevc "_qs,
-            u"$iar "_qs, u"(ar-)"_qs, u"v"_qs, u"h"_qs, u"s"_qs };
+            u"$iar "_qs, u"(ar-)"_qs, u"v"_qs, u"h"_qs, u"s"_qs, u"\u167f"_qs, u"\u1680"_qs, u"\u2000"_qs,
+            u"\u200a"_qs, u"\u200b"_qs, u"\u2028"_qs, u"\u202f"_qs, u"\u205f"_qs, u"\u2fff"_qs, u"\u3001"_qs,
+            u"\ufefe"_qs, u"ж"_qs };
         const QStringList codes { u"FR"_qs, u"fr"_qs, u"Fr"_qs, u"fR"_qs, u"UK"_qs, u"AR"_qs, u"USA"_qs,
             u"Usa"_qs, u"ARA"_qs, u"ENG"_qs, u"EXYU"_qs, u"UKTV"_qs, u"FRANC"_qs, u"FRANCE"_qs, u"F"_qs,
             u"S"_qs, u"SD"_qs, u"HD"_qs, u"VI"_qs, u"VIP"_qs, u"DE"_qs, u"ZZ"_qs, u"QQQ"_qs };
@@ -744,7 +755,8 @@ private slots:
             u"Test Channel"_qs, u"UK | BBC One"_qs, u"  bein sports 1  "_qs, u"docs.movies"_qs,
             u"sky (720p) [not 24/7]"_qs, u"sky [geo-blocked]"_qs, u"sky ( eng )"_qs, u"sky [\teng\t]"_qs,
             u"sky [abcde]"_qs, u"sky [a]"_qs, u"sky [eng"_qs, u"sky [eng "_qs, u"x|ab|cd|"_qs, u"(ab:cd)"_qs,
-            u"sky [eng)"_qs, u"sky [e7g]"_qs, QString(u"arabic sport "_qs).repeated(20) };
+            u"sky [eng)"_qs, u"sky [e7g]"_qs, u"[abcd]"_qs, u"sky [abcd"_qs, u"sky [abcdef]"_qs, u"(ab"_qs,
+            QString(u"arabic sport "_qs).repeated(20) };
         for (const QString& n : names)
             QTest::newRow(qPrintable(u'"' + n.left(40) + u'"')) << n;
     }
@@ -860,6 +872,16 @@ private slots:
         const QString longName = u"Россия "_qs.repeated(19); // 133 units
         row(longName.first(128), true);
         row(longName.first(129), false);
+        // The fold reads eight to fifteen units as their first eight and
+        // their last eight, and longer names by sixteens, the last sixteen
+        // over the end of the one before: a word outside ASCII at every
+        // place of names of those lengths, between the ASCII units at the
+        // edges of the capitals.
+        const QString pad = u"A@Z[a`z{ "_qs.repeated(8);
+        for (const int size : { 8, 9, 15, 16, 17, 31, 32, 33 })
+            for (const QString& word : { u"РОССИЯ"_qs, u"Télé"_qs })
+                for (int at = 0; at + word.size() <= size; ++at)
+                    row(pad.first(at) + word + pad.sliced(at + word.size(), size - at - word.size()), true);
     }
     void shortNamesAgreeWithThePlainSteps()
     {

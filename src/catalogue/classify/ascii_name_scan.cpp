@@ -405,16 +405,18 @@ namespace {
 // the one that ends first starts first). Of the words of one place and
 // length, which are the same text, the first added.
 struct BestKeyword {
-    int row = -1, weight = -1, len = -1;
+    int weight = -1, len = -1;
     qsizetype start = 0;
-    void take(const Word& w, qsizetype at)
+    // Whether w at at is the best so far (then it is kept as such).
+    bool take(const Word& w, qsizetype at)
     {
         if (w.weight > weight || (w.weight == weight && (w.len > len || (w.len == len && at < start)))) {
-            row = w.ref;
             weight = w.weight;
             len = w.len;
             start = at;
+            return true;
         }
+        return false;
     }
 };
 
@@ -422,40 +424,41 @@ template <bool Other> struct Found {
     const Automaton& a;
     const char16_t* lower;
     qsizetype n;
+    // The words taken so far, kept where the pass gives them (no copy at
+    // its end); the rest of what tells the best ones here.
+    AsciiNameScan& out;
     BestKeyword keyword, arabicKeyword;
-    int tokenRef = -1;
-    bool tokenArabic = false;
     qsizetype tokenStart = -1;
     int tokenLen = 0;
-    int genre = -1;
-    bool delimiter = false;
-    std::uint64_t places[2] = {};
 
-    Found(const Automaton& automaton, const char16_t* text, qsizetype size)
+    Found(const Automaton& automaton, const char16_t* text, qsizetype size, AsciiNameScan& scan)
         : a(automaton)
         , lower(text)
         , n(size)
+        , out(scan)
     {
+        out = AsciiNameScan {};
     }
     void take(const Word& w, qsizetype start)
     {
         switch (w.kind) {
         case Word::Keyword:
-            keyword.take(w, start);
-            if (Other && w.arabicWorld)
-                arabicKeyword.take(w, start);
+            if (keyword.take(w, start))
+                out.keywordRow = w.ref;
+            if (Other && w.arabicWorld && arabicKeyword.take(w, start))
+                out.arabicKeywordRow = w.ref;
             break;
         case Word::Token:
             if (tokenStart < 0 || start < tokenStart || (start == tokenStart && w.len > tokenLen)) {
-                tokenRef = w.ref;
-                tokenArabic = w.arabicWorld;
+                out.token = &tokenCodes()[w.ref].second;
+                out.tokenInArabicWorld = w.arabicWorld;
                 tokenStart = start;
                 tokenLen = w.len;
             }
             break;
         case Word::Genre:
-            if (genre < 0 || w.ref < genre)
-                genre = w.ref;
+            if (out.genre < 0 || w.ref < out.genre)
+                out.genre = w.ref;
             break;
         case Word::Delimiter:
             delimiterAt(start);
@@ -464,7 +467,7 @@ template <bool Other> struct Found {
     }
     [[gnu::always_inline]] void delimiterAt(qsizetype i)
     {
-        delimiter = true;
+        out.delimiter = true;
         // Only before a letter or a blank can a code follow (most delimiters
         // are followed by neither: "(720p)").
         if (i >= 128 || i + 1 >= n)
@@ -481,8 +484,10 @@ template <bool Other> struct Found {
         qsizetype a = i + 1;
         while (a < n && isEcmaSpace(lower[a]))
             ++a;
+        // (At most five letters are read: a sixth would not change it.)
+        const qsizetype most = std::min<qsizetype>(n - a, 5);
         qsizetype run = 0;
-        while (a + run < n && run < 5 && char16_t(lower[a + run] - u'a') < 26)
+        while (run < most && char16_t(lower[a + run] - u'a') < 26)
             ++run;
         if (run < 2 || run > 4)
             return;
@@ -492,7 +497,7 @@ template <bool Other> struct Found {
         if (b < n) {
             const char16_t c = lower[b];
             if (c == u'|' || c == u']' || c == u')' || c == u':')
-                places[i >> 6] |= std::uint64_t(1) << (i & 63);
+                out.delimiterPlaces[i >> 6] |= std::uint64_t(1) << (i & 63);
         }
     }
     // The words that end at i, where the state is row (one where words
@@ -549,18 +554,6 @@ template <bool Other> struct Found {
             take(*w, start);
         }
     }
-    void into(AsciiNameScan& scan) const
-    {
-        scan.keywordRow = keyword.row;
-        if (Other)
-            scan.arabicKeywordRow = arabicKeyword.row;
-        scan.token = tokenRef >= 0 ? &tokenCodes()[tokenRef].second : nullptr;
-        scan.tokenInArabicWorld = tokenArabic;
-        scan.genre = genre;
-        scan.delimiter = delimiter;
-        scan.delimiterPlaces[0] = places[0];
-        scan.delimiterPlaces[1] = places[1];
-    }
 };
 
 // The pass itself. Other: the text may hold units outside ASCII (none of
@@ -576,7 +569,7 @@ template <bool Other>
     const Automaton::Cell* const root = a.cells.get();
     const Automaton::Cell* const endRows = a.endRows;
     const std::uint8_t* const classOf = a.classOf.data();
-    Found<Other> found(a, lower, n);
+    Found<Other> found(a, lower, n, scan);
     const auto step = [&](const Automaton::Cell* row, qsizetype i) { return row[classOf[lower[i]]].row; };
     if (!Other && n >= kSplitFrom && n <= kSplitTo) {
         // Two chains of steps at once, each one load a step: the first from
@@ -652,40 +645,44 @@ template <bool Other>
         // a unit is the test for the end too.
         Q_ASSERT(lower[n] == Automaton::kEnd);
         const Automaton::Cell* row = root; // the state's row
-        for (qsizetype i = 0;; ++i) {
-            const char16_t c = lower[i];
+        // (By a pointer alone: the place is worked out where words end.)
+        const char16_t* const end = lower + n;
+        for (const char16_t* p = lower;; ++p) {
+            const char16_t c = *p;
             if (c < 0x80) [[likely]] {
                 row = row[classOf[c]].row;
                 if (row >= endRows) [[unlikely]]
-                    found.endAt(i, row);
+                    found.endAt(p - lower, row);
                 continue;
             }
-            if (i >= n)
+            if (p >= end)
                 break;
+            const auto i = [&] { return p - lower; };
             row = root;
             // The words that go on after their anchor, by the anchor and the
             // unit after it first (most pairs begin none).
-            if (i + 1 < n) {
-                const char16_t next1 = lower[i + 1];
+            if (p + 1 < end) {
+                const char16_t next1 = p[1];
                 const std::uint32_t pair = Automaton::pairBit(c, next1);
                 if (Automaton::bitAt(a.pairStarts, pair)) {
-                    const char16_t next2 = i + 2 < n ? lower[i + 2] : Automaton::kEnd;
+                    // (The end mark where the name ends after next1.)
+                    const char16_t next2 = p[2];
                     const std::uint64_t key = Automaton::keyOf(c, next1, next2);
-                    if (a.mayAnchorAt(lower, i, key))
-                        found.anchoredAt(i, key);
+                    if (a.mayAnchorAt(lower, i(), key))
+                        found.anchoredAt(i(), key);
                     // Those that end one unit after their anchor.
                     if (next2 != Automaton::kEnd && Automaton::bitAt(a.pairEnds, pair)) {
                         const std::uint64_t shorter = Automaton::keyOf(c, next1, Automaton::kEnd);
-                        if (a.mayAnchorAt(lower, i, shorter))
-                            found.anchoredAt(i, shorter);
+                        if (a.mayAnchorAt(lower, i(), shorter))
+                            found.anchoredAt(i(), shorter);
                     }
                 }
             }
             // Those that end at their anchor.
             if (Automaton::bitAt(a.anchorEnds, c)) {
                 const std::uint64_t key = Automaton::keyOf(c, Automaton::kEnd, Automaton::kEnd);
-                if (a.mayAnchorAt(lower, i, key))
-                    found.anchoredAt(i, key);
+                if (a.mayAnchorAt(lower, i(), key))
+                    found.anchoredAt(i(), key);
             }
         }
     } else {
@@ -696,7 +693,6 @@ template <bool Other>
                 found.endAt(i, row);
         }
     }
-    found.into(scan);
 }
 
 } // namespace

@@ -16,14 +16,15 @@
 namespace vexo {
 
 // What the pass finds; each part is what the plain search of that kind of
-// word over the same text gives.
+// word over the same text gives. A pass that takes the text sets every
+// part, whatever the scan held before.
 struct AsciiNameScan {
     // The row of countryTable() whose keyword wins in the lower-case name
     // (as keywordCountryMatch: the highest weight, then the longest keyword,
     // then the first found), -1 for none.
     int keywordRow = -1;
     // The same among the rows of the Arabic world (arabicWorldCodes());
-    // found by scanFoldedName only.
+    // found by scanFoldedName only (-1 from scanAsciiName).
     int arabicKeywordRow = -1;
     // The code of the first code token of three letters or more that stands
     // as a word of its own (the longest at the first such place), null for

@@ -698,10 +698,14 @@ template <bool Folded> [[gnu::noinline]] int prefixIndexOfForm(const Tables& t, 
     constexpr std::uint64_t kAsciiBlanks = std::uint64_t(1) << u' ' | std::uint64_t(0x1F) << 0x09;
     if (c < 0x40)
         return (kAsciiBlanks >> c) & 1;
-    if (c < 0xA0)
-        return false;
-    return c == 0xA0 || c == 0x1680 || char16_t(c - 0x2000) <= 0x0A || c == 0x2028 || c == 0x2029
-        || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+    // (Most units outside ASCII are below U+1680 or above U+3000, where
+    // one blank each stands.)
+    if (c < 0x1680)
+        return c == 0xA0;
+    if (c > 0x3000)
+        return c == 0xFEFF;
+    return c == 0x1680 || char16_t(c - 0x2000) <= 0x0A || c == 0x2028 || c == 0x2029 || c == 0x202F
+        || c == 0x205F || c == 0x3000;
 }
 
 // ":", "-", "|" or "_" (the first three by a mask from "-").
@@ -1123,7 +1127,9 @@ template <bool Folded>
     // (Room for the end mark scanFoldedName reads after the name.)
     char16_t folded[kShortName + 1];
     const auto* d = reinterpret_cast<const char16_t*>(name.data());
-    unsigned scripts = 0;
+    // The entries of the units outside ASCII or'd (their script bits above
+    // bit 16).
+    std::uint32_t entries = 0;
     // Nonzero once a unit outside ASCII is seen.
     unsigned other = 0;
     // A unit outside ASCII: its folded form. (Inline at both places, so
@@ -1133,33 +1139,59 @@ template <bool Folded>
         const char16_t c = d[i];
         const std::uint32_t u = foldBlockOf(c).unit[c & 255];
         folded[i] = char16_t(u);
-        scripts |= u >> 16;
+        entries |= u;
         return char16_t(u) != 0;
     };
     qsizetype i = 0;
 #ifdef __SSE2__
-    // Eight units at a time, the last eight of the name last (some of them
-    // again): the folded forms of the ASCII units, then the units outside
-    // ASCII one by one.
+    // Sixteen units at a time (the last sixteen of the name last), or a
+    // name of eight to fifteen as its first eight and its last eight: the
+    // folded forms of the ASCII units, then the units outside ASCII one by
+    // one (after the store that goes over them last). A unit is a capital
+    // where it less 'A' is below 26 as
+    // an unsigned number (compared as a signed one after a shift by 0x8000)
+    // and outside ASCII where adding 0x7F80 with saturation sets its top
+    // bit (which the signed pack to bytes keeps).
     if (n >= 8) {
-        for (;; i += 8) {
-            if (i > n - 8)
-                i = n - 8;
-            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-            const __m128i isUpper = _mm_and_si128(
-                _mm_cmpgt_epi16(c, _mm_set1_epi16(u'A' - 1)), _mm_cmplt_epi16(c, _mm_set1_epi16(u'Z' + 1)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(folded + i),
-                _mm_add_epi16(c, _mm_and_si128(isUpper, _mm_set1_epi16(32))));
-            // One bit per unit outside ASCII.
-            const __m128i ascii
-                = _mm_cmpeq_epi16(_mm_and_si128(c, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128());
-            unsigned outside = (unsigned(_mm_movemask_epi8(_mm_packs_epi16(ascii, ascii))) & 0xFFu) ^ 0xFFu;
+        const __m128i capitalShift = _mm_set1_epi16(short(0x8000 - u'A'));
+        const __m128i capitalLimit = _mm_set1_epi16(short(-0x8000 + 26));
+        const __m128i caseBit = _mm_set1_epi16(32), outsideShift = _mm_set1_epi16(short(0x7F80));
+        // Folds the eight units at at; its units' top bits tell those
+        // outside ASCII.
+        const auto foldEight = [&](qsizetype at) __attribute__((always_inline))
+        {
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + at));
+            const __m128i capital = _mm_cmpgt_epi16(capitalLimit, _mm_add_epi16(c, capitalShift));
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(folded + at), _mm_add_epi16(c, _mm_and_si128(capital, caseBit)));
+            return _mm_adds_epu16(c, outsideShift);
+        };
+        if (n >= 16) {
+            for (;; i += 16) {
+                const qsizetype at = std::min(i, n - 16);
+                const __m128i low = foldEight(at), high = foldEight(at + 8);
+                // One bit per unit outside ASCII (in the last sixteen also
+                // those of the sixteen before that its store went over).
+                unsigned outside = unsigned(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+                other |= outside;
+                for (; outside; outside &= outside - 1)
+                    if (!foldOther(at + __builtin_ctz(outside)))
+                        return false;
+                if (at == n - 16)
+                    break;
+            }
+        } else {
+            const __m128i low = foldEight(0), high = foldEight(n - 8);
+            // Bit b < 8 is unit b, bit b >= 8 unit b + n - 16; the last
+            // eight's units below 8 are left out.
+            unsigned outside = unsigned(_mm_movemask_epi8(_mm_packs_epi16(low, high)))
+                & (0xFFu | (0xFF00u & (~0u << (24 - n))));
             other |= outside;
-            for (; outside; outside &= outside - 1)
-                if (!foldOther(i + __builtin_ctz(outside)))
+            for (; outside; outside &= outside - 1) {
+                const unsigned b = unsigned(__builtin_ctz(outside));
+                if (!foldOther(b < 8 ? qsizetype(b) : qsizetype(b) + n - 16))
                     return false;
-            if (i == n - 8)
-                break;
+            }
         }
         i = n;
     }
@@ -1187,6 +1219,7 @@ template <bool Folded>
     if (!scanFoldedName(folded, n, scan))
         return false;
     genre = scan.genre;
+    const unsigned scripts = entries >> 16;
     const bool arabic = scripts & Arabic;
     const int k = arabic ? scan.arabicKeywordRow : scan.keywordRow;
     if (k >= 0) {
