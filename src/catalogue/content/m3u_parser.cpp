@@ -2517,6 +2517,31 @@ VEXO_AVX2_INLINE __m256i keptLanesOfHalves(unsigned low, unsigned high)
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeptLanes[high].data())), 1);
 }
 
+// The masks of decodeStepAt as rows of thirty-two bytes: 0xC0 (the top two
+// bits of each byte), then 0xF0 (the top four). Read from memory in one load
+// each; made in registers, each took three instructions (and 0xC0 was made
+// twice over, once per form the compiler chose for it).
+struct DecodeMaskRows {
+    alignas(32) std::array<std::uint8_t, 32> rows[2];
+};
+constexpr DecodeMaskRows kDecodeMaskRows = [] {
+    DecodeMaskRows r {};
+    for (size_t j = 0; j < 32; ++j) {
+        r.rows[0][j] = 0xC0;
+        r.rows[1][j] = 0xF0;
+    }
+    return r;
+}();
+
+// Row r of kDecodeMaskRows, read through a pointer the compiler cannot follow
+// (it would make the masks in registers again).
+__attribute__((target("avx2"), always_inline)) inline __m256i decodeMaskRow(int r)
+{
+    const std::uint8_t* t = kDecodeMaskRows.rows[0].data();
+    asm("" : "+r"(t));
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(t + 32 * r));
+}
+
 // One step of decodeSequencesWide: the units of the bytes b read at p (that
 // may be read up to p + 34) whose places are in inText, high the places of
 // those outside ASCII (not none), written at out. Returns their end, or null
@@ -2525,7 +2550,7 @@ __attribute__((target("avx2,popcnt"), always_inline)) inline char16_t* decodeSte
     const char* p, __m256i b, unsigned high, unsigned inText, char16_t* out)
 {
     // (One constant: ~top2 keeps the low six bits of a byte.)
-    const __m256i top2 = _mm256_set1_epi8(char(0xC0));
+    const __m256i top2 = decodeMaskRow(0);
     // Bits 6 and 5 of each byte at its top (a 16-bit shift moves each
     // byte's bits up, those of the byte below coming in at bit 0): a
     // byte outside ASCII with bit 6 clear continues a sequence, one with
@@ -2549,7 +2574,7 @@ __attribute__((target("avx2,popcnt"), always_inline)) inline char16_t* decodeSte
         // high byte c << 4 | ((next >> 2) & 0x0F).
         const __m256i lead3 = _mm256_and_si256(_mm256_and_si256(b, bit6), bit5);
         const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2));
-        const __m256i topNibble = _mm256_set1_epi8(char(0xF0));
+        const __m256i topNibble = decodeMaskRow(1);
         low = _mm256_blendv_epi8(low,
             _mm256_or_si256(
                 _mm256_and_si256(_mm256_slli_epi16(next, 6), top2), _mm256_andnot_si256(top2, after)),
