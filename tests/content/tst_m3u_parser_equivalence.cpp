@@ -1127,7 +1127,17 @@ void M3uParserEquivalenceTest::titleKindWordsAtEveryPlace_data()
              // Each word but its last letter.
              "movi", "Seri", "seaso", "SHO", "\xD8\xA7\xD9\x81\xD9\x84\xD8\xA7",
              "\xD8\xA3\xD9\x81\xD9\x84\xD8\xA7", "\xD8\xB3\xD9\x8A\xD9\x86\xD9\x85",
-             "\xD9\x81\xD9\x8A\xD9\x84", "\xD9\x85\xD8\xB3\xD9\x84\xD8\xB3" })
+             "\xD9\x81\xD9\x8A\xD9\x84", "\xD9\x85\xD8\xB3\xD9\x84\xD8\xB3",
+             // Words told by their fifth and sixth bytes, in either case.
+             "CINEMA", "SeAsOn", "MOVIE", "sErIe",
+             // The first four bytes of a kind word (or of two of a set of
+             // them), not the fifth or the sixth: alef or alef with hamza,
+             // feh, yeh; seen, yeh, lam; feh, yeh, noon; meem, seen, noon;
+             // feh, teh (and a word holding alef, feh, yeh).
+             "movix", "cinxma", "cinemx", "seasxn", "seasom", "serix", "\xD8\xA7\xD9\x81\xD9\x8A",
+             "\xD8\xA3\xD9\x81\xD9\x8A", "\xD8\xB3\xD9\x8A\xD9\x84", "\xD9\x81\xD9\x8A\xD9\x86",
+             "\xD9\x85\xD8\xB3\xD9\x86", "\xD9\x81\xD8\xAA",
+             "\xD9\x81\xD8\xAA\xD8\xA7\xD9\x81\xD9\x8A\xD8\xAA" })
         QTest::newRow(qPrintable(QString::fromUtf8(w))) << QByteArray(w);
 }
 

@@ -519,20 +519,26 @@ extern bool g_wideMasks; // whether the wide forms are used (below)
 // half). A place is kept where some set has all four bytes there by halves:
 // a superset of the places where some word's bytes are (the fourth rules
 // out most places of the Arabic article before a letter other than feh).
-// Here for the thirty-two bytes at p, which may be read up to p + 34.
+// Here for the thirty-two bytes at p, which may be read up to p + 34. The
+// fifth and sixth bytes of the words make the tables of places 4 and 5 (a
+// word of fewer bytes has every byte there): where they can be read, they
+// rule out most places of the first two letters of an Arabic word that are
+// not those of a kind word (as alef, feh within feh, teh, alef, feh, yeh, teh).
+constexpr size_t kKindStartBytes = 6;
 struct KindStartTables {
-    std::array<std::uint8_t, 16> low[4] {};
-    std::array<std::uint8_t, 16> high[4] {};
+    std::array<std::uint8_t, 16> low[kKindStartBytes] {};
+    std::array<std::uint8_t, 16> high[kKindStartBytes] {};
 };
 
 constexpr KindStartTables kKindStarts = [] {
-    // The sets, with the fourth byte of their words: "movi", "film", "cine",
-    // "vod", "seri" and "seas", "show"; alef or alef with hamza, then feh;
-    // seen, then yeh; feh, then yeh, and meem, then seen.
-    constexpr std::string_view kSets[8][2]
-        = { { "movi", "" }, { "film", "" }, { "cine", "" }, { "vod", "" }, { "seri", "seas" }, { "show", "" },
-              { "\xD8\xA7\xD9\x81", "\xD8\xA3\xD9\x81" }, { "\xD8\xB3\xD9\x8A", "" } };
-    constexpr std::string_view kLastSet[] = { "\xD9\x81\xD9\x8A", "\xD9\x85\xD8\xB3" };
+    // The sets, by the first six bytes of their words: "movie", "film",
+    // "cinema", "vod", "serie" and "season", "show"; alef or alef with
+    // hamza, then feh, lam; seen, then yeh, noon; feh, then yeh, lam, and
+    // meem, then seen, lam.
+    constexpr std::string_view kSets[8][2] = { { "movie", "" }, { "film", "" }, { "cinema", "" },
+        { "vod", "" }, { "serie", "season" }, { "show", "" },
+        { "\xD8\xA7\xD9\x81\xD9\x84", "\xD8\xA3\xD9\x81\xD9\x84" }, { "\xD8\xB3\xD9\x8A\xD9\x86", "" } };
+    constexpr std::string_view kLastSet[] = { "\xD9\x81\xD9\x8A\xD9\x84", "\xD9\x85\xD8\xB3\xD9\x84" };
     KindStartTables t;
     const auto add = [&](std::string_view w, unsigned set) {
         for (size_t k = 0; k < w.size(); ++k) {
@@ -540,10 +546,10 @@ constexpr KindStartTables kKindStarts = [] {
             t.low[k][b & 15] |= std::uint8_t(1u << set);
             t.high[k][b >> 4] |= std::uint8_t(1u << set);
         }
-        if (w.size() == 3)
+        for (size_t k = w.size(); k < kKindStartBytes; ++k)
             for (size_t h = 0; h < 16; ++h) {
-                t.low[3][h] |= std::uint8_t(1u << set);
-                t.high[3][h] |= std::uint8_t(1u << set);
+                t.low[k][h] |= std::uint8_t(1u << set);
+                t.high[k][h] |= std::uint8_t(1u << set);
             }
     };
     for (unsigned set = 0; set < 8; ++set)
@@ -557,11 +563,12 @@ constexpr KindStartTables kKindStarts = [] {
 
 // The tables of kKindStarts as rows of thirty-two bytes (each twice over,
 // for both halves of a step): the low halves' of places 0 to 3, the high
-// halves', then the masks of a half (0x0F) and of the case bit (0x20). Each
-// row is read from memory in one load; made in registers, the masks take
-// three instructions each.
+// halves', then the masks of a half (0x0F) and of the case bit (0x20), then
+// the low halves' of places 4 and 5 and their high halves'. Each row is
+// read from memory in one load; made in registers, the masks take three
+// instructions each.
 struct KindStartRows {
-    alignas(32) std::array<std::uint8_t, 32> rows[10];
+    alignas(32) std::array<std::uint8_t, 32> rows[14];
 };
 constexpr KindStartRows kKindStartRows = [] {
     KindStartRows r {};
@@ -569,6 +576,10 @@ constexpr KindStartRows kKindStartRows = [] {
         for (size_t k = 0; k < 4; ++k) {
             r.rows[k][j] = kKindStarts.low[k][j % 16];
             r.rows[4 + k][j] = kKindStarts.high[k][j % 16];
+        }
+        for (size_t k = 4; k < kKindStartBytes; ++k) {
+            r.rows[6 + k][j] = kKindStarts.low[k][j % 16];
+            r.rows[8 + k][j] = kKindStarts.high[k][j % 16];
         }
         r.rows[8][j] = 0x0F;
         r.rows[9][j] = 0x20;
@@ -599,9 +610,9 @@ __attribute__((target("avx2"), always_inline)) inline __m256i kindSetsAt(
     const __m256i x0f = kindStartRow(t, 8);
     const __m256i b
         = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k)), kindStartRow(t, 9));
-    const __m256i low = _mm256_shuffle_epi8(kindStartRow(t, k), _mm256_and_si256(b, x0f));
-    const __m256i high
-        = _mm256_shuffle_epi8(kindStartRow(t, 4 + k), _mm256_and_si256(_mm256_srli_epi16(b, 4), x0f));
+    const __m256i low = _mm256_shuffle_epi8(kindStartRow(t, k < 4 ? k : 6 + k), _mm256_and_si256(b, x0f));
+    const __m256i high = _mm256_shuffle_epi8(
+        kindStartRow(t, k < 4 ? 4 + k : 8 + k), _mm256_and_si256(_mm256_srli_epi16(b, 4), x0f));
     return _mm256_and_si256(low, high);
 }
 
@@ -2715,17 +2726,24 @@ __attribute__((target("avx2"))) char16_t* decodeTextWide(
 }
 
 // The places of the kind words of the thirty-two bytes at p (as
-// wordKindInSteps finds them in a step); t is kindStartRows(). Reads up to
-// p + 34.
+// wordKindInSteps finds them in a step, or fewer); t is kindStartRows().
+// Reads up to p + 34, or where further, up to p + 37: then places left by
+// the first four bytes are looked at by the fifth and the sixth too (most
+// places left in Arabic titles are no kind word's).
 __attribute__((target("avx2"), always_inline)) inline unsigned kindPlacesOfStep(
-    const std::uint8_t* t, const char* p, unsigned inText)
+    const std::uint8_t* t, const char* p, unsigned inText, bool further)
 {
     const __m256i sets
         = _mm256_and_si256(_mm256_and_si256(kindSetsAt(t, p, 0), kindSetsAt(t, p, 1)), kindSetsAt(t, p, 2));
     const unsigned at = placesOfSets(sets) & inText;
     if (!at) [[likely]]
         return 0;
-    return at & placesOfSets(_mm256_and_si256(sets, kindSetsAt(t, p, 3)));
+    const __m256i four = _mm256_and_si256(sets, kindSetsAt(t, p, 3));
+    const unsigned kept = at & placesOfSets(four);
+    if (!kept || !further)
+        return kept;
+    return kept
+        & placesOfSets(_mm256_and_si256(four, _mm256_and_si256(kindSetsAt(t, p, 4), kindSetsAt(t, p, 5))));
 }
 
 // decodeTextWide of a title together with its kind words (wordKindInWide),
@@ -2739,14 +2757,14 @@ __attribute__((target("avx2"))) char16_t* decodeTitleWide(
     const uint64_t inText = lowBits(size);
     uint64_t highs;
     if (size_t(size - 1) < 32 && readable > 34) [[likely]] {
-        const unsigned at = kindPlacesOfStep(t, p, unsigned(inText));
+        const unsigned at = kindPlacesOfStep(t, p, unsigned(inText), readable > 37);
         kind = at ? wordKindAtPlaces(p, size, 0, at) : WordKind::none;
         highs = widen32(p, out) & inText;
     } else if (size_t(size - 1) < 64 && readable > 66) {
         // Both halves, the first's words first: a film word there ends the
         // look, as wordKindInSteps's steps do.
-        const unsigned first = kindPlacesOfStep(t, p, ~0u);
-        const unsigned second = kindPlacesOfStep(t, p + 32, unsigned(inText >> 32));
+        const unsigned first = kindPlacesOfStep(t, p, ~0u, true);
+        const unsigned second = kindPlacesOfStep(t, p + 32, unsigned(inText >> 32), readable > 69);
         kind = first ? wordKindAtPlaces(p, size, 0, first) : WordKind::none;
         if (second && kind != WordKind::movie) {
             const WordKind later = wordKindAtPlaces(p, size, 32, second);
