@@ -2601,14 +2601,16 @@ __attribute__((target("avx2,popcnt"), always_inline)) inline char16_t* decodeSte
         _mm256_unpacklo_epi8(low, high8), keptLanesOfHalves(kept & 0xFF, (kept >> 16) & 0xFF));
     const __m256i units1 = _mm256_shuffle_epi8(
         _mm256_unpackhi_epi8(low, high8), keptLanesOfHalves((kept >> 8) & 0xFF, kept >> 24));
+    // Each eight at the count of the units before them (no store waits for
+    // the one before it).
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(units0));
-    out += __builtin_popcount(kept & 0xFF);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(units1));
-    out += __builtin_popcount((kept >> 8) & 0xFF);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(units0, 1));
-    out += __builtin_popcount((kept >> 16) & 0xFF);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(units1, 1));
-    return out + __builtin_popcount(kept >> 24);
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(out + __builtin_popcount(kept & 0xFF)), _mm256_castsi256_si128(units1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + __builtin_popcount(kept & 0xFFFF)),
+        _mm256_extracti128_si256(units0, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + __builtin_popcount(kept & 0xFFFFFF)),
+        _mm256_extracti128_si256(units1, 1));
+    return out + __builtin_popcount(kept);
 }
 
 // Decodes the valid UTF-8 [p, end) at out as TextArena::decodeUtf8Reading
