@@ -2660,17 +2660,18 @@ __attribute__((target("avx2,popcnt"), noinline)) char16_t* decodeSequencesWide(
 
 // decodeSequencesWide of a text of one to sixty-four bytes at p that can be
 // read up to p + 34 (one step, up to thirty-two bytes) or p + 66 (two),
-// highs the places of its bytes outside ASCII (not none) and its first
-// thirty-two units already widened at out: its one or two steps from p, with
-// no loop and no checks of how far they may read (most titles).
+// highs the places of its bytes outside ASCII (not none), inText its places
+// (lowBits(size), from the caller, which has it) and its first thirty-two
+// units already widened at out: its one or two steps from p, with no loop
+// and no checks of how far they may read (most titles).
 __attribute__((target("avx2,popcnt"), noinline)) char16_t* decodeShortWide(
-    const char* p, qsizetype size, uint64_t highs, char16_t* out, const char* readEnd)
+    const char* p, qsizetype size, uint64_t highs, uint64_t inText, char16_t* out, const char* readEnd)
 {
     const unsigned first = unsigned(highs);
     char16_t* at = out + 32;
     if (first) {
-        at = decodeStepAt(p, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), first,
-            size >= 32 ? ~0u : unsigned(lowBits(size)), out);
+        at = decodeStepAt(
+            p, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), first, unsigned(inText), out);
         if (!at) [[unlikely]]
             return decodeSequencesWide(p, p + size, out, readEnd);
     }
@@ -2680,7 +2681,7 @@ __attribute__((target("avx2,popcnt"), noinline)) char16_t* decodeShortWide(
     // sequence the first one ended in.
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
     if (const unsigned second = unsigned(highs >> 32)) {
-        char16_t* const end = decodeStepAt(p + 32, b, second, unsigned(lowBits(size - 32)), at);
+        char16_t* const end = decodeStepAt(p + 32, b, second, unsigned(inText >> 32), at);
         return end ? end : decodeSequencesWide(p + 32, p + size, at, readEnd);
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(b)));
@@ -2701,18 +2702,20 @@ __attribute__((target("avx2"))) char16_t* decodeTextWide(
     const qsizetype readable = readEnd - p;
     qsizetype ascii;
     if (size <= 32 && readable >= 32) {
-        const uint64_t highs = widen32(p, out) & lowBits(size);
+        const uint64_t inText = lowBits(size);
+        const uint64_t highs = widen32(p, out) & inText;
         if (!highs)
             return out + size;
         if (readable >= 34)
-            return decodeShortWide(p, size, highs, out, readEnd);
+            return decodeShortWide(p, size, highs, inText, out, readEnd);
         ascii = __builtin_ctzll(highs);
     } else if (size <= 64 && readable >= 64) {
-        const uint64_t highs = (widen32(p, out) | widen32(p + 32, out + 32) << 32) & lowBits(size);
+        const uint64_t inText = lowBits(size);
+        const uint64_t highs = (widen32(p, out) | widen32(p + 32, out + 32) << 32) & inText;
         if (!highs)
             return out + size;
         if (readable >= 66)
-            return decodeShortWide(p, size, highs, out, readEnd);
+            return decodeShortWide(p, size, highs, inText, out, readEnd);
         ascii = __builtin_ctzll(highs);
     } else if (size <= 128 && readable >= 128) {
         const uint64_t first = widen32(p, out) | widen32(p + 32, out + 32) << 32;
@@ -2778,7 +2781,7 @@ __attribute__((target("avx2"))) char16_t* decodeTitleWide(
         kind = wordKindInWide(p, size, readEnd);
         return decodeTextWide(p, size, out, readEnd);
     }
-    return highs ? decodeShortWide(p, size, highs, out, readEnd) : out + size;
+    return highs ? decodeShortWide(p, size, highs, inText, out, readEnd) : out + size;
 }
 
 #endif
