@@ -1999,6 +1999,21 @@ char16_t* writeLargeNumber(char16_t* out, qint64 v)
 // Upper bound of the entry count: the "#EXTINF:" texts anywhere.
 size_t countExtinf(Utf8View text);
 
+// Whether the bytes of a and b of size (more than sixteen) between their
+// first and last eight are the same: up to thirty-two bytes by two words of
+// each (which may overlap), with no call; more by memcmp.
+VEXO_INLINE inline bool sameMiddles(const char* a, const char* b, size_t size)
+{
+    if (size > 32)
+        return std::memcmp(a + 8, b + 8, size - 16) == 0;
+    uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a + 8, 8);
+    std::memcpy(&b0, b + 8, 8);
+    std::memcpy(&a1, a + size - 16, 8);
+    std::memcpy(&b1, b + size - 16, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
+
 // A group text (a view into the parsed text) with its first and last
 // eight bytes as words (a text of up to eight: its bytes in the low
 // bits of the first, the last zero), so that most texts are told apart
@@ -2011,7 +2026,7 @@ struct GroupKey {
     {
         if (((first ^ o.first) | (last ^ o.last)) != 0 || text.size() != o.text.size())
             return false;
-        return text.size() <= 16 || std::memcmp(text.data() + 8, o.text.data() + 8, text.size() - 16) == 0;
+        return text.size() <= 16 || sameMiddles(text.data(), o.text.data(), text.size());
     }
     // The places of the key among the 64 recent ones of GroupTable: the
     // first one in the top six bits, the other one in the six below them.
@@ -2049,7 +2064,7 @@ class GroupTable {
         {
             if (((first ^ key.first) | (last ^ key.last)) != 0 || size != key.text.size())
                 return false;
-            return size <= 16 || std::memcmp(data + 8, key.text.data() + 8, size - 16) == 0;
+            return size <= 16 || sameMiddles(data, key.text.data(), size);
         }
     };
 
