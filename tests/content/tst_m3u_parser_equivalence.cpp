@@ -1127,7 +1127,17 @@ void M3uParserEquivalenceTest::titleKindWordsAtEveryPlace_data()
              // Each word but its last letter.
              "movi", "Seri", "seaso", "SHO", "\xD8\xA7\xD9\x81\xD9\x84\xD8\xA7",
              "\xD8\xA3\xD9\x81\xD9\x84\xD8\xA7", "\xD8\xB3\xD9\x8A\xD9\x86\xD9\x85",
-             "\xD9\x81\xD9\x8A\xD9\x84", "\xD9\x85\xD8\xB3\xD9\x84\xD8\xB3" })
+             "\xD9\x81\xD9\x8A\xD9\x84", "\xD9\x85\xD8\xB3\xD9\x84\xD8\xB3",
+             // Words told by their fifth and sixth bytes, in either case.
+             "CINEMA", "SeAsOn", "MOVIE", "sErIe",
+             // The first four bytes of a kind word (or of two of a set of
+             // them), not the fifth or the sixth: alef or alef with hamza,
+             // feh, yeh; seen, yeh, lam; feh, yeh, noon; meem, seen, noon;
+             // feh, teh (and a word holding alef, feh, yeh).
+             "movix", "cinxma", "cinemx", "seasxn", "seasom", "serix", "\xD8\xA7\xD9\x81\xD9\x8A",
+             "\xD8\xA3\xD9\x81\xD9\x8A", "\xD8\xB3\xD9\x8A\xD9\x84", "\xD9\x81\xD9\x8A\xD9\x86",
+             "\xD9\x85\xD8\xB3\xD9\x86", "\xD9\x81\xD8\xAA",
+             "\xD9\x81\xD8\xAA\xD8\xA7\xD9\x81\xD9\x8A\xD8\xAA" })
         QTest::newRow(qPrintable(QString::fromUtf8(w))) << QByteArray(w);
 }
 
@@ -1444,19 +1454,24 @@ void M3uParserEquivalenceTest::titlesTrimmedOfEveryWhiteSpace()
 void M3uParserEquivalenceTest::groupTextsToldApartByEveryByte_data()
 {
     QTest::addColumn<int>("size");
-    for (int size : { 1, 2, 7, 8, 9, 15, 16, 17, 24, 40 })
+    for (int size : { 1, 2, 7, 8, 9, 15, 16, 17, 24, 31, 32, 33, 40 })
         QTest::newRow(qPrintable(QString::number(size))) << size;
 }
 
 // Group texts of one size that differ in one byte only (the first, the
-// middle or the last), more of them than the short list of groups holds,
-// in turns; and one group in the last bytes of the text.
+// middle or the last, and in a text of more than sixteen bytes the first
+// and the last between its first and its last eight), more of them than the
+// short list of groups holds, in turns; and one group in the last bytes of
+// the text.
 void M3uParserEquivalenceTest::groupTextsToldApartByEveryByte()
 {
     QFETCH(int, size);
     QByteArray text = "#EXTM3U\n";
+    std::vector<int> places { 0, size / 2, size - 1 };
+    if (size > 16)
+        places.insert(places.end(), { 8, size - 9 });
     for (int round = 0; round < 3; ++round)
-        for (int at : { 0, size / 2, size - 1 })
+        for (int at : places)
             for (char c : { 'a', 'b', 'c', 'd' }) {
                 QByteArray group(size, 'G');
                 group[at] = c;

@@ -519,20 +519,26 @@ extern bool g_wideMasks; // whether the wide forms are used (below)
 // half). A place is kept where some set has all four bytes there by halves:
 // a superset of the places where some word's bytes are (the fourth rules
 // out most places of the Arabic article before a letter other than feh).
-// Here for the thirty-two bytes at p, which may be read up to p + 34.
+// Here for the thirty-two bytes at p, which may be read up to p + 34. The
+// fifth and sixth bytes of the words make the tables of places 4 and 5 (a
+// word of fewer bytes has every byte there): where they can be read, they
+// rule out most places of the first two letters of an Arabic word that are
+// not those of a kind word (as alef, feh within feh, teh, alef, feh, yeh, teh).
+constexpr size_t kKindStartBytes = 6;
 struct KindStartTables {
-    std::array<std::uint8_t, 16> low[4] {};
-    std::array<std::uint8_t, 16> high[4] {};
+    std::array<std::uint8_t, 16> low[kKindStartBytes] {};
+    std::array<std::uint8_t, 16> high[kKindStartBytes] {};
 };
 
 constexpr KindStartTables kKindStarts = [] {
-    // The sets, with the fourth byte of their words: "movi", "film", "cine",
-    // "vod", "seri" and "seas", "show"; alef or alef with hamza, then feh;
-    // seen, then yeh; feh, then yeh, and meem, then seen.
-    constexpr std::string_view kSets[8][2]
-        = { { "movi", "" }, { "film", "" }, { "cine", "" }, { "vod", "" }, { "seri", "seas" }, { "show", "" },
-              { "\xD8\xA7\xD9\x81", "\xD8\xA3\xD9\x81" }, { "\xD8\xB3\xD9\x8A", "" } };
-    constexpr std::string_view kLastSet[] = { "\xD9\x81\xD9\x8A", "\xD9\x85\xD8\xB3" };
+    // The sets, by the first six bytes of their words: "movie", "film",
+    // "cinema", "vod", "serie" and "season", "show"; alef or alef with
+    // hamza, then feh, lam; seen, then yeh, noon; feh, then yeh, lam, and
+    // meem, then seen, lam.
+    constexpr std::string_view kSets[8][2] = { { "movie", "" }, { "film", "" }, { "cinema", "" },
+        { "vod", "" }, { "serie", "season" }, { "show", "" },
+        { "\xD8\xA7\xD9\x81\xD9\x84", "\xD8\xA3\xD9\x81\xD9\x84" }, { "\xD8\xB3\xD9\x8A\xD9\x86", "" } };
+    constexpr std::string_view kLastSet[] = { "\xD9\x81\xD9\x8A\xD9\x84", "\xD9\x85\xD8\xB3\xD9\x84" };
     KindStartTables t;
     const auto add = [&](std::string_view w, unsigned set) {
         for (size_t k = 0; k < w.size(); ++k) {
@@ -540,10 +546,10 @@ constexpr KindStartTables kKindStarts = [] {
             t.low[k][b & 15] |= std::uint8_t(1u << set);
             t.high[k][b >> 4] |= std::uint8_t(1u << set);
         }
-        if (w.size() == 3)
+        for (size_t k = w.size(); k < kKindStartBytes; ++k)
             for (size_t h = 0; h < 16; ++h) {
-                t.low[3][h] |= std::uint8_t(1u << set);
-                t.high[3][h] |= std::uint8_t(1u << set);
+                t.low[k][h] |= std::uint8_t(1u << set);
+                t.high[k][h] |= std::uint8_t(1u << set);
             }
     };
     for (unsigned set = 0; set < 8; ++set)
@@ -557,11 +563,12 @@ constexpr KindStartTables kKindStarts = [] {
 
 // The tables of kKindStarts as rows of thirty-two bytes (each twice over,
 // for both halves of a step): the low halves' of places 0 to 3, the high
-// halves', then the masks of a half (0x0F) and of the case bit (0x20). Each
-// row is read from memory in one load; made in registers, the masks take
-// three instructions each.
+// halves', then the masks of a half (0x0F) and of the case bit (0x20), then
+// the low halves' of places 4 and 5 and their high halves'. Each row is
+// read from memory in one load; made in registers, the masks take three
+// instructions each.
 struct KindStartRows {
-    alignas(32) std::array<std::uint8_t, 32> rows[10];
+    alignas(32) std::array<std::uint8_t, 32> rows[14];
 };
 constexpr KindStartRows kKindStartRows = [] {
     KindStartRows r {};
@@ -569,6 +576,10 @@ constexpr KindStartRows kKindStartRows = [] {
         for (size_t k = 0; k < 4; ++k) {
             r.rows[k][j] = kKindStarts.low[k][j % 16];
             r.rows[4 + k][j] = kKindStarts.high[k][j % 16];
+        }
+        for (size_t k = 4; k < kKindStartBytes; ++k) {
+            r.rows[6 + k][j] = kKindStarts.low[k][j % 16];
+            r.rows[8 + k][j] = kKindStarts.high[k][j % 16];
         }
         r.rows[8][j] = 0x0F;
         r.rows[9][j] = 0x20;
@@ -599,9 +610,9 @@ __attribute__((target("avx2"), always_inline)) inline __m256i kindSetsAt(
     const __m256i x0f = kindStartRow(t, 8);
     const __m256i b
         = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k)), kindStartRow(t, 9));
-    const __m256i low = _mm256_shuffle_epi8(kindStartRow(t, k), _mm256_and_si256(b, x0f));
-    const __m256i high
-        = _mm256_shuffle_epi8(kindStartRow(t, 4 + k), _mm256_and_si256(_mm256_srli_epi16(b, 4), x0f));
+    const __m256i low = _mm256_shuffle_epi8(kindStartRow(t, k < 4 ? k : 6 + k), _mm256_and_si256(b, x0f));
+    const __m256i high = _mm256_shuffle_epi8(
+        kindStartRow(t, k < 4 ? 4 + k : 8 + k), _mm256_and_si256(_mm256_srli_epi16(b, 4), x0f));
     return _mm256_and_si256(low, high);
 }
 
@@ -1988,6 +1999,21 @@ char16_t* writeLargeNumber(char16_t* out, qint64 v)
 // Upper bound of the entry count: the "#EXTINF:" texts anywhere.
 size_t countExtinf(Utf8View text);
 
+// Whether the bytes of a and b of size (more than sixteen) between their
+// first and last eight are the same: up to thirty-two bytes by two words of
+// each (which may overlap), with no call; more by memcmp.
+VEXO_INLINE inline bool sameMiddles(const char* a, const char* b, size_t size)
+{
+    if (size > 32)
+        return std::memcmp(a + 8, b + 8, size - 16) == 0;
+    uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a + 8, 8);
+    std::memcpy(&b0, b + 8, 8);
+    std::memcpy(&a1, a + size - 16, 8);
+    std::memcpy(&b1, b + size - 16, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
+
 // A group text (a view into the parsed text) with its first and last
 // eight bytes as words (a text of up to eight: its bytes in the low
 // bits of the first, the last zero), so that most texts are told apart
@@ -2000,7 +2026,7 @@ struct GroupKey {
     {
         if (((first ^ o.first) | (last ^ o.last)) != 0 || text.size() != o.text.size())
             return false;
-        return text.size() <= 16 || std::memcmp(text.data() + 8, o.text.data() + 8, text.size() - 16) == 0;
+        return text.size() <= 16 || sameMiddles(text.data(), o.text.data(), text.size());
     }
     // The places of the key among the 64 recent ones of GroupTable: the
     // first one in the top six bits, the other one in the six below them.
@@ -2038,7 +2064,7 @@ class GroupTable {
         {
             if (((first ^ key.first) | (last ^ key.last)) != 0 || size != key.text.size())
                 return false;
-            return size <= 16 || std::memcmp(data + 8, key.text.data() + 8, size - 16) == 0;
+            return size <= 16 || sameMiddles(data, key.text.data(), size);
         }
     };
 
@@ -2517,6 +2543,31 @@ VEXO_AVX2_INLINE __m256i keptLanesOfHalves(unsigned low, unsigned high)
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeptLanes[high].data())), 1);
 }
 
+// The masks of decodeStepAt as rows of thirty-two bytes: 0xC0 (the top two
+// bits of each byte), then 0xF0 (the top four). Read from memory in one load
+// each; made in registers, each took three instructions (and 0xC0 was made
+// twice over, once per form the compiler chose for it).
+struct DecodeMaskRows {
+    alignas(32) std::array<std::uint8_t, 32> rows[2];
+};
+constexpr DecodeMaskRows kDecodeMaskRows = [] {
+    DecodeMaskRows r {};
+    for (size_t j = 0; j < 32; ++j) {
+        r.rows[0][j] = 0xC0;
+        r.rows[1][j] = 0xF0;
+    }
+    return r;
+}();
+
+// Row r of kDecodeMaskRows, read through a pointer the compiler cannot follow
+// (it would make the masks in registers again).
+__attribute__((target("avx2"), always_inline)) inline __m256i decodeMaskRow(int r)
+{
+    const std::uint8_t* t = kDecodeMaskRows.rows[0].data();
+    asm("" : "+r"(t));
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(t + 32 * r));
+}
+
 // One step of decodeSequencesWide: the units of the bytes b read at p (that
 // may be read up to p + 34) whose places are in inText, high the places of
 // those outside ASCII (not none), written at out. Returns their end, or null
@@ -2525,7 +2576,7 @@ __attribute__((target("avx2,popcnt"), always_inline)) inline char16_t* decodeSte
     const char* p, __m256i b, unsigned high, unsigned inText, char16_t* out)
 {
     // (One constant: ~top2 keeps the low six bits of a byte.)
-    const __m256i top2 = _mm256_set1_epi8(char(0xC0));
+    const __m256i top2 = decodeMaskRow(0);
     // Bits 6 and 5 of each byte at its top (a 16-bit shift moves each
     // byte's bits up, those of the byte below coming in at bit 0): a
     // byte outside ASCII with bit 6 clear continues a sequence, one with
@@ -2549,7 +2600,7 @@ __attribute__((target("avx2,popcnt"), always_inline)) inline char16_t* decodeSte
         // high byte c << 4 | ((next >> 2) & 0x0F).
         const __m256i lead3 = _mm256_and_si256(_mm256_and_si256(b, bit6), bit5);
         const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2));
-        const __m256i topNibble = _mm256_set1_epi8(char(0xF0));
+        const __m256i topNibble = decodeMaskRow(1);
         low = _mm256_blendv_epi8(low,
             _mm256_or_si256(
                 _mm256_and_si256(_mm256_slli_epi16(next, 6), top2), _mm256_andnot_si256(top2, after)),
@@ -2565,14 +2616,16 @@ __attribute__((target("avx2,popcnt"), always_inline)) inline char16_t* decodeSte
         _mm256_unpacklo_epi8(low, high8), keptLanesOfHalves(kept & 0xFF, (kept >> 16) & 0xFF));
     const __m256i units1 = _mm256_shuffle_epi8(
         _mm256_unpackhi_epi8(low, high8), keptLanesOfHalves((kept >> 8) & 0xFF, kept >> 24));
+    // Each eight at the count of the units before them (no store waits for
+    // the one before it).
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(units0));
-    out += __builtin_popcount(kept & 0xFF);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(units1));
-    out += __builtin_popcount((kept >> 8) & 0xFF);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(units0, 1));
-    out += __builtin_popcount((kept >> 16) & 0xFF);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(units1, 1));
-    return out + __builtin_popcount(kept >> 24);
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(out + __builtin_popcount(kept & 0xFF)), _mm256_castsi256_si128(units1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + __builtin_popcount(kept & 0xFFFF)),
+        _mm256_extracti128_si256(units0, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + __builtin_popcount(kept & 0xFFFFFF)),
+        _mm256_extracti128_si256(units1, 1));
+    return out + __builtin_popcount(kept);
 }
 
 // Decodes the valid UTF-8 [p, end) at out as TextArena::decodeUtf8Reading
@@ -2622,17 +2675,18 @@ __attribute__((target("avx2,popcnt"), noinline)) char16_t* decodeSequencesWide(
 
 // decodeSequencesWide of a text of one to sixty-four bytes at p that can be
 // read up to p + 34 (one step, up to thirty-two bytes) or p + 66 (two),
-// highs the places of its bytes outside ASCII (not none) and its first
-// thirty-two units already widened at out: its one or two steps from p, with
-// no loop and no checks of how far they may read (most titles).
+// highs the places of its bytes outside ASCII (not none), inText its places
+// (lowBits(size), from the caller, which has it) and its first thirty-two
+// units already widened at out: its one or two steps from p, with no loop
+// and no checks of how far they may read (most titles).
 __attribute__((target("avx2,popcnt"), noinline)) char16_t* decodeShortWide(
-    const char* p, qsizetype size, uint64_t highs, char16_t* out, const char* readEnd)
+    const char* p, qsizetype size, uint64_t highs, uint64_t inText, char16_t* out, const char* readEnd)
 {
     const unsigned first = unsigned(highs);
     char16_t* at = out + 32;
     if (first) {
-        at = decodeStepAt(p, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), first,
-            size >= 32 ? ~0u : unsigned(lowBits(size)), out);
+        at = decodeStepAt(
+            p, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), first, unsigned(inText), out);
         if (!at) [[unlikely]]
             return decodeSequencesWide(p, p + size, out, readEnd);
     }
@@ -2642,7 +2696,7 @@ __attribute__((target("avx2,popcnt"), noinline)) char16_t* decodeShortWide(
     // sequence the first one ended in.
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
     if (const unsigned second = unsigned(highs >> 32)) {
-        char16_t* const end = decodeStepAt(p + 32, b, second, unsigned(lowBits(size - 32)), at);
+        char16_t* const end = decodeStepAt(p + 32, b, second, unsigned(inText >> 32), at);
         return end ? end : decodeSequencesWide(p + 32, p + size, at, readEnd);
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(b)));
@@ -2663,18 +2717,20 @@ __attribute__((target("avx2"))) char16_t* decodeTextWide(
     const qsizetype readable = readEnd - p;
     qsizetype ascii;
     if (size <= 32 && readable >= 32) {
-        const uint64_t highs = widen32(p, out) & lowBits(size);
+        const uint64_t inText = lowBits(size);
+        const uint64_t highs = widen32(p, out) & inText;
         if (!highs)
             return out + size;
         if (readable >= 34)
-            return decodeShortWide(p, size, highs, out, readEnd);
+            return decodeShortWide(p, size, highs, inText, out, readEnd);
         ascii = __builtin_ctzll(highs);
     } else if (size <= 64 && readable >= 64) {
-        const uint64_t highs = (widen32(p, out) | widen32(p + 32, out + 32) << 32) & lowBits(size);
+        const uint64_t inText = lowBits(size);
+        const uint64_t highs = (widen32(p, out) | widen32(p + 32, out + 32) << 32) & inText;
         if (!highs)
             return out + size;
         if (readable >= 66)
-            return decodeShortWide(p, size, highs, out, readEnd);
+            return decodeShortWide(p, size, highs, inText, out, readEnd);
         ascii = __builtin_ctzll(highs);
     } else if (size <= 128 && readable >= 128) {
         const uint64_t first = widen32(p, out) | widen32(p + 32, out + 32) << 32;
@@ -2690,17 +2746,24 @@ __attribute__((target("avx2"))) char16_t* decodeTextWide(
 }
 
 // The places of the kind words of the thirty-two bytes at p (as
-// wordKindInSteps finds them in a step); t is kindStartRows(). Reads up to
-// p + 34.
+// wordKindInSteps finds them in a step, or fewer); t is kindStartRows().
+// Reads up to p + 34, or where further, up to p + 37: then places left by
+// the first four bytes are looked at by the fifth and the sixth too (most
+// places left in Arabic titles are no kind word's).
 __attribute__((target("avx2"), always_inline)) inline unsigned kindPlacesOfStep(
-    const std::uint8_t* t, const char* p, unsigned inText)
+    const std::uint8_t* t, const char* p, unsigned inText, bool further)
 {
     const __m256i sets
         = _mm256_and_si256(_mm256_and_si256(kindSetsAt(t, p, 0), kindSetsAt(t, p, 1)), kindSetsAt(t, p, 2));
     const unsigned at = placesOfSets(sets) & inText;
     if (!at) [[likely]]
         return 0;
-    return at & placesOfSets(_mm256_and_si256(sets, kindSetsAt(t, p, 3)));
+    const __m256i four = _mm256_and_si256(sets, kindSetsAt(t, p, 3));
+    const unsigned kept = at & placesOfSets(four);
+    if (!kept || !further)
+        return kept;
+    return kept
+        & placesOfSets(_mm256_and_si256(four, _mm256_and_si256(kindSetsAt(t, p, 4), kindSetsAt(t, p, 5))));
 }
 
 // decodeTextWide of a title together with its kind words (wordKindInWide),
@@ -2714,14 +2777,14 @@ __attribute__((target("avx2"))) char16_t* decodeTitleWide(
     const uint64_t inText = lowBits(size);
     uint64_t highs;
     if (size_t(size - 1) < 32 && readable > 34) [[likely]] {
-        const unsigned at = kindPlacesOfStep(t, p, unsigned(inText));
+        const unsigned at = kindPlacesOfStep(t, p, unsigned(inText), readable > 37);
         kind = at ? wordKindAtPlaces(p, size, 0, at) : WordKind::none;
         highs = widen32(p, out) & inText;
     } else if (size_t(size - 1) < 64 && readable > 66) {
         // Both halves, the first's words first: a film word there ends the
         // look, as wordKindInSteps's steps do.
-        const unsigned first = kindPlacesOfStep(t, p, ~0u);
-        const unsigned second = kindPlacesOfStep(t, p + 32, unsigned(inText >> 32));
+        const unsigned first = kindPlacesOfStep(t, p, ~0u, true);
+        const unsigned second = kindPlacesOfStep(t, p + 32, unsigned(inText >> 32), readable > 69);
         kind = first ? wordKindAtPlaces(p, size, 0, first) : WordKind::none;
         if (second && kind != WordKind::movie) {
             const WordKind later = wordKindAtPlaces(p, size, 32, second);
@@ -2733,7 +2796,7 @@ __attribute__((target("avx2"))) char16_t* decodeTitleWide(
         kind = wordKindInWide(p, size, readEnd);
         return decodeTextWide(p, size, out, readEnd);
     }
-    return highs ? decodeShortWide(p, size, highs, out, readEnd) : out + size;
+    return highs ? decodeShortWide(p, size, highs, inText, out, readEnd) : out + size;
 }
 
 #endif
