@@ -2926,10 +2926,14 @@ public:
         m_groups.takeCopyReferences();
         return std::move(m_items);
     }
-    // The items regrouped (regroupGenericCategories).
+    // The items regrouped (regroupGenericCategories). A single item is its
+    // own group of one, as it is: it goes out with no call and no list of
+    // its own on the way.
     ItemVector takeRegrouped()
     {
         m_groups.takeCopyReferences();
+        if (m_items.size() <= 1)
+            return std::move(m_items);
         return m_categoryGroups ? m_categoryGroups->regroup(std::move(m_items))
                                 : regroupGenericCategories(std::move(m_items));
     }
