@@ -3137,20 +3137,53 @@ private:
         const qint64 now = m_nowMs ? *m_nowMs : QDateTime::currentMSecsSinceEpoch();
         m_nowSize = writeTime(m_nowText, now) - m_nowText;
     }
-    // writeNumber of a time in milliseconds (thirteen digits): the digits
-    // above the last eight, then those eight, each part made as eight digits
-    // at once (the leading zeros of the first left out).
+    // writeNumber of a time in milliseconds (thirteen digits), written at
+    // out (room for 24 units). With SSE2 its sixteen digits (leading zeros
+    // included) are made at once, four numbers of four digits split in
+    // pairs and those in digits in the lanes of one register, and moved
+    // down over the leading zeros in one fixed copy; else the digits above
+    // the last eight, then those eight, each part made as eight digits at
+    // once (the leading zeros of the first left out).
     static char16_t* writeTime(char16_t* out, qint64 v)
     {
         constexpr qint64 kLow = 100000000;
         if (v < kLow || v >= kLow * kLow)
             return writeNumber(out, v);
+#ifdef __SSE2__
+        const auto high = quint32(v / kLow); // not 0: a digit other than '0'
+        const auto low = quint32(v % kLow);
+        // The four parts of four digits, the first in lane 0.
+        const __m128i parts = _mm_set_epi16(
+            0, 0, 0, 0, short(low % 10000), short(low / 10000), short(high % 10000), short(high / 10000));
+        // Each part / 100 (exact below 43699) and the rest, then each pair
+        // / 10 (exact below 16384) and the rest: the digits in order.
+        const __m128i hundreds = _mm_srli_epi16(_mm_mulhi_epu16(parts, _mm_set1_epi16(5243)), 3);
+        const __m128i pairs = _mm_unpacklo_epi16(
+            hundreds, _mm_sub_epi16(parts, _mm_mullo_epi16(hundreds, _mm_set1_epi16(100))));
+        const __m128i tens = _mm_mulhi_epu16(pairs, _mm_set1_epi16(6554));
+        const __m128i ones = _mm_sub_epi16(pairs, _mm_mullo_epi16(tens, _mm_set1_epi16(10)));
+        const __m128i zero = _mm_set1_epi16('0');
+        const __m128i first = _mm_add_epi16(_mm_unpacklo_epi16(tens, ones), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), first);
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(out + 8), _mm_add_epi16(_mm_unpackhi_epi16(tens, ones), zero));
+        // The leading zeros, among the first eight digits (high is not 0):
+        // at most seven, so the copy reads within the 24 units.
+        const unsigned zeros
+            = unsigned(__builtin_ctz(~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(first, zero))))) / 2;
+        const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + zeros));
+        const __m128i rest = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + zeros + 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), from);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), rest);
+        return out + 16 - zeros;
+#else
         const uint64_t high = eightDigits(quint32(v / kLow)); // not 0: a digit other than '0'
         const int zeros = __builtin_ctzll(high ^ 0x3030303030303030ull) / 8;
         putEightDigits(out, high >> (8 * zeros));
         out += 8 - zeros;
         putEightDigits(out, eightDigits(quint32(v % kLow)));
         return out + 8;
+#endif
     }
     // writeNumber of a line index: one of up to four digits (the lines of a
     // list of up to some five thousand entries) made at once, two pairs of
