@@ -1055,7 +1055,8 @@ void M3uParserEquivalenceTest::lastLinesOfEveryPlaceAgreeWithTheFirstForm_data()
 // entry whose #EXTINF: line comes before the copy and its address in it, a
 // group line before it and its entries in it, the copy beginning at every
 // byte of the entries near the end, and last lines with and without a line
-// end.
+// end (a text that ends with a '\n' is copied without one of its own after
+// it), blanks before and after the last one.
 void M3uParserEquivalenceTest::lastLinesOfEveryPlaceAgreeWithTheFirstForm()
 {
     QFETCH(bool, wide);
@@ -1073,8 +1074,8 @@ void M3uParserEquivalenceTest::lastLinesOfEveryPlaceAgreeWithTheFirstForm()
         const QByteArray middle = "#EXTINF:-1 tvg-id=\"m\"," + title + "\nhttp://h/vod/"
             + title.left(size / 2) + ".ts\n#EXTINF:-1," + title.right(size / 3) + "\nhttp://h/m/"
             + QByteArray::number(size);
-        for (const QByteArray& end :
-            { QByteArray("\n"), QByteArray(), QByteArray("\r"), QByteArray("\n\n") }) {
+        for (const QByteArray& end : { QByteArray("\n"), QByteArray(), QByteArray("\r"), QByteArray("\n\n"),
+                 QByteArray("\r\n"), QByteArray(" \n"), QByteArray("\n \t") }) {
             for (const QByteArray& text : { head + middle + end, head + middle + tail + end }) {
                 compareItems(
                     parseM3uUtf8(text, kNow), m3u_reference::parseM3u(QString::fromUtf8(text), kNow));

@@ -2839,7 +2839,10 @@ private:
         // that begin in the last kTailBytes are read from a copy with a '\n'
         // and zeros after it instead (in a short text, all of them). The last
         // line ends at that '\n' as it would at the end of the text, and the
-        // empty line after it adds nothing, as the one after a last '\n'.
+        // empty line after it adds nothing, as the one after a last '\n'. A
+        // text that ends with a '\n' (most do) is copied with zeros after it
+        // alone: the empty line after its '\n' adds nothing either, and is
+        // not read. (The copy ends with a '\n' in either case.)
         const char* tailFrom = p + (n > size_t(kTailBytes) ? n - size_t(kTailBytes) : 0);
         bool inTail = false;
         for (;;) {
@@ -2849,10 +2852,11 @@ private:
                 const size_t rest = size_t(end - p);
                 if (rest) // (an empty text may have no data at all)
                     std::memcpy(m_tail, p, rest);
-                m_tail[rest] = '\n';
+                const bool ended = rest != 0 && m_tail[rest - 1] == '\n';
+                m_tail[rest] = ended ? '\0' : '\n';
                 std::memset(m_tail + rest + 1, 0, kTailPadding);
                 p = m_tail;
-                end = m_tail + rest + 1;
+                end = m_tail + rest + (ended ? 0 : 1);
                 tailFrom = end;
                 inTail = true;
                 m_textEnd = end + kTailPadding;
