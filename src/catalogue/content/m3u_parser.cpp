@@ -1943,9 +1943,12 @@ private:
     }
 
     static constexpr uint32_t kFree = uint32_t(-1);
+    // (All zeros at first, set up in a few wide stores: no text's storage
+    // is null, QString::constData being never null in this form of Qt.)
+    static_assert(QT5_NULL_STRINGS == 1);
     struct Seen {
         const QChar* data = nullptr;
-        qsizetype size = -1;
+        qsizetype size = 0;
         uint32_t group = 0;
     };
     static constexpr size_t kSeen = 16;
