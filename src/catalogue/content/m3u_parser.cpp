@@ -1454,9 +1454,8 @@ struct KeyMemo {
         if (!((lastKnown >> slot) & 1) || !byLast.matches(before)) {
             // A common key after a blank is known before any line is read:
             // a short list tells none of its keys itself.
-            if (const CommonKeys& common = commonKeys();
-                ((common.known >> slot) & 1) && common.keys[slot].matches(before)) {
-                byLast = common.keys[slot];
+            if (((kCommonKeys.known >> slot) & 1) && kCommonKeys.keys[slot].matches(before)) {
+                byLast = kCommonKeys.keys[slot];
                 lastKnown |= uint64_t(1) << slot;
                 byPlace[place] = byLast;
                 return byLast.field;
@@ -1483,36 +1482,36 @@ private:
         Known keys[kLastBytes];
         uint64_t known = 0;
     };
-    [[gnu::noinline]] static const CommonKeys& commonKeys()
+    // (Made as the program starts: no parse runs before.)
+    static const CommonKeys kCommonKeys;
+    static CommonKeys makeCommonKeys()
     {
-        static const CommonKeys common = [] {
-            CommonKeys c;
-            for (const char* key : { "tvg-id", "tvg-name", "tvg-logo", "group-title", "tvg-chno",
-                     "tvg-country", "tvg-language", "logo", "tvg-shift", "tvg-type", "catchup",
-                     "catchup-days", "catchup-source", "tvg-rec", "timeshift", "radio" }) {
-                // Blanks, the key and its '=' at the end (twelve bytes or more
-                // before the '=', as keySlot reads).
-                char line[32];
-                std::memset(line, ' ', sizeof line);
-                const size_t size = std::strlen(key);
-                std::memcpy(line + 31 - size, key, size);
-                line[31] = '=';
-                const char* const eq = line + 31;
-                const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(eq - 15));
-                const unsigned slot = lastBytesOf(before);
-                if ((c.known >> slot) & 1)
-                    continue;
-                c.keys[slot] = knownOf(before, kFieldAt[keySlot(eq)]);
-                c.known |= uint64_t(1) << slot;
-            }
-            return c;
-        }();
-        return common;
+        CommonKeys c;
+        for (const char* key : { "tvg-id", "tvg-name", "tvg-logo", "group-title", "tvg-chno", "tvg-country",
+                 "tvg-language", "logo", "tvg-shift", "tvg-type", "catchup", "catchup-days", "catchup-source",
+                 "tvg-rec", "timeshift", "radio" }) {
+            // Blanks, the key and its '=' at the end (twelve bytes or more
+            // before the '=', as keySlot reads).
+            char line[32];
+            std::memset(line, ' ', sizeof line);
+            const size_t size = std::strlen(key);
+            std::memcpy(line + 31 - size, key, size);
+            line[31] = '=';
+            const char* const eq = line + 31;
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(eq - 15));
+            const unsigned slot = lastBytesOf(before);
+            if ((c.known >> slot) & 1)
+                continue;
+            c.keys[slot] = knownOf(before, kFieldAt[keySlot(eq)]);
+            c.known |= uint64_t(1) << slot;
+        }
+        return c;
     }
 
     static constexpr unsigned char kFromOn[32] = { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF,
         0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF };
 };
+const KeyMemo::CommonKeys KeyMemo::kCommonKeys = KeyMemo::makeCommonKeys();
 
 // The attributes of a line whose quotes pair (LineMasks::paired), d being
 // the bytes after "#EXTINF:", into f, one step per pair of quotes: each
