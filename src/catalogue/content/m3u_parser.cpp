@@ -1486,7 +1486,7 @@ private:
     static const CommonKeys kCommonKeys;
     static CommonKeys makeCommonKeys()
     {
-        CommonKeys c;
+        CommonKeys c {};
         for (const char* key : { "tvg-id", "tvg-name", "tvg-logo", "group-title", "tvg-chno", "tvg-country",
                  "tvg-language", "logo", "tvg-shift", "tvg-type", "catchup", "catchup-days", "catchup-source",
                  "tvg-rec", "timeshift", "radio" }) {
