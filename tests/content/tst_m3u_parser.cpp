@@ -115,9 +115,20 @@ void M3uParserTest::lineEndsAndBlanks()
     QCOMPARE(b[0].streamUrl, QStringLiteral("http://h/1"));
     QCOMPARE(b[1].streamUrl, QStringLiteral("http://h/2"));
     QCOMPARE(b[0].logoUrl, std::optional<QString>(QStringLiteral("L")));
-    // Ids count the lines of the text as given, blank ones included.
+    // Ids count the lines of the text as given, blank ones included (empty
+    // ones, of a '\n' alone, as those of blanks).
     QCOMPARE(a[0].id, QStringLiteral("x_1"));
     QCOMPARE(b[0].id, QStringLiteral("x_2"));
+    for (const QString& text :
+        { QStringLiteral("#EXTM3U\n\n\n#EXTINF:-1,One\nhttp://h/1\n\n#EXTINF:-1,Two\n\nhttp://h/2"),
+            QStringLiteral(
+                "#EXTM3U\n\r\n \n#EXTINF:-1,One\nhttp://h/1\n\t\n#EXTINF:-1,Two\n\r\nhttp://h/2") }) {
+        const ItemVector blanks = parseM3u(text, kNow);
+        QCOMPARE(blanks.size(), size_t(2));
+        QCOMPARE(blanks[0].id, QString::number(kNow) + QStringLiteral("_3"));
+        QCOMPARE(blanks[1].id, QString::number(kNow) + QStringLiteral("_6"));
+        QCOMPARE(blanks[1].streamUrl, QStringLiteral("http://h/2"));
+    }
 }
 
 void M3uParserTest::titles_data()

@@ -2997,8 +2997,10 @@ private:
     // (Out of the loop: most lines are read by extinfLine and addressLine.)
     [[gnu::noinline]] void line(Utf8View raw)
     {
-        const Utf8View line = trimUtf8(raw);
         const qsizetype i = m_lineIndex++;
+        if (raw.empty()) // a blank line's '\n' alone: nothing to trim
+            return;
+        const Utf8View line = trimUtf8(raw);
         if (line.empty())
             return;
         if (line[0] == '#') {
