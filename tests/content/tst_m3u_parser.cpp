@@ -115,9 +115,20 @@ void M3uParserTest::lineEndsAndBlanks()
     QCOMPARE(b[0].streamUrl, QStringLiteral("http://h/1"));
     QCOMPARE(b[1].streamUrl, QStringLiteral("http://h/2"));
     QCOMPARE(b[0].logoUrl, std::optional<QString>(QStringLiteral("L")));
-    // Ids count the lines of the text as given, blank ones included.
+    // Ids count the lines of the text as given, blank ones included (empty
+    // ones, of a '\n' alone, as those of blanks).
     QCOMPARE(a[0].id, QStringLiteral("x_1"));
     QCOMPARE(b[0].id, QStringLiteral("x_2"));
+    for (const QString& text :
+        { QStringLiteral("#EXTM3U\n\n\n#EXTINF:-1,One\nhttp://h/1\n\n#EXTINF:-1,Two\n\nhttp://h/2"),
+            QStringLiteral(
+                "#EXTM3U\n\r\n \n#EXTINF:-1,One\nhttp://h/1\n\t\n#EXTINF:-1,Two\n\r\nhttp://h/2") }) {
+        const ItemVector blanks = parseM3u(text, kNow);
+        QCOMPARE(blanks.size(), size_t(2));
+        QCOMPARE(blanks[0].id, QString::number(kNow) + QStringLiteral("_3"));
+        QCOMPARE(blanks[1].id, QString::number(kNow) + QStringLiteral("_6"));
+        QCOMPARE(blanks[1].streamUrl, QStringLiteral("http://h/2"));
+    }
 }
 
 void M3uParserTest::titles_data()
@@ -200,13 +211,16 @@ void M3uParserTest::idsWithoutTvgId()
 void M3uParserTest::idsCarryTheTimeInDecimal_data()
 {
     // Times around the places where the digits are made in other steps:
-    // pairs, eight digits at a time past 32 bits, zeros inside a chunk.
+    // pairs, eight digits at a time past 32 bits, zeros inside a chunk,
+    // every length of nine to sixteen digits (all sixteen made at once and
+    // the leading zeros moved out), zeros and nines in each part of four.
     QTest::addColumn<qint64>("now");
-    for (qint64 t :
-        { qint64(0), qint64(7), qint64(10), qint64(99), qint64(100), qint64(4294967295), qint64(4294967296),
-            qint64(99999999), qint64(100000000), kNow, qint64(1700000000000), qint64(1700000000009),
-            qint64(1700000100000), qint64(9999999999999999), qint64(10000000000000000),
-            qint64(100000000000000001), qint64(1000000000000000000), std::numeric_limits<qint64>::max() })
+    for (qint64 t : { qint64(0), qint64(7), qint64(10), qint64(99), qint64(100), qint64(4294967295),
+             qint64(4294967296), qint64(99999999), qint64(100000000), qint64(999999999), qint64(1000000000),
+             qint64(12345678901), qint64(100000000009), kNow, qint64(1700000000000), qint64(1700000000009),
+             qint64(1700000100000), qint64(98765432109876), qint64(100000000000000), qint64(1000100010001000),
+             qint64(1099909990999099), qint64(9999999999999999), qint64(10000000000000000),
+             qint64(100000000000000001), qint64(1000000000000000000), std::numeric_limits<qint64>::max() })
         QTest::addRow("%lld", qlonglong(t)) << t;
 }
 

@@ -268,6 +268,7 @@ private slots:
     void attributeLinesAgreeWithTheFirstForm_data();
     void attributeLinesAgreeWithTheFirstForm();
     void keysOfEarlierLinesDecideNoLaterOne();
+    void keysOfAOneEntryListAgreeWithTheFirstForm();
     void titlesTrimmedOfEveryWhiteSpace();
     void groupTextsToldApartByEveryByte_data();
     void groupTextsToldApartByEveryByte();
@@ -1055,7 +1056,8 @@ void M3uParserEquivalenceTest::lastLinesOfEveryPlaceAgreeWithTheFirstForm_data()
 // entry whose #EXTINF: line comes before the copy and its address in it, a
 // group line before it and its entries in it, the copy beginning at every
 // byte of the entries near the end, and last lines with and without a line
-// end.
+// end (a text that ends with a '\n' is copied without one of its own after
+// it), blanks before and after the last one.
 void M3uParserEquivalenceTest::lastLinesOfEveryPlaceAgreeWithTheFirstForm()
 {
     QFETCH(bool, wide);
@@ -1073,8 +1075,8 @@ void M3uParserEquivalenceTest::lastLinesOfEveryPlaceAgreeWithTheFirstForm()
         const QByteArray middle = "#EXTINF:-1 tvg-id=\"m\"," + title + "\nhttp://h/vod/"
             + title.left(size / 2) + ".ts\n#EXTINF:-1," + title.right(size / 3) + "\nhttp://h/m/"
             + QByteArray::number(size);
-        for (const QByteArray& end :
-            { QByteArray("\n"), QByteArray(), QByteArray("\r"), QByteArray("\n\n") }) {
+        for (const QByteArray& end : { QByteArray("\n"), QByteArray(), QByteArray("\r"), QByteArray("\n\n"),
+                 QByteArray("\r\n"), QByteArray(" \n"), QByteArray("\n \t") }) {
             for (const QByteArray& text : { head + middle + end, head + middle + tail + end }) {
                 compareItems(
                     parseM3uUtf8(text, kNow), m3u_reference::parseM3u(QString::fromUtf8(text), kNow));
@@ -1417,6 +1419,40 @@ void M3uParserEquivalenceTest::keysOfEarlierLinesDecideNoLaterOne()
             break;
     }
     m3u_parser_paths::setWideMasks(wide);
+}
+
+// The keys of a list of one entry, which its parse knows of no earlier line
+// (only the common keys are known at its start): the common ones, keys that
+// hold one of them or differ from one in a byte or in case, each after a
+// blank, a tab, a quote or a key byte, first in the line and after the
+// kept keys.
+void M3uParserEquivalenceTest::keysOfAOneEntryListAgreeWithTheFirstForm()
+{
+    const QList<QByteArray> keys = { "tvg-id", "tvg-name", "tvg-logo", "group-title", "tvg-chno",
+        "tvg-country", "tvg-language", "logo", "tvg-shift", "tvg-type", "catchup", "catchup-days",
+        "catchup-source", "tvg-rec", "timeshift", "radio", "xtvg-id", "tvg-ids", "tvg-i", "TVG-ID", "tvg_id",
+        "my-logo", "logos", "tvg-logo2", "Logo", "group-titles", "xgroup-title", "roup-title", "tvg-names",
+        "catchup-day", "catchup-days2", "xradio", "radio1", "timeshif", "tvg-nameaaaaaaaaaa" };
+    const QList<QByteArray> befores = { " ", "\t", "\"", "x" };
+    const bool wide = m3u_parser_paths::wideMasks();
+    const auto restore = qScopeGuard([&] { m3u_parser_paths::setWideMasks(wide); });
+    for (const QByteArray& key : keys) {
+        for (const QByteArray& before : befores) {
+            const QByteArray pair = before + key + "=\"v\"";
+            for (const QByteArray& attributes :
+                { " tvg-id=\"i\"" + pair + " tvg-logo=\"l\" group-title=\"g\"",
+                    pair + " tvg-id=\"i\" tvg-logo=\"l\" group-title=\"g\"" }) {
+                const QByteArray text = "#EXTM3U\n#EXTINF:-1" + attributes + ",T\nhttp://h/1\n";
+                const ItemVector want = m3u_reference::parseM3u(QString::fromUtf8(text), kNow);
+                for (bool on : { true, false }) {
+                    m3u_parser_paths::setWideMasks(on);
+                    compareItems(parseM3uUtf8(text, kNow), want);
+                    if (QTest::currentTestFailed())
+                        QFAIL(text.constData());
+                }
+            }
+        }
+    }
 }
 
 // Every character outside ASCII that is white space (as QChar tells, over

@@ -1463,6 +1463,14 @@ struct KeyMemo {
         const unsigned slot = lastBytesOf(before);
         Known& byLast = byLastBytes[slot];
         if (!((lastKnown >> slot) & 1) || !byLast.matches(before)) {
+            // A common key after a blank is known before any line is read:
+            // a short list tells none of its keys itself.
+            if (((kCommonKeys.known >> slot) & 1) && kCommonKeys.keys[slot].matches(before)) {
+                byLast = kCommonKeys.keys[slot];
+                lastKnown |= uint64_t(1) << slot;
+                byPlace[place] = byLast;
+                return byLast.field;
+            }
             const bool attribute = (eq[0] == '=') & kKeyByte[static_cast<unsigned char>(eq[-1])];
             attributes &= attribute;
             const size_t field = kFieldAt[keySlot(eq)];
@@ -1478,9 +1486,43 @@ struct KeyMemo {
     }
 
 private:
+    // The keys most lists give their entries, each after a blank, as
+    // fieldOf would keep them (by knownOf and keySlot on the same bytes),
+    // each at its place by its last bytes (where two share one, the first).
+    struct CommonKeys {
+        Known keys[kLastBytes];
+        uint64_t known = 0;
+    };
+    // (Made as the program starts: no parse runs before.)
+    static const CommonKeys kCommonKeys;
+    static CommonKeys makeCommonKeys()
+    {
+        CommonKeys c {};
+        for (const char* key : { "tvg-id", "tvg-name", "tvg-logo", "group-title", "tvg-chno", "tvg-country",
+                 "tvg-language", "logo", "tvg-shift", "tvg-type", "catchup", "catchup-days", "catchup-source",
+                 "tvg-rec", "timeshift", "radio" }) {
+            // Blanks, the key and its '=' at the end (twelve bytes or more
+            // before the '=', as keySlot reads).
+            char line[32];
+            std::memset(line, ' ', sizeof line);
+            const size_t size = std::strlen(key);
+            std::memcpy(line + 31 - size, key, size);
+            line[31] = '=';
+            const char* const eq = line + 31;
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(eq - 15));
+            const unsigned slot = lastBytesOf(before);
+            if ((c.known >> slot) & 1)
+                continue;
+            c.keys[slot] = knownOf(before, kFieldAt[keySlot(eq)]);
+            c.known |= uint64_t(1) << slot;
+        }
+        return c;
+    }
+
     static constexpr unsigned char kFromOn[32] = { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF,
         0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF };
 };
+const KeyMemo::CommonKeys KeyMemo::kCommonKeys = KeyMemo::makeCommonKeys();
 
 // The attributes of a line whose quotes pair (LineMasks::paired), d being
 // the bytes after "#EXTINF:", into f, one step per pair of quotes: each
@@ -1911,9 +1953,12 @@ private:
     }
 
     static constexpr uint32_t kFree = uint32_t(-1);
+    // (All zeros at first, set up in a few wide stores: no text's storage
+    // is null, QString::constData being never null in this form of Qt.)
+    static_assert(QT5_NULL_STRINGS == 1);
     struct Seen {
         const QChar* data = nullptr;
-        qsizetype size = -1;
+        qsizetype size = 0;
         uint32_t group = 0;
     };
     static constexpr size_t kSeen = 16;
@@ -2902,7 +2947,10 @@ private:
         // that begin in the last kTailBytes are read from a copy with a '\n'
         // and zeros after it instead (in a short text, all of them). The last
         // line ends at that '\n' as it would at the end of the text, and the
-        // empty line after it adds nothing, as the one after a last '\n'.
+        // empty line after it adds nothing, as the one after a last '\n'. A
+        // text that ends with a '\n' (most do) is copied with zeros after it
+        // alone: the empty line after its '\n' adds nothing either, and is
+        // not read. (The copy ends with a '\n' in either case.)
         const char* tailFrom = p + (n > size_t(kTailBytes) ? n - size_t(kTailBytes) : 0);
         bool inTail = false;
         for (;;) {
@@ -2912,10 +2960,11 @@ private:
                 const size_t rest = size_t(end - p);
                 if (rest) // (an empty text may have no data at all)
                     std::memcpy(m_tail, p, rest);
-                m_tail[rest] = '\n';
+                const bool ended = rest != 0 && m_tail[rest - 1] == '\n';
+                m_tail[rest] = ended ? '\0' : '\n';
                 std::memset(m_tail + rest + 1, 0, kTailPadding);
                 p = m_tail;
-                end = m_tail + rest + 1;
+                end = m_tail + rest + (ended ? 0 : 1);
                 tailFrom = end;
                 inTail = true;
                 m_textEnd = end + kTailPadding;
@@ -2989,10 +3038,14 @@ public:
         m_groups.takeCopyReferences();
         return std::move(m_items);
     }
-    // The items regrouped (regroupGenericCategories).
+    // The items regrouped (regroupGenericCategories). A single item is its
+    // own group of one, as it is: it goes out with no call and no list of
+    // its own on the way.
     ItemVector takeRegrouped()
     {
         m_groups.takeCopyReferences();
+        if (m_items.size() <= 1)
+            return std::move(m_items);
         return m_categoryGroups ? m_categoryGroups->regroup(std::move(m_items))
                                 : regroupGenericCategories(std::move(m_items));
     }
@@ -3007,8 +3060,10 @@ private:
     // (Out of the loop: most lines are read by extinfLine and addressLine.)
     [[gnu::noinline]] void line(Utf8View raw)
     {
-        const Utf8View line = trimUtf8(raw);
         const qsizetype i = m_lineIndex++;
+        if (raw.empty()) // a blank line's '\n' alone: nothing to trim
+            return;
+        const Utf8View line = trimUtf8(raw);
         if (line.empty())
             return;
         if (line[0] == '#') {
@@ -3196,20 +3251,53 @@ private:
         const qint64 now = m_nowMs ? *m_nowMs : QDateTime::currentMSecsSinceEpoch();
         m_nowSize = writeTime(m_nowText, now) - m_nowText;
     }
-    // writeNumber of a time in milliseconds (thirteen digits): the digits
-    // above the last eight, then those eight, each part made as eight digits
-    // at once (the leading zeros of the first left out).
+    // writeNumber of a time in milliseconds (thirteen digits), written at
+    // out (room for 24 units). With SSE2 its sixteen digits (leading zeros
+    // included) are made at once, four numbers of four digits split in
+    // pairs and those in digits in the lanes of one register, and moved
+    // down over the leading zeros in one fixed copy; else the digits above
+    // the last eight, then those eight, each part made as eight digits at
+    // once (the leading zeros of the first left out).
     static char16_t* writeTime(char16_t* out, qint64 v)
     {
         constexpr qint64 kLow = 100000000;
         if (v < kLow || v >= kLow * kLow)
             return writeNumber(out, v);
+#ifdef __SSE2__
+        const auto high = quint32(v / kLow); // not 0: a digit other than '0'
+        const auto low = quint32(v % kLow);
+        // The four parts of four digits, the first in lane 0.
+        const __m128i parts = _mm_set_epi16(
+            0, 0, 0, 0, short(low % 10000), short(low / 10000), short(high % 10000), short(high / 10000));
+        // Each part / 100 (exact below 43699) and the rest, then each pair
+        // / 10 (exact below 16384) and the rest: the digits in order.
+        const __m128i hundreds = _mm_srli_epi16(_mm_mulhi_epu16(parts, _mm_set1_epi16(5243)), 3);
+        const __m128i pairs = _mm_unpacklo_epi16(
+            hundreds, _mm_sub_epi16(parts, _mm_mullo_epi16(hundreds, _mm_set1_epi16(100))));
+        const __m128i tens = _mm_mulhi_epu16(pairs, _mm_set1_epi16(6554));
+        const __m128i ones = _mm_sub_epi16(pairs, _mm_mullo_epi16(tens, _mm_set1_epi16(10)));
+        const __m128i zero = _mm_set1_epi16('0');
+        const __m128i first = _mm_add_epi16(_mm_unpacklo_epi16(tens, ones), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), first);
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(out + 8), _mm_add_epi16(_mm_unpackhi_epi16(tens, ones), zero));
+        // The leading zeros, among the first eight digits (high is not 0):
+        // at most seven, so the copy reads within the 24 units.
+        const unsigned zeros
+            = unsigned(__builtin_ctz(~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(first, zero))))) / 2;
+        const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + zeros));
+        const __m128i rest = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + zeros + 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), from);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), rest);
+        return out + 16 - zeros;
+#else
         const uint64_t high = eightDigits(quint32(v / kLow)); // not 0: a digit other than '0'
         const int zeros = __builtin_ctzll(high ^ 0x3030303030303030ull) / 8;
         putEightDigits(out, high >> (8 * zeros));
         out += 8 - zeros;
         putEightDigits(out, eightDigits(quint32(v % kLow)));
         return out + 8;
+#endif
     }
     // writeNumber of a line index: one of up to four digits (the lines of a
     // list of up to some five thousand entries) made at once, two pairs of
