@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace vexo {
@@ -427,7 +428,11 @@ template <bool Other> struct Found {
     // The words taken so far, kept where the pass gives them (no copy at
     // its end); the rest of what tells the best ones here.
     AsciiNameScan& out;
-    BestKeyword keyword, arabicKeyword;
+    BestKeyword keyword;
+    // (Kept by the pass over a folded name only: the other has no Arabic
+    // keyword to tell, and sets nothing up for it.)
+    struct NoKeyword { };
+    [[no_unique_address]] std::conditional_t<Other, BestKeyword, NoKeyword> arabicKeyword;
     qsizetype tokenStart = -1;
     int tokenLen = 0;
 
@@ -445,8 +450,10 @@ template <bool Other> struct Found {
         case Word::Keyword:
             if (keyword.take(w, start))
                 out.keywordRow = w.ref;
-            if (Other && w.arabicWorld && arabicKeyword.take(w, start))
-                out.arabicKeywordRow = w.ref;
+            if constexpr (Other) {
+                if (w.arabicWorld && arabicKeyword.take(w, start))
+                    out.arabicKeywordRow = w.ref;
+            }
             break;
         case Word::Token:
             if (tokenStart < 0 || start < tokenStart || (start == tokenStart && w.len > tokenLen)) {

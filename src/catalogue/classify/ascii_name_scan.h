@@ -30,11 +30,11 @@ struct AsciiNameScan {
     // as a word of its own (the longest at the first such place), null for
     // none. Points into tokenCodes().
     const QString* token = nullptr;
-    // Whether that code is one of the Arabic world's.
-    bool tokenInArabicWorld = false;
     // The place in groupGenreKeywords() of the first genre that has a
     // keyword anywhere in the name, -1 for none.
     int genre = -1;
+    // Whether token's code is one of the Arabic world's.
+    bool tokenInArabicWorld = false;
     // Whether the name holds one of the delimiters a code may stand between
     // ("|", "[", "(" or ":").
     bool delimiter = false;

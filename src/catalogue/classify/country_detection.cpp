@@ -202,6 +202,19 @@ struct Tables {
     // before a blank too: of three units or more, or a safe two-letter code.
     PackedMap startCodes;
     static constexpr int kBeforeBlank = 1 << 16, kCodeIndex = kBeforeBlank - 1;
+    // One bit per hashed key of the start codes with kBeforeBlank: most
+    // names that begin with a short word begin with no such code, and the
+    // bit tells so without a lookup.
+    std::uint64_t beforeBlankBits[kKeyBitWords] = {};
+    static std::uint32_t beforeBlankBit(std::uint64_t key)
+    {
+        return std::uint32_t((key * 0x9E3779B97F4A7C15ull) >> 48);
+    }
+    bool mayStartBeforeBlank(std::uint64_t key) const
+    {
+        const std::uint32_t b = beforeBlankBit(key);
+        return (beforeBlankBits[b >> 6] >> (b & 63)) & 1;
+    }
 
     Tables()
     {
@@ -336,6 +349,10 @@ struct Tables {
                 const std::uint64_t key = packToken(t);
                 const bool beforeBlank = t.size() >= 3 || safeTwoLetter.value(key) > 0;
                 startCodes.insert(key, tokenCodes.value(key) | (beforeBlank ? kBeforeBlank : 0));
+                if (beforeBlank) {
+                    const std::uint32_t b = beforeBlankBit(key);
+                    beforeBlankBits[b >> 6] |= std::uint64_t(1) << (b & 63);
+                }
             }
         for (char16_t a = 0; a < 128; ++a) {
             auto it = tokenIndex.constFind(a);
@@ -723,7 +740,7 @@ template <bool Folded> [[gnu::noinline]] int prefixIndexOfForm(const Tables& t, 
 [[gnu::always_inline]] inline int startCodeOf(
     const Tables& t, std::uint64_t key, bool separator, bool noBlank)
 {
-    if (!separator && noBlank)
+    if (!separator && (noBlank || !t.mayStartBeforeBlank(key)))
         return -1;
     const int v = t.startCodes.value(key);
     if (v < 0)
@@ -794,7 +811,7 @@ template <bool Folded>
 // names: those that begin with a character that is neither a blank nor the
 // first of a bracket or of a decoration (then with no code, or a run of
 // capitals whose code is looked up inline).
-template <bool Folded> inline int quickPrefixIndex(const Tables& t, QStringView s)
+template <bool Folded> [[gnu::always_inline]] inline int quickPrefixIndex(const Tables& t, QStringView s)
 {
     const auto* d = reinterpret_cast<const char16_t*>(s.data());
     const qsizetype n = s.size();
