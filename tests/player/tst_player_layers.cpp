@@ -142,10 +142,12 @@ private slots:
         QVERIFY(!shows("playerDebugPanel"));
         m_state->toggleDebugPanel();
         QTRY_VERIFY(shows("playerDebugPanel"));
-        const QStringList rows = m_state->debugRows();
+        // The open's answer comes in a later turn of the event loop (late on
+        // a busy machine): the rows are read once it is in.
+        QStringList rows;
         auto value = [&](const char* label) { return rows.value(rows.indexOf(QLatin1String(label)) + 1); };
+        QTRY_COMPARE((rows = m_state->debugRows(), value("State")), QStringLiteral("Media opened"));
         QCOMPARE(value("URL"), QStringLiteral("http://h/movie/***/***/0.mp4"));
-        QCOMPARE(value("State"), QStringLiteral("Media opened"));
         QCOMPARE(value("Index"), QStringLiteral("0 / 25"));
         QCOMPARE(value("Resolution"), QStringLiteral("Detecting..."));
         QCOMPARE(value("Codec"), QStringLiteral("N/A"));
