@@ -20,6 +20,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QtQuickTest/quicktest.h>
 #include <QtTest>
 
 using namespace vexo;
@@ -294,6 +295,9 @@ private slots:
         QTRY_VERIFY(c->seekBarNode()->hasFocus());
         QTest::keyClick(m_window.get(), Qt::Key_Down);
         QTRY_VERIFY(c->bottomFirstNode()->hasFocus());
+        // The row moves by its buttons' places: the seek buttons, shown once
+        // the length is known, are laid out first (late on a busy machine).
+        QVERIFY(QQuickTest::qWaitForPolish(m_window.get()));
         // Along the row to its end: "+30s" is the last; one more Right stays.
         for (int i = 0; i < 8; ++i)
             QTest::keyClick(m_window.get(), Qt::Key_Right);
