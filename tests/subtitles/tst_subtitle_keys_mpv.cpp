@@ -167,6 +167,9 @@ private slots:
         PlayerScreenState* state = nullptr;
         std::unique_ptr<PlayerStateTarget> target;
         bool leaveAsked = false;
+        // A failed check ends the test early: the page goes first, before
+        // the subtitle side and the target it calls.
+        const auto closeView = qScopeGuard([&] { delete view; });
         auto open = [&]() {
             // The hooks' target is attached before the visit starts, as the
             // program's opener does.
@@ -295,6 +298,7 @@ private slots:
             3000));
 
         delete view;
+        view = nullptr;
         QVERIFY(waitUntil([&] { return MpvHandle::liveCount() == 0; }, 5000));
         WindowManager::instance().attach(nullptr);
     }
