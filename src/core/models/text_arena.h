@@ -107,15 +107,8 @@ public:
     // to set up, move and drop. An empty text leaves it as it is.
     void finishInto(QString& text, qsizetype used)
     {
-        if (used == 0)
-            return;
-        char16_t* const at = m_at;
-        at[used] = 0;
-        m_at = at + used + 1;
-        if (m_spareReferences == 0) [[unlikely]]
-            takeReferences();
-        --m_spareReferences;
-        place(text, m_block, at, used);
+        if (used != 0)
+            finishFilledInto(text, used);
     }
     void finishTakenInto(QString& text, qsizetype used)
     {
