@@ -54,6 +54,15 @@
 #define VEXO_FLATTEN
 #endif
 
+// p as a pointer the compiler cannot follow: a table of constants read
+// through it is loaded from memory, where the compiler would otherwise make
+// each constant in registers again.
+template <class T> VEXO_INLINE inline const T* opaquePointer(const T* p)
+{
+    asm("" : "+r"(p));
+    return p;
+}
+
 namespace vexo {
 
 namespace {
@@ -591,9 +600,7 @@ constexpr KindStartRows kKindStartRows = [] {
 // would make the masks in registers again).
 __attribute__((always_inline)) inline const std::uint8_t* kindStartRows()
 {
-    const std::uint8_t* t = kKindStartRows.rows[0].data();
-    asm("" : "+r"(t));
-    return t;
+    return opaquePointer(kKindStartRows.rows[0].data());
 }
 
 // Row r of kKindStartRows; t is kindStartRows().
@@ -1100,9 +1107,7 @@ private:
     // would make the bytes in registers again).
     __attribute__((always_inline)) static const char* wideBytes()
     {
-        const char* k = kWideBytes.data();
-        asm("" : "+r"(k));
-        return k;
+        return opaquePointer(kWideBytes.data());
     }
 #endif
 
@@ -2442,8 +2447,7 @@ struct AddressScan {
     {
         // (Read through a pointer the compiler cannot follow: it would make
         // each constant in a register again.)
-        const char* k = kComparedBytes.data();
-        asm("" : "+r"(k));
+        const char* const k = opaquePointer(kComparedBytes.data());
         qsizetype i = 0;
         // Each step reads two bytes past its bytes (the two after a '/').
         if (readable > 64 + 2) {
@@ -2608,8 +2612,7 @@ constexpr DecodeMaskRows kDecodeMaskRows = [] {
 // (it would make the masks in registers again).
 __attribute__((target("avx2"), always_inline)) inline __m256i decodeMaskRow(int r)
 {
-    const std::uint8_t* t = kDecodeMaskRows.rows[0].data();
-    asm("" : "+r"(t));
+    const std::uint8_t* const t = opaquePointer(kDecodeMaskRows.rows[0].data());
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(t + 32 * r));
 }
 
