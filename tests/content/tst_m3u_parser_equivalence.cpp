@@ -474,15 +474,18 @@ void M3uParserEquivalenceTest::bigListInPieces_data()
 
 void M3uParserEquivalenceTest::bigListInPieces()
 {
-    // More text than two steps of the mapping ahead; entries whose groups
-    // come back later are regrouped over the whole list.
+    // More text than two steps of the mapping ahead, from an entry on its
+    // first line (anything before it would change that entry) to its last
+    // byte; entries whose groups come back later are regrouped over the
+    // whole list.
     QFETCH(double, announced);
     QFETCH(qsizetype, piece);
-    static const QByteArray text
-        = test::panelPlaylist(80000) + "\n#EXTGRP:Late\n" + test::attributeHeavyPlaylist(3000, 4);
+    static const QByteArray text = "#EXTINF:-1,First\nhttp://h/first\n" + test::panelPlaylist(80000)
+        + "\n#EXTGRP:Late\n" + test::attributeHeavyPlaylist(3000, 4) + "#EXTINF:-1,Last\nhttp://h/last";
     QVERIFY(text.size() > 2 * M3uStreamParser::kMapStep);
     static const ItemVector want = parseM3uUtf8(text, kNow);
     const qint64 size = announced < 0 ? -1 : qint64(double(text.size()) * announced);
+    QCOMPARE(want.front().name, u"First"_qs);
     compareItems(streamParse(text, onePieceEvery(text.size(), piece), size), want);
 }
 
