@@ -4028,10 +4028,17 @@ void M3uStreamParser::feed(QByteArrayView piece)
 {
     const qsizetype end = m_text.size() + piece.size();
     if (end > m_text.capacity()) {
-        // Beyond the room (none was announced, or too little): it doubles,
-        // and a block that big is moved by the system, not copied.
-        m_text.reserve(std::max(end, 2 * m_text.capacity()));
-        m_mappedTo = std::min(m_mappedTo, m_text.size());
+        // Beyond the room (none was announced, or too little; a compressed
+        // body announces none): the text moves to room twice as big, mapped
+        // before the copy. (A reallocation would copy into fresh pages, a
+        // fault per page of the text, as the system does not move a block
+        // whose pages were asked for as huge ones.)
+        QByteArray bigger;
+        bigger.reserve(std::max(end, 2 * m_text.capacity()));
+        m_mappedTo = std::min(bigger.capacity(), end + kMapStep);
+        prefaultMemory(bigger.data(), size_t(m_mappedTo));
+        bigger.append(m_text);
+        m_text = std::move(bigger);
     }
     if (end > m_mappedTo) {
         const qsizetype to = std::min(m_text.capacity(), end + kMapStep);
