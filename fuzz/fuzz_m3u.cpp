@@ -1,10 +1,11 @@
 // Any bytes through the M3U parsers: the one-pass parse over UTF-8, the
-// parse over UTF-16 and the parse fed in pieces (segments parsed by
-// workers) all give the items of the first form of the parser, field by
-// field, and none of them crashes or reads outside the text.
+// parse over UTF-16 and the parse fed in pieces all give the items of the
+// first form of the parser, field by field, and none of them crashes or
+// reads outside the text.
 //
 // The first input byte picks the variant: bit 0 the narrow line masks, bits
-// 1-3 the segment size of the parse in pieces, bits 4-7 its piece size.
+// 4-7 the piece size of the parse in pieces, bit 7 also whether its size is
+// announced.
 #include "../tests/content/m3u_parser_reference.h"
 #include "catalogue/content/m3u_parser.h"
 #include "catalogue/content/m3u_parser_paths.h"
@@ -64,9 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expectSame("utf-16", parseM3u(utf16, kNow), want);
 
     if (simdjson::validate_utf8(text, n)) {
-        const size_t segment = size_t(16) << ((variant >> 1) & 7);
         const size_t piece = 1 + ((variant >> 4) * 7);
-        M3uStreamParser parser(kNow, segment);
+        M3uStreamParser parser(kNow);
         if (variant & 0x80)
             parser.expectBytes(qint64(n));
         for (size_t at = 0; at < n; at += piece) {

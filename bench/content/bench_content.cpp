@@ -696,8 +696,8 @@ void printSummary(const ContentLoaded& l)
     }
 }
 
-// The parse fed in pieces (as the load feeds it, segments parsed by
-// workers) and the parse of the whole text, each run once, in that order.
+// The parse fed in pieces (as the load feeds it) and the parse of the whole
+// text, each run once, in that order.
 int runStream(const QStringList& files)
 {
     for (const QString& path : files) {

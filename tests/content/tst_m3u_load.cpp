@@ -548,15 +548,15 @@ private slots:
             QCOMPARE(pieces.log.last(), QStringLiteral("demo")); // nothing saved
     }
 
-    // A list of several segments (parsed by workers while it arrives, the
-    // room of its lists made on the way from its announced size): the
-    // catalogue, its live list and its categories are those of the plain
-    // parse of the body, and the saved files hold the catalogue.
-    void severalSegmentsLoadAsTheWholeParse()
+    // A list of many pieces, over a step of the mapping of its text's room
+    // (made from its announced size): the catalogue, its live list and its
+    // categories are those of the plain parse of the body, and the saved
+    // files hold the catalogue.
+    void bigListLoadsAsTheWholeParse()
     {
         make(longTimings());
         const QByteArray body = test::panelPlaylist(25000) + test::attributeHeavyPlaylist(2000, 3);
-        QVERIFY(body.size() > qsizetype(M3uStreamParser::kSegmentBytes) + (1 << 20));
+        QVERIFY(body.size() > M3uStreamParser::kMapStep / 2);
         server->route("/big.m3u", FakeResponse::text(body, "audio/x-mpegurl"));
         QCOMPARE(load(server->urlString("/big.m3u")), QStringLiteral("ContentLoaded"));
         const auto* l = std::get_if<ContentLoaded>(&c->state());

@@ -73,10 +73,11 @@ void feedPieces(const QByteArray& text, const Cuts& cuts, const std::function<vo
     feed(text.mid(from));
 }
 
-ItemVector streamParse(
-    const QByteArray& text, const Cuts& cuts, size_t segmentBytes = M3uStreamParser::kSegmentBytes)
+ItemVector streamParse(const QByteArray& text, const Cuts& cuts, qint64 announced = -1)
 {
-    M3uStreamParser parser(kNow, segmentBytes);
+    M3uStreamParser parser(kNow);
+    if (announced >= 0)
+        parser.expectBytes(announced);
     feedPieces(text, cuts, [&](QByteArrayView piece) { parser.feed(piece); });
     return parser.finish();
 }
@@ -238,8 +239,8 @@ private slots:
     void itemTextsAreOrdinaryStrings();
     void piecesGiveTheWholeTextParse_data();
     void piecesGiveTheWholeTextParse();
-    void bigListInManySegments();
-    void regroupOfPartsIsThatOfTheWhole();
+    void bigListInPieces_data();
+    void bigListInPieces();
     void shortListsRegroupAsTheFirstForm();
     void shortTextsLookedAtToTheirLastByte_data();
     void shortTextsLookedAtToTheirLastByte();
@@ -438,71 +439,54 @@ void M3uParserEquivalenceTest::piecesGiveTheWholeTextParse()
     QFETCH(QByteArray, text);
     const ItemVector want = parseM3uUtf8(text, kNow);
     const qsizetype n = text.size();
-    // In two pieces at every offset, in one-byte pieces and pieces of
-    // random sizes; parsed whole, and in segments from a few bytes (a
-    // segment per entry) to a few hundred (an #EXTGRP group, a line index
-    // and an entry without address carried from one segment to the next).
-    for (size_t segment : { size_t(1), size_t(150), M3uStreamParser::kSegmentBytes }) {
-        // Every offset for the whole parse, a few hundred with segments.
-        const qsizetype stride
-            = std::max<qsizetype>(1, segment == M3uStreamParser::kSegmentBytes ? n / 8000 : n / 300);
-        for (qsizetype at = 0; at <= n; at += stride) {
-            compareItems(streamParse(text, { at }, segment), want);
-            if (QTest::currentTestFailed())
-                QFAIL(qPrintable(QStringLiteral("cut at %1, segments of %2").arg(at).arg(segment)));
-        }
-        compareItems(streamParse(text, onePieceEvery(n, 1), segment), want);
-        for (quint32 seed : { 1u, 2u, 3u }) {
-            compareItems(streamParse(text, randomCuts(n, seed, 300), segment), want);
-            compareItems(streamParse(text, randomCuts(n, seed, 9), segment), want);
-            if (QTest::currentTestFailed())
-                QFAIL(qPrintable(
-                    QStringLiteral("random pieces, seed %1, segments of %2").arg(seed).arg(segment)));
-        }
+    // In two pieces at every offset (a few thousand of them in a long
+    // text), in one-byte pieces and pieces of random sizes.
+    const qsizetype stride = std::max<qsizetype>(1, n / 8000);
+    for (qsizetype at = 0; at <= n; at += stride) {
+        compareItems(streamParse(text, { at }), want);
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(QStringLiteral("cut at %1").arg(at)));
+    }
+    compareItems(streamParse(text, onePieceEvery(n, 1)), want);
+    for (quint32 seed : { 1u, 2u, 3u }) {
+        compareItems(streamParse(text, randomCuts(n, seed, 300)), want);
+        compareItems(streamParse(text, randomCuts(n, seed, 9)), want);
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(QStringLiteral("random pieces, seed %1").arg(seed)));
     }
 }
 
-void M3uParserEquivalenceTest::bigListInManySegments()
+void M3uParserEquivalenceTest::bigListInPieces_data()
 {
-    // Segments parsed by several workers at once, put together in order;
-    // entries whose groups come back in later segments are regrouped over
-    // the whole list.
-    QByteArray text = test::panelPlaylist(20000) + "\n#EXTGRP:Late\n" + test::attributeHeavyPlaylist(3000, 4);
-    const ItemVector want = parseM3uUtf8(text, kNow);
-    compareItems(streamParse(text, onePieceEvery(text.size(), 4096), 64 * 1024), want);
-    compareItems(streamParse(text, randomCuts(text.size(), 9, 70000), 20000), want);
+    // The announced size as a share of the text's (negative: none): the
+    // room of the text is made from it, and mapped a step ahead of the
+    // bytes; a text longer than its room grows out of it (from a quarter, or
+    // from the first piece), one shorter leaves the rest unused.
+    QTest::addColumn<double>("announced");
+    QTest::addColumn<qsizetype>("piece");
+    QTest::newRow("size unknown, pieces of 64 KiB") << -1.0 << qsizetype(64 * 1024);
+    QTest::newRow("size announced, pieces of 1 MiB") << 1.0 << qsizetype(1 << 20);
+    QTest::newRow("size announced, pieces of 4 KiB") << 1.0 << qsizetype(4096);
+    QTest::newRow("a quarter announced") << 0.25 << qsizetype(300 * 1000);
+    QTest::newRow("twice the size announced") << 2.0 << qsizetype(1 << 20);
+    QTest::newRow("zero announced") << 0.0 << qsizetype(70000);
 }
 
-void M3uParserEquivalenceTest::regroupOfPartsIsThatOfTheWhole()
+void M3uParserEquivalenceTest::bigListInPieces()
 {
-    // Generic groups ("general", digits) renamed from their items' names,
-    // groups that come back later, and one that stays in one run; cut into
-    // parts in every way of up to three parts, empty parts included.
-    auto item = [](const QString& name, const QString& category, const QString& type = u"live"_qs) {
-        ContentItem it;
-        it.id = name;
-        it.name = name;
-        it.category = category;
-        it.type = type;
-        it.streamUrl = u"http://h/"_qs + name;
-        return it;
-    };
-    const ItemVector whole { item(u"FR: Sport 1"_qs, u"general"_qs), item(u"a"_qs, u"News"_qs),
-        item(u"FR: Sport 2"_qs, u"general"_qs), item(u"s1"_qs, u"0"_qs), item(u"b"_qs, u"News"_qs),
-        item(u"m"_qs, u"Films"_qs, u"movie"_qs), item(u"FR: Sport 3"_qs, u"general"_qs),
-        item(u"c"_qs, u"News"_qs), item(u"d1"_qs, u"12"_qs), item(u"d2"_qs, u"12"_qs) };
-    const ItemVector want = regroupGenericCategories(whole);
-    QVERIFY(want[0].category != u"general"); // the generic group was renamed
-    const size_t n = whole.size();
-    for (size_t i = 0; i <= n; ++i)
-        for (size_t j = i; j <= n; ++j) {
-            std::vector<ItemVector> parts { ItemVector(whole.begin(), whole.begin() + qsizetype(i)),
-                ItemVector(whole.begin() + qsizetype(i), whole.begin() + qsizetype(j)),
-                ItemVector(whole.begin() + qsizetype(j), whole.end()) };
-            compareItems(regroupGenericCategoriesOfParts(std::move(parts)), want);
-            if (QTest::currentTestFailed())
-                QFAIL(qPrintable(QStringLiteral("parts cut at %1 and %2").arg(i).arg(j)));
-        }
+    // More text than two steps of the mapping ahead, from an entry on its
+    // first line (anything before it would change that entry) to its last
+    // byte; entries whose groups come back later are regrouped over the
+    // whole list.
+    QFETCH(double, announced);
+    QFETCH(qsizetype, piece);
+    static const QByteArray text = "#EXTINF:-1,First\nhttp://h/first\n" + test::panelPlaylist(80000)
+        + "\n#EXTGRP:Late\n" + test::attributeHeavyPlaylist(3000, 4) + "#EXTINF:-1,Last\nhttp://h/last";
+    QVERIFY(text.size() > 2 * M3uStreamParser::kMapStep);
+    static const ItemVector want = parseM3uUtf8(text, kNow);
+    const qint64 size = announced < 0 ? -1 : qint64(double(text.size()) * announced);
+    QCOMPARE(want.front().name, u"First"_qs);
+    compareItems(streamParse(text, onePieceEvery(text.size(), piece), size), want);
 }
 
 void M3uParserEquivalenceTest::shortListsRegroupAsTheFirstForm()
@@ -814,8 +798,7 @@ QByteArray namedLikeALaterGroup()
 void M3uParserEquivalenceTest::resultInPiecesIsThatOfTheWhole_data()
 {
     // The announced size as a share of the text's (0: none): the room of the
-    // regrouped list is made from it while the pieces come, too small for
-    // the list when the share is low.
+    // text is made from it, too small for the text when the share is low.
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<double>("announced");
     const QByteArray big
@@ -826,8 +809,8 @@ void M3uParserEquivalenceTest::resultInPiecesIsThatOfTheWhole_data()
     QTest::newRow("big list, four times announced") << big << 4.0;
     QTest::newRow("awkward cases") << test::awkwardPlaylist() << 1.0;
     QTest::newRow("generic group named like a later group") << namedLikeALaterGroup() << 1.0;
-    // In name order: every group's entries scattered over the segments, the
-    // generic groups named from entries of many segments.
+    // In name order: every group's entries scattered over the list, the
+    // generic groups named from entries all over it.
     const QByteArray byName = test::collectionPlaylist(4000, 3);
     QTest::newRow("groups scattered, size announced") << byName << 1.0;
     QTest::newRow("groups scattered, size unknown") << byName << 0.0;
@@ -845,20 +828,16 @@ void M3uParserEquivalenceTest::resultInPiecesIsThatOfTheWhole()
         movies += it.type == u"movie";
         series += it.type == u"series";
     }
-    // Segments of a few entries (every text is in several parts) and of
-    // many.
-    for (size_t segment : { size_t(150), size_t(20000), size_t(64 * 1024) }) {
-        M3uStreamParser parser(kNow, segment);
-        if (announced > 0)
-            parser.expectBytes(qint64(double(text.size()) * announced));
-        feedPieces(text, randomCuts(text.size(), 5, 7000), [&](QByteArrayView piece) { parser.feed(piece); });
-        const M3uParseResult got = parser.finishResult();
-        compareItems(got.items, want);
-        QCOMPARE(describeCategories(got.categories), describeCategories(categoriesOfItems(want)));
-        QCOMPARE(got.liveCount, live);
-        QCOMPARE(got.movieCount, movies);
-        QCOMPARE(got.seriesCount, series);
-    }
+    M3uStreamParser parser(kNow);
+    if (announced > 0)
+        parser.expectBytes(qint64(double(text.size()) * announced));
+    feedPieces(text, randomCuts(text.size(), 5, 7000), [&](QByteArrayView piece) { parser.feed(piece); });
+    const M3uParseResult got = parser.finishResult();
+    compareItems(got.items, want);
+    QCOMPARE(describeCategories(got.categories), describeCategories(categoriesOfItems(want)));
+    QCOMPARE(got.liveCount, live);
+    QCOMPARE(got.movieCount, movies);
+    QCOMPARE(got.seriesCount, series);
 }
 
 namespace {

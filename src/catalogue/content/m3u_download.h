@@ -1,7 +1,7 @@
 #pragma once
 // The playlist download client (one per load or probe, closed when it ends)
 // and the reading of a playlist body as it arrives: the checks the load
-// makes of it and its parse, piece by piece, in a worker.
+// makes of it, piece by piece, in a worker, and its parse.
 #include "catalogue/content/content_timings.h"
 #include "catalogue/content/m3u_parser.h"
 #include "core/net/http_client.h"
@@ -53,15 +53,16 @@ struct M3uBodyFacts {
 // The checks and the parse of a body fed in pieces, cut anywhere (a UTF-8
 // sequence, a line or "#EXTM3U" included): the facts are those of the whole
 // body, and the parse is parseM3uUtf8's of the text after the leading blank.
-// The parse takes only checked text, and stops at the first undecodable
-// byte (the facts are still gathered to the end). One thread at a time.
+// The parse takes only checked text (gathered as it comes, parsed whole by
+// finishParse), and is dropped at the first undecodable byte (the facts are
+// still gathered to the end). One thread at a time.
 class M3uBodyReader {
 public:
     explicit M3uBodyReader(std::optional<qint64> nowMs = std::nullopt);
     ~M3uBodyReader();
 
-    // The announced size of the body (a hint for the parse), before the
-    // first piece.
+    // The announced size of the body (a hint: the room of the parse's text),
+    // before the first piece.
     void expectBytes(qint64 bytes);
     void feed(QByteArrayView piece);
     // After the last piece: the facts are complete.
@@ -90,8 +91,8 @@ private:
 
 // The pieces of a body as they arrive on the thread of the download, read
 // by an M3uBodyReader in a worker of the global pool, one piece after the
-// other in order. When the reading falls behind (the parse holds it back),
-// the pipe closes its gate, which holds the download back until the pieces
+// other in order. When the reading falls behind (a busy machine holds it
+// back), the pipe closes its gate, which holds the download back until the pieces
 // waiting are few again. Held by a shared pointer (the download's sink and
 // the workers hold one each).
 class M3uBodyPipe : public std::enable_shared_from_this<M3uBodyPipe> {

@@ -34,22 +34,6 @@ QString excerptSource(const QByteArray& utf8)
     return QString::fromUtf8(utf8.constData(), cut);
 }
 
-// The live items of a list, in order, in room when it holds them (memory
-// made ready while the list was parsed).
-ItemList liveItemsInRoom(const ItemVector& items, ItemVector room)
-{
-    size_t count = 0;
-    for (const ContentItem& it : items)
-        count += it.type == u"live";
-    if (room.capacity() < count)
-        return liveItemsOf(items);
-    room.clear();
-    for (const ContentItem& it : items)
-        if (it.type == u"live")
-            room.push_back(it);
-    return makeItemList(std::move(room));
-}
-
 ContentError errorForHttpFailure(const net::HttpError& e)
 {
     using K = net::HttpErrorKind;
@@ -167,8 +151,8 @@ QCoro::Task<void> ContentController::m3uSourceWork(LoadM3uPlaylist event, Source
             co_return;
         }
 
-        // The rest of the pieces read and checked (and handed to the parse,
-        // whose finished segments wait for the verdicts).
+        // The rest of the pieces read and checked (and gathered for the
+        // parse, which waits for the verdicts).
         QFuture<void> reading = QtConcurrent::run([pipe] { pipe->finishReading(); });
         co_await reading;
         if (stopped()) {
@@ -250,9 +234,7 @@ QCoro::Task<void> ContentController::m3uSourceWork(LoadM3uPlaylist event, Source
         ItemList items = makeItemList(std::move(parsed.items));
         // The live list of a big catalogue is picked out in a worker too,
         // while the list is saved.
-        QFuture<ItemList> picking = QtConcurrent::run([items, room = std::move(parsed.liveRoom)]() mutable {
-            return liveItemsInRoom(*items, std::move(room));
-        });
+        QFuture<ItemList> picking = QtConcurrent::run([items] { return liveItemsOf(*items); });
         CategoryList categories = makeCategoryList(std::move(parsed.categories));
         co_await saveAndPublishM3u(
             event, load, std::move(items), std::move(picking), std::move(categories), false);

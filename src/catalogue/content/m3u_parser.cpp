@@ -7,28 +7,22 @@
 #include "core/models/text_arena.h"
 
 #include <QDateTime>
-#include <QThread>
-#include <QThreadPool>
 #include <QVarLengthArray>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <bit>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <exception>
-#include <functional>
 #include <iterator>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <simdjson.h>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -4015,491 +4009,54 @@ M3uParseResult resultOf(ItemVector items)
     return r;
 }
 
-// What the regroup of the parts in finishResult is given besides the parts.
-struct PartsFacts {
-    ItemVector room; // the room of the result (used when it holds the items)
-    const int* counts = nullptr; // live, movie and series items; counted when null
-};
-
-// The items of the parts one after the other, regrouped, with the counts per
-// kind and the categories of the result; the parts are spent.
-M3uParseResult regroupedResultOfParts(std::vector<ItemVector> parts, PartsFacts facts);
-
-// The items with the items of each category together, the categories in
-// the order of their first item and the items of each in their order;
-// nothing is renamed. Regrouping lists grouped so one after the other gives
-// the list that regrouping them as they were gives (the order of the
-// categories' first items and of each category's items is kept), with far
-// fewer runs to place.
-void groupByCategory(ItemVector& items)
-{
-    const size_t n = items.size();
-    if (n < 3)
-        return;
-    std::vector<int> groupOf(n);
-    QVarLengthArray<size_t, 64> sizes;
-    QHash<QString, int> index;
-    const QString* last = nullptr;
-    int group = -1;
-    size_t runs = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const QString& c = items[i].category;
-        if (!last || !sameText(*last, c)) {
-            last = &c;
-            ++runs;
-            const auto it = index.constFind(c);
-            if (it != index.constEnd()) {
-                group = it.value();
-            } else {
-                group = int(sizes.size());
-                index.insert(c, group);
-                sizes.push_back(0);
-            }
-        }
-        groupOf[i] = group;
-        ++sizes[group];
-    }
-    if (runs == size_t(sizes.size()))
-        return; // together already
-    // The item that goes to each place, then the items moved there in that
-    // order (the reads stay within the list, the writes go one after the
-    // other).
-    QVarLengthArray<size_t, 64> next(sizes.size());
-    for (qsizetype g = 0, at = 0; g < sizes.size(); at += sizes[g], ++g)
-        next[g] = size_t(at);
-    std::vector<uint32_t> source(n);
-    for (size_t i = 0; i < n; ++i)
-        source[next[groupOf[i]]++] = uint32_t(i);
-    ItemVector out;
-    reserveItems(out, n);
-    for (const uint32_t i : source)
-        out.push_back(std::move(items[i]));
-    items.swap(out);
-}
-
 } // namespace
 
-// A segment of a text that arrives in pieces: its bytes, where it stands in
-// the text, and its items once parsed (by a worker, or by finish when no
-// worker has taken it yet), grouped by category.
-struct M3uStreamParser::Segment {
-    std::string text;
-    qsizetype firstLine = 0;
-    std::optional<std::string> group; // the #EXTGRP group at its start
-    ItemVector items;
-    int counts[3] = { 0, 0, 0 }; // live, movie and series items among them
-    bool taken = false; // guarded by State::mutex
-    bool done = false; // guarded by State::mutex
-    std::exception_ptr error;
-
-    // Parses the segment and hands its buffer back to the state.
-    void parse(State& state);
-};
-
-struct M3uStreamParser::State {
-    qint64 nowMs = 0;
-    size_t segmentBytes = 0;
-    std::string open; // the bytes not in a segment yet
-    size_t searchFrom = 0; // where the next segment start is looked for in open
-    qsizetype nextLine = 0;
-    std::optional<std::string> group; // the #EXTGRP group after the segments so far
-    std::vector<std::shared_ptr<Segment>> segments;
-    std::mutex mutex;
-    std::condition_variable segmentDone;
-    // Buffers of parsed segments, used again for the next ones: their pages
-    // are mapped already, so the bytes of a big list are not copied into
-    // memory new to the process. Guarded by mutex.
-    std::vector<std::string> spare;
-    // The room of the regrouped list, made while the text arrives when its
-    // size is announced: reserved for the entries the text is likely to
-    // hold (from the share of entries in the bytes parsed so far) and mapped
-    // as the segments are parsed, so that the gather at the end writes into
-    // memory that is ready; the same for the list of the live items that
-    // the load picks out. Guarded by mutex, except that the mapping of the
-    // ranges a worker took runs outside it.
-    qint64 expectedBytes = -1;
-    size_t parsedBytes = 0;
-    struct Room {
-        ItemVector items;
-        size_t parsed = 0; // items the room is to hold so far
-        size_t mappedBytes = 0;
-    };
-    Room room;
-    Room liveRoom;
-    int roomMappings = 0; // mappings running outside the lock
-    std::condition_variable roomIdle;
-    void segmentParsed(Segment& segment)
-    {
-        const std::lock_guard lock(mutex);
-        segment.done = true;
-        segmentDone.notify_all();
-    }
-
-    // Until at most most segments wait for their parse or are parsed: the
-    // oldest that no worker has taken is parsed here meanwhile. So the
-    // feeding of a text that arrives faster than it is parsed waits (and
-    // with it the reading of the pieces, which then holds the download
-    // back), instead of its segments piling up in memory.
-    void holdBack(size_t most)
-    {
-        std::unique_lock lock(mutex);
-        for (;;) {
-            size_t open = 0;
-            Segment* untaken = nullptr;
-            for (const auto& segment : segments) {
-                if (segment->done)
-                    continue;
-                ++open;
-                if (!segment->taken && !untaken)
-                    untaken = segment.get();
-            }
-            if (open <= most)
-                return;
-            if (untaken) {
-                untaken->taken = true;
-                lock.unlock();
-                untaken->parse(*this);
-                segmentParsed(*untaken);
-                lock.lock();
-            } else {
-                segmentDone.wait(lock);
-            }
-        }
-    }
-
-    // After a segment of bytes bytes gave items items, live of them live:
-    // the rooms, once the shares are known, and the mapping of the parts
-    // the items parsed so far will take (in whole huge pages).
-    void growRooms(size_t bytes, size_t items, size_t live)
-    {
-        std::pair<char*, size_t> maps[2] = {};
-        {
-            const std::lock_guard lock(mutex);
-            parsedBytes += bytes;
-            room.parsed += items;
-            liveRoom.parsed += live;
-            if (expectedBytes <= 0 || room.parsed == 0)
-                return;
-            int k = 0;
-            for (Room* r : { &room, &liveRoom }) {
-                if (r->items.capacity() == 0) {
-                    const double share = double(r->parsed) / double(std::max<size_t>(parsedBytes, 1));
-                    r->items.reserve(size_t(double(expectedBytes) * share * 1.125) + 1024);
-                    adviseHugePages(r->items.data(), r->items.capacity() * sizeof(ContentItem));
-                }
-                constexpr size_t kHuge = size_t(2) << 20;
-                const size_t want
-                    = std::min(r->parsed, r->items.capacity()) * sizeof(ContentItem) / kHuge * kHuge;
-                if (want > r->mappedBytes) {
-                    maps[k++] = { reinterpret_cast<char*>(r->items.data()) + r->mappedBytes,
-                        want - r->mappedBytes };
-                    r->mappedBytes = want;
-                }
-            }
-            if (k == 0)
-                return;
-            ++roomMappings;
-        }
-        for (const auto& [from, size] : maps)
-            if (size)
-                prefaultMemory(from, size);
-        const std::lock_guard lock(mutex);
-        --roomMappings;
-        roomIdle.notify_all();
-    }
-
-    // The rooms, once no worker maps a part of them.
-    std::pair<ItemVector, ItemVector> takeRooms()
-    {
-        std::unique_lock lock(mutex);
-        roomIdle.wait(lock, [&] { return roomMappings == 0; });
-        return { std::move(room.items), std::move(liveRoom.items) };
-    }
-
-    std::string takeBuffer()
-    {
-        {
-            const std::lock_guard lock(mutex);
-            if (!spare.empty()) {
-                std::string b = std::move(spare.back());
-                spare.pop_back();
-                return b;
-            }
-        }
-        std::string b;
-        b.reserve(segmentBytes + segmentBytes / 2);
-        prefaultMemory(b.data(), b.capacity());
-        return b;
-    }
-};
-
-void M3uStreamParser::Segment::parse(State& state)
+M3uStreamParser::M3uStreamParser(std::optional<qint64> nowMs)
+    : m_nowMs(nowMs ? *nowMs : QDateTime::currentMSecsSinceEpoch())
 {
-    try {
-        EntryParser parser(state.nowMs, firstLine, group ? std::optional<Utf8View>(*group) : std::nullopt);
-        // The first segment (line 0 at its start) begins the text.
-        const Utf8View own = firstLine == 0 ? withoutLeadingMark(Utf8View(text)) : Utf8View(text);
-        parser.reserve(countExtinf(own));
-        parser.lines(own.data(), own.size());
-        items = parser.takeItems();
-        groupByCategory(items);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    for (const ContentItem& it : items) {
-        if (it.type == kindLive())
-            ++counts[0];
-        else if (it.type == kindMovie())
-            ++counts[1];
-        else if (it.type == kindSeries())
-            ++counts[2];
-    }
-    state.growRooms(text.size(), items.size(), size_t(counts[0]));
-    text.clear();
-    const std::lock_guard lock(state.mutex);
-    if (state.spare.size() < 8)
-        state.spare.push_back(std::move(text));
-    text = std::string();
 }
 
-namespace {
-// The workers of the segments: a few, apart from the global pool, so that
-// the reading of the pieces (which hands the segments out) is never queued
-// behind them, and the parses do not all fault fresh memory at once (on a
-// virtual machine more of them at a time are slower in all).
-QThreadPool& segmentPool()
-{
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 3));
-        p->setExpiryTimeout(5000);
-        return p;
-    }();
-    return *pool;
-}
+M3uStreamParser::~M3uStreamParser() = default;
 
-// A segment's text read once: its line ends counted and the places of
-// "#EXTGRP:" in it noted (most lists have none), sixteen bytes a step.
-struct SegmentFacts {
-    qsizetype lineEnds = 0;
-    std::vector<size_t> directives;
-};
-
-SegmentFacts segmentFactsOf(Utf8View text)
+void M3uStreamParser::expectBytes(qint64 bytes)
 {
-    constexpr Utf8View kDirective = "#EXTGRP:";
-    SegmentFacts f;
-    const char* d = text.data();
-    const size_t n = text.size();
-    size_t i = 0;
-    const auto directiveAt = [&](size_t at) {
-        if (n - at >= kDirective.size() && std::memcmp(d + at, kDirective.data(), kDirective.size()) == 0)
-            f.directives.push_back(at);
-    };
-#ifdef __SSE2__
-    // The line ends are counted per byte lane for up to 255 steps; a place
-    // is a directive's when it holds '#', 'G' four bytes on and ':' seven
-    // bytes on (then all of it is compared).
-    const __m128i newline = _mm_set1_epi8('\n');
-    const __m128i hash = _mm_set1_epi8('#');
-    const __m128i g = _mm_set1_epi8('G');
-    const __m128i colon = _mm_set1_epi8(':');
-    const __m128i zero = _mm_setzero_si128();
-    while (n - i >= 16 + 7) {
-        const size_t steps = std::min<size_t>((n - i - 7) / 16, 255);
-        __m128i lanes = zero;
-        for (size_t k = 0; k < steps; ++k, i += 16) {
-            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(c, newline));
-            const __m128i at4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 4));
-            const __m128i at7 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 7));
-            unsigned places = unsigned(_mm_movemask_epi8(_mm_and_si128(
-                _mm_cmpeq_epi8(c, hash), _mm_and_si128(_mm_cmpeq_epi8(at4, g), _mm_cmpeq_epi8(at7, colon)))));
-            for (; places; places &= places - 1)
-                directiveAt(i + size_t(__builtin_ctz(places)));
-        }
-        const __m128i sums = _mm_sad_epu8(lanes, zero);
-        f.lineEnds += qsizetype(_mm_cvtsi128_si64(sums))
-            + qsizetype(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
-    }
-#endif
-    for (; i < n; ++i) {
-        f.lineEnds += d[i] == '\n';
-        if (d[i] == '#')
-            directiveAt(i);
-    }
-    return f;
-}
-
-// The #EXTGRP group that the lines of text leave, given the one before them:
-// the last line that is an #EXTGRP: directive once trimmed (directives: the
-// places of "#EXTGRP:" in text, in order).
-std::optional<std::string> groupAfter(
-    Utf8View text, const std::vector<size_t>& directives, std::optional<std::string> group)
-{
-    for (const size_t at : directives) {
-        const size_t start = text.rfind('\n', at);
-        const size_t lineStart = start == Utf8View::npos ? 0 : start + 1;
-        const size_t end = text.find('\n', at);
-        const Utf8View line
-            = trimUtf8(text.substr(lineStart, (end == Utf8View::npos ? text.size() : end) - lineStart));
-        if (line.data() == text.data() + at)
-            group = std::string(trimUtf8(line.substr(8)));
-    }
-    return group;
-}
-} // namespace
-
-M3uStreamParser::M3uStreamParser(std::optional<qint64> nowMs, size_t segmentBytes)
-    : m_state(std::make_shared<State>())
-{
-    m_state->nowMs = nowMs ? *nowMs : QDateTime::currentMSecsSinceEpoch();
-    m_state->segmentBytes = std::max<size_t>(segmentBytes, 1);
-}
-
-M3uStreamParser::~M3uStreamParser()
-{
-    // Segments that a worker still parses are its to drop.
-    if (m_state) {
-        const std::lock_guard lock(m_state->mutex);
-        for (const auto& s : m_state->segments)
-            s->taken = true;
-    }
+    if (bytes > m_text.capacity() && m_text.isEmpty())
+        m_text.reserve(qsizetype(std::min(bytes, kMostReservedBytes)));
 }
 
 void M3uStreamParser::feed(QByteArrayView piece)
 {
-    State& s = *m_state;
-    if (s.open.capacity() < s.segmentBytes)
-        s.open = s.takeBuffer();
-    s.open.append(piece.data(), size_t(piece.size()));
-    // A segment ends before the first line that starts with "#EXTINF:" past
-    // the segment size: the state of the parse there is the line index and
-    // the #EXTGRP group alone (an entry pending before it ends unused).
-    while (s.open.size() > s.segmentBytes) {
-        constexpr Utf8View kStart = "\n#EXTINF:";
-        const size_t from = std::max(s.searchFrom, s.segmentBytes - 1);
-        const size_t at = Utf8View(s.open).find(kStart, from);
-        if (at == Utf8View::npos) {
-            s.searchFrom = s.open.size() >= kStart.size() ? s.open.size() - kStart.size() + 1 : 0;
-            return;
-        }
-        // The segment takes the bytes, the rest (at most about a piece)
-        // goes into a new buffer.
-        auto segment = std::make_shared<Segment>();
-        std::string rest = s.takeBuffer();
-        rest.append(s.open, at + 1);
-        s.open.resize(at + 1);
-        segment->text = std::move(s.open);
-        s.open = std::move(rest);
-        s.searchFrom = 0;
-        startSegment(std::move(segment));
-        s.holdBack(size_t(segmentPool().maxThreadCount()) + 4);
+    const qsizetype end = m_text.size() + piece.size();
+    if (end > m_text.capacity()) {
+        // Beyond the room (none was announced, or too little; a compressed
+        // body announces none): the text moves to room twice as big, mapped
+        // before the copy. (A reallocation would copy into fresh pages, a
+        // fault per page of the text, as the system does not move a block
+        // whose pages were asked for as huge ones.)
+        QByteArray bigger;
+        bigger.reserve(std::max(end, 2 * m_text.capacity()));
+        m_mappedTo = std::min(bigger.capacity(), end + kMapStep);
+        prefaultMemory(bigger.data(), size_t(m_mappedTo));
+        bigger.append(m_text);
+        m_text = std::move(bigger);
     }
-}
-
-void M3uStreamParser::startSegment(std::shared_ptr<Segment> segment)
-{
-    State& s = *m_state;
-    // The first segment's lines are read without the mark at its start (as
-    // its parse reads them): a first line "#EXTGRP:" after it is a group.
-    const Utf8View text
-        = s.nextLine == 0 ? withoutLeadingMark(Utf8View(segment->text)) : Utf8View(segment->text);
-    segment->firstLine = s.nextLine;
-    segment->group = s.group;
-    const SegmentFacts facts = segmentFactsOf(text);
-    s.nextLine += facts.lineEnds;
-    if (!facts.directives.empty())
-        s.group = groupAfter(text, facts.directives, std::move(s.group));
-    {
-        const std::lock_guard lock(s.mutex);
-        s.segments.push_back(segment);
+    if (end > m_mappedTo) {
+        const qsizetype to = std::min(m_text.capacity(), end + kMapStep);
+        prefaultMemory(m_text.data() + m_mappedTo, size_t(to - m_mappedTo));
+        m_mappedTo = to;
     }
-    segmentPool().start([segment, state = m_state] {
-        {
-            const std::lock_guard lock(state->mutex);
-            if (segment->taken)
-                return;
-            segment->taken = true;
-        }
-        segment->parse(*state);
-        state->segmentParsed(*segment);
-    });
-}
-
-void M3uStreamParser::expectBytes(qint64 bytes)
-{
-    const std::lock_guard lock(m_state->mutex);
-    m_state->expectedBytes = bytes;
+    m_text.append(piece);
 }
 
 ItemVector M3uStreamParser::finish()
 {
-    return regroupGenericCategoriesOfParts(finishParts());
-}
-
-std::vector<ItemVector> M3uStreamParser::finishParts()
-{
-    State& s = *m_state;
-    auto last = std::make_shared<Segment>();
-    last->text = std::move(s.open);
-    last->firstLine = s.nextLine;
-    last->group = s.group;
-    last->taken = true;
-    {
-        const std::lock_guard lock(s.mutex);
-        s.segments.push_back(last);
-    }
-    last->parse(s);
-    s.segmentParsed(*last);
-    // The segments no worker has taken are parsed here, the last first (the
-    // workers take them from the front); then the others are waited for.
-    std::vector<std::shared_ptr<Segment>> segments;
-    {
-        const std::lock_guard lock(s.mutex);
-        segments = s.segments;
-    }
-    for (auto it = segments.rbegin(); it != segments.rend(); ++it) {
-        Segment& segment = **it;
-        {
-            const std::lock_guard lock(s.mutex);
-            if (segment.taken)
-                continue;
-            segment.taken = true;
-        }
-        segment.parse(s);
-        s.segmentParsed(segment);
-    }
-    for (const auto& segment : segments) {
-        {
-            std::unique_lock lock(s.mutex);
-            s.segmentDone.wait(lock, [&] { return segment->done; });
-        }
-        if (segment->error)
-            std::rethrow_exception(segment->error);
-    }
-    std::vector<ItemVector> parts;
-    parts.reserve(segments.size());
-    for (int& c : m_counts)
-        c = 0;
-    for (const auto& segment : segments) {
-        for (int k = 0; k < 3; ++k)
-            m_counts[k] += segment->counts[k];
-        if (!segment->items.empty())
-            parts.push_back(std::move(segment->items));
-    }
-    const std::lock_guard lock(s.mutex);
-    s.segments.clear();
-    return parts;
+    const QByteArray text = std::exchange(m_text, QByteArray());
+    return parseM3uUtf8(text, m_nowMs);
 }
 
 M3uParseResult M3uStreamParser::finishResult()
 {
-    std::vector<ItemVector> parts = finishParts();
-    auto [room, liveRoom] = m_state->takeRooms();
-    M3uParseResult r = regroupedResultOfParts(std::move(parts), PartsFacts { std::move(room), m_counts });
-    r.liveRoom = std::move(liveRoom);
-    return r;
+    return resultOf(finish());
 }
 
 QHash<QString, QString> parseExtinfAttributes(QStringView line)
@@ -4855,196 +4412,6 @@ ItemVector regroupGenericCategories(ItemVector items)
         groups.groups.push_back({ uint32_t(plan.groupSize[g]), uint32_t(plan.groupFirst[g]), false });
     groups.scattered = !plan.contiguous();
     return regroupByGroups(std::move(items), groups);
-}
-
-namespace {
-
-// Runs work(0) to work(count - 1), each once, on this thread and on the
-// segment workers that are free: a task is taken by whichever comes first,
-// so a busy pool never holds this up. Returns when every task ran.
-void runOnWorkers(size_t count, const std::function<void(size_t)>& work)
-{
-    struct Shared {
-        std::atomic<size_t> next { 0 };
-        size_t count = 0;
-        const std::function<void(size_t)>* work = nullptr;
-        std::mutex mutex;
-        std::condition_variable finished;
-        size_t ran = 0; // guarded by mutex
-        void take()
-        {
-            size_t mine = 0;
-            for (size_t k; (k = next.fetch_add(1)) < count; ++mine)
-                (*work)(k);
-            const std::lock_guard lock(mutex);
-            ran += mine;
-            finished.notify_all();
-        }
-    };
-    auto shared = std::make_shared<Shared>();
-    shared->count = count;
-    shared->work = &work; // read only by tasks taken before this returns
-    for (size_t t = 1; t < count; ++t)
-        segmentPool().start([shared] { shared->take(); });
-    shared->take();
-    std::unique_lock lock(shared->mutex);
-    shared->finished.wait(lock, [&] { return shared->ran == count; });
-}
-
-// Counts one item of the result by its kind.
-inline void countKind(M3uParseResult& r, const QString& type)
-{
-    if (type == kindLive())
-        ++r.liveCount;
-    else if (type == kindMovie())
-        ++r.movieCount;
-    else if (type == kindSeries())
-        ++r.seriesCount;
-}
-
-// The items of the parts one after the other, regrouped, gathered into
-// facts.room when it holds them all (else into a list of their own); with
-// the counts and the categories of the result when withFacts.
-M3uParseResult gatherParts(std::vector<ItemVector> parts, PartsFacts facts, bool withFacts)
-{
-    std::erase_if(parts, [](const ItemVector& p) { return p.empty(); });
-    if (parts.empty())
-        return {};
-    if (parts.size() == 1) {
-        ItemVector items = regroupGenericCategories(std::move(parts.front()));
-        if (!withFacts) {
-            M3uParseResult r;
-            r.items = std::move(items);
-            return r;
-        }
-        return resultOf(std::move(items));
-    }
-    std::vector<size_t> ends; // where each part ends in the whole
-    size_t n = 0;
-    for (const ItemVector& p : parts)
-        ends.push_back(n += p.size());
-    const auto partOf
-        = [&](size_t i) { return size_t(std::upper_bound(ends.begin(), ends.end(), i) - ends.begin()); };
-    // Item i of the whole; the plan walks forward, so the part of the last
-    // item is tried first.
-    size_t part = 0;
-    const auto at = [&](size_t i) -> ContentItem& {
-        if (i >= ends[part] || (part > 0 && i < ends[part - 1]))
-            part = partOf(i);
-        return parts[part][i - (part > 0 ? ends[part - 1] : 0)];
-    };
-    const RegroupPlan plan = planRegroup(n, at);
-    const size_t groups = size_t(plan.groupFirst.size());
-    // The runs of each group in order, group after group, and where each
-    // run goes in the result.
-    std::vector<size_t> firstRun(groups + 1, 0);
-    for (const auto& run : plan.runs)
-        ++firstRun[size_t(run.group) + 1];
-    for (size_t g = 1; g < firstRun.size(); ++g)
-        firstRun[g] += firstRun[g - 1];
-    std::vector<qsizetype> order(size_t(plan.runs.size()));
-    {
-        std::vector<size_t> next(firstRun.begin(), firstRun.end() - 1);
-        for (qsizetype r = 0; r < plan.runs.size(); ++r)
-            order[next[size_t(plan.runs[r].group)]++] = r;
-    }
-    M3uParseResult result;
-    ItemVector& out = result.items;
-    if (facts.room.capacity() >= n) {
-        facts.room.clear();
-        out = std::move(facts.room);
-        // The part of the room that was not mapped yet (the end of the
-        // list) is mapped here at once.
-        constexpr size_t kHuge = size_t(2) << 20;
-        const size_t mapped = n * sizeof(ContentItem) / kHuge * kHuge;
-        prefaultMemory(reinterpret_cast<char*>(out.data()) + mapped, n * sizeof(ContentItem) - mapped);
-    } else {
-        facts.room = ItemVector();
-        reserveItems(out, n);
-    }
-    out.resize(n);
-    // The moves, in a few shares of about the same number of items (each a
-    // range of the result), on several threads.
-    constexpr size_t kShareItems = 100000;
-    const size_t shares = std::clamp<size_t>(n / kShareItems, 1, 4);
-    std::vector<size_t> shareStart { 0 }; // index into order
-    for (size_t k = 1, to = 0, r = 0; k < shares; ++k) {
-        for (; r < order.size() && to < n * k / shares; ++r) {
-            const qsizetype run = order[r];
-            to += plan.runEnd(run) - plan.runs[run].start;
-        }
-        shareStart.push_back(r);
-    }
-    shareStart.push_back(order.size());
-    std::vector<size_t> shareOut(shares + 1, 0); // where each share begins in the result
-    for (size_t k = 0, to = 0, r = 0; k < shares; ++k) {
-        for (; r < shareStart[k + 1]; ++r)
-            to += plan.runEnd(order[r]) - plan.runs[order[r]].start;
-        shareOut[k + 1] = to;
-    }
-    runOnWorkers(shares, [&](size_t k) {
-        size_t to = shareOut[k];
-        for (size_t r = shareStart[k]; r < shareStart[k + 1]; ++r) {
-            const qsizetype run = order[r];
-            const std::optional<QString>* rename = plan.renameOf(plan.runs[run].group);
-            size_t i = plan.runs[run].start;
-            const size_t end = plan.runEnd(run);
-            // A run lies within one part (the parts were grouped each).
-            while (i < end) {
-                const size_t p = partOf(i);
-                const size_t from = p > 0 ? ends[p - 1] : 0;
-                const size_t stop = std::min(end, ends[p]);
-                ItemVector& items = parts[p];
-                for (; i < stop; ++i, ++to) {
-                    out[to] = std::move(items[i - from]);
-                    if (rename)
-                        out[to].category = **rename;
-                }
-            }
-        }
-    });
-    // The parts' lists (of moved-from items) go on the same threads.
-    runOnWorkers(shares, [&](size_t k) {
-        for (size_t p = k; p < parts.size(); p += shares)
-            ItemVector().swap(parts[p]);
-    });
-    parts.clear();
-    if (withFacts) {
-        if (facts.counts) {
-            result.liveCount = facts.counts[0];
-            result.movieCount = facts.counts[1];
-            result.seriesCount = facts.counts[2];
-        } else {
-            for (const ContentItem& it : out)
-                countKind(result, it.type);
-        }
-        // Every group is one block of one category text in the list: the
-        // categories are the first items of the blocks, each name once.
-        QHash<QString, bool> seen;
-        size_t first = 0;
-        for (size_t g = 0; g < groups; ++g) {
-            const ContentItem& it = out[first];
-            first += plan.groupSize[qsizetype(g)];
-            if (seen.contains(it.category))
-                continue;
-            seen.insert(it.category, true);
-            result.categories.push_back(
-                ContentCategory { it.categoryId.value_or(it.category), it.category, it.type });
-        }
-    }
-    return result;
-}
-
-M3uParseResult regroupedResultOfParts(std::vector<ItemVector> parts, PartsFacts facts)
-{
-    return gatherParts(std::move(parts), std::move(facts), true);
-}
-
-} // namespace
-
-ItemVector regroupGenericCategoriesOfParts(std::vector<ItemVector> parts)
-{
-    return gatherParts(std::move(parts), PartsFacts {}, false).items;
 }
 
 ItemVector parseM3u(QStringView text, std::optional<qint64> nowMs)

@@ -24,9 +24,6 @@ struct M3uParseResult {
     int liveCount = 0;
     int movieCount = 0;
     int seriesCount = 0;
-    // Room for a list of the live items, made while a text that arrived in
-    // pieces was parsed (empty when none was made); it may be short.
-    ItemVector liveRoom;
 };
 
 // Every key="value" pair of an #EXTINF: line (keys made of letters, digits,
@@ -40,9 +37,6 @@ QString inferItemType(QStringView url, QStringView title, std::optional<QStringV
 // first item); a generic group of two or more items is renamed from the
 // names of its items.
 ItemVector regroupGenericCategories(ItemVector items);
-// The same over the items of the parts one after the other, gathered into
-// one new list in that order.
-ItemVector regroupGenericCategoriesOfParts(std::vector<ItemVector> parts);
 
 // The entries of an extended M3U text, in order, categories contiguous.
 // nowMs is the time used for ids of entries without "tvg-id"; by default the
@@ -61,35 +55,37 @@ M3uParseResult buildM3uParseResult(QByteArrayView utf8);
 // The same parse fed in pieces, as a text arrives: the pieces are the bytes
 // of valid UTF-8 text (checked by the caller) in order, cut anywhere, a line
 // or a sequence included. finish gives exactly what parseM3uUtf8 gives for
-// the whole text with the same nowMs. The pieces need not outlive feed.
-// The text is parsed in segments of about segmentBytes, each in a worker of
-// the global pool as soon as it is complete (finish parses those that no
-// worker has started). Fed and finished by one thread at a time.
+// the whole text with the same nowMs. The pieces need not outlive feed: they
+// are gathered into one text, whose room is made once from the announced
+// size and mapped a few megabytes ahead of the bytes, and finish parses it
+// whole (one pass over memory that is ready, and none of the regrouping and
+// gathering that parts parsed one by one would need). Fed and finished by
+// one thread at a time.
 class M3uStreamParser {
 public:
-    static constexpr size_t kSegmentBytes = size_t(4) << 20;
+    // The most room made ahead from an announced size (a body that is
+    // really larger grows past it).
+    static constexpr qint64 kMostReservedBytes = qint64(1) << 30;
+    // How far ahead of the bytes the room's pages are mapped.
+    static constexpr qsizetype kMapStep = qsizetype(8) << 20;
 
-    explicit M3uStreamParser(std::optional<qint64> nowMs = std::nullopt, size_t segmentBytes = kSegmentBytes);
+    explicit M3uStreamParser(std::optional<qint64> nowMs = std::nullopt);
     ~M3uStreamParser();
     M3uStreamParser(const M3uStreamParser&) = delete;
     M3uStreamParser& operator=(const M3uStreamParser&) = delete;
 
     // The size of the whole text, when it is announced before the pieces
-    // (a hint: the room of the regrouped list is made while they arrive).
+    // (a hint: the room of the text is made at once).
     void expectBytes(qint64 bytes);
     void feed(QByteArrayView piece);
-    // The rest of the parse; the parser is spent afterwards.
+    // The parse; the parser is spent afterwards.
     ItemVector finish();
     M3uParseResult finishResult();
 
 private:
-    // Waits for every segment's parse; their item lists in text order.
-    std::vector<ItemVector> finishParts();
-    struct Segment;
-    struct State;
-    void startSegment(std::shared_ptr<Segment> segment);
-    std::shared_ptr<State> m_state; // shared with the workers
-    int m_counts[3] = { 0, 0, 0 }; // live, movie and series items of the parts (finishParts)
+    qint64 m_nowMs = 0;
+    QByteArray m_text;
+    qsizetype m_mappedTo = 0; // the room's bytes mapped so far
 };
 
 // buildM3uParseResult in a background worker.
