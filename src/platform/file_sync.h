@@ -18,6 +18,13 @@ QString syncFileToDisk(QFileDevice& file);
 // are left to syncFileToDisk, which reports them.
 void startFileSync(QFileDevice& file, qint64 from, qint64 length);
 
+// Has the system write what it holds of the open file whose descriptor is
+// handle (QFileDevice::handle()) to the device, the data and what is needed
+// to read it back (fdatasync on Linux). It may run on another thread while
+// the file's owner writes to it: the bytes written before the call are
+// covered. Answers an empty text on success, else the system's reason.
+QString syncFileData(int handle);
+
 // Makes the names in directory durable (a file just created or renamed
 // there). On POSIX the folder itself is synced; on Windows the file system
 // keeps names without it and this does nothing. Answers an empty text on

@@ -35,6 +35,23 @@ QString syncFileToDisk(QFileDevice& file)
     return {};
 }
 
+QString syncFileData(int handle)
+{
+    if (handle < 0)
+        return QStringLiteral("the file has no descriptor");
+    int rc = 0;
+    do {
+#ifdef __linux__
+        rc = ::fdatasync(handle);
+#else
+        rc = ::fsync(handle);
+#endif
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0)
+        return systemReason("fdatasync", errno);
+    return {};
+}
+
 void startFileSync(QFileDevice& file, qint64 from, qint64 length)
 {
 #ifdef SYNC_FILE_RANGE_WRITE

@@ -24,6 +24,18 @@ QString syncFileToDisk(QFileDevice& file)
     return {};
 }
 
+QString syncFileData(int handle)
+{
+    if (handle < 0)
+        return QStringLiteral("the file has no descriptor");
+    const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(handle));
+    if (h == INVALID_HANDLE_VALUE)
+        return QStringLiteral("the file has no handle");
+    if (!FlushFileBuffers(h))
+        return QStringLiteral("FlushFileBuffers failed (code %1)").arg(qulonglong(GetLastError()));
+    return {};
+}
+
 void startFileSync(QFileDevice&, qint64, qint64)
 {
     // FlushFileBuffers is the only way there; commit() does it.
