@@ -25,6 +25,17 @@ void startFileSync(QFileDevice& file, qint64 from, qint64 length);
 // covered. Answers an empty text on success, else the system's reason.
 QString syncFileData(int handle);
 
+// Opens the file at path, which is about to be replaced, and keeps it open:
+// the replacement then leaves its blocks to releaseReplacedFile(), where the
+// system frees them (for a big file that takes long on some file systems,
+// e.g. ones that discard the freed blocks on the device). Answers -1 when
+// there is no file, it is small enough to be freed in passing, or the
+// system would refuse to replace an open file (Windows).
+int holdReplacedFile(const QString& path);
+
+// Closes what holdReplacedFile() kept open; -1 is nothing.
+void releaseReplacedFile(int handle);
+
 // Makes the names in directory durable (a file just created or renamed
 // there). On POSIX the folder itself is synced; on Windows the file system
 // keeps names without it and this does nothing. Answers an empty text on

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vexo {
@@ -63,6 +64,28 @@ void startFileSync(QFileDevice& file, qint64 from, qint64 length)
     (void)from;
     (void)length;
 #endif
+}
+
+int holdReplacedFile(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    // Files up to a few MiB are freed quickly where they are.
+    constexpr off_t kWorthHolding = off_t(4) << 20;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < kWorthHolding) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void releaseReplacedFile(int handle)
+{
+    if (handle >= 0)
+        ::close(handle);
 }
 
 QString syncDirectoryToDisk(const QString& directory)

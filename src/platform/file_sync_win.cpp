@@ -41,6 +41,14 @@ void startFileSync(QFileDevice&, qint64, qint64)
     // FlushFileBuffers is the only way there; commit() does it.
 }
 
+int holdReplacedFile(const QString&)
+{
+    // A file open here cannot be replaced.
+    return -1;
+}
+
+void releaseReplacedFile(int) { }
+
 QString syncDirectoryToDisk(const QString&)
 {
     // NTFS journals its names: a rename is kept without a sync of the folder.

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
 
 using namespace vexo;
 
@@ -60,6 +63,8 @@ private slots:
         QTest::newRow("one chunk started") << QByteArray("<missing>") << false << 1 << true;
         QTest::newRow("many chunks started") << QByteArray("old") << false << 500 << true;
         QTest::newRow("started over a stale tmp") << QByteArray("old") << true << 40 << true;
+        // Big enough to be held open over the rename and let go afterwards.
+        QTest::newRow("started over a big old file") << QByteArray(5 << 20, 'o') << false << 40 << true;
     }
     void replacesTheFile()
     {
@@ -183,6 +188,47 @@ private slots:
         if (fault == Fault::TmpIsAFolder)
             QVERIFY(QFileInfo(path + QStringLiteral(".tmp")).isDir());
     }
+
+#ifndef Q_OS_WIN
+    // A file about to be replaced is held only when it is a big regular
+    // file; the held descriptor still reads the old bytes once the new file
+    // took its name.
+    void holdsOnlyBigReplacedFiles_data()
+    {
+        QTest::addColumn<QString>("what"); // "missing", "folder" or a file's size
+        QTest::addColumn<bool>("held");
+        QTest::newRow("no file") << "missing" << false;
+        QTest::newRow("a folder") << "folder" << false;
+        QTest::newRow("small file") << "1000" << false;
+        QTest::newRow("just below the bound") << QString::number((4 << 20) - 1) << false;
+        QTest::newRow("big file") << QString::number(4 << 20) << true;
+    }
+    void holdsOnlyBigReplacedFiles()
+    {
+        QFETCH(QString, what);
+        QFETCH(bool, held);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("list.json"));
+        QByteArray old;
+        if (what == u"folder") {
+            QVERIFY(QDir().mkdir(path));
+        } else if (what != u"missing") {
+            old = QByteArray(what.toInt(), 'o');
+            old[0] = 'A';
+            writeFile(path, old);
+        }
+        const int handle = holdReplacedFile(path);
+        QCOMPARE(handle >= 0, held);
+        if (handle < 0)
+            return;
+        QCOMPARE(writeFileDurably(path, "new"), QString());
+        QCOMPARE(readAll(path), QByteArray("new"));
+        char first = 0;
+        QCOMPARE(::pread(handle, &first, 1, 0), ssize_t(1));
+        QCOMPARE(first, 'A');
+        releaseReplacedFile(handle);
+    }
+#endif
 
     void syncNeedsAFileOpenForWriting()
     {

@@ -191,15 +191,28 @@ QString DurableFileWriter::commit()
     m_file.close();
     if (m_file.error() != QFileDevice::NoError)
         return fail(writeFailure());
+    // A big old file stays open over the rename and the folder's sync, so
+    // that neither waits for its blocks to be freed; a thread of its own
+    // lets it go afterwards.
+    const int old = holdReplacedFile(m_path);
     const QString replaced = replaceFile(m_file.fileName(), m_path);
-    if (!replaced.isEmpty())
+    if (!replaced.isEmpty()) {
+        releaseReplacedFile(old);
         return fail(replaced);
+    }
     m_created = false;
     // The new name is in place; a folder that cannot be synced only makes
     // the rename less certain to outlive a power cut.
     const QString folder = syncDirectoryToDisk(QFileInfo(m_path).absolutePath());
     if (!folder.isEmpty())
         debugLog(QStringLiteral("[FILE] Folder of %1 not synced: %2").arg(nameOf(m_path), folder));
+    if (old >= 0) {
+        try {
+            std::thread([old] { releaseReplacedFile(old); }).detach();
+        } catch (const std::system_error&) {
+            releaseReplacedFile(old);
+        }
+    }
     return {};
 }
 
