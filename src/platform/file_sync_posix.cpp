@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vexo {
@@ -35,6 +36,23 @@ QString syncFileToDisk(QFileDevice& file)
     return {};
 }
 
+QString syncFileData(int handle)
+{
+    if (handle < 0)
+        return QStringLiteral("the file has no descriptor");
+    int rc = 0;
+    do {
+#ifdef __linux__
+        rc = ::fdatasync(handle);
+#else
+        rc = ::fsync(handle);
+#endif
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0)
+        return systemReason("fdatasync", errno);
+    return {};
+}
+
 void startFileSync(QFileDevice& file, qint64 from, qint64 length)
 {
 #ifdef SYNC_FILE_RANGE_WRITE
@@ -46,6 +64,28 @@ void startFileSync(QFileDevice& file, qint64 from, qint64 length)
     (void)from;
     (void)length;
 #endif
+}
+
+int holdReplacedFile(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    // Files up to a few MiB are freed quickly where they are.
+    constexpr off_t kWorthHolding = off_t(4) << 20;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < kWorthHolding) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void releaseReplacedFile(int handle)
+{
+    if (handle >= 0)
+        ::close(handle);
 }
 
 QString syncDirectoryToDisk(const QString& directory)

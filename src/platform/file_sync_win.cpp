@@ -24,10 +24,30 @@ QString syncFileToDisk(QFileDevice& file)
     return {};
 }
 
+QString syncFileData(int handle)
+{
+    if (handle < 0)
+        return QStringLiteral("the file has no descriptor");
+    const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(handle));
+    if (h == INVALID_HANDLE_VALUE)
+        return QStringLiteral("the file has no handle");
+    if (!FlushFileBuffers(h))
+        return QStringLiteral("FlushFileBuffers failed (code %1)").arg(qulonglong(GetLastError()));
+    return {};
+}
+
 void startFileSync(QFileDevice&, qint64, qint64)
 {
     // FlushFileBuffers is the only way there; commit() does it.
 }
+
+int holdReplacedFile(const QString&)
+{
+    // A file open here cannot be replaced.
+    return -1;
+}
+
+void releaseReplacedFile(int) { }
 
 QString syncDirectoryToDisk(const QString&)
 {

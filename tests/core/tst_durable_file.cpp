@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
 
 using namespace vexo;
 
@@ -49,17 +52,26 @@ private slots:
         QTest::addColumn<QByteArray>("before"); // "<missing>": no file yet
         QTest::addColumn<bool>("staleTmp"); // a ".tmp" left by a killed run
         QTest::addColumn<int>("chunks"); // the new content, written in this many flushed chunks
-        QTest::newRow("new file") << QByteArray("<missing>") << false << 1;
-        QTest::newRow("over an old file") << QByteArray("old content that is longer") << false << 1;
-        QTest::newRow("over a stale tmp") << QByteArray("old") << true << 1;
-        QTest::newRow("many chunks") << QByteArray("old") << false << 500;
-        QTest::newRow("empty content") << QByteArray("old") << false << 0;
+        // Each chunk through flushAndStartSync (the background syncs run
+        // while the next chunks are written) instead of flush.
+        QTest::addColumn<bool>("started");
+        QTest::newRow("new file") << QByteArray("<missing>") << false << 1 << false;
+        QTest::newRow("over an old file") << QByteArray("old content that is longer") << false << 1 << false;
+        QTest::newRow("over a stale tmp") << QByteArray("old") << true << 1 << false;
+        QTest::newRow("many chunks") << QByteArray("old") << false << 500 << false;
+        QTest::newRow("empty content") << QByteArray("old") << false << 0 << false;
+        QTest::newRow("one chunk started") << QByteArray("<missing>") << false << 1 << true;
+        QTest::newRow("many chunks started") << QByteArray("old") << false << 500 << true;
+        QTest::newRow("started over a stale tmp") << QByteArray("old") << true << 40 << true;
+        // Big enough to be held open over the rename and let go afterwards.
+        QTest::newRow("started over a big old file") << QByteArray(5 << 20, 'o') << false << 40 << true;
     }
     void replacesTheFile()
     {
         QFETCH(QByteArray, before);
         QFETCH(bool, staleTmp);
         QFETCH(int, chunks);
+        QFETCH(bool, started);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("list.json"));
         if (before != "<missing>")
@@ -75,7 +87,7 @@ private slots:
             const QByteArray chunk = QByteArray::number(i) + QByteArray(1000, char('a' + i % 26));
             expected += chunk;
             QCOMPARE(writer.write(chunk), QString());
-            QCOMPARE(writer.flush(), QString());
+            QCOMPARE(started ? writer.flushAndStartSync() : writer.flush(), QString());
         }
         // Until the commit the old file is what a reader sees.
         QCOMPARE(readAll(path), before);
@@ -104,16 +116,23 @@ private slots:
     {
         QTest::addColumn<Fault>("fault");
         QTest::addColumn<QString>("errorNames"); // a name the error text carries; "" = no error
-        QTest::newRow("tmp is a folder") << Fault::TmpIsAFolder << "list.json.tmp";
-        QTest::newRow("target is a folder") << Fault::TargetIsAFolder << "list.json";
-        QTest::newRow("abandoned") << Fault::Abandoned << "";
-        QTest::newRow("destroyed before commit") << Fault::DestroyedUncommitted << "";
-        QTest::newRow("write after abandon") << Fault::WriteAfterAbandon << "list.json.tmp";
+        // The bytes were started on their way (background syncs running).
+        QTest::addColumn<bool>("started");
+        QTest::newRow("tmp is a folder") << Fault::TmpIsAFolder << "list.json.tmp" << false;
+        QTest::newRow("target is a folder") << Fault::TargetIsAFolder << "list.json" << false;
+        QTest::newRow("abandoned") << Fault::Abandoned << "" << false;
+        QTest::newRow("destroyed before commit") << Fault::DestroyedUncommitted << "" << false;
+        QTest::newRow("write after abandon") << Fault::WriteAfterAbandon << "list.json.tmp" << false;
+        QTest::newRow("started, target is a folder") << Fault::TargetIsAFolder << "list.json" << true;
+        QTest::newRow("started, abandoned") << Fault::Abandoned << "" << true;
+        QTest::newRow("started, destroyed before commit") << Fault::DestroyedUncommitted << "" << true;
+        QTest::newRow("started, write after abandon") << Fault::WriteAfterAbandon << "list.json.tmp" << true;
     }
     void failureKeepsTheOldFile()
     {
         QFETCH(Fault, fault);
         QFETCH(QString, errorNames);
+        QFETCH(bool, started);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("list.json"));
         const QByteArray old = "the old list";
@@ -131,8 +150,11 @@ private slots:
         {
             DurableFileWriter writer(path);
             error = writer.open();
-            if (error.isEmpty())
+            for (int i = 0; i < (started ? 20 : 1) && error.isEmpty(); ++i) {
                 error = writer.write(QByteArray(50000, 'n'));
+                if (error.isEmpty() && started)
+                    error = writer.flushAndStartSync();
+            }
             if (error.isEmpty()) {
                 switch (fault) {
                 case Fault::Abandoned:
@@ -166,6 +188,47 @@ private slots:
         if (fault == Fault::TmpIsAFolder)
             QVERIFY(QFileInfo(path + QStringLiteral(".tmp")).isDir());
     }
+
+#ifndef Q_OS_WIN
+    // A file about to be replaced is held only when it is a big regular
+    // file; the held descriptor still reads the old bytes once the new file
+    // took its name.
+    void holdsOnlyBigReplacedFiles_data()
+    {
+        QTest::addColumn<QString>("what"); // "missing", "folder" or a file's size
+        QTest::addColumn<bool>("held");
+        QTest::newRow("no file") << "missing" << false;
+        QTest::newRow("a folder") << "folder" << false;
+        QTest::newRow("small file") << "1000" << false;
+        QTest::newRow("just below the bound") << QString::number((4 << 20) - 1) << false;
+        QTest::newRow("big file") << QString::number(4 << 20) << true;
+    }
+    void holdsOnlyBigReplacedFiles()
+    {
+        QFETCH(QString, what);
+        QFETCH(bool, held);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("list.json"));
+        QByteArray old;
+        if (what == u"folder") {
+            QVERIFY(QDir().mkdir(path));
+        } else if (what != u"missing") {
+            old = QByteArray(what.toInt(), 'o');
+            old[0] = 'A';
+            writeFile(path, old);
+        }
+        const int handle = holdReplacedFile(path);
+        QCOMPARE(handle >= 0, held);
+        if (handle < 0)
+            return;
+        QCOMPARE(writeFileDurably(path, "new"), QString());
+        QCOMPARE(readAll(path), QByteArray("new"));
+        char first = 0;
+        QCOMPARE(::pread(handle, &first, 1, 0), ssize_t(1));
+        QCOMPARE(first, 'A');
+        releaseReplacedFile(handle);
+    }
+#endif
 
     void syncNeedsAFileOpenForWriting()
     {

@@ -12,6 +12,7 @@
 #include <QByteArrayView>
 #include <QFile>
 #include <QString>
+#include <memory>
 
 namespace vexo {
 
@@ -35,10 +36,13 @@ public:
     // Hands what is buffered to the system, so the buffer stays small. It
     // does not reach the disk before commit().
     QString flush();
-    // flush(), then starts writing what the temporary holds so far to the
-    // disk without waiting (where the system allows it), so that commit()
-    // waits only for the rest: a big file written in parts reaches the disk
-    // while its next parts are made.
+    // flush(), then has what the temporary holds so far written to the disk
+    // without waiting, so that commit() waits only for the rest: a big file
+    // written in parts reaches the disk while its next parts are made. The
+    // first call starts a thread of the writer's that syncs the temporary's
+    // data again and again while more of it comes (each sync also empties
+    // the device's own write cache, which one sync at the end would wait
+    // for all at once); commit() and abandon() end it.
     QString flushAndStartSync();
     // Flushes the temporary to the disk, closes it and renames it over
     // path. On failure the temporary is gone and path is as it was.
@@ -47,13 +51,19 @@ public:
     void abandon();
 
 private:
+    class BackgroundSync;
+
     QString writeFailure() const;
     QString fail(const QString& error);
+    // Ends the background syncs (waiting for the one under way); the
+    // first one's failure or an empty text.
+    QString stopBackgroundSync();
 
     QString m_path;
     QFile m_file;
     bool m_created = false; // the temporary is ours to remove
     qint64 m_syncStarted = 0; // bytes of the temporary already on their way to the disk
+    std::unique_ptr<BackgroundSync> m_background;
 };
 
 // Writes bytes as the whole new content of path.
