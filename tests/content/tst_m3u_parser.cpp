@@ -1,5 +1,6 @@
 // The M3U parser on its own: entries, attributes, titles, groups, kinds and
 // the regrouping of categories.
+#include "catalogue/classify/category_naming.h"
 #include "catalogue/content/m3u_parser.h"
 #include "catalogue/content/m3u_parser_paths.h"
 #include "support/corpus.h"
@@ -73,6 +74,7 @@ private slots:
     void kinds();
     void regroupRenamesGenericGroupsOnly();
     void groupsThatShareAMemoPlace();
+    void titlesRepeatedInARow();
     void resultCountsAndCategories();
     void corpusFiles_data();
     void corpusFiles();
@@ -770,6 +772,70 @@ void M3uParserTest::groupsThatShareAMemoPlace()
         QCOMPARE(categories(items), expectedCategories);
         for (const ContentItem& it : items)
             QCOMPARE(it.categoryId.value_or(QString()), it.category);
+    }
+}
+
+// Entries named from their titles, the same title in a row under other kinds,
+// other titles of the same length and a title again after others: each
+// item's category is the one its own title and kind give.
+void M3uParserTest::titlesRepeatedInARow()
+{
+    struct Row {
+        const char* title;
+        const char* path; // after http://h/<i>
+        const char* group; // nullptr: none
+        const char* category;
+    };
+    const Row rows[] = {
+        { "Football 24", "", nullptr, "Sports Channels" },
+        { "Football 24", "", nullptr, "Sports Channels" },
+        { "Football 24", "/movie/1.mkv", nullptr, "Sports Movies" },
+        { "Football 24", "/series/1.mp4", nullptr, "Sports Series" },
+        { "Football 24", "/series/2.mp4", nullptr, "Sports Series" },
+        { "Football 24", "", nullptr, "Sports Channels" },
+        { "France 24", "", nullptr, "France Channels" },
+        { "Turkey 24", "", nullptr, "Turkey Channels" },
+        { "Turkey 24", "", "General", "Turkey Channels" },
+        { "Turkey 42", "", nullptr, "Turkey Channels" },
+        { "Xyz", "", nullptr, "Live Channels" },
+        { "Xyz", "/movie/2.mkv", nullptr, "Movies" },
+        { "Xyw", "/movie/3.mkv", nullptr, "Movies" },
+        { "Xyw", "/movie/4.mkv", "Films", "Films" },
+        { "Xyw", "/movie/5.mkv", nullptr, "Movies" },
+        { "France 24", "", nullptr, "France Channels" },
+        { "قناة رياضة", "", nullptr, "Arabic Sports" },
+        { "قناة رياضة", "/movie/6.mkv", nullptr, "Arabic Sports" },
+        { "قناة أخبار", "", nullptr, "Arabic News" },
+        { "Kids TV", "", nullptr, "Kids Channels" },
+    };
+    QByteArray text = "#EXTM3U\n";
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        text += "#EXTINF:-1";
+        if (rows[i].group)
+            text += QByteArray(" group-title=\"") + rows[i].group + "\"";
+        text += QByteArray(",") + rows[i].title + "\nhttp://h/" + QByteArray::number(qulonglong(i))
+            + rows[i].path + "\n";
+    }
+    // A list of a few entries and one long enough to be regrouped as it is
+    // parsed (the rows twice).
+    for (const int copies : { 1, 2 }) {
+        QByteArray list = text;
+        for (int c = 1; c < copies; ++c)
+            list += text.sliced(8);
+        for (const bool utf8 : { true, false }) {
+            const ItemVector items
+                = utf8 ? parseM3uUtf8(list, kNow) : parseM3u(QString::fromUtf8(list), kNow);
+            QCOMPARE(items.size(), std::size(rows) * size_t(copies));
+            for (const ContentItem& it : items) {
+                const QString address = it.streamUrl.sliced(9);
+                const size_t i = address.section(u'/', 0, 0).toUInt();
+                QVERIFY(i < std::size(rows));
+                QCOMPARE(it.name, QString::fromUtf8(rows[i].title));
+                QCOMPARE(it.category, QString::fromUtf8(rows[i].category));
+                if (!rows[i].group)
+                    QCOMPARE(it.category, categoryNameOfTitle(it.name, it.type));
+            }
+        }
     }
 }
 

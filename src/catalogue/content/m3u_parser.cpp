@@ -3212,7 +3212,7 @@ private:
         } else {
             // (Made in place: the empty text there is not moved out and
             // dropped.)
-            ::new (&item.category) QString(m3u_naming::categoryOfUngroupedTitle(item.type, item.name));
+            ::new (&item.category) QString(categoryOfTitle(item));
             if (m_categoryGroups)
                 m_categoryGroups->addOwn(item.category);
         }
@@ -3233,6 +3233,28 @@ private:
             if (!logoText.empty())
                 entryText<Wide>(logo, logoText);
         }
+    }
+
+    // The category of the last item (item), named from its title and kind
+    // (categoryOfUngroupedTitle, a function of those two texts). A list
+    // sorted by title holds its repeated titles ("Al (720p)" under several
+    // addresses) one after another: a title and kind the same as those of
+    // the item last named this way take that item's category instead of
+    // being scanned again.
+    QString categoryOfTitle(const ContentItem& item)
+    {
+        const size_t at = m_items.size() - 1;
+        Q_ASSERT(&item == &m_items[at]);
+        if (m_titleNamed < at) {
+            const ContentItem& named = m_items[m_titleNamed];
+            const qsizetype n = item.name.size();
+            // (The kinds' texts differ in length.)
+            if (named.name.size() == n && named.type.size() == item.type.size()
+                && std::memcmp(named.name.constData(), item.name.constData(), size_t(n) * sizeof(QChar)) == 0)
+                return named.category;
+        }
+        m_titleNamed = at;
+        return m3u_naming::categoryOfUngroupedTitle(item.type, item.name);
     }
 
     // The length of the time text of the ids (m_nowText), written at its
@@ -3382,6 +3404,9 @@ private:
     static constexpr size_t kIdAndEndsUnits = 48;
     ItemVector m_items;
     std::optional<CategoryGroups> m_categoryGroups; // the group of each item, for the regroup
+    // The place in m_items of the item last named from its title, past the
+    // end before the first.
+    size_t m_titleNamed = SIZE_MAX;
     TextArena m_arena;
     GroupTable m_groups;
     std::optional<qint64> m_nowMs;
