@@ -125,6 +125,17 @@ class LoopbackHost {
 public:
     explicit LoopbackHost(const QByteArray& body)
     {
+        // The body was just read from a file or made, and this process has
+        // not read its pages yet. The first read of a fresh page costs far
+        // more than the copy itself on a virtual machine, and the host's
+        // thread would pay it while it sends, on the CPUs of the load it
+        // serves: over 100 ms of a 135 MB list on two CPUs, which a remote
+        // host never costs the load. Its pages are read once here, before
+        // any clock starts, as a host has its file in memory already.
+        unsigned sum = 0;
+        for (qsizetype i = 0; i < body.size(); i += 4096)
+            sum += static_cast<unsigned char>(body[i]);
+        benchmark::DoNotOptimize(sum);
         m_thread.start();
         m_context.moveToThread(&m_thread);
         QMetaObject::invokeMethod(
