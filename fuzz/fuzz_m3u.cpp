@@ -5,7 +5,7 @@
 //
 // The first input byte picks the variant: bit 0 the narrow line masks, bits
 // 4-7 the piece size of the parse in pieces, bit 7 also whether its size is
-// announced.
+// announced, and when it is not: bit 1 whether it is told to be unknown.
 #include "../tests/content/m3u_parser_reference.h"
 #include "catalogue/content/m3u_parser.h"
 #include "catalogue/content/m3u_parser_paths.h"
@@ -69,6 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         M3uStreamParser parser(kNow);
         if (variant & 0x80)
             parser.expectBytes(qint64(n));
+        else if (variant & 0x02)
+            parser.expectBytes(-1); // the size not known
         for (size_t at = 0; at < n; at += piece) {
             // Each piece in memory of its own, as the download hands them on.
             const QByteArray copy(text + at, qsizetype(std::min(piece, n - at)));

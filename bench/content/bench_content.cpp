@@ -19,6 +19,12 @@
 //   bench_content --whole FILE...      the whole path alone (no raw parse
 //                                      after it), for profiles and repeated
 //                                      runs
+//   bench_content [--whole] --gzip FILE...
+//   bench_content [--whole] --chunked FILE...
+//                                      the whole path with the body sent
+//                                      gzip-compressed (compressed before
+//                                      the clock starts) or chunked, the
+//                                      text's size not announced
 //   bench_content --stream FILE...     for each file, in a process of its
 //                                      own: the parse fed in pieces of 1 MiB
 //                                      as the load feeds it, then the parse
@@ -120,10 +126,17 @@ struct PathResult {
     ContentLoaded state;
 };
 
-// The fake HTTP host serving one playlist from its own thread.
+// How the loopback host sends a body: with its length, gzip-compressed
+// (the compressed length announced, the text's size not) or chunked (no
+// length at all).
+enum class BodyForm { identity, gzip, chunked };
+
+// The fake HTTP host serving one playlist from its own thread. A gzip body
+// is given compressed already (see runFiles), so that the host compresses
+// nothing while the clock runs.
 class LoopbackHost {
 public:
-    explicit LoopbackHost(const QByteArray& body)
+    explicit LoopbackHost(const QByteArray& body, BodyForm form = BodyForm::identity)
     {
         // The body was just read from a file or made, and this process has
         // not read its pages yet. The first read of a fresh page costs far
@@ -147,6 +160,9 @@ public:
                 // host sends: the host holds no second copy of the body.
                 test::FakeResponse response = test::FakeResponse::text(body, "audio/x-mpegurl");
                 response.chunkBytes = 1 << 20;
+                if (form == BodyForm::gzip)
+                    response.headers.append({ QByteArray("Content-Encoding"), QByteArray("gzip") });
+                response.chunked = form == BodyForm::chunked;
                 m_server->route("/playlist.m3u", response);
                 m_url = m_server->urlString("/playlist.m3u");
             },
@@ -192,13 +208,13 @@ struct ScratchStore {
     }
 };
 
-PathResult runWholePath(const QByteArray& body)
+PathResult runWholePath(const QByteArray& body, BodyForm form = BodyForm::identity)
 {
     PathResult r;
     ScratchStore store;
     // The loopback host runs in a thread of its own, as a remote host would:
     // its sending does not share the event loop of the load it serves.
-    LoopbackHost host(body);
+    LoopbackHost host(body, form);
     ContentController c(store.controllerOptions());
 
     QEventLoop loop;
@@ -742,7 +758,7 @@ int runStream(const QStringList& files)
     return 0;
 }
 
-int runFiles(const QStringList& files, bool summary, bool wholeOnly)
+int runFiles(const QStringList& files, bool summary, bool wholeOnly, BodyForm form)
 {
     int failures = 0;
     for (const QString& path : files) {
@@ -754,10 +770,22 @@ int runFiles(const QStringList& files, bool summary, bool wholeOnly)
         }
         QByteArray body = f.readAll();
         f.close();
+        const qsizetype bodySize = body.size();
+        // A gzip body is compressed here, before any clock starts, and only
+        // the compressed bytes are kept.
+        if (form == BodyForm::gzip)
+            body = test::gzipCompress(body);
         // The whole path first, with nothing else of this file in memory but
         // the body that the loopback host serves.
-        PathResult r = runWholePath(body);
-        const qsizetype bodySize = body.size();
+        PathResult r = runWholePath(body, form);
+        if (form == BodyForm::gzip) {
+            // The raw parse below needs the text.
+            body = QByteArray();
+            if (!wholeOnly && f.open(QIODevice::ReadOnly)) {
+                body = f.readAll();
+                f.close();
+            }
+        }
         if (wholeOnly) {
             if (r.loaded)
                 std::printf("%s: whole path %.1f ms, %zu entries, peak %.0f MB\n", qPrintable(path),
@@ -809,6 +837,7 @@ int main(int argc, char** argv)
     bool raw = false;
     bool stream = false;
     bool wholeOnly = false;
+    BodyForm form = BodyForm::identity;
     int exactRuns = 0;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
@@ -832,6 +861,10 @@ int main(int argc, char** argv)
             stream = true;
         else if (a == u"--whole")
             wholeOnly = true;
+        else if (a == u"--gzip")
+            form = BodyForm::gzip;
+        else if (a == u"--chunked")
+            form = BodyForm::chunked;
         else if (!a.startsWith(u"--"))
             files << a;
     }
@@ -840,7 +873,7 @@ int main(int argc, char** argv)
     if (stream)
         return runStream(files);
     if (!files.isEmpty())
-        return runFiles(files, summary, wholeOnly);
+        return runFiles(files, summary, wholeOnly, form);
     registerCorpusFiles();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -17,6 +17,8 @@
 #include <QtTest>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <optional>
 
 using namespace vexo;
 
@@ -73,11 +75,14 @@ void feedPieces(const QByteArray& text, const Cuts& cuts, const std::function<vo
     feed(text.mid(from));
 }
 
-ItemVector streamParse(const QByteArray& text, const Cuts& cuts, qint64 announced = -1)
+// announced: the size told before the pieces (negative: told unknown),
+// none when nothing is told.
+ItemVector streamParse(const QByteArray& text, const Cuts& cuts,
+    std::optional<qint64> announced = std::nullopt, qint64 mostReserved = M3uStreamParser::kMostReservedBytes)
 {
-    M3uStreamParser parser(kNow);
-    if (announced >= 0)
-        parser.expectBytes(announced);
+    M3uStreamParser parser(kNow, mostReserved);
+    if (announced)
+        parser.expectBytes(*announced);
     feedPieces(text, cuts, [&](QByteArrayView piece) { parser.feed(piece); });
     return parser.finish();
 }
@@ -458,18 +463,30 @@ void M3uParserEquivalenceTest::piecesGiveTheWholeTextParse()
 
 void M3uParserEquivalenceTest::bigListInPieces_data()
 {
-    // The announced size as a share of the text's (negative: none): the
-    // room of the text is made from it, and mapped a step ahead of the
-    // bytes; a text longer than its room grows out of it (from a quarter, or
-    // from the first piece), one shorter leaves the rest unused.
+    // The announced size as a share of the text's (negative: told that it
+    // is not known; NaN: nothing told): the room of the text is made from
+    // it, at most mostReserved, and mapped a step ahead of the bytes; a text
+    // longer than its room grows out of it (from a quarter, or from the
+    // first piece), one shorter leaves the rest unused. A room the system
+    // refuses (more than the address space) is not made, and the text's room
+    // grows with it.
     QTest::addColumn<double>("announced");
     QTest::addColumn<qsizetype>("piece");
-    QTest::newRow("size unknown, pieces of 64 KiB") << -1.0 << qsizetype(64 * 1024);
-    QTest::newRow("size announced, pieces of 1 MiB") << 1.0 << qsizetype(1 << 20);
-    QTest::newRow("size announced, pieces of 4 KiB") << 1.0 << qsizetype(4096);
-    QTest::newRow("a quarter announced") << 0.25 << qsizetype(300 * 1000);
-    QTest::newRow("twice the size announced") << 2.0 << qsizetype(1 << 20);
-    QTest::newRow("zero announced") << 0.0 << qsizetype(70000);
+    QTest::addColumn<qint64>("mostReserved");
+    constexpr qint64 most = M3uStreamParser::kMostReservedBytes;
+    constexpr qint64 refused = qint64(1) << 60;
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("size unknown, pieces of 64 KiB") << none << qsizetype(64 * 1024) << most;
+    QTest::newRow("size told unknown, pieces of 64 KiB") << -1.0 << qsizetype(64 * 1024) << most;
+    QTest::newRow("size told unknown, room of a quarter") << -1.0 << qsizetype(1 << 20) << qint64(-2);
+    QTest::newRow("size told unknown, room refused") << -1.0 << qsizetype(300 * 1000) << refused;
+    QTest::newRow("size announced, pieces of 1 MiB") << 1.0 << qsizetype(1 << 20) << most;
+    QTest::newRow("size announced, pieces of 4 KiB") << 1.0 << qsizetype(4096) << most;
+    QTest::newRow("a quarter announced") << 0.25 << qsizetype(300 * 1000) << most;
+    QTest::newRow("twice the size announced") << 2.0 << qsizetype(1 << 20) << most;
+    QTest::newRow("zero announced") << 0.0 << qsizetype(70000) << most;
+    QTest::newRow("more than the address space announced, room refused")
+        << 1e9 << qsizetype(1 << 20) << refused;
 }
 
 void M3uParserEquivalenceTest::bigListInPieces()
@@ -480,13 +497,21 @@ void M3uParserEquivalenceTest::bigListInPieces()
     // whole list.
     QFETCH(double, announced);
     QFETCH(qsizetype, piece);
+    QFETCH(qint64, mostReserved);
     static const QByteArray text = "#EXTINF:-1,First\nhttp://h/first\n" + test::panelPlaylist(80000)
         + "\n#EXTGRP:Late\n" + test::attributeHeavyPlaylist(3000, 4) + "#EXTINF:-1,Last\nhttp://h/last";
     QVERIFY(text.size() > 2 * M3uStreamParser::kMapStep);
     static const ItemVector want = parseM3uUtf8(text, kNow);
-    const qint64 size = announced < 0 ? -1 : qint64(double(text.size()) * announced);
+    std::optional<qint64> size;
+    if (announced < 0)
+        size = -1;
+    else if (announced >= 0)
+        size = qint64(double(text.size()) * announced);
+    // (-2: a quarter of the text.)
+    if (mostReserved == -2)
+        mostReserved = text.size() / 4;
     QCOMPARE(want.front().name, u"First"_qs);
-    compareItems(streamParse(text, onePieceEvery(text.size(), piece), size), want);
+    compareItems(streamParse(text, onePieceEvery(text.size(), piece), size, mostReserved), want);
 }
 
 void M3uParserEquivalenceTest::shortListsRegroupAsTheFirstForm()

@@ -128,7 +128,8 @@ M3uBodyReader::~M3uBodyReader() = default;
 
 void M3uBodyReader::expectBytes(qint64 bytes)
 {
-    if (m_parser && bytes > 0)
+    // (-1: not known, for which the parse makes room of its own.)
+    if (m_parser && bytes != 0)
         m_parser->expectBytes(bytes);
 }
 

@@ -61,8 +61,8 @@ public:
     explicit M3uBodyReader(std::optional<qint64> nowMs = std::nullopt);
     ~M3uBodyReader();
 
-    // The announced size of the body (a hint: the room of the parse's text),
-    // before the first piece.
+    // The announced size of the body, -1 when it is not known (a hint: the
+    // room of the parse's text), before the first piece.
     void expectBytes(qint64 bytes);
     void feed(QByteArrayView piece);
     // After the last piece: the facts are complete.

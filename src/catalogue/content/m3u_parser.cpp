@@ -14,8 +14,10 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <new>
 #include <simdjson.h>
@@ -23,6 +25,9 @@
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -4036,47 +4041,152 @@ M3uParseResult resultOf(ItemVector items)
 
 } // namespace
 
-M3uStreamParser::M3uStreamParser(std::optional<qint64> nowMs)
+namespace {
+
+// The text's room has pages of its own: growing it moves the pages (no byte
+// is copied, and none is mapped twice), and a size the system refuses to
+// reserve gives a null room instead of an exception.
+char* mapRoom(qsizetype bytes)
+{
+#ifdef __linux__
+    void* p = mmap(
+        nullptr, size_t(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+#ifdef MADV_HUGEPAGE
+    // The whole room at once: advice on a part of it (prefaultMemory gives
+    // it to the parts it maps) would cut it into several mappings, which
+    // cannot be moved as one.
+    madvise(p, size_t(bytes), MADV_HUGEPAGE);
+#endif
+    return static_cast<char*>(p);
+#else
+    return static_cast<char*>(std::malloc(size_t(bytes)));
+#endif
+}
+
+void unmapRoom(char* room, qsizetype bytes);
+
+// The room of from bytes (used of them in use) grown to to bytes; null when
+// no room is left. *moved tells whether its pages moved with it (otherwise
+// the used bytes were copied into fresh ones).
+char* remapRoom(char* room, qsizetype from, qsizetype used, qsizetype to, bool* moved)
+{
+    *moved = true;
+#ifdef __linux__
+    if (!room)
+        return mapRoom(to);
+    void* p = mremap(room, size_t(from), size_t(to), MREMAP_MAYMOVE);
+    if (p != MAP_FAILED)
+        return static_cast<char*>(p);
+    // (Where the room cannot be moved.)
+    char* fresh = mapRoom(to);
+    if (fresh) {
+        std::memcpy(fresh, room, size_t(used));
+        unmapRoom(room, from);
+        *moved = false;
+    }
+    return fresh;
+#else
+    (void)from;
+    (void)used;
+    return static_cast<char*>(std::realloc(room, size_t(to)));
+#endif
+}
+
+void unmapRoom(char* room, qsizetype bytes)
+{
+    if (!room)
+        return;
+#ifdef __linux__
+    munmap(room, size_t(bytes));
+#else
+    (void)bytes;
+    std::free(room);
+#endif
+}
+
+// bytes rounded up to whole pages (0 when that does not fit).
+qsizetype roomBytesFor(qint64 bytes)
+{
+    constexpr qint64 kPage = 64 * 1024;
+    if (bytes <= 0 || bytes > std::numeric_limits<qsizetype>::max() - kPage)
+        return 0;
+    return qsizetype((bytes + kPage - 1) & ~(kPage - 1));
+}
+
+} // namespace
+
+M3uStreamParser::M3uStreamParser(std::optional<qint64> nowMs, qint64 mostReservedBytes)
     : m_nowMs(nowMs ? *nowMs : QDateTime::currentMSecsSinceEpoch())
+    , m_mostReservedBytes(mostReservedBytes)
 {
 }
 
-M3uStreamParser::~M3uStreamParser() = default;
+M3uStreamParser::~M3uStreamParser()
+{
+    unmapRoom(m_room, m_capacity);
+}
 
 void M3uStreamParser::expectBytes(qint64 bytes)
 {
-    if (bytes > m_text.capacity() && m_text.isEmpty())
-        m_text.reserve(qsizetype(std::min(bytes, kMostReservedBytes)));
+    // Unknown: as much as the text may be (address space only until the
+    // bytes come).
+    const qint64 want = std::min(bytes < 0 ? m_mostReservedBytes : bytes, m_mostReservedBytes);
+    if (want <= m_capacity || m_size > 0)
+        return;
+    const qsizetype room = roomBytesFor(want);
+    if (room == 0)
+        return;
+    // Refused: the room grows with the text instead.
+    if (char* made = mapRoom(room)) {
+        unmapRoom(m_room, m_capacity);
+        m_room = made;
+        m_capacity = room;
+        m_mappedTo = 0;
+    }
 }
 
 void M3uStreamParser::feed(QByteArrayView piece)
 {
-    const qsizetype end = m_text.size() + piece.size();
-    if (end > m_text.capacity()) {
-        // Beyond the room (none was announced, or too little; a compressed
-        // body announces none): the text moves to room twice as big, mapped
-        // before the copy. (A reallocation would copy into fresh pages, a
-        // fault per page of the text, as the system does not move a block
-        // whose pages were asked for as huge ones.)
-        QByteArray bigger;
-        bigger.reserve(std::max(end, 2 * m_text.capacity()));
-        m_mappedTo = std::min(bigger.capacity(), end + kMapStep);
-        prefaultMemory(bigger.data(), size_t(m_mappedTo));
-        bigger.append(m_text);
-        m_text = std::move(bigger);
+    if (piece.isEmpty())
+        return;
+    const qsizetype end = m_size + piece.size();
+    if (end > m_capacity) {
+        // Beyond the room (none was made, or too little): it grows to twice
+        // its size. Its pages move with it, those mapped included.
+        const qsizetype room
+            = roomBytesFor(std::max({ qint64(end), 2 * qint64(m_capacity), qint64(1) << 16 }));
+        bool moved = true;
+        char* grown = room > 0 ? remapRoom(m_room, m_capacity, m_size, room, &moved) : nullptr;
+        if (!grown)
+            throw std::bad_alloc();
+        m_room = grown;
+        m_capacity = room;
+        if (!moved)
+            m_mappedTo = m_size;
     }
     if (end > m_mappedTo) {
-        const qsizetype to = std::min(m_text.capacity(), end + kMapStep);
-        prefaultMemory(m_text.data() + m_mappedTo, size_t(to - m_mappedTo));
+        // A step ahead, but no further ahead than the text is long (a short
+        // text in a big room maps little).
+        const qsizetype step = std::min(kMapStep, std::max<qsizetype>(end, qsizetype(kPrefaultMinBytes)));
+        const qsizetype to = std::min(m_capacity, end + step);
+        prefaultMemory(m_room + m_mappedTo, size_t(to - m_mappedTo));
         m_mappedTo = to;
     }
-    m_text.append(piece);
+    std::memcpy(m_room + m_size, piece.data(), size_t(piece.size()));
+    m_size = end;
 }
 
 ItemVector M3uStreamParser::finish()
 {
-    const QByteArray text = std::exchange(m_text, QByteArray());
-    return parseM3uUtf8(text, m_nowMs);
+    ItemVector items = parseM3uUtf8(QByteArrayView(m_room, m_size), m_nowMs);
+    unmapRoom(m_room, m_capacity);
+    m_room = nullptr;
+    m_capacity = 0;
+    m_size = 0;
+    m_mappedTo = 0;
+    return items;
 }
 
 M3uParseResult M3uStreamParser::finishResult()

@@ -57,25 +57,32 @@ M3uParseResult buildM3uParseResult(QByteArrayView utf8);
 // or a sequence included. finish gives exactly what parseM3uUtf8 gives for
 // the whole text with the same nowMs. The pieces need not outlive feed: they
 // are gathered into one text, whose room is made once from the announced
-// size and mapped a few megabytes ahead of the bytes, and finish parses it
+// size (or, when the size is not known, as large as a text may be: address
+// space, which costs nothing until it is written) and mapped a few megabytes
+// ahead of the bytes, and grows without a copy when the text is larger.
+// finish parses it
 // whole (one pass over memory that is ready, and none of the regrouping and
 // gathering that parts parsed one by one would need). Fed and finished by
 // one thread at a time.
 class M3uStreamParser {
 public:
-    // The most room made ahead from an announced size (a body that is
-    // really larger grows past it).
+    // The most room made ahead from an announced size, and the room made for
+    // a size that is not known (a body that is really larger grows past it).
     static constexpr qint64 kMostReservedBytes = qint64(1) << 30;
     // How far ahead of the bytes the room's pages are mapped.
     static constexpr qsizetype kMapStep = qsizetype(8) << 20;
 
-    explicit M3uStreamParser(std::optional<qint64> nowMs = std::nullopt);
+    // mostReservedBytes: kMostReservedBytes unless a test asks otherwise.
+    explicit M3uStreamParser(
+        std::optional<qint64> nowMs = std::nullopt, qint64 mostReservedBytes = kMostReservedBytes);
     ~M3uStreamParser();
     M3uStreamParser(const M3uStreamParser&) = delete;
     M3uStreamParser& operator=(const M3uStreamParser&) = delete;
 
-    // The size of the whole text, when it is announced before the pieces
-    // (a hint: the room of the text is made at once).
+    // The size of the whole text, when it is announced before the pieces,
+    // or a negative one when it is not known (a compressed or chunked body):
+    // a hint, the room of the text is made at once. A room the system
+    // refuses is not made (the text's room then grows with it).
     void expectBytes(qint64 bytes);
     void feed(QByteArrayView piece);
     // The parse; the parser is spent afterwards.
@@ -84,7 +91,10 @@ public:
 
 private:
     qint64 m_nowMs = 0;
-    QByteArray m_text;
+    qint64 m_mostReservedBytes = kMostReservedBytes;
+    char* m_room = nullptr; // the text's room: pages of its own
+    qsizetype m_capacity = 0;
+    qsizetype m_size = 0;
     qsizetype m_mappedTo = 0; // the room's bytes mapped so far
 };
 
