@@ -5,7 +5,7 @@ scratch folder with npm), on every file given and on generated lists.
 
     bench/side_by_side.py [--build DIR] [--scratch DIR] [--sizes 10000,100000,600000]
                           [--heavy 500,5000,100000] [--collection 50,200,500,2000,10000]
-                          [--bare 2000]
+                          [--bare 2000] [--ids 2000]
                           [--no-corpus] [--cpu N] [--rounds N] [FILE...]
 
 Each parser is timed at its best of several runs over the text in memory
@@ -21,6 +21,7 @@ runs slower, or a busy one, slows both alike instead of one side at random.
 import argparse
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -50,6 +51,12 @@ def main():
         default="2000",
         help="lists of the collections' titles and addresses with no attribute (#EXTINF:-1,Title), "
         "made from the collection list of the same size",
+    )
+    ap.add_argument(
+        "--ids",
+        default="2000",
+        help="lists of the collections' entries with their tvg-id alone (the form of the collections' "
+        "per-country stream lists: no group, no logo), made from the collection list of the same size",
     )
     ap.add_argument("--no-corpus", action="store_true", help="leave out ../shared/corpus/m3u")
     ap.add_argument("--cpu", type=int, default=None, help="the CPU both sides run on (default: the first allowed)")
@@ -88,24 +95,33 @@ def main():
             if not os.path.exists(path):
                 subprocess.run([bench, flag, n, path], check=True)
             files.append(path)
-    for n in [s for s in args.bare.split(",") if s]:
-        path = os.path.join(lists, f"bare_{n}.m3u")
-        if not os.path.exists(path):
-            source = os.path.join(lists, f"collection_{n}.m3u")
-            if not os.path.exists(source):
-                subprocess.run([bench, "--write-collection", n, source], check=True)
-            with open(source, encoding="utf-8") as f:
-                lines = f.read().split("\n")
-            out = ["#EXTM3U"]
-            for line in lines:
-                if line.startswith("#EXTINF"):
-                    # The title follows the comma after the last attribute.
-                    out.append("#EXTINF:-1," + (line.split('",', 1)[1] if '",' in line else line.split(",", 1)[1]))
-                elif line and not line.startswith("#"):
-                    out.append(line)
-            with open(path, "w", encoding="utf-8") as f:
-                f.write("\n".join(out) + "\n")
-        files.append(path)
+    def derived(kind, sizes, keep_id):
+        for n in [s for s in sizes.split(",") if s]:
+            path = os.path.join(lists, f"{kind}_{n}.m3u")
+            if not os.path.exists(path):
+                source = os.path.join(lists, f"collection_{n}.m3u")
+                if not os.path.exists(source):
+                    subprocess.run([bench, "--write-collection", n, source], check=True)
+                with open(source, encoding="utf-8") as f:
+                    lines = f.read().split("\n")
+                out = ["#EXTM3U"]
+                for line in lines:
+                    if line.startswith("#EXTINF"):
+                        # The title follows the comma after the last attribute.
+                        title = line.split('",', 1)[1] if '",' in line else line.split(",", 1)[1]
+                        head = "#EXTINF:-1"
+                        if keep_id:
+                            m = re.search(r'tvg-id="([^"]*)"', line)
+                            head += f' tvg-id="{m.group(1) if m else ""}"'
+                        out.append(head + "," + title)
+                    elif line and not line.startswith("#"):
+                        out.append(line)
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write("\n".join(out) + "\n")
+            files.append(path)
+
+    derived("bare", args.bare, False)
+    derived("ids", args.ids, True)
 
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
     # Ours and the peers take turns, round after round, and each keeps its

@@ -30,6 +30,10 @@
 //                                      as the load feeds it, then the parse
 //                                      of the whole text, each the first of
 //                                      its kind (time and peak memory)
+//   bench_content --dump FILE          the items of the parse of FILE, one
+//                                      JSON line each as the channel cache
+//                                      holds them, to stdout (to compare the
+//                                      output of two builds)
 //   bench_content --write N FILE       writes the synthetic list of N entries
 //   bench_content --write-heavy N FILE writes the attribute-heavy list of N
 //                                      entries
@@ -850,6 +854,17 @@ int main(int argc, char** argv)
                     : a == u"--write-heavy" ? test::attributeHeavyPlaylist(n)
                                             : test::collectionPlaylist(n));
             return 0;
+        }
+        if (a == u"--dump" && i + 1 < argc) {
+            QFile in(QString::fromLocal8Bit(argv[i + 1]));
+            if (!in.open(QIODevice::ReadOnly))
+                return 1;
+            std::string out;
+            for (const ContentItem& item : parseM3uUtf8(in.readAll())) {
+                appendContentItemJson(out, item);
+                out += '\n';
+            }
+            return std::fwrite(out.data(), 1, out.size(), stdout) == out.size() ? 0 : 1;
         }
         if (a == u"--summary")
             summary = true;
