@@ -69,6 +69,7 @@
 #include <map>
 #include <qcoro/qcorotask.h>
 #include <string_view>
+#include <sys/resource.h>
 #include <thread>
 
 using namespace vexo;
@@ -241,10 +242,19 @@ PathResult runWholePath(const QByteArray& body, BodyForm form = BodyForm::identi
             }
         });
     // VEXO_BENCH_TRACE_STAGES=1 prints the load's log lines with the time
-    // since the start.
+    // since the start and the page faults the process took since then (each
+    // a small page or a huge one made present on first touch: in a virtual
+    // machine the small ones are dear).
+    const auto minorFaults = [] {
+        rusage u {};
+        getrusage(RUSAGE_SELF, &u);
+        return (long long)u.ru_minflt;
+    };
+    const long long faultsBefore = minorFaults();
     if (qEnvironmentVariableIsSet("VEXO_BENCH_TRACE_STAGES"))
-        setLogSink([&t](const QString& line) {
-            std::fprintf(stderr, "[STAGE] %6lld ms %s\n", (long long)t.elapsed(), qPrintable(line.left(100)));
+        setLogSink([&t, faultsBefore, minorFaults](const QString& line) {
+            std::fprintf(stderr, "[STAGE] %6lld ms %7lld faults %s\n", (long long)t.elapsed(),
+                minorFaults() - faultsBefore, qPrintable(line.left(100)));
         });
     c.add(LoadM3uPlaylist { host.url(), QStringLiteral("Bench") });
     QTimer::singleShot(600000, &loop, &QEventLoop::quit);
