@@ -4138,6 +4138,7 @@ M3uStreamParser::M3uStreamParser(std::optional<qint64> nowMs, qint64 mostReserve
 
 M3uStreamParser::~M3uStreamParser()
 {
+    waitForPrefault(m_roomMapping);
     unmapRoom(m_room, m_capacity);
 }
 
@@ -4153,10 +4154,19 @@ void M3uStreamParser::expectBytes(qint64 bytes)
         return;
     // Refused: the room grows with the text instead.
     if (char* made = mapRoom(room)) {
+        waitForPrefault(std::exchange(m_roomMapping, 0));
         unmapRoom(m_room, m_capacity);
         m_room = made;
         m_capacity = room;
         m_mappedTo = 0;
+        // An announced size: the room's pages are mapped in the background,
+        // from the end, while the pieces fill it from the start.
+        if (bytes >= 0) {
+            const qsizetype announced = qsizetype(std::min<qint64>(want, room));
+            m_roomMapping = prefaultInBackground(m_room, size_t(announced));
+            if (m_roomMapping != 0)
+                m_mappedTo = announced;
+        }
     }
 }
 
@@ -4171,6 +4181,7 @@ void M3uStreamParser::feed(QByteArrayView piece)
         const qsizetype room
             = roomBytesFor(std::max({ qint64(end), 2 * qint64(m_capacity), qint64(1) << 16 }));
         bool moved = true;
+        waitForPrefault(std::exchange(m_roomMapping, 0));
         char* grown = room > 0 ? remapRoom(m_room, m_capacity, m_size, room, &moved) : nullptr;
         if (!grown)
             throw std::bad_alloc();
@@ -4193,6 +4204,7 @@ void M3uStreamParser::feed(QByteArrayView piece)
 
 ItemVector M3uStreamParser::finish()
 {
+    waitForPrefault(std::exchange(m_roomMapping, 0));
     ItemVector items = parseM3uUtf8(QByteArrayView(m_room, m_size), m_nowMs);
     unmapRoom(m_room, m_capacity);
     m_room = nullptr;
