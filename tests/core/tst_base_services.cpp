@@ -10,6 +10,7 @@
 
 #include <QtTest>
 #include <cstring>
+#include <vector>
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
@@ -471,6 +472,48 @@ private slots:
                 qPrintable(QString::number(p)));
         }
         munmap(mem, bytes);
+#endif
+    }
+    // Mapping in the background while the caller fills the same range from
+    // its start: every page ends up there, holding what the caller wrote
+    // (the mapping never zeroes a page the caller got to first), and the
+    // ranges asked for one after another are all done once the last one's
+    // ticket is waited for.
+    void prefaultInBackgroundKeepsWrites()
+    {
+#ifndef __linux__
+        QSKIP("pages are mapped ahead on Linux only");
+#else
+        const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        constexpr int kRanges = 3;
+        const size_t bytes = kBackgroundPrefaultMinBytes * 3 + 5 * page;
+        unsigned char* ranges[kRanges];
+        std::uint64_t tickets[kRanges];
+        for (int r = 0; r < kRanges; ++r) {
+            void* mem = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            QVERIFY(mem != MAP_FAILED);
+            ranges[r] = static_cast<unsigned char*>(mem);
+            tickets[r] = prefaultInBackground(mem, bytes);
+        }
+        QVERIFY(tickets[0] != 0 && tickets[0] < tickets[1] && tickets[1] < tickets[2]);
+        for (int r = 0; r < kRanges; ++r)
+            for (size_t at = 0; at < bytes; at += page)
+                ranges[r][at] = static_cast<unsigned char>(1 + (at / page + size_t(r)) % 251);
+        waitForPrefault(tickets[kRanges - 1]);
+        std::vector<unsigned char> there(bytes / page);
+        for (int r = 0; r < kRanges; ++r) {
+            QCOMPARE(mincore(ranges[r], bytes, there.data()), 0);
+            for (size_t p = 0; p < bytes / page; ++p) {
+                QVERIFY2(
+                    there[p] & 1, qPrintable(QStringLiteral("range %1 page %2 not mapped").arg(r).arg(p)));
+                QCOMPARE(ranges[r][p * page], static_cast<unsigned char>(1 + (p + size_t(r)) % 251));
+            }
+            munmap(ranges[r], bytes);
+        }
+        // A small range is mapped at once: nothing to wait for.
+        std::vector<unsigned char> small(kBackgroundPrefaultMinBytes / 2);
+        QCOMPARE(prefaultInBackground(small.data(), small.size()), std::uint64_t(0));
+        waitForPrefault(0);
 #endif
     }
     void dateFormattingInitialises()

@@ -2880,8 +2880,16 @@ public:
     {
     }
 
-    // Room for count items, mapped at once.
-    void reserve(size_t count) { reserveItems(m_items, count); }
+    ~EntryParser() { waitForPrefault(m_itemsMapping); }
+    EntryParser(const EntryParser&) = delete;
+    EntryParser& operator=(const EntryParser&) = delete;
+
+    // Room for count items, mapped in the background as they are made.
+    void reserve(size_t count)
+    {
+        waitForPrefault(std::exchange(m_itemsMapping, 0));
+        m_itemsMapping = reserveItemsMappedInBackground(m_items, count);
+    }
     // Room for a whole text of bytes bytes holding at most count entries:
     // the items, their texts (each byte gives at most one unit, and each
     // item at most an id made of the time and a line number, and the ends
@@ -2894,6 +2902,7 @@ public:
     void reserveWhole(size_t count, size_t bytes)
     {
         reserve(count);
+        m_arena.mapBlocksInBackground();
         constexpr size_t kSmallText = 1024;
         constexpr qsizetype kSmallBlockUnits = 480;
         if (bytes <= kSmallText)
@@ -3037,6 +3046,7 @@ public:
     // The items in the order of their entries.
     ItemVector takeItems()
     {
+        waitForPrefault(std::exchange(m_itemsMapping, 0));
         m_groups.takeCopyReferences();
         return std::move(m_items);
     }
@@ -3045,6 +3055,7 @@ public:
     // its own on the way.
     ItemVector takeRegrouped()
     {
+        waitForPrefault(std::exchange(m_itemsMapping, 0));
         m_groups.takeCopyReferences();
         if (m_items.size() <= 1)
             return std::move(m_items);
@@ -3173,6 +3184,7 @@ private:
     }
     [[gnu::noinline]] void growItems()
     {
+        waitForPrefault(std::exchange(m_itemsMapping, 0));
         reserveItems(m_items, std::max<size_t>(16, 2 * m_items.size()));
     }
 
@@ -3408,6 +3420,7 @@ private:
     static constexpr qsizetype kIdUnits = 22;
     static constexpr size_t kIdAndEndsUnits = 48;
     ItemVector m_items;
+    std::uint64_t m_itemsMapping = 0; // the ticket of the items' room's background mapping, 0 for none
     std::optional<CategoryGroups> m_categoryGroups; // the group of each item, for the regroup
     // The place in m_items of the item last named from its title, past the
     // end before the first.
@@ -4125,6 +4138,7 @@ M3uStreamParser::M3uStreamParser(std::optional<qint64> nowMs, qint64 mostReserve
 
 M3uStreamParser::~M3uStreamParser()
 {
+    waitForPrefault(m_roomMapping);
     unmapRoom(m_room, m_capacity);
 }
 
@@ -4140,10 +4154,19 @@ void M3uStreamParser::expectBytes(qint64 bytes)
         return;
     // Refused: the room grows with the text instead.
     if (char* made = mapRoom(room)) {
+        waitForPrefault(std::exchange(m_roomMapping, 0));
         unmapRoom(m_room, m_capacity);
         m_room = made;
         m_capacity = room;
         m_mappedTo = 0;
+        // An announced size: the room's pages are mapped in the background,
+        // from the end, while the pieces fill it from the start.
+        if (bytes >= 0) {
+            const qsizetype announced = qsizetype(std::min<qint64>(want, room));
+            m_roomMapping = prefaultInBackground(m_room, size_t(announced));
+            if (m_roomMapping != 0)
+                m_mappedTo = announced;
+        }
     }
 }
 
@@ -4158,6 +4181,7 @@ void M3uStreamParser::feed(QByteArrayView piece)
         const qsizetype room
             = roomBytesFor(std::max({ qint64(end), 2 * qint64(m_capacity), qint64(1) << 16 }));
         bool moved = true;
+        waitForPrefault(std::exchange(m_roomMapping, 0));
         char* grown = room > 0 ? remapRoom(m_room, m_capacity, m_size, room, &moved) : nullptr;
         if (!grown)
             throw std::bad_alloc();
@@ -4180,6 +4204,7 @@ void M3uStreamParser::feed(QByteArrayView piece)
 
 ItemVector M3uStreamParser::finish()
 {
+    waitForPrefault(std::exchange(m_roomMapping, 0));
     ItemVector items = parseM3uUtf8(QByteArrayView(m_room, m_size), m_nowMs);
     unmapRoom(m_room, m_capacity);
     m_room = nullptr;

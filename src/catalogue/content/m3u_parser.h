@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringView>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -96,6 +97,7 @@ private:
     qsizetype m_capacity = 0;
     qsizetype m_size = 0;
     qsizetype m_mappedTo = 0; // the room's bytes mapped so far
+    std::uint64_t m_roomMapping = 0; // the ticket of the room's background mapping, 0 for none
 };
 
 // buildM3uParseResult in a background worker.

@@ -1,8 +1,12 @@
 #include "core/base/prefault.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -64,6 +68,133 @@ bool prefaultMemory(void* data, size_t bytes)
     (void)bytes;
     return false;
 #endif
+}
+
+namespace {
+
+// The thread of prefaultInBackground and the ranges it has yet to map. It
+// lives as long as the process (made once, never destroyed: it may still
+// wait for work while the process ends).
+class BackgroundMapper {
+public:
+    // Whether the thread runs; when it could not be started, ranges are
+    // mapped by their callers.
+    bool running = false;
+
+    BackgroundMapper()
+    {
+        try {
+            std::thread([this] { run(); }).detach();
+            running = true;
+        } catch (...) {
+        }
+    }
+
+    std::uint64_t ask(void* data, size_t bytes)
+    {
+        std::lock_guard lock(m_mutex);
+        const std::uint64_t ticket = ++m_asked;
+        m_ranges.push_back({ static_cast<char*>(data), bytes, ticket });
+        m_work.notify_one();
+        return ticket;
+    }
+
+    void wait(std::uint64_t ticket)
+    {
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [&] { return m_finished >= ticket; });
+    }
+
+private:
+    struct Range {
+        char* data;
+        size_t bytes;
+        std::uint64_t ticket;
+    };
+
+    void run()
+    {
+        for (;;) {
+            Range r;
+            {
+                std::unique_lock lock(m_mutex);
+                m_work.wait(lock, [&] { return !m_ranges.empty(); });
+                r = m_ranges.front();
+                m_ranges.pop_front();
+            }
+            mapBackwards(r.data, r.bytes);
+            std::lock_guard lock(m_mutex);
+            m_finished = r.ticket;
+            m_done.notify_all();
+        }
+    }
+
+    // The range from its end to its start in steps of 2 MiB (at 2 MiB
+    // boundaries), up to the first step whose pages are all there.
+    static void mapBackwards(char* data, size_t bytes)
+    {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+        constexpr uintptr_t kStep = uintptr_t(2) << 20;
+        static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+        const uintptr_t from = uintptr_t(data), to = uintptr_t(data) + bytes;
+        adviseHugePages(data, bytes);
+        unsigned char there[kStep / 4096];
+        for (uintptr_t end = to; end > from;) {
+            const uintptr_t start = std::max(from, ((end - 1) & ~(kStep - 1)));
+            // The whole pages of the step.
+            const uintptr_t a = (start + page - 1) & ~(page - 1), b = end & ~(page - 1);
+            if (b > a && (b - a) / page <= sizeof(there)
+                && mincore(reinterpret_cast<void*>(a), size_t(b - a), there) == 0) {
+                bool all = true;
+                for (size_t i = 0; i < (b - a) / page && all; ++i)
+                    all = there[i] & 1;
+                if (all)
+                    return; // the filling reached this far
+            }
+            if (b > a)
+                madvise(reinterpret_cast<void*>(a), size_t(b - a), MADV_POPULATE_WRITE);
+            end = start;
+        }
+#else
+        (void)data;
+        (void)bytes;
+#endif
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_work, m_done;
+    std::deque<Range> m_ranges;
+    std::uint64_t m_asked = 0;
+    std::uint64_t m_finished = 0;
+};
+
+BackgroundMapper& backgroundMapper()
+{
+    static BackgroundMapper* const mapper = new BackgroundMapper;
+    return *mapper;
+}
+
+} // namespace
+
+std::uint64_t prefaultInBackground(void* data, size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    if (!data || bytes < kPrefaultMinBytes)
+        return 0;
+    if (bytes >= kBackgroundPrefaultMinBytes) {
+        BackgroundMapper& mapper = backgroundMapper();
+        if (mapper.running)
+            return mapper.ask(data, bytes);
+    }
+#endif
+    prefaultMemory(data, bytes);
+    return 0;
+}
+
+void waitForPrefault(std::uint64_t ticket)
+{
+    if (ticket != 0)
+        backgroundMapper().wait(ticket);
 }
 
 void adviseHugePages(void* data, size_t bytes)

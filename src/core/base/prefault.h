@@ -7,6 +7,7 @@
 // Asking the system to map the whole range at once costs a small fraction of
 // that.
 #include <cstddef>
+#include <cstdint>
 
 namespace vexo {
 
@@ -21,6 +22,24 @@ bool prefaultMemory(void* data, size_t bytes);
 // Below this size a range is not worth a system call and prefaultMemory does
 // nothing (callers that mostly have small ranges skip the call).
 constexpr size_t kPrefaultMinBytes = size_t(64) << 10;
+
+// prefaultMemory of [data, data + bytes) on a thread of its own, while the
+// caller fills the range from its start: the thread maps the range from its
+// end backwards, 2 MiB at a time, and stops where it meets pages that are
+// there already (those the caller's own writes mapped). Two threads then
+// share the first-touch cost of a fresh range instead of one paying it all
+// before or while filling it. Ranges are mapped one after another in the
+// order they are asked for. A range below 4 MiB is mapped at once by the
+// caller (prefaultMemory): for so little, handing it to the thread and
+// waiting for it costs more than it saves. Returns a ticket, 0 when there is
+// nothing to wait for (a range mapped at once, or every range when no thread
+// could be started); the range must stay allocated until waitForPrefault of
+// its ticket has returned.
+std::uint64_t prefaultInBackground(void* data, size_t bytes);
+// Returns once the range of ticket (and every range asked for before it) is
+// mapped; at once for 0.
+void waitForPrefault(std::uint64_t ticket);
+constexpr size_t kBackgroundPrefaultMinBytes = size_t(4) << 20;
 
 // Asks for the whole 2 MiB pages inside [data, data + bytes) as huge pages
 // without mapping anything yet: each is then mapped on its first write, one

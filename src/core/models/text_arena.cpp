@@ -31,6 +31,15 @@ void reserveItems(ItemVector& items, size_t count)
         prefaultMemory(items.data() + items.size(), bytes);
 }
 
+std::uint64_t reserveItemsMappedInBackground(ItemVector& items, size_t count)
+{
+    if (count <= items.capacity())
+        return 0;
+    items.reserve(count);
+    return prefaultInBackground(
+        items.data() + items.size(), (items.capacity() - items.size()) * sizeof(ContentItem));
+}
+
 // References to a block are taken this many at a time: a text handed out
 // then costs no atomic operation of its own.
 constexpr int kReferenceBatch = 1 << 16;
@@ -42,6 +51,9 @@ TextArena::~TextArena()
 
 void TextArena::releaseBlock()
 {
+    // The block may go with the references below: its mapping is done first.
+    waitForPrefault(m_blockMapping);
+    m_blockMapping = 0;
     // The arena's own reference and the ones taken ahead but not handed out.
     const int held = 1 + m_spareReferences;
     if (m_block && m_block->ref_.fetchAndSubOrdered(held) == held)
@@ -87,6 +99,10 @@ void TextArena::newBlock(qsizetype minUnits)
         + header->allocatedCapacity();
     // A small block is not mapped ahead (prefaultMemory leaves it alone).
     m_mappedTo = size_t(m_end - m_at) * sizeof(char16_t) < kPrefaultMinBytes ? m_end : m_at;
+    if (m_mapInBackground && units >= kHugeBlockUnits) {
+        m_blockMapping = prefaultInBackground(m_at, size_t(m_end - m_at) * sizeof(char16_t));
+        m_mappedTo = m_end;
+    }
 }
 
 void TextArena::reserve(qsizetype units)

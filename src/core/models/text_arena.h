@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #ifdef __SSE2__
@@ -32,6 +33,11 @@ namespace vexo {
 
 // Reserves room for count items and maps that memory at once.
 void reserveItems(ItemVector& items, size_t count);
+// The same with the new room mapped in the background while the items are
+// made (prefaultInBackground): the room must not be given back (the vector
+// grown, moved from or freed) before waitForPrefault of the ticket returned
+// has returned.
+std::uint64_t reserveItemsMappedInBackground(ItemVector& items, size_t count);
 
 class TextArena {
 public:
@@ -191,6 +197,11 @@ public:
         if (!m_block && units < m_nextBlockUnits)
             m_nextBlockUnits = units < 64 ? 64 : units;
     }
+    // The pages of each large block from now on are mapped in the
+    // background as texts are written to it (prefaultInBackground), instead
+    // of a step at a time by the writer: for a parse of a big list, which
+    // fills fresh blocks faster than one thread maps them.
+    void mapBlocksInBackground() { m_mapInBackground = true; }
 
 private:
     // The parts of the empty text set to those of a text of block.
@@ -215,6 +226,8 @@ private:
     char16_t* m_end = nullptr;
     char16_t* m_mappedTo = nullptr; // the block's pages before this are mapped
     qsizetype m_nextBlockUnits = 2048;
+    bool m_mapInBackground = false;
+    std::uint64_t m_blockMapping = 0; // the ticket of m_block's background mapping, 0 for none
 };
 
 // A text handed out many times (the group name of every item of a group):
