@@ -869,6 +869,17 @@ private slots:
             { u"Yıldız"_qs, u"Straße"_qs, u"İstanbul"_qs, u"\u212Aids"_qs, u"ſport"_qs, u"I\u0307"_qs,
                 u"\U0001F4FA TV"_qs, u"\uFFFF"_qs, u"ᾳ"_qs, u"ŉ"_qs, u"ɓENG"_qs, u"ENGȿ"_qs, u"ȺENG"_qs })
             row(n, false);
+        // The picture sizes and stream notes many titles end with, after
+        // a code at the start (a code before a blank is one only where
+        // something follows it), a code between delimiters, a keyword or a
+        // genre word, with units outside ASCII and without.
+        for (const QString& n : { u"FR (720p)"_qs, u"FR"_qs, u"FR "_qs, u"FR(720p)"_qs, u"fr [Not 24/7]"_qs,
+                 u"UK (1080p) [Geo-blocked]"_qs, u"ZZ (720p)"_qs, u"USA (480p)"_qs, u"Canal |FR| (720p)"_qs,
+                 u"Canal (FR) [Not 24/7]"_qs, u"Sky [ENG] (576p)"_qs, u"Arabic (720p) [Geo-blocked]"_qs,
+                 u"Sport (1080p)"_qs, u"Télé FR (720p)"_qs, u"FR Télé (360p) [Not 24/7]"_qs,
+                 u"Россия (1080p)"_qs, u"قناة (720p) [Geo-blocked]"_qs, u"(720p)"_qs, u" (720p)"_qs,
+                 u"[Not 24/7]"_qs, u"AR (720p)"_qs })
+            row(n, true);
         const QString longName = u"Россия "_qs.repeated(19); // 133 units
         row(longName.first(128), true);
         row(longName.first(129), false);
