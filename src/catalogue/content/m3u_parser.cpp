@@ -4160,14 +4160,24 @@ void M3uStreamParser::expectBytes(qint64 bytes)
         m_capacity = room;
         m_mappedTo = 0;
         // An announced size: the room's pages are mapped in the background,
-        // from the end, while the pieces fill it from the start.
-        if (bytes >= 0) {
-            const qsizetype announced = qsizetype(std::min<qint64>(want, room));
-            m_roomMapping = prefaultInBackground(m_room, size_t(announced));
-            if (m_roomMapping != 0)
-                m_mappedTo = announced;
-        }
+        // a window ahead, while the pieces fill it.
+        m_backgroundTo = bytes >= 0 ? qsizetype(std::min<qint64>(want, room)) : 0;
+        if (m_backgroundTo > 0)
+            mapWindowAhead(0);
     }
+}
+
+void M3uStreamParser::mapWindowAhead(qsizetype end)
+{
+    const qsizetype from = m_mappedTo;
+    const qsizetype to = std::min(m_backgroundTo, std::max(from, end) + kBackgroundWindow);
+    if (to <= from)
+        return;
+    // (The windows are mapped in the order asked: the last ticket stands for
+    // all of them. A window too small for the thread is mapped at once.)
+    if (const std::uint64_t ticket = prefaultInBackground(m_room + from, size_t(to - from)))
+        m_roomMapping = ticket;
+    m_mappedTo = to;
 }
 
 void M3uStreamParser::feed(QByteArrayView piece)
@@ -4189,7 +4199,10 @@ void M3uStreamParser::feed(QByteArrayView piece)
         m_capacity = room;
         if (!moved)
             m_mappedTo = m_size;
+        m_backgroundTo = 0;
     }
+    if (m_mappedTo < m_backgroundTo && end + kBackgroundWindow / 2 > m_mappedTo)
+        mapWindowAhead(end);
     if (end > m_mappedTo) {
         // A step ahead, but no further ahead than the text is long (a short
         // text in a big room maps little).

@@ -72,6 +72,11 @@ public:
     static constexpr qint64 kMostReservedBytes = qint64(1) << 30;
     // How far ahead of the bytes the room's pages are mapped.
     static constexpr qsizetype kMapStep = qsizetype(8) << 20;
+    // Within an announced size, the pages are mapped in the background a
+    // window of this size at a time, the next one asked for when the bytes
+    // come within half a window of it (an announced size that the body
+    // never reaches maps no more than that ahead of the bytes).
+    static constexpr qsizetype kBackgroundWindow = qsizetype(64) << 20;
 
     // mostReservedBytes: kMostReservedBytes unless a test asks otherwise.
     explicit M3uStreamParser(
@@ -98,6 +103,11 @@ private:
     qsizetype m_size = 0;
     qsizetype m_mappedTo = 0; // the room's bytes mapped so far
     std::uint64_t m_roomMapping = 0; // the ticket of the room's background mapping, 0 for none
+    qsizetype m_backgroundTo = 0; // the announced size, up to which the room is mapped in the background
+
+    // Asks for the next window of the room to be mapped in the background,
+    // from m_mappedTo on (end: the bytes' end).
+    void mapWindowAhead(qsizetype end);
 };
 
 // buildM3uParseResult in a background worker.
