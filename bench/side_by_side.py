@@ -5,7 +5,7 @@ scratch folder with npm), on every file given and on generated lists.
 
     bench/side_by_side.py [--build DIR] [--scratch DIR] [--sizes 10000,100000,600000]
                           [--heavy 500,5000,100000] [--collection 50,200,500,2000,10000]
-                          [--bare 2000] [--ids 2000]
+                          [--bare 2000] [--ids 2000] [--scripts 2000]
                           [--no-corpus] [--cpu N] [--rounds N] [FILE...]
 
 Each parser is timed at its best of several runs over the text in memory
@@ -21,6 +21,7 @@ runs slower, or a busy one, slows both alike instead of one side at random.
 import argparse
 import json
 import os
+import random
 import re
 import shutil
 import subprocess
@@ -57,6 +58,12 @@ def main():
         default="2000",
         help="lists of the collections' entries with their tvg-id alone (the form of the collections' "
         "per-country stream lists: no group, no logo), made from the collection list of the same size",
+    )
+    ap.add_argument(
+        "--scripts",
+        default="2000",
+        help="lists of the collections' entries with titles in Arabic and in Cyrillic script, with their "
+        "groups and without any attribute, made from the collection list of the same size",
     )
     ap.add_argument("--no-corpus", action="store_true", help="leave out ../shared/corpus/m3u")
     ap.add_argument("--cpu", type=int, default=None, help="the CPU both sides run on (default: the first allowed)")
@@ -122,6 +129,42 @@ def main():
 
     derived("bare", args.bare, False)
     derived("ids", args.ids, True)
+
+    # Titles of one to three words of a script, some with a picture size or
+    # a stream note after them, drawn the same way every time.
+    script_words = {
+        "arabic": "قناة الجزيرة الرياضية الأولى أفلام مسلسلات أخبار دراما كرتون السعودية مصر المغرب".split(),
+        "cyrillic": "Первый канал Россия Спорт Кино Новости Мир ТНТ Пятница Дом".split(),
+    }
+    script_notes = ["", " HD", " (720p)", " FHD"]
+
+    def scripted(kind, script, sizes, keep_attributes):
+        for n in [s for s in sizes.split(",") if s]:
+            path = os.path.join(lists, f"{kind}_{n}.m3u")
+            if not os.path.exists(path):
+                source = os.path.join(lists, f"collection_{n}.m3u")
+                if not os.path.exists(source):
+                    subprocess.run([bench, "--write-collection", n, source], check=True)
+                with open(source, encoding="utf-8") as f:
+                    lines = f.read().split("\n")
+                pick = random.Random(1)
+                words = script_words[script]
+                out = []
+                for line in lines:
+                    if line.startswith("#EXTINF"):
+                        head = line.rsplit(",", 1)[0] if keep_attributes else "#EXTINF:-1"
+                        title = " ".join(pick.choice(words) for _ in range(pick.randint(1, 3)))
+                        out.append(head + "," + title + pick.choice(script_notes))
+                    else:
+                        out.append(line)
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write("\n".join(out).rstrip("\n") + "\n")
+            files.append(path)
+
+    scripted("arabic_grouped", "arabic", args.scripts, True)
+    scripted("cyrillic_grouped", "cyrillic", args.scripts, True)
+    scripted("arabic_bare", "arabic", args.scripts, False)
+    scripted("cyrillic_bare", "cyrillic", args.scripts, False)
 
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
     # Ours and the peers take turns, round after round, and each keeps its
