@@ -43,6 +43,9 @@ const QStringList kSafeTwoLetter = splitCodes(
     "CO VE UY EC AU CA IL PS JO LB SY IQ KW SA QA AE OM BH YE LY TN DZ MA EG CH CZ SK HU IE MT LU "
     "MD EE LV LT KZ UZ AZ AM GE TH VN PH SG TW HK BD LK NP SE DK FI UA AR KU");
 
+// The texts of the script step's codes (they live as long as the program),
+// in the order of the script bits.
+const QString kScriptCodes[] = { u"AR"_qs, u"IL"_qs, u"GR"_qs, u"TH"_qs, u"KR"_qs, u"JP"_qs, u"CN"_qs };
 const QStringList kQualityWords = splitCodes("SD HD FHD UHD 4K SS LQ HQ TV VIP VOD ALL NEW TOP");
 
 // A code token of at most four UTF-16 units packed into one integer.
@@ -196,6 +199,11 @@ struct Tables {
     std::vector<std::uint32_t> asciiTokenRange = std::vector<std::uint32_t>(128 * 128, 0);
     int tokenIndexKeys = 0;
     std::vector<bool> arabicWorldByCode;
+    // The codes the scripts of a name's letters point to, in the order of
+    // the script bits (see ScriptBit), each the table's own text of it where
+    // it has one: the names made from a code are kept by its text's storage,
+    // and a name with no keyword is mostly named by its script.
+    std::array<const QString*, 7> scriptCodes {};
     PackedMap safeTwoLetter; // packed code -> 1
     // The code tokens of two to four units as a code at the start of a name
     // (packed token -> code index), kBeforeBlank set where one stands there
@@ -240,6 +248,10 @@ struct Tables {
             for (const QString& a : r.aliasCodes)
                 regionNames.append({ a, r.displayName });
             arabicWorldByCode.push_back(kArabicWorld.contains(r.code));
+        }
+        for (size_t b = 0; b < scriptCodes.size(); ++b) {
+            const qsizetype at = codes.indexOf(kScriptCodes[b]);
+            scriptCodes[b] = at >= 0 ? &std::as_const(codes)[at] : &kScriptCodes[b];
         }
         for (const auto& [code, name] : regionNames)
             regionLookup.insert(code, name);
@@ -1129,13 +1141,9 @@ bool scriptRunsFoldByRule()
     return ok;
 }
 
-// The texts of the script step's codes (they live as long as the program),
-// in the order of the script bits.
-const QString kScriptCodes[] = { u"AR"_qs, u"IL"_qs, u"GR"_qs, u"TH"_qs, u"KR"_qs, u"JP"_qs, u"CN"_qs };
-
-[[gnu::always_inline]] inline const QString* codeOfScriptsText(unsigned seen)
+[[gnu::always_inline]] inline const QString* codeOfScriptsText(const Tables& t, unsigned seen)
 {
-    return seen ? &kScriptCodes[__builtin_ctz(seen)] : nullptr;
+    return seen ? t.scriptCodes[size_t(__builtin_ctz(seen))] : nullptr;
 }
 
 // countryCodeOfAscii, with the tables at hand, of the name in the form
@@ -1343,14 +1351,14 @@ template <bool Folded>
             ? delimitedTokenIndexAt<true>(t, f, scan.delimiterPlaces)
             : -1;
         c >= 0) {
-        code = !arabic || t.arabicWorldByCode[size_t(c)] ? &t.codes[c] : codeOfScriptsText(scripts);
+        code = !arabic || t.arabicWorldByCode[size_t(c)] ? &t.codes[c] : codeOfScriptsText(t, scripts);
         return true;
     }
     if (scan.token && (!arabic || scan.tokenInArabicWorld)) {
         code = scan.token;
         return true;
     }
-    code = codeOfScriptsText(scripts);
+    code = codeOfScriptsText(t, scripts);
     return true;
 }
 
