@@ -1276,6 +1276,16 @@ template <bool Folded>
             }
             return arabic | cyrillic;
         };
+        // Whether a unit of the sixteen c0 and c1 is U+0400 or above (the
+        // units outside ASCII of most names in Latin letters are below: the
+        // rules of the scripts are not tried for them).
+        const __m128i scriptShift = _mm_set1_epi16(short(0x8000 - kCyrillicFrom));
+        const auto mayFoldByRule = [&](__m128i c0, __m128i c1) __attribute__((always_inline))
+        {
+            return _mm_movemask_epi8(
+                       _mm_packs_epi16(_mm_adds_epu16(c0, scriptShift), _mm_adds_epu16(c1, scriptShift)))
+                != 0;
+        };
         if (n >= 16) {
             for (;; i += 16) {
                 const qsizetype at = std::min(i, n - 16);
@@ -1285,7 +1295,7 @@ template <bool Folded>
                 // those of the sixteen before that its store went over).
                 unsigned outside = unsigned(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
                 other |= outside;
-                if (outside && scriptRunsFoldByRule())
+                if (outside && mayFoldByRule(c0, c1) && scriptRunsFoldByRule())
                     outside &= ~foldScripts(at, c0, at + 8, c1);
                 for (; outside; outside &= outside - 1)
                     if (!foldOther(at + __builtin_ctz(outside)))
@@ -1301,7 +1311,7 @@ template <bool Folded>
             unsigned outside = unsigned(_mm_movemask_epi8(_mm_packs_epi16(low, high)))
                 & (0xFFu | (0xFF00u & (~0u << (24 - n))));
             other |= outside;
-            if (outside && scriptRunsFoldByRule())
+            if (outside && mayFoldByRule(c0, c1) && scriptRunsFoldByRule())
                 outside &= ~foldScripts(0, c0, n - 8, c1);
             for (; outside; outside &= outside - 1) {
                 const unsigned b = unsigned(__builtin_ctz(outside));
