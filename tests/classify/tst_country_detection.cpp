@@ -908,6 +908,16 @@ private slots:
                 for (const QString& name : { part, part + u" ÉAmérica"_qs, u"مصر "_qs + part + u"Россия"_qs })
                     row(name, true);
             }
+        // Words outside ASCII are looked for by their first such unit, the
+        // two after it and then the one after those: keywords cut short at
+        // every length, alone, before a blank and before a letter, so that
+        // the fourth unit is the end of the name, a blank, a letter or the
+        // keyword's own.
+        for (const QString& word : { u"россия"_qs, u"الجزيرة"_qs, u"السعودية"_qs, u"latinoamérica"_qs,
+                 u"européennes"_qs, u"kurdî"_qs })
+            for (qsizetype size = 1; size <= word.size(); ++size)
+                for (const QString& after : { u""_qs, u" TV"_qs, u"x"_qs, u"я"_qs })
+                    row(word.first(size) + after, true);
         // The units just outside those, alone (the script they are of, if
         // any, tells the code).
         for (const char16_t edge : { u'\u03FF', u'\u0460', u'\u05FF', u'\u0700' })

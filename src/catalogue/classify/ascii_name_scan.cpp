@@ -100,6 +100,13 @@ struct Automaton {
     // word.
     std::vector<std::uint64_t> keyBits = std::vector<std::uint64_t>(1024, 0);
     std::vector<std::uint64_t> keyAfterBits = std::vector<std::uint64_t>(1024, 0);
+    // Many words share their key with others (the start of a stem in
+    // several forms of a name), and most places where a key stands begin
+    // none of them: one bit per hashed key of the words that end within
+    // their key, and one per hashed key and the unit after it (the fourth
+    // from the anchor) of the others.
+    std::vector<std::uint64_t> keyEndBits = std::vector<std::uint64_t>(1024, 0);
+    std::vector<std::uint64_t> keyFourthBits = std::vector<std::uint64_t>(1024, 0);
     std::vector<std::uint64_t> pairStarts = std::vector<std::uint64_t>(1024, 0);
     std::vector<std::uint64_t> pairEnds = std::vector<std::uint64_t>(1024, 0);
     std::vector<std::uint64_t> anchorEnds = std::vector<std::uint64_t>(1024, 0);
@@ -125,6 +132,17 @@ struct Automaton {
     {
         return bitAt(keyBits, hashOf(key) >> 16)
             || (i > 0 && bitAt(keyAfterBits, afterBit(text[i - 1], key)));
+    }
+    static std::uint32_t fourthBit(std::uint64_t key, char16_t fourth)
+    {
+        return std::uint32_t(((key | std::uint64_t(fourth) << 48) * 0xD6E8FEB86659FD93ull) >> 48);
+    }
+    // Whether a word of key, anchored at a place of text where fourth
+    // follows the key (the end mark where the name ends there), may stand
+    // there.
+    bool mayGoOnWith(std::uint64_t key, char16_t fourth) const
+    {
+        return bitAt(keyEndBits, hashOf(key) >> 16) || bitAt(keyFourthBits, fourthBit(key, fourth));
     }
     static std::uint32_t pairBit(char16_t anchor, char16_t next)
     {
@@ -182,6 +200,11 @@ struct Automaton {
                     setBit(keyBits, hashOf(key) >> 16);
                 else
                     setBit(keyAfterBits, afterBit(others[w].text[others[w].anchor - 1u], key));
+                const size_t fourth = others[w].anchor + 3u;
+                if (fourth < others[w].text.size())
+                    setBit(keyFourthBits, fourthBit(key, others[w].text[fourth]));
+                else
+                    setBit(keyEndBits, hashOf(key) >> 16);
             }
             const auto anchor = char16_t(key >> 32), next = char16_t(key >> 16), after = char16_t(key);
             if (next == kEnd) {
@@ -675,7 +698,10 @@ template <bool Other>
                     // (The end mark where the name ends after next1.)
                     const char16_t next2 = p[2];
                     const std::uint64_t key = Automaton::keyOf(c, next1, next2);
-                    if (a.mayAnchorAt(lower, i(), key))
+                    // (Where next2 is not the end mark the unit after it is
+                    // in the name or is the end mark.)
+                    if (a.mayAnchorAt(lower, i(), key)
+                        && (next2 == Automaton::kEnd || a.mayGoOnWith(key, p[3])))
                         found.anchoredAt(i(), key);
                     // Those that end one unit after their anchor.
                     if (next2 != Automaton::kEnd && Automaton::bitAt(a.pairEnds, pair)) {
