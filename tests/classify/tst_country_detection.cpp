@@ -918,6 +918,15 @@ private slots:
             for (qsizetype size = 1; size <= word.size(); ++size)
                 for (const QString& after : { u""_qs, u" TV"_qs, u"x"_qs, u"я"_qs })
                     row(word.first(size) + after, true);
+        // Every keyword whose only units outside ASCII end it (it ends at
+        // its anchor), alone, before a blank and after a letter (but those
+        // with a dotless "ı", which the pass leaves to the steps).
+        for (const CountryRecord& r : countryTable())
+            for (const QString& word : r.wordKeywords + r.stemKeywords)
+                if (word.back().unicode() >= 0x80 && word.back() != QChar(0x131)
+                    && std::all_of(word.begin(), word.end() - 1, [](QChar c) { return c.unicode() < 0x80; }))
+                    for (const QString& name : { word, word + u" TV"_qs, u"x"_qs + word })
+                        row(name, true);
         // The units just outside those, alone (the script they are of, if
         // any, tells the code).
         for (const char16_t edge : { u'\u03FF', u'\u0460', u'\u05FF', u'\u0700' })

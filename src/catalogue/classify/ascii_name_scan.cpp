@@ -110,6 +110,11 @@ struct Automaton {
     std::vector<std::uint64_t> pairStarts = std::vector<std::uint64_t>(1024, 0);
     std::vector<std::uint64_t> pairEnds = std::vector<std::uint64_t>(1024, 0);
     std::vector<std::uint64_t> anchorEnds = std::vector<std::uint64_t>(1024, 0);
+    // The units below this are all those that end a word at their anchor
+    // (the few such words are Latin: most units outside ASCII in a name,
+    // all of a Cyrillic or Arabic one, are above it). (No unit of a name is
+    // U+FFFF, which this may stop short of.)
+    char16_t anchorEndsBelow = 0;
     // False when a code token of three or more has a unit outside ASCII or
     // a genre keyword has a sigma (scanFoldedName refuses then).
     bool foldedScanOk = true;
@@ -209,6 +214,7 @@ struct Automaton {
             const auto anchor = char16_t(key >> 32), next = char16_t(key >> 16), after = char16_t(key);
             if (next == kEnd) {
                 setBit(anchorEnds, anchor);
+                anchorEndsBelow = std::max(anchorEndsBelow, char16_t(std::min(anchor + 1, 0xFFFF)));
             } else {
                 setBit(pairStarts, pairBit(anchor, next));
                 if (after == kEnd)
@@ -677,6 +683,7 @@ template <bool Other>
         const Automaton::Cell* row = root; // the state's row
         // (By a pointer alone: the place is worked out where words end.)
         const char16_t* const end = lower + n;
+        const char16_t anchorEndsBelow = a.anchorEndsBelow;
         for (const char16_t* p = lower;; ++p) {
             const char16_t c = *p;
             if (c < 0x80) [[likely]] {
@@ -691,7 +698,7 @@ template <bool Other>
             row = root;
             // The words that go on after their anchor, by the anchor and the
             // unit after it first (most pairs begin none).
-            if (p + 1 < end) {
+            if (p + 1 < end) [[likely]] {
                 const char16_t next1 = p[1];
                 const std::uint32_t pair = Automaton::pairBit(c, next1);
                 if (Automaton::bitAt(a.pairStarts, pair)) {
@@ -712,7 +719,7 @@ template <bool Other>
                 }
             }
             // Those that end at their anchor.
-            if (Automaton::bitAt(a.anchorEnds, c)) {
+            if (c < anchorEndsBelow && Automaton::bitAt(a.anchorEnds, c)) {
                 const std::uint64_t key = Automaton::keyOf(c, Automaton::kEnd, Automaton::kEnd);
                 if (a.mayAnchorAt(lower, i(), key))
                     found.anchoredAt(i(), key);
