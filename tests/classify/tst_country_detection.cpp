@@ -890,9 +890,48 @@ private slots:
         // edges of the capitals.
         const QString pad = u"A@Z[a`z{ "_qs.repeated(8);
         for (const int size : { 8, 9, 15, 16, 17, 31, 32, 33 })
-            for (const QString& word : { u"РОССИЯ"_qs, u"Télé"_qs })
+            for (const QString& word : { u"РОССИЯ"_qs, u"Télé"_qs, u"السعودية"_qs, u"ЀЏАЯаяѐџѠ"_qs })
                 for (int at = 0; at + word.size() <= size; ++at)
                     row(pad.first(at) + word + pad.sliced(at + word.size(), size - at - word.size()), true);
+        // The Arabic block and the basic Cyrillic letters are folded many
+        // units at once by the rule of their script: every unit of both and
+        // those just outside them, in names of fewer than eight units, of
+        // eight to fifteen and of sixteens, with a keyword and with capitals
+        // (ASCII and not) beside them.
+        QString units;
+        for (const auto& [from, to] : { std::pair(0x3FE, 0x462), std::pair(0x5FE, 0x702) })
+            for (int c = from; c < to; ++c)
+                units += QChar(c);
+        for (const int size : { 5, 12, 40 })
+            for (qsizetype at = 0; at < units.size(); at += size) {
+                const QString part = units.mid(at, size);
+                for (const QString& name : { part, part + u" ÉAmérica"_qs, u"مصر "_qs + part + u"Россия"_qs })
+                    row(name, true);
+            }
+        // Words outside ASCII are looked for by their first such unit, the
+        // two after it and then the one after those: keywords cut short at
+        // every length, alone, before a blank and before a letter, so that
+        // the fourth unit is the end of the name, a blank, a letter or the
+        // keyword's own.
+        for (const QString& word : { u"россия"_qs, u"الجزيرة"_qs, u"السعودية"_qs, u"latinoamérica"_qs,
+                 u"européennes"_qs, u"kurdî"_qs })
+            for (qsizetype size = 1; size <= word.size(); ++size)
+                for (const QString& after : { u""_qs, u" TV"_qs, u"x"_qs, u"я"_qs })
+                    row(word.first(size) + after, true);
+        // Every keyword whose only units outside ASCII end it (it ends at
+        // its anchor), alone, before a blank and after a letter (but those
+        // with a dotless "ı", which the pass leaves to the steps).
+        for (const CountryRecord& r : countryTable())
+            for (const QString& word : r.wordKeywords + r.stemKeywords)
+                if (word.back().unicode() >= 0x80 && word.back() != QChar(0x131)
+                    && std::all_of(word.begin(), word.end() - 1, [](QChar c) { return c.unicode() < 0x80; }))
+                    for (const QString& name : { word, word + u" TV"_qs, u"x"_qs + word })
+                        row(name, true);
+        // The units just outside those, alone (the script they are of, if
+        // any, tells the code).
+        for (const char16_t edge : { u'\u03FF', u'\u0460', u'\u05FF', u'\u0700' })
+            for (const int size : { 1, 12, 20 })
+                row(QChar(edge) + pad.first(size - 1), true);
     }
     void shortNamesAgreeWithThePlainSteps()
     {

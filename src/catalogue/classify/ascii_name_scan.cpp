@@ -100,9 +100,21 @@ struct Automaton {
     // word.
     std::vector<std::uint64_t> keyBits = std::vector<std::uint64_t>(1024, 0);
     std::vector<std::uint64_t> keyAfterBits = std::vector<std::uint64_t>(1024, 0);
+    // Many words share their key with others (the start of a stem in
+    // several forms of a name), and most places where a key stands begin
+    // none of them: one bit per hashed key of the words that end within
+    // their key, and one per hashed key and the unit after it (the fourth
+    // from the anchor) of the others.
+    std::vector<std::uint64_t> keyEndBits = std::vector<std::uint64_t>(1024, 0);
+    std::vector<std::uint64_t> keyFourthBits = std::vector<std::uint64_t>(1024, 0);
     std::vector<std::uint64_t> pairStarts = std::vector<std::uint64_t>(1024, 0);
     std::vector<std::uint64_t> pairEnds = std::vector<std::uint64_t>(1024, 0);
     std::vector<std::uint64_t> anchorEnds = std::vector<std::uint64_t>(1024, 0);
+    // The units below this are all those that end a word at their anchor
+    // (the few such words are Latin: most units outside ASCII in a name,
+    // all of a Cyrillic or Arabic one, are above it). (No unit of a name is
+    // U+FFFF, which this may stop short of.)
+    char16_t anchorEndsBelow = 0;
     // False when a code token of three or more has a unit outside ASCII or
     // a genre keyword has a sigma (scanFoldedName refuses then).
     bool foldedScanOk = true;
@@ -125,6 +137,17 @@ struct Automaton {
     {
         return bitAt(keyBits, hashOf(key) >> 16)
             || (i > 0 && bitAt(keyAfterBits, afterBit(text[i - 1], key)));
+    }
+    static std::uint32_t fourthBit(std::uint64_t key, char16_t fourth)
+    {
+        return std::uint32_t(((key | std::uint64_t(fourth) << 48) * 0xD6E8FEB86659FD93ull) >> 48);
+    }
+    // Whether a word of key, anchored at a place of text where fourth
+    // follows the key (the end mark where the name ends there), may stand
+    // there.
+    bool mayGoOnWith(std::uint64_t key, char16_t fourth) const
+    {
+        return bitAt(keyEndBits, hashOf(key) >> 16) || bitAt(keyFourthBits, fourthBit(key, fourth));
     }
     static std::uint32_t pairBit(char16_t anchor, char16_t next)
     {
@@ -182,10 +205,16 @@ struct Automaton {
                     setBit(keyBits, hashOf(key) >> 16);
                 else
                     setBit(keyAfterBits, afterBit(others[w].text[others[w].anchor - 1u], key));
+                const size_t fourth = others[w].anchor + 3u;
+                if (fourth < others[w].text.size())
+                    setBit(keyFourthBits, fourthBit(key, others[w].text[fourth]));
+                else
+                    setBit(keyEndBits, hashOf(key) >> 16);
             }
             const auto anchor = char16_t(key >> 32), next = char16_t(key >> 16), after = char16_t(key);
             if (next == kEnd) {
                 setBit(anchorEnds, anchor);
+                anchorEndsBelow = std::max(anchorEndsBelow, char16_t(std::min(anchor + 1, 0xFFFF)));
             } else {
                 setBit(pairStarts, pairBit(anchor, next));
                 if (after == kEnd)
@@ -654,6 +683,7 @@ template <bool Other>
         const Automaton::Cell* row = root; // the state's row
         // (By a pointer alone: the place is worked out where words end.)
         const char16_t* const end = lower + n;
+        const char16_t anchorEndsBelow = a.anchorEndsBelow;
         for (const char16_t* p = lower;; ++p) {
             const char16_t c = *p;
             if (c < 0x80) [[likely]] {
@@ -668,14 +698,17 @@ template <bool Other>
             row = root;
             // The words that go on after their anchor, by the anchor and the
             // unit after it first (most pairs begin none).
-            if (p + 1 < end) {
+            if (p + 1 < end) [[likely]] {
                 const char16_t next1 = p[1];
                 const std::uint32_t pair = Automaton::pairBit(c, next1);
                 if (Automaton::bitAt(a.pairStarts, pair)) {
                     // (The end mark where the name ends after next1.)
                     const char16_t next2 = p[2];
                     const std::uint64_t key = Automaton::keyOf(c, next1, next2);
-                    if (a.mayAnchorAt(lower, i(), key))
+                    // (Where next2 is not the end mark the unit after it is
+                    // in the name or is the end mark.)
+                    if (a.mayAnchorAt(lower, i(), key)
+                        && (next2 == Automaton::kEnd || a.mayGoOnWith(key, p[3])))
                         found.anchoredAt(i(), key);
                     // Those that end one unit after their anchor.
                     if (next2 != Automaton::kEnd && Automaton::bitAt(a.pairEnds, pair)) {
@@ -686,7 +719,7 @@ template <bool Other>
                 }
             }
             // Those that end at their anchor.
-            if (Automaton::bitAt(a.anchorEnds, c)) {
+            if (c < anchorEndsBelow && Automaton::bitAt(a.anchorEnds, c)) {
                 const std::uint64_t key = Automaton::keyOf(c, Automaton::kEnd, Automaton::kEnd);
                 if (a.mayAnchorAt(lower, i(), key))
                     found.anchoredAt(i(), key);

@@ -338,11 +338,15 @@ struct ComposedNames {
     std::vector<Made> made; // at most kMost (room made once: the slots point into it)
     std::array<Slot, kSlots> byKey;
 
+    // (The kind goes through a product too: added as it is, it would be
+    // lost below the top bits, and the names of one region and genre for
+    // live channels, movies and series would take one slot in turns.)
     static std::size_t slotOf(const QChar* regionData, qsizetype regionSize, int genre, NameKind kind)
     {
         return std::size_t(((reinterpret_cast<std::uintptr_t>(regionData) >> 3) ^ std::uintptr_t(regionSize))
                        * 0x9E3779B97F4A7C15ull
-                   + std::uintptr_t(genre + 1) * 0x2545F4914F6CDD1Dull + std::uintptr_t(kind))
+                   + std::uintptr_t(genre + 1) * 0x2545F4914F6CDD1Dull
+                   + std::uintptr_t(kind) * 0xD6E8FEB86659FD93ull)
             >> 56;
     }
     // The name of a key its slot does not hold: looked for among the names

@@ -43,6 +43,9 @@ const QStringList kSafeTwoLetter = splitCodes(
     "CO VE UY EC AU CA IL PS JO LB SY IQ KW SA QA AE OM BH YE LY TN DZ MA EG CH CZ SK HU IE MT LU "
     "MD EE LV LT KZ UZ AZ AM GE TH VN PH SG TW HK BD LK NP SE DK FI UA AR KU");
 
+// The texts of the script step's codes (they live as long as the program),
+// in the order of the script bits.
+const QString kScriptCodes[] = { u"AR"_qs, u"IL"_qs, u"GR"_qs, u"TH"_qs, u"KR"_qs, u"JP"_qs, u"CN"_qs };
 const QStringList kQualityWords = splitCodes("SD HD FHD UHD 4K SS LQ HQ TV VIP VOD ALL NEW TOP");
 
 // A code token of at most four UTF-16 units packed into one integer.
@@ -196,6 +199,11 @@ struct Tables {
     std::vector<std::uint32_t> asciiTokenRange = std::vector<std::uint32_t>(128 * 128, 0);
     int tokenIndexKeys = 0;
     std::vector<bool> arabicWorldByCode;
+    // The codes the scripts of a name's letters point to, in the order of
+    // the script bits (see ScriptBit), each the table's own text of it where
+    // it has one: the names made from a code are kept by its text's storage,
+    // and a name with no keyword is mostly named by its script.
+    std::array<const QString*, 7> scriptCodes {};
     PackedMap safeTwoLetter; // packed code -> 1
     // The code tokens of two to four units as a code at the start of a name
     // (packed token -> code index), kBeforeBlank set where one stands there
@@ -240,6 +248,10 @@ struct Tables {
             for (const QString& a : r.aliasCodes)
                 regionNames.append({ a, r.displayName });
             arabicWorldByCode.push_back(kArabicWorld.contains(r.code));
+        }
+        for (size_t b = 0; b < scriptCodes.size(); ++b) {
+            const qsizetype at = codes.indexOf(kScriptCodes[b]);
+            scriptCodes[b] = at >= 0 ? &std::as_const(codes)[at] : &kScriptCodes[b];
         }
         for (const auto& [code, name] : regionNames)
             regionLookup.insert(code, name);
@@ -1100,13 +1112,38 @@ inline const FoldBlock& foldBlockOf(char16_t c)
     return b ? *b : *makeFoldBlock(c >> 8);
 }
 
-// The texts of the script step's codes (they live as long as the program),
-// in the order of the script bits.
-const QString kScriptCodes[] = { u"AR"_qs, u"IL"_qs, u"GR"_qs, u"TH"_qs, u"KR"_qs, u"JP"_qs, u"CN"_qs };
+// The units of the two scripts most titles outside ASCII are written in,
+// whose entries follow a rule the fold can apply to many units at once: the
+// Arabic block (U+0600 to U+06FF) folds to itself, with the Arabic script
+// bit; the basic Cyrillic letters (U+0400 to U+045F) fold as "Ѐ" to "Џ" 0x50
+// and "А" to "Я" 0x20 up, the others to themselves, with no script bit.
+constexpr char16_t kArabicFrom = 0x600, kArabicUnits = 0x100;
+constexpr char16_t kCyrillicFrom = 0x400, kCyrillicUnits = 0x60;
 
-[[gnu::always_inline]] inline const QString* codeOfScriptsText(unsigned seen)
+constexpr char16_t cyrillicFold(char16_t c)
 {
-    return seen ? &kScriptCodes[__builtin_ctz(seen)] : nullptr;
+    return c < 0x410 ? char16_t(c + 0x50) : c < 0x430 ? char16_t(c + 0x20) : c;
+}
+
+// Whether the entries of those units are as the rule says (with the case
+// tables this is built with, always; otherwise every unit takes the table).
+bool scriptRunsFoldByRule()
+{
+    static const bool ok = [] {
+        for (char16_t c = kArabicFrom; c < kArabicFrom + kArabicUnits; ++c)
+            if (foldBlockOf(c).unit[c & 255] != (std::uint32_t(Arabic) << 16 | c))
+                return false;
+        for (char16_t c = kCyrillicFrom; c < kCyrillicFrom + kCyrillicUnits; ++c)
+            if (foldBlockOf(c).unit[c & 255] != cyrillicFold(c))
+                return false;
+        return true;
+    }();
+    return ok;
+}
+
+[[gnu::always_inline]] inline const QString* codeOfScriptsText(const Tables& t, unsigned seen)
+{
+    return seen ? t.scriptCodes[size_t(__builtin_ctz(seen))] : nullptr;
 }
 
 // countryCodeOfAscii, with the tables at hand, of the name in the form
@@ -1159,6 +1196,22 @@ template <bool Folded>
         entries |= u;
         return char16_t(u) != 0;
     };
+    // The units that fold by the rule of their script (see
+    // scriptRunsFoldByRule), where it holds.
+    const auto foldByRule = [&](qsizetype i) __attribute__((always_inline))
+    {
+        const char16_t c = d[i];
+        if (char16_t(c - kArabicFrom) < kArabicUnits) {
+            folded[i] = c;
+            entries |= std::uint32_t(Arabic) << 16;
+            return true;
+        }
+        if (char16_t(c - kCyrillicFrom) < kCyrillicUnits) {
+            folded[i] = cyrillicFold(c);
+            return true;
+        }
+        return false;
+    };
     qsizetype i = 0;
 #ifdef __SSE2__
     // Sixteen units at a time (the last sixteen of the name last), or a
@@ -1173,24 +1226,77 @@ template <bool Folded>
         const __m128i capitalShift = _mm_set1_epi16(short(0x8000 - u'A'));
         const __m128i capitalLimit = _mm_set1_epi16(short(-0x8000 + 26));
         const __m128i caseBit = _mm_set1_epi16(32), outsideShift = _mm_set1_epi16(short(0x7F80));
-        // Folds the eight units at at; its units' top bits tell those
-        // outside ASCII.
-        const auto foldEight = [&](qsizetype at) __attribute__((always_inline))
+        const auto load = [&](qsizetype at) __attribute__((always_inline))
         {
-            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + at));
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + at));
+        };
+        // Folds the eight units c at at; its units' top bits tell those
+        // outside ASCII.
+        const auto foldEight = [&](qsizetype at, __m128i c) __attribute__((always_inline))
+        {
             const __m128i capital = _mm_cmpgt_epi16(capitalLimit, _mm_add_epi16(c, capitalShift));
             _mm_storeu_si128(
                 reinterpret_cast<__m128i*>(folded + at), _mm_add_epi16(c, _mm_and_si128(capital, caseBit)));
             return _mm_adds_epu16(c, outsideShift);
         };
+        // The units of the sixteen c0 and c1 that fold by the rule of their
+        // script, as bits (those of c0 first); the Cyrillic ones folded again
+        // at at0 and at1 by it (the Arabic ones fold to themselves, as the
+        // ASCII fold leaves them).
+        const auto foldScripts
+            = [&](qsizetype at0, __m128i c0, qsizetype at1, __m128i c1) __attribute__((always_inline))
+        {
+            // (c - from below units as unsigned numbers: compared as signed
+            // ones after a shift by 0x8000, as the capitals are.)
+            const auto inRange = [](__m128i c, char16_t from, char16_t units) __attribute__((always_inline))
+            {
+                return _mm_cmpgt_epi16(_mm_set1_epi16(short(units - 0x8000)),
+                    _mm_add_epi16(c, _mm_set1_epi16(short(0x8000 - from))));
+            };
+            const __m128i cyrillic0 = inRange(c0, kCyrillicFrom, kCyrillicUnits),
+                          cyrillic1 = inRange(c1, kCyrillicFrom, kCyrillicUnits);
+            const unsigned cyrillic = unsigned(_mm_movemask_epi8(_mm_packs_epi16(cyrillic0, cyrillic1)));
+            const unsigned arabic = unsigned(_mm_movemask_epi8(_mm_packs_epi16(
+                inRange(c0, kArabicFrom, kArabicUnits), inRange(c1, kArabicFrom, kArabicUnits))));
+            if (arabic)
+                entries |= std::uint32_t(Arabic) << 16;
+            if (cyrillic) {
+                // "Ѐ" to "Џ" 0x50 up, "А" to "Я" 0x20 up.
+                const auto foldCyrillic = [&](qsizetype at, __m128i c) __attribute__((always_inline))
+                {
+                    const __m128i up50 = _mm_and_si128(inRange(c, 0x400, 0x10), _mm_set1_epi16(0x50));
+                    const __m128i up20 = _mm_and_si128(inRange(c, 0x410, 0x20), caseBit);
+                    const __m128i capital = _mm_cmpgt_epi16(capitalLimit, _mm_add_epi16(c, capitalShift));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(folded + at),
+                        _mm_add_epi16(
+                            _mm_add_epi16(c, _mm_and_si128(capital, caseBit)), _mm_or_si128(up50, up20)));
+                };
+                foldCyrillic(at0, c0);
+                foldCyrillic(at1, c1);
+            }
+            return arabic | cyrillic;
+        };
+        // Whether a unit of the sixteen c0 and c1 is U+0400 or above (the
+        // units outside ASCII of most names in Latin letters are below: the
+        // rules of the scripts are not tried for them).
+        const __m128i scriptShift = _mm_set1_epi16(short(0x8000 - kCyrillicFrom));
+        const auto mayFoldByRule = [&](__m128i c0, __m128i c1) __attribute__((always_inline))
+        {
+            return _mm_movemask_epi8(
+                       _mm_packs_epi16(_mm_adds_epu16(c0, scriptShift), _mm_adds_epu16(c1, scriptShift)))
+                != 0;
+        };
         if (n >= 16) {
             for (;; i += 16) {
                 const qsizetype at = std::min(i, n - 16);
-                const __m128i low = foldEight(at), high = foldEight(at + 8);
+                const __m128i c0 = load(at), c1 = load(at + 8);
+                const __m128i low = foldEight(at, c0), high = foldEight(at + 8, c1);
                 // One bit per unit outside ASCII (in the last sixteen also
                 // those of the sixteen before that its store went over).
                 unsigned outside = unsigned(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
                 other |= outside;
+                if (outside && mayFoldByRule(c0, c1) && scriptRunsFoldByRule())
+                    outside &= ~foldScripts(at, c0, at + 8, c1);
                 for (; outside; outside &= outside - 1)
                     if (!foldOther(at + __builtin_ctz(outside)))
                         return false;
@@ -1198,12 +1304,15 @@ template <bool Folded>
                     break;
             }
         } else {
-            const __m128i low = foldEight(0), high = foldEight(n - 8);
+            const __m128i c0 = load(0), c1 = load(n - 8);
+            const __m128i low = foldEight(0, c0), high = foldEight(n - 8, c1);
             // Bit b < 8 is unit b, bit b >= 8 unit b + n - 16; the last
             // eight's units below 8 are left out.
             unsigned outside = unsigned(_mm_movemask_epi8(_mm_packs_epi16(low, high)))
                 & (0xFFu | (0xFF00u & (~0u << (24 - n))));
             other |= outside;
+            if (outside && mayFoldByRule(c0, c1) && scriptRunsFoldByRule())
+                outside &= ~foldScripts(0, c0, n - 8, c1);
             for (; outside; outside &= outside - 1) {
                 const unsigned b = unsigned(__builtin_ctz(outside));
                 if (!foldOther(b < 8 ? qsizetype(b) : qsizetype(b) + n - 16))
@@ -1217,7 +1326,7 @@ template <bool Folded>
         const char16_t c = d[i];
         if (c >= 0x80) {
             other = 1;
-            if (!foldOther(i))
+            if (!(scriptRunsFoldByRule() && foldByRule(i)) && !foldOther(i))
                 return false;
             continue;
         }
@@ -1252,14 +1361,14 @@ template <bool Folded>
             ? delimitedTokenIndexAt<true>(t, f, scan.delimiterPlaces)
             : -1;
         c >= 0) {
-        code = !arabic || t.arabicWorldByCode[size_t(c)] ? &t.codes[c] : codeOfScriptsText(scripts);
+        code = !arabic || t.arabicWorldByCode[size_t(c)] ? &t.codes[c] : codeOfScriptsText(t, scripts);
         return true;
     }
     if (scan.token && (!arabic || scan.tokenInArabicWorld)) {
         code = scan.token;
         return true;
     }
-    code = codeOfScriptsText(scripts);
+    code = codeOfScriptsText(t, scripts);
     return true;
 }
 
