@@ -102,15 +102,19 @@ def main():
             if not os.path.exists(path):
                 subprocess.run([bench, flag, n, path], check=True)
             files.append(path)
+    def collection_lines(n):
+        # The lines of the collection list of n entries (written if missing).
+        source = os.path.join(lists, f"collection_{n}.m3u")
+        if not os.path.exists(source):
+            subprocess.run([bench, "--write-collection", n, source], check=True)
+        with open(source, encoding="utf-8") as f:
+            return f.read().split("\n")
+
     def derived(kind, sizes, keep_id):
         for n in [s for s in sizes.split(",") if s]:
             path = os.path.join(lists, f"{kind}_{n}.m3u")
             if not os.path.exists(path):
-                source = os.path.join(lists, f"collection_{n}.m3u")
-                if not os.path.exists(source):
-                    subprocess.run([bench, "--write-collection", n, source], check=True)
-                with open(source, encoding="utf-8") as f:
-                    lines = f.read().split("\n")
+                lines = collection_lines(n)
                 out = ["#EXTM3U"]
                 for line in lines:
                     if line.startswith("#EXTINF"):
@@ -142,11 +146,7 @@ def main():
         for n in [s for s in sizes.split(",") if s]:
             path = os.path.join(lists, f"{kind}_{n}.m3u")
             if not os.path.exists(path):
-                source = os.path.join(lists, f"collection_{n}.m3u")
-                if not os.path.exists(source):
-                    subprocess.run([bench, "--write-collection", n, source], check=True)
-                with open(source, encoding="utf-8") as f:
-                    lines = f.read().split("\n")
+                lines = collection_lines(n)
                 pick = random.Random(1)
                 words = script_words[script]
                 out = []
