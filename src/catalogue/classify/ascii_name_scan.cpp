@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -53,20 +54,23 @@ struct Automaton {
     // The table while it is made: each entry is a state, kEnds set where
     // words end.
     std::vector<std::uint32_t> step;
-    // The table the pass reads: each entry points at the row of the state
-    // it steps to, so that a step is one load. The rows of the states where
-    // words end come after all others (from endRows on), those where only a
-    // delimiter ends first (up to wordRows); the others are in the order of
-    // their distance from the root. Each row has one entry more, after those
-    // of the classes: the words that end at its state (ends).
-    union Cell {
-        const Cell* row;
-        std::uint64_t ends; // the range of words: from | to << 32
-    };
-    std::uint32_t rowSize = 1; // classes + 1
-    std::unique_ptr<Cell[]> cells; // every entry written before use
-    const Cell* endRows = nullptr;
-    const Cell* wordRows = nullptr;
+    // The table the pass reads, one column per character class: the entry
+    // of a state in the column of a character's class is the state the step
+    // goes to, as a place of 16 bits. A step is then one load from the
+    // column of the character read, which is known before the state is:
+    // columnOf holds it for every character below 0x80. The states where
+    // words end come after all others (from firstEnd on), those where only
+    // a delimiter ends first (up to firstWord); the others are in the order
+    // of their distance from the root, which is place 0. Small entries in
+    // columns keep the places most names step through close together.
+    using State = std::uint16_t;
+    std::unique_ptr<State[]> columns; // every entry written before use
+    std::array<const State*, 128> columnOf {};
+    // The words that end at each state from firstEnd on, as the range
+    // from | to << 32 (by the state's place less firstEnd).
+    std::vector<std::uint64_t> endsOf;
+    State firstEnd = 0;
+    State firstWord = 0;
     // The words that end at each state, as a range of words: the state's
     // own in the order they were added, then those of its links.
     struct Range {
@@ -378,7 +382,7 @@ struct Automaton {
             std::copy(words.begin() + link.from, words.begin() + link.to, words.begin() + std::ptrdiff_t(at));
             endingAt[s].to = std::uint32_t(words.size());
         }
-        // The rows by their new places: the states without words first, then
+        // The states by their new places: those without words first, then
         // those where only a delimiter ends, then the other states with
         // words, each part in breadth-first order (the root first).
         const auto partOf = [&](std::uint32_t s) {
@@ -390,29 +394,36 @@ struct Automaton {
             return 1;
         };
         std::vector<std::uint32_t> placeOf(states);
-        std::uint32_t placed = 0, firstEnd = states, firstWord = states;
+        std::uint32_t placed = 0, endPlace = states, wordPlace = states;
         for (const int part : { 0, 1, 2 }) {
             if (part == 1)
-                firstEnd = placed;
+                endPlace = placed;
             if (part == 2)
-                firstWord = placed;
+                wordPlace = placed;
             for (const std::uint32_t s : queue)
                 if (partOf(s) == part)
                     placeOf[s] = placed++;
         }
-        const std::uint32_t R = C + 1;
-        rowSize = R;
-        cells.reset(new Cell[size_t(states) * R]);
-        prefaultMemory(cells.get(), size_t(states) * R * sizeof(Cell));
+        // (A place must fit in a State: the landed tables need about a
+        // quarter of that.)
+        if (states > std::numeric_limits<State>::max())
+            return;
+        columns.reset(new State[size_t(states) * C]);
+        prefaultMemory(columns.get(), size_t(states) * C * sizeof(State));
         for (std::uint32_t s = 0; s < states; ++s) {
-            Cell* row = cells.get() + size_t(placeOf[s]) * R;
             const std::uint32_t* from = step.data() + size_t(s) * C;
             for (std::uint32_t k = 0; k < C; ++k)
-                row[k].row = cells.get() + size_t(placeOf[from[k] & kState]) * R;
-            row[C].ends = std::uint64_t(endingAt[s].from) | std::uint64_t(endingAt[s].to) << 32;
+                columns[size_t(k) * states + placeOf[s]] = State(placeOf[from[k] & kState]);
         }
-        endRows = cells.get() + size_t(firstEnd) * R;
-        wordRows = cells.get() + size_t(firstWord) * R;
+        for (size_t c = 0; c < columnOf.size(); ++c)
+            columnOf[c] = columns.get() + size_t(classOf[c]) * states;
+        endsOf.assign(states - endPlace, 0);
+        for (std::uint32_t s = 0; s < states; ++s)
+            if (placeOf[s] >= endPlace)
+                endsOf[placeOf[s] - endPlace]
+                    = std::uint64_t(endingAt[s].from) | std::uint64_t(endingAt[s].to) << 32;
+        firstEnd = State(endPlace);
+        firstWord = State(wordPlace);
         step = {};
         ok = true;
     }
@@ -536,14 +547,14 @@ template <bool Other> struct Found {
                 out.delimiterPlaces[i >> 6] |= std::uint64_t(1) << (i & 63);
         }
     }
-    // The words that end at i, where the state is row (one where words
+    // The words that end at i, where the state is state (one where words
     // end): a lone delimiter (the most) taken here.
-    [[gnu::always_inline]] void endAt(qsizetype i, const Automaton::Cell* row)
+    [[gnu::always_inline]] void endAt(qsizetype i, Automaton::State state)
     {
-        if (row < a.wordRows)
+        if (state < a.firstWord)
             delimiterAt(i);
         else
-            endsAt(i, row);
+            endsAt(i, state);
     }
     // The words anchored at i whose key is key.
     [[gnu::noinline]] void anchoredAt(qsizetype i, std::uint64_t key)
@@ -575,10 +586,11 @@ template <bool Other> struct Found {
             take(o->word, start);
         }
     }
-    // The words that end at i, where the state is row (one where words end).
-    [[gnu::noinline]] void endsAt(qsizetype i, const Automaton::Cell* row)
+    // The words that end at i, where the state is state (one where words
+    // end).
+    [[gnu::noinline]] void endsAt(qsizetype i, Automaton::State state)
     {
-        const std::uint64_t r = row[a.classes].ends;
+        const std::uint64_t r = a.endsOf[state - a.firstEnd];
         for (const Word *w = a.words.data() + std::uint32_t(r), *end = a.words.data() + (r >> 32); w != end;
              ++w) {
             const qsizetype start = i + 1 - w->len;
@@ -602,11 +614,12 @@ template <bool Other>
 [[gnu::always_inline]] inline void scanUnits(
     const Automaton& a, const char16_t* lower, qsizetype n, AsciiNameScan& scan)
 {
-    const Automaton::Cell* const root = a.cells.get();
-    const Automaton::Cell* const endRows = a.endRows;
-    const std::uint8_t* const classOf = a.classOf.data();
+    using State = Automaton::State;
+    constexpr State root = 0;
+    const State endsFrom = a.firstEnd; // the states from here on are where words end
+    const State* const* const columnOf = a.columnOf.data();
     Found<Other> found(a, lower, n, scan);
-    const auto step = [&](const Automaton::Cell* row, qsizetype i) { return row[classOf[lower[i]]].row; };
+    const auto step = [&](State state, qsizetype i) { return columnOf[lower[i]][state]; };
     if (!Other && n >= kSplitFrom && n <= kSplitTo) {
         // Two chains of steps at once, each one load a step: the first from
         // the start, the second from the root again at place s. The second
@@ -616,22 +629,22 @@ template <bool Other>
         // place where they meet, and the words after that place are the
         // second's. Where they never meet the first reads the whole name.
         const qsizetype s = (n - 2) / 2;
-        const Automaton::Cell* second[kSplitTo]; // the second's state after each place from s on
+        State second[kSplitTo]; // the second's state after each place from s on
         // The places where words end (rare): the first's with their states,
         // the second's.
         qsizetype firstEnds[kSplitTo], secondEnds[kSplitTo];
-        const Automaton::Cell* firstRows[kSplitTo];
+        State firstStates[kSplitTo];
         int firstEndCount = 0, secondEndCount = 0;
-        const Automaton::Cell *x = root, *y = root;
+        State x = root, y = root;
         for (qsizetype i = 0; i < s; ++i) {
             x = step(x, i);
             y = step(y, s + i);
             second[s + i] = y;
-            if (x >= endRows) [[unlikely]] {
+            if (x >= endsFrom) [[unlikely]] {
                 firstEnds[firstEndCount] = i;
-                firstRows[firstEndCount++] = x;
+                firstStates[firstEndCount++] = x;
             }
-            if (y >= endRows) [[unlikely]]
+            if (y >= endsFrom) [[unlikely]]
                 secondEnds[secondEndCount++] = s + i;
         }
         qsizetype i = s, j = 2 * s, met = -1;
@@ -639,11 +652,11 @@ template <bool Other>
             x = step(x, i);
             y = step(y, j);
             second[j] = y;
-            if (x >= endRows) [[unlikely]] {
+            if (x >= endsFrom) [[unlikely]] {
                 firstEnds[firstEndCount] = i;
-                firstRows[firstEndCount++] = x;
+                firstStates[firstEndCount++] = x;
             }
-            if (y >= endRows) [[unlikely]]
+            if (y >= endsFrom) [[unlikely]]
                 secondEnds[secondEndCount++] = j;
             if (x == second[i]) {
                 met = i;
@@ -654,9 +667,9 @@ template <bool Other>
         if (met < 0) {
             for (; i < n; ++i) {
                 x = step(x, i);
-                if (x >= endRows) [[unlikely]] {
+                if (x >= endsFrom) [[unlikely]] {
                     firstEnds[firstEndCount] = i;
-                    firstRows[firstEndCount++] = x;
+                    firstStates[firstEndCount++] = x;
                 }
                 if (x == second[i]) {
                     met = i;
@@ -665,14 +678,14 @@ template <bool Other>
             }
         }
         for (int k = 0; k < firstEndCount; ++k)
-            [[unlikely]] found.endAt(firstEnds[k], firstRows[k]);
+            [[unlikely]] found.endAt(firstEnds[k], firstStates[k]);
         if (met >= 0) {
             for (int k = 0; k < secondEndCount; ++k)
                 if (secondEnds[k] > met) [[unlikely]]
                     found.endAt(secondEnds[k], second[secondEnds[k]]);
             for (; j < n; ++j) {
                 y = step(y, j);
-                if (y >= endRows) [[unlikely]]
+                if (y >= endsFrom) [[unlikely]]
                     found.endAt(j, y);
             }
         }
@@ -680,22 +693,22 @@ template <bool Other>
         // The end mark after the name is outside ASCII: the test for such
         // a unit is the test for the end too.
         Q_ASSERT(lower[n] == Automaton::kEnd);
-        const Automaton::Cell* row = root; // the state's row
+        State state = root;
         // (By a pointer alone: the place is worked out where words end.)
         const char16_t* const end = lower + n;
         const char16_t anchorEndsBelow = a.anchorEndsBelow;
         for (const char16_t* p = lower;; ++p) {
             const char16_t c = *p;
             if (c < 0x80) [[likely]] {
-                row = row[classOf[c]].row;
-                if (row >= endRows) [[unlikely]]
-                    found.endAt(p - lower, row);
+                state = columnOf[c][state];
+                if (state >= endsFrom) [[unlikely]]
+                    found.endAt(p - lower, state);
                 continue;
             }
             if (p >= end)
                 break;
             const auto i = [&] { return p - lower; };
-            row = root;
+            state = root;
             // The words that go on after their anchor, by the anchor and the
             // unit after it first (most pairs begin none).
             if (p + 1 < end) [[likely]] {
@@ -726,11 +739,11 @@ template <bool Other>
             }
         }
     } else {
-        const Automaton::Cell* row = root; // the state's row
+        State state = root;
         for (qsizetype i = 0; i < n; ++i) {
-            row = row[classOf[lower[i]]].row;
-            if (row >= endRows) [[unlikely]]
-                found.endAt(i, row);
+            state = step(state, i);
+            if (state >= endsFrom) [[unlikely]]
+                found.endAt(i, state);
         }
     }
 }
