@@ -547,7 +547,7 @@ template <bool Other> struct Found {
                 out.delimiterPlaces[i >> 6] |= std::uint64_t(1) << (i & 63);
         }
     }
-    // The words that end at i, where the state is state (one where words
+    // The words that end at i, where the pass is in state (one where words
     // end): a lone delimiter (the most) taken here.
     [[gnu::always_inline]] void endAt(qsizetype i, Automaton::State state)
     {
@@ -586,7 +586,7 @@ template <bool Other> struct Found {
             take(o->word, start);
         }
     }
-    // The words that end at i, where the state is state (one where words
+    // The words that end at i, where the pass is in state (one where words
     // end).
     [[gnu::noinline]] void endsAt(qsizetype i, Automaton::State state)
     {
