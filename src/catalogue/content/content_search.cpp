@@ -379,6 +379,8 @@ void ContentSearchIndex::buildLower() const
     for (const ContentItem& it : v)
         guess += it.name.size() + it.category.size() + it.id.size() + 4;
     m_lower.reserve(guess + 16);
+    // (A big list's text is filled from its start: 2 MiB at a fault.)
+    adviseHugePages(m_lower.data(), size_t(m_lower.capacity()) * sizeof(QChar));
     m_lowerStarts.reserve(v.size() + 1);
     for (const ContentItem& it : v) {
         m_lowerStarts.push_back(m_lower.size());
@@ -405,6 +407,8 @@ void ContentSearchIndex::buildUpper() const
     for (const ContentItem& it : v)
         guess += it.name.size() + it.category.size() + 2;
     m_upper.reserve(guess + 16);
+    // (A big list's text is filled from its start: 2 MiB at a fault.)
+    adviseHugePages(m_upper.data(), size_t(m_upper.capacity()) * sizeof(QChar));
     m_upperStarts.reserve(v.size() + 1);
     for (size_t i = 0; i < v.size(); ++i) {
         const ContentItem& it = v[i];

@@ -183,8 +183,14 @@ std::uint64_t prefaultInBackground(void* data, size_t bytes)
         return 0;
     if (bytes >= kBackgroundPrefaultMinBytes) {
         BackgroundMapper& mapper = backgroundMapper();
-        if (mapper.running)
+        if (mapper.running) {
+            // The caller fills the range from its start while the thread
+            // may still be busy with earlier ranges: asked for as huge pages
+            // now, the caller's own first writes take 2 MiB at a fault
+            // instead of 4 KiB.
+            adviseHugePages(data, bytes);
             return mapper.ask(data, bytes);
+        }
     }
 #endif
     prefaultMemory(data, bytes);

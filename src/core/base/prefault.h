@@ -28,13 +28,15 @@ constexpr size_t kPrefaultMinBytes = size_t(64) << 10;
 // end backwards, 2 MiB at a time, and stops where it meets pages that are
 // there already (those the caller's own writes mapped). Two threads then
 // share the first-touch cost of a fresh range instead of one paying it all
-// before or while filling it. Ranges are mapped one after another in the
-// order they are asked for. A range below 4 MiB is mapped at once by the
-// caller (prefaultMemory): for so little, handing it to the thread and
-// waiting for it costs more than it saves. Returns a ticket, 0 when there is
-// nothing to wait for (a range mapped at once, or every range when no thread
-// could be started); the range must stay allocated until waitForPrefault of
-// its ticket has returned.
+// before or while filling it. The range is asked for as huge pages at
+// once (adviseHugePages), so the caller's own first writes, ahead of the
+// thread, take 2 MiB at a fault rather than 4 KiB. Ranges are mapped one
+// after another in the order they are asked for. A range below 4 MiB is
+// mapped at once by the caller (prefaultMemory): for so little, handing it
+// to the thread and waiting for it costs more than it saves. Returns a
+// ticket, 0 when there is nothing to wait for (a range mapped at once, or
+// every range when no thread could be started); the range must stay
+// allocated until waitForPrefault of its ticket has returned.
 std::uint64_t prefaultInBackground(void* data, size_t bytes);
 // Returns once the range of ticket (and every range asked for before it) is
 // mapped; at once for 0.
