@@ -18,6 +18,11 @@ constexpr qsizetype kHugePageBytes = qsizetype(2) << 20;
 // Blocks of two huge pages or more are made of whole huge pages, which
 // prefaultMemory maps as such.
 constexpr qsizetype kHugeBlockUnits = 2 * kHugePageBytes / qsizetype(sizeof(char16_t));
+// A block below this is not mapped ahead: it mostly reuses heap pages that
+// are mapped already, where asking which pages are there is a system call
+// that buys nothing (about a tenth of the parse of a list of a few hundred
+// entries), and fresh, its first writes cost well under a millisecond.
+constexpr size_t kMapAheadMinBytes = size_t(1) << 20;
 
 } // namespace
 
@@ -97,8 +102,8 @@ void TextArena::newBlock(qsizetype minUnits)
     m_at = data;
     m_end = QTypedArrayData<char16_t>::dataStart(header, alignof(QTypedArrayData<char16_t>::AlignmentDummy))
         + header->allocatedCapacity();
-    // A small block is not mapped ahead (prefaultMemory leaves it alone).
-    m_mappedTo = size_t(m_end - m_at) * sizeof(char16_t) < kPrefaultMinBytes ? m_end : m_at;
+    // A small block is not mapped ahead.
+    m_mappedTo = size_t(m_end - m_at) * sizeof(char16_t) < kMapAheadMinBytes ? m_end : m_at;
     if (m_mapInBackground && units >= kHugeBlockUnits) {
         m_blockMapping = prefaultInBackground(m_at, size_t(m_end - m_at) * sizeof(char16_t));
         m_mappedTo = m_end;
