@@ -18,10 +18,11 @@ constexpr qsizetype kHugePageBytes = qsizetype(2) << 20;
 // Blocks of two huge pages or more are made of whole huge pages, which
 // prefaultMemory maps as such.
 constexpr qsizetype kHugeBlockUnits = 2 * kHugePageBytes / qsizetype(sizeof(char16_t));
-// A block below this is not mapped ahead: it mostly reuses heap pages that
-// are mapped already, where asking which pages are there is a system call
-// that buys nothing (about a tenth of the parse of a list of a few hundred
-// entries), and fresh, its first writes cost well under a millisecond.
+// A block or an item list's room below this is not mapped ahead: it mostly
+// reuses heap pages that are mapped already, where asking which pages are
+// there is a system call that buys nothing (about a tenth of the parse of a
+// list of a few hundred entries), and fresh, its first writes cost well
+// under a millisecond.
 constexpr size_t kMapAheadMinBytes = size_t(1) << 20;
 
 } // namespace
@@ -32,7 +33,7 @@ void reserveItems(ItemVector& items, size_t count)
         return;
     items.reserve(count);
     const size_t bytes = (items.capacity() - items.size()) * sizeof(ContentItem);
-    if (bytes >= kPrefaultMinBytes)
+    if (bytes >= kMapAheadMinBytes)
         prefaultMemory(items.data() + items.size(), bytes);
 }
 
@@ -41,8 +42,8 @@ std::uint64_t reserveItemsMappedInBackground(ItemVector& items, size_t count)
     if (count <= items.capacity())
         return 0;
     items.reserve(count);
-    return prefaultInBackground(
-        items.data() + items.size(), (items.capacity() - items.size()) * sizeof(ContentItem));
+    const size_t bytes = (items.capacity() - items.size()) * sizeof(ContentItem);
+    return bytes >= kMapAheadMinBytes ? prefaultInBackground(items.data() + items.size(), bytes) : 0;
 }
 
 // References to a block are taken this many at a time: a text handed out

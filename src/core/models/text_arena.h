@@ -31,7 +31,8 @@
 
 namespace vexo {
 
-// Reserves room for count items and maps that memory at once.
+// Reserves room for count items and maps that memory at once (a room below
+// 1 MiB is left to its first writes).
 void reserveItems(ItemVector& items, size_t count);
 // The same with the new room mapped in the background while the items are
 // made (prefaultInBackground): the room must not be given back (the vector
