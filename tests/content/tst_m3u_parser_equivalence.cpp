@@ -372,6 +372,10 @@ void M3uParserEquivalenceTest::byteOrderMarkAtTheStart_data()
     QTest::newRow("later in the text")
         << QByteArray("#EXTM3U\n\xEF\xBB\xBF#EXTINF:-1,A\nhttp://a\n#EXTINF:-1,B\n\xEF\xBB\xBFhttp://b\n");
     QTest::newRow("with undecodable bytes") << QByteArray("\xEF\xBB\xBF#EXTINF:-1,A \xFF\nhttp://a\n");
+    // The second mark is text: the first line is no entry, undecodable
+    // bytes or not.
+    QTest::newRow("two marks, undecodable bytes")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF#EXTINF:-1,A\n\xB1\n#EXTINF:-1,B\nhttp://b\n");
     QTest::newRow("mark only") << QByteArray("\xEF\xBB\xBF");
 }
 

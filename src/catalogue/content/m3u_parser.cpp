@@ -4031,7 +4031,11 @@ ItemVector parseUtf8(Utf8View text, std::optional<qint64> nowMs)
             return parseValidUtf8(text, nowMs, countExtinf(text));
     }
     // Undecodable bytes read as QString::fromUtf8 reads them (replaced).
-    const QByteArray repaired = QString::fromUtf8(text.data(), qsizetype(text.size())).toUtf8();
+    // The text's own mark at the start is already gone: a mark that still
+    // stands there is text, which fromUtf8 would drop as well.
+    QByteArray repaired = QString::fromUtf8(text.data(), qsizetype(text.size())).toUtf8();
+    if (withoutLeadingMark(text).size() != text.size())
+        repaired.prepend("\xEF\xBB\xBF", 3);
     const Utf8View valid(repaired.constData(), size_t(repaired.size()));
     return parseValidUtf8(valid, nowMs, countExtinf(valid));
 }
