@@ -130,14 +130,14 @@ private:
     }
 
     // The range from its end to its start in steps of 2 MiB (at 2 MiB
-    // boundaries), up to the first step whose pages are all there.
+    // boundaries), up to the first step whose pages are all there. (Its
+    // huge pages were asked for when it was handed over.)
     static void mapBackwards(char* data, size_t bytes)
     {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
         constexpr uintptr_t kStep = uintptr_t(2) << 20;
         static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
         const uintptr_t from = uintptr_t(data), to = uintptr_t(data) + bytes;
-        adviseHugePages(data, bytes);
         unsigned char there[kStep / 4096];
         for (uintptr_t end = to; end > from;) {
             const uintptr_t start = std::max(from, ((end - 1) & ~(kStep - 1)));
