@@ -1,6 +1,7 @@
 #pragma once
-// Player timings for tests: the recovery chain runs in milliseconds, the
-// watchdog only fires where a test waits for it.
+// Player timings for tests: the recovery chain runs in milliseconds. The
+// watchdog is left long, so that a stall of a busy machine never reads as a
+// stream that stopped answering; tests of the watchdog set their own.
 #include "player/player_timings.h"
 
 namespace vexo::test {
@@ -11,7 +12,7 @@ inline PlayerTimings fastPlayerTimings()
     PlayerTimings t;
     t.diagnosticsInterval = 5ms;
     t.videoOutputWait = 50ms;
-    t.watchdog = 60ms;
+    t.watchdog = 60s;
     t.settleWindow = 0ms;
     t.ioRetryUnit = 4ms;
     t.retryUnit = 1ms;

@@ -307,6 +307,8 @@ private slots:
         deps.host = &f.host;
         deps.subtitles = &f.subtitles;
         deps.timings = fastPlayerTimings();
+        // Every reopen of the chain ends by the watchdog.
+        deps.timings.watchdog = std::chrono::milliseconds(60);
         if (failure != "no engine") {
             deps.createEngine = [&f, failure]() {
                 auto e = std::make_unique<FakeEngine>();
@@ -991,7 +993,7 @@ private slots:
         QTest::addColumn<int>("afterMs");
         QTest::addColumn<bool>("handled");
         QTest::newRow("inside") << 0 << false;
-        QTest::newRow("after") << 300 << true;
+        QTest::newRow("after") << 1200 << true;
     }
     void settleWindow()
     {
@@ -999,7 +1001,8 @@ private slots:
         QFETCH(bool, handled);
         Fixture f;
         f.timings.watchdog = std::chrono::milliseconds(5000);
-        f.timings.settleWindow = std::chrono::milliseconds(200);
+        // Wide enough that the error of the inside row always falls in it.
+        f.timings.settleWindow = std::chrono::milliseconds(1000);
         f.open(listOf({ item("1", "live") }), 0);
         QVERIFY(f.waitForLoad());
         LogCapture log;
@@ -1016,16 +1019,28 @@ private slots:
     void watchdog()
     {
         Fixture f;
-        f.timings.watchdog = std::chrono::milliseconds(80);
-        f.timings.retryUnit = std::chrono::milliseconds(150);
+        // Long enough that a busy machine gets from the second open to the
+        // stop well within it.
+        f.timings.watchdog = std::chrono::milliseconds(400);
+        f.timings.retryUnit = std::chrono::milliseconds(1);
         f.open(listOf({ item("1", "live") }), 0);
         QVERIFY(f.waitForLoad());
-        QVERIFY(waitUntil([&] { return f.state->fastRetryCount() == 1; }, 2000));
-        QCOMPARE(f.state->lastErrorText(), QString::fromLatin1(kWatchdogFailureText));
+        // The failure text is read when the retry starts: the reopen that
+        // follows clears it.
+        QString failureText;
+        const QMetaObject::Connection reading
+            = connect(f.state.get(), &PlayerScreenState::stateChanged, this, [&]() {
+                  if (f.state->fastRetryCount() == 1 && failureText.isEmpty())
+                      failureText = f.state->lastErrorText();
+              });
+        const bool retried = waitUntil([&] { return f.state->fastRetryCount() == 1; }, 3000);
+        disconnect(reading);
+        QVERIFY(retried);
+        QCOMPARE(failureText, QString::fromLatin1(kWatchdogFailureText));
         // A stop for another open within the limit cancels it.
         QVERIFY(f.waitForLoad(2));
         QCoro::waitFor(f.state->stopForReload());
-        QTest::qWait(200);
+        QTest::qWait(600);
         QCOMPARE(f.state->fastRetryCount(), 1);
         QVERIFY(f.state->errorMessage().isEmpty());
     }
