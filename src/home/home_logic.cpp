@@ -222,7 +222,7 @@ QStringList sortedCategoryNames(const ItemsByCategory& categories)
     return names;
 }
 
-const std::vector<ContentItem>* categoryItems(const ItemsByCategory& categories, const QString& name)
+const ItemRun* categoryItems(const ItemsByCategory& categories, const QString& name)
 {
     for (const auto& entry : categories)
         if (entry.first == name)

@@ -109,6 +109,6 @@ QStringList sortedCategoryNames(const ItemsByCategory& categories);
 
 // Item count of a category of the map; 0 when it has none.
 int categoryItemCount(const ItemsByCategory& categories, const QString& name);
-const std::vector<ContentItem>* categoryItems(const ItemsByCategory& categories, const QString& name);
+const ItemRun* categoryItems(const ItemsByCategory& categories, const QString& name);
 
 } // namespace vexo

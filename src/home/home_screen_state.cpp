@@ -867,21 +867,15 @@ void HomeScreenState::acceptVote(const QString& kind, quint64 generation, Inferr
 
 ItemList HomeScreenState::itemsOfKind(const QString& kind)
 {
-    return memoized<ItemList>(QStringLiteral("items.") + kind, [this, &kind]() -> ItemList {
-        ItemVector out;
-        if (m_contentList)
-            for (const ContentItem& item : *m_contentList)
-                if (item.type == kind)
-                    out.push_back(item);
-        return makeItemList(std::move(out));
-    });
+    return memoized<ItemList>(QStringLiteral("items.") + kind,
+        [this, &kind]() -> ItemList { return itemsOfType(m_contentList, kind); });
 }
 
 CategoryMap HomeScreenState::byCategory(const QString& kind)
 {
     return memoized<CategoryMap>(QStringLiteral("byCat.") + kind, [this, &kind]() -> CategoryMap {
         const ItemList items = itemsOfKind(kind);
-        return std::make_shared<const ItemsByCategory>(groupItemsByCategory(*items));
+        return std::make_shared<const ItemsByCategory>(groupItemsByCategory(items));
     });
 }
 
@@ -1178,8 +1172,8 @@ void HomeScreenState::buildLevels(const QString& kind, const QString& groupKey, 
     const ItemList list = memoized<ItemList>(QStringLiteral("il.") + groupKey + QLatin1Char(':') + category,
         [&map, &category, &names]() -> ItemList {
             // A category outside the open country's group shows an empty list.
-            const auto* items = names.contains(category) ? categoryItems(map, category) : nullptr;
-            return makeItemList(items ? *items : ItemVector());
+            const ItemRun* items = names.contains(category) ? categoryItems(map, category) : nullptr;
+            return items ? items->toList() : makeItemList({});
         });
     m_title = category;
     m_subtitle = QString::number(list->size());

@@ -16,7 +16,7 @@ HideCategoriesModel buildHideCategoriesModel(
     model.itemCount = int(items.size());
     if (items.empty())
         return model;
-    model.itemsByCategory = groupItemsByCategory(items);
+    model.itemsByCategory = groupItemsByCategory(std::make_shared<const ItemVector>(std::move(items)));
     model.categoriesByGroup = groupCategoriesByCountry(model.itemsByCategory, inferred);
     model.sortedGroups = sortedCountryGroupKeys(model.categoriesByGroup);
     for (const auto& [name, list] : model.itemsByCategory) {

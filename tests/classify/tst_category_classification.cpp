@@ -74,6 +74,45 @@ private slots:
         QCOMPARE(g[0].second[1].name, u"d"_qs);
     }
 
+    // Over a shared list: where every category's items follow one another
+    // the categories are runs of that list itself; otherwise of one copy in
+    // the order of the categories, each category's items in list order.
+    // Either way the runs keep their list alive.
+    void groupItemsOfASharedList_data()
+    {
+        QTest::addColumn<QStringList>("categories");
+        QTest::addColumn<bool>("inPlace");
+        QTest::addColumn<QStringList>("grouped"); // category:name, in run order
+        QTest::newRow("runs") << QStringList { "B", "B", "", "A", "A" } << true
+                              << QStringList { "B:0", "B:1", "Uncategorized:2", "A:3", "A:4" };
+        QTest::newRow("mixed") << QStringList { "B", "A", "B", "", "A" } << false
+                               << QStringList { "B:0", "B:2", "A:1", "A:4", "Uncategorized:3" };
+        QTest::newRow("one category") << QStringList { "A", "A" } << true << QStringList { "A:0", "A:1" };
+        QTest::newRow("none") << QStringList {} << true << QStringList {};
+    }
+    void groupItemsOfASharedList()
+    {
+        QFETCH(QStringList, categories);
+        QFETCH(bool, inPlace);
+        QFETCH(QStringList, grouped);
+        std::vector<ContentItem> items;
+        for (qsizetype i = 0; i < categories.size(); ++i)
+            items.push_back(item(QString::number(i), categories[i]));
+        ItemList list = std::make_shared<const ItemVector>(std::move(items));
+        const ContentItem* const from = list->data();
+        const ContentItem* const to = from + list->size();
+        const ItemsByCategory g = groupItemsByCategory(list);
+        list.reset(); // the runs hold it
+        QStringList got;
+        for (const auto& [name, run] : g) {
+            QVERIFY(!run.empty());
+            QCOMPARE(run.data() >= from && run.data() + run.size() <= to, inPlace);
+            for (const ContentItem& it : run)
+                got << name + u':' + it.name;
+        }
+        QCOMPARE(got, grouped);
+    }
+
     void vote_data()
     {
         QTest::addColumn<int>("fr");

@@ -106,7 +106,7 @@ protected:
             co_return;
         }
         ItemList all = makeItemList(g->items);
-        ItemList live = liveItemsOf(*all);
+        ItemList live = liveItemsOf(all);
         CategoryList cats = makeCategoryList(categoriesOfItems(*all));
         co_await saveAndPublishM3u(e, load, all, QtFuture::makeReadyFuture(live), cats, false);
     }
@@ -195,6 +195,35 @@ private:
 private slots:
     void init() { make(); }
     void cleanup() { finish(); }
+
+    // A catalogue's list of one type is made once while it is held: the
+    // next ask for it, from any holder, gets the same list; a catalogue of
+    // one type is its own list; once dropped, the list is made afresh.
+    void listsByTypeAreShared()
+    {
+        const ItemList all = makeItemList(
+            { item("1", "A"), item("2", "B", "movie"), item("3", "C"), item("4", "D", "series") });
+        ItemList live = liveItemsOf(all);
+        QCOMPARE(live->size(), size_t(2));
+        QCOMPARE(live->at(1).name, QStringLiteral("C"));
+        QCOMPARE(itemsOfType(all, QStringLiteral("live")).get(), live.get());
+        const ItemList movies = itemsOfType(all, QStringLiteral("movie"));
+        QCOMPARE(movies->size(), size_t(1));
+        QVERIFY(movies.get() != live.get());
+        QVERIFY(itemsOfType(all, QStringLiteral("series_episode"))->empty());
+        // An equal catalogue is another catalogue.
+        const ItemList other = makeItemList(*all);
+        QVERIFY(liveItemsOf(other).get() != live.get());
+        const std::weak_ptr<const ItemVector> dropped = live;
+        live.reset();
+        QVERIFY(dropped.expired());
+        const ItemList again = liveItemsOf(all);
+        QCOMPARE(again->size(), size_t(2));
+        QCOMPARE(again->at(0).name, QStringLiteral("A"));
+        const ItemList onlyLive = makeItemList({ item("1", "A"), item("2", "B") });
+        QCOMPARE(liveItemsOf(onlyLive).get(), onlyLive.get());
+        QVERIFY(liveItemsOf(nullptr)->empty());
+    }
 
     void eventsAreDeliveredOnTheNextTurn()
     {

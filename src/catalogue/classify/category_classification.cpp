@@ -114,30 +114,68 @@ bool isAdultCategory(const std::optional<QString>& name)
     return name && isAdultCategory(QStringView(*name));
 }
 
-ItemsByCategory groupItemsByCategory(std::span<const ContentItem> items)
+namespace {
+
+// The grouping of items; owner, where given, is the list items are all of.
+ItemsByCategory groupItemsOf(std::span<const ContentItem> items, const ItemList& owner)
 {
-    // Two passes: count the items of each category first so that every list
-    // is allocated once.
+    // The category of every item and the number of each category's items,
+    // and whether every category's items follow one another.
     ItemsByCategory out;
     QHash<QString, size_t> index;
     std::vector<size_t> slot(items.size());
-    std::vector<size_t> counts;
+    std::vector<size_t> counts, firsts;
+    bool runs = true;
     for (size_t i = 0; i < items.size(); ++i) {
         const QString& key = items[i].category.isEmpty() ? kUncategorized : items[i].category;
         auto it = index.constFind(key);
         if (it == index.constEnd()) {
             it = index.insert(key, out.size());
-            out.emplace_back(key, std::vector<ContentItem>());
+            out.emplace_back(key, ItemRun());
             counts.push_back(0);
+            firsts.push_back(i);
+        } else if (i > 0 && slot[i - 1] != *it) {
+            runs = false;
         }
         slot[i] = *it;
         ++counts[*it];
     }
+    if (runs && owner) {
+        for (size_t g = 0; g < out.size(); ++g)
+            out[g].second = ItemRun(owner, firsts[g], counts[g]);
+        return out;
+    }
+    // One list in the order of the categories, each a run of it.
+    std::vector<size_t> at(out.size());
+    for (size_t g = 1; g < out.size(); ++g)
+        at[g] = at[g - 1] + counts[g - 1];
+    ItemVector ordered;
+    if (runs) {
+        ordered.assign(items.begin(), items.end());
+    } else {
+        ordered.resize(items.size());
+        std::vector<size_t> next = at;
+        for (size_t i = 0; i < items.size(); ++i)
+            ordered[next[slot[i]]++] = items[i];
+    }
+    const ItemList list = std::make_shared<const ItemVector>(std::move(ordered));
     for (size_t g = 0; g < out.size(); ++g)
-        out[g].second.reserve(counts[g]);
-    for (size_t i = 0; i < items.size(); ++i)
-        out[slot[i]].second.push_back(items[i]);
+        out[g].second = ItemRun(list, at[g], counts[g]);
     return out;
+}
+
+} // namespace
+
+ItemsByCategory groupItemsByCategory(std::span<const ContentItem> items)
+{
+    return groupItemsOf(items, nullptr);
+}
+
+ItemsByCategory groupItemsByCategory(const ItemList& items)
+{
+    if (!items)
+        return {};
+    return groupItemsOf(std::span<const ContentItem>(*items), items);
 }
 
 CountryCode countryOfItem(const ContentItem& item)
@@ -195,7 +233,7 @@ CountryGroups groupCategoriesByCountry(
 {
     CountryGroups groups;
     QStringList adult;
-    std::vector<const std::pair<QString, std::vector<ContentItem>>*> undecided;
+    std::vector<const std::pair<QString, ItemRun>*> undecided;
     for (const auto& entry : itemsByCategory) {
         const QString& name = entry.first;
         if (isAdultCategory(name))

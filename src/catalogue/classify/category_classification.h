@@ -20,7 +20,8 @@ inline const QString kOtherGroupKey = QStringLiteral("OTHER");
 inline const QString kUncategorized = QStringLiteral("Uncategorized");
 
 // Category name -> its items, categories in the order of their first items.
-using ItemsByCategory = std::vector<std::pair<QString, std::vector<ContentItem>>>;
+// The items of a category are a run of one shared list.
+using ItemsByCategory = std::vector<std::pair<QString, ItemRun>>;
 // Category name -> code found by the background vote (none: no country).
 using InferredCountryCodes = QHash<QString, CountryCode>;
 // Group key -> sorted category names.
@@ -36,6 +37,11 @@ inline bool isAdultCategory(const QString& name)
     return isAdultCategory(QStringView(name));
 }
 
+// Where the items of every category follow one another in a list (the
+// catalogue's order), the runs are of that list and nothing is copied;
+// otherwise they are of one copy in the order of the categories.
+ItemsByCategory groupItemsByCategory(const ItemList& items);
+// The same over items that are not a shared list: the runs are of a copy.
 ItemsByCategory groupItemsByCategory(std::span<const ContentItem> items);
 
 CountryCode countryOfItem(const ContentItem& item);

@@ -465,7 +465,7 @@ void ContentController::handleSearch(const SearchQueryChanged& event)
             return index->search(q);
         // The live items: the list last shown without a query, when there
         // is one.
-        return shownLive ? shownLive : liveItemsOf(*items);
+        return shownLive ? shownLive : liveItemsOf(items);
     });
     QPointer<ContentController> self(this);
     searching.then(this, [self, serial, items, query, rawQuery](ItemList visible) {

@@ -4,6 +4,9 @@
 #include "core/base/redact.h"
 #include "core/models/text_arena.h"
 
+#include <mutex>
+#include <vector>
+
 namespace vexo {
 
 ContentLoaded ContentLoaded::copyWith(std::optional<ItemList> all, std::optional<ItemList> visible,
@@ -61,18 +64,77 @@ CategoryList makeCategoryList(CategoryVector categories)
     return std::make_shared<const CategoryVector>(std::move(categories));
 }
 
-ItemList liveItemsOf(const ItemVector& items)
+namespace {
+
+// The lists by type handed out, by the catalogue they were made from; only
+// weak references, so an entry goes when either list is dropped.
+struct TypeListMemo {
+    std::weak_ptr<const ItemVector> from;
+    QString type;
+    std::weak_ptr<const ItemVector> list;
+};
+
+std::mutex g_typeListsMutex;
+std::vector<TypeListMemo> g_typeLists;
+
+bool sameList(const std::weak_ptr<const ItemVector>& a, const ItemList& b)
 {
-    // Counted first, so that the list is allocated (and mapped) once.
+    return !a.owner_before(b) && !b.owner_before(a);
+}
+
+// The list kept for (items, type), null for none; entries whose lists are
+// gone are dropped on the way. (Under g_typeListsMutex.)
+ItemList keptTypeList(const ItemList& items, const QString& type)
+{
+    ItemList found;
+    std::erase_if(g_typeLists, [&](const TypeListMemo& m) {
+        ItemList list = m.list.lock();
+        if (!list || m.from.expired())
+            return true;
+        if (!found && m.type == type && sameList(m.from, items))
+            found = std::move(list);
+        return false;
+    });
+    return found;
+}
+
+} // namespace
+
+ItemList itemsOfType(const ItemList& items, const QString& type)
+{
+    if (!items || items->empty())
+        return makeItemList({});
+    {
+        const std::lock_guard lock(g_typeListsMutex);
+        if (ItemList kept = keptTypeList(items, type))
+            return kept;
+    }
+    // (Made outside the lock: a big list takes a while, and other lists
+    // may be asked for meanwhile.) Counted first, so that the list is
+    // allocated (and mapped) once.
     size_t count = 0;
-    for (const ContentItem& it : items)
-        count += it.type == u"live";
-    ItemVector live;
-    reserveItems(live, count);
-    for (const ContentItem& it : items)
-        if (it.type == u"live")
-            live.push_back(it);
-    return makeItemList(std::move(live));
+    for (const ContentItem& it : *items)
+        count += it.type == type;
+    // A catalogue of that type alone (most live playlists) is its own list.
+    if (count == items->size())
+        return items;
+    ItemVector picked;
+    reserveItems(picked, count);
+    for (const ContentItem& it : *items)
+        if (it.type == type)
+            picked.push_back(it);
+    ItemList list = makeItemList(std::move(picked));
+    const std::lock_guard lock(g_typeListsMutex);
+    // Another thread may have made the same list meanwhile: one is kept.
+    if (ItemList kept = keptTypeList(items, type))
+        return kept;
+    g_typeLists.push_back({ items, type, list });
+    return list;
+}
+
+ItemList liveItemsOf(const ItemList& items)
+{
+    return itemsOfType(items, QStringLiteral("live"));
 }
 
 bool isLoadEvent(const ContentEvent& e)

@@ -63,7 +63,14 @@ bool samePlaylistFields(const PlaylistEntry& a, const PlaylistEntry& b);
 // Helpers to build the shared lists.
 ItemList makeItemList(ItemVector items);
 CategoryList makeCategoryList(CategoryVector categories);
-// The items whose type is "live", in order.
-ItemList liveItemsOf(const ItemVector& items);
+// The items of items whose type is type, in order. While such a list made
+// from the same catalogue is still held anywhere, that list is handed out
+// again rather than a copy: the loaded state, the home screen and its
+// dashboard all keep a catalogue's lists by type, and at hundreds of
+// thousands of items each copy is a hundred megabytes or more. Safe to call
+// from any thread; a null list gives an empty one.
+ItemList itemsOfType(const ItemList& items, const QString& type);
+// itemsOfType(items, "live").
+ItemList liveItemsOf(const ItemList& items);
 
 } // namespace vexo

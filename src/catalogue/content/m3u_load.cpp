@@ -234,7 +234,7 @@ QCoro::Task<void> ContentController::m3uSourceWork(LoadM3uPlaylist event, Source
         ItemList items = makeItemList(std::move(parsed.items));
         // The live list of a big catalogue is picked out in a worker too,
         // while the list is saved.
-        QFuture<ItemList> picking = QtConcurrent::run([items] { return liveItemsOf(*items); });
+        QFuture<ItemList> picking = QtConcurrent::run([items] { return liveItemsOf(items); });
         CategoryList categories = makeCategoryList(std::move(parsed.categories));
         co_await saveAndPublishM3u(
             event, load, std::move(items), std::move(picking), std::move(categories), false);

@@ -128,7 +128,7 @@ QCoro::Task<void> ContentController::storedLoad(LoadStoredPlaylist event, LoadTi
         if (stopped())
             co_return;
         setCatalogue(items, &active);
-        publish(ContentLoaded { items, liveItemsOf(*items), makeCategoryList(categoriesOfItems(*items)),
+        publish(ContentLoaded { items, liveItemsOf(items), makeCategoryList(categoriesOfItems(*items)),
             ContentTab::live, QStringLiteral("All"), QString(), active });
         co_return;
     }
@@ -208,7 +208,7 @@ QCoro::Task<void> ContentController::storedLoad(LoadStoredPlaylist event, LoadTi
         debugLog(QStringLiteral("[LOAD STORED] Showing %1 saved channels.").arg(list.size()));
         ItemList items = makeItemList(std::move(list));
         setCatalogue(items, &active);
-        publish(ContentLoaded { items, liveItemsOf(*items), makeCategoryList(categoriesOfItems(*items)),
+        publish(ContentLoaded { items, liveItemsOf(items), makeCategoryList(categoriesOfItems(*items)),
             ContentTab::live, QStringLiteral("All"), QString(), active });
     }
     if (live) {

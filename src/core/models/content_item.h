@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <initializer_list>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -37,6 +38,57 @@ struct ContentCategory {
 
 using ItemVector = std::vector<ContentItem>;
 using ItemList = std::shared_ptr<const ItemVector>;
+
+// Items that follow one another in a shared list, which the run keeps
+// alive: the items of one category are a run of their kind's list, not a
+// copy of it.
+class ItemRun {
+public:
+    ItemRun() = default;
+    // The count items of list from first on (within the list).
+    ItemRun(ItemList list, size_t first, size_t count)
+        : m_list(std::move(list))
+        , m_data(m_list->data() + first)
+        , m_size(count)
+    {
+    }
+    // The whole of a list of its own.
+    ItemRun(ItemVector items)
+        : ItemRun(std::make_shared<const ItemVector>(std::move(items)))
+    {
+    }
+    ItemRun(std::initializer_list<ContentItem> items)
+        : ItemRun(ItemVector(items))
+    {
+    }
+    explicit ItemRun(ItemList list)
+        : m_list(std::move(list))
+        , m_data(m_list ? m_list->data() : nullptr)
+        , m_size(m_list ? m_list->size() : 0)
+    {
+    }
+
+    const ContentItem* begin() const { return m_data; }
+    const ContentItem* end() const { return m_data + m_size; }
+    const ContentItem* data() const { return m_data; }
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    const ContentItem& operator[](size_t i) const { return m_data[i]; }
+    const ContentItem& front() const { return m_data[0]; }
+    // The run as a list of its own: the list itself where the run is all
+    // of it, else a copy of the run.
+    ItemList toList() const
+    {
+        if (m_list && m_size == m_list->size())
+            return m_list;
+        return std::make_shared<const ItemVector>(begin(), end());
+    }
+
+private:
+    ItemList m_list;
+    const ContentItem* m_data = nullptr;
+    size_t m_size = 0;
+};
 
 // ---- JSON form -------------------------------------------------------------
 // Keys, in this order: "id", "name", "stream_url", "logo_url", "category",

@@ -7,14 +7,9 @@
 
 namespace vexo {
 
-ItemList itemsOfKind(const ItemVector& items, const QString& kind)
+ItemList itemsOfKind(const ItemList& items, const QString& kind)
 {
-    ItemVector out;
-    for (const ContentItem& item : items) {
-        if (item.type == kind)
-            out.push_back(item);
-    }
-    return makeItemList(std::move(out));
+    return itemsOfType(items, kind);
 }
 
 int quickCount(const ItemVector& liveItems, const QStringList& words)
@@ -153,9 +148,9 @@ ItemList DashboardState::watchNowItems() const
 
 void DashboardState::build()
 {
-    m_live = itemsOfKind(*m_all, QStringLiteral("live"));
-    m_movies = itemsOfKind(*m_all, QStringLiteral("movie"));
-    m_series = itemsOfKind(*m_all, QStringLiteral("series"));
+    m_live = itemsOfKind(m_all, QStringLiteral("live"));
+    m_movies = itemsOfKind(m_all, QStringLiteral("movie"));
+    m_series = itemsOfKind(m_all, QStringLiteral("series"));
     // The counts are kept for one catalogue (the memo of its live list).
     if (m_countedFor != m_all.get()) {
         m_sports = quickCount(*m_live, sportsCountWords());

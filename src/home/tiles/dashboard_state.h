@@ -19,8 +19,9 @@
 
 namespace vexo {
 
-// The items of one kind ("live", "movie", "series"), in catalogue order.
-ItemList itemsOfKind(const ItemVector& items, const QString& kind);
+// The items of one kind ("live", "movie", "series"), in catalogue order
+// (the catalogue's shared list of that kind: see itemsOfType).
+ItemList itemsOfKind(const ItemList& items, const QString& kind);
 // The number of live items whose category's lower-cased name contains one
 // of the words; a category counts once, with all its items.
 int quickCount(const ItemVector& liveItems, const QStringList& words);

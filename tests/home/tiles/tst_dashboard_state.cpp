@@ -111,8 +111,9 @@ private slots:
         QTEST(d.kidsCount(), "kids");
         QFETCH(QString, liveCount);
         QCOMPARE(cardTitles(d).first(), QStringLiteral("sec.liveTv=") + liveCount);
-        QCOMPARE(
-            quickCount(*itemsOfKind(catalogue, QStringLiteral("live")), { QStringLiteral("soccer") }), 2);
+        QCOMPARE(quickCount(*itemsOfKind(makeItemList(catalogue), QStringLiteral("live")),
+                     { QStringLiteral("soccer") }),
+            2);
     }
 
     void hundredTwentyLive()
