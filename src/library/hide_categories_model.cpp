@@ -1,22 +1,20 @@
 #include "library/hide_categories_model.h"
 
+#include "catalogue/content/content_states.h"
+
 #include <algorithm>
 
 namespace vexo {
 
 HideCategoriesModel buildHideCategoriesModel(
-    const ItemVector& all, const QString& section, const InferredCountryCodes* inferred)
+    const ItemList& all, const QString& section, const InferredCountryCodes* inferred)
 {
     HideCategoriesModel model;
-    ItemVector items;
-    for (const ContentItem& item : all) {
-        if (item.type == section)
-            items.push_back(item);
-    }
-    model.itemCount = int(items.size());
-    if (items.empty())
+    const ItemList items = itemsOfType(all, section);
+    model.itemCount = int(items->size());
+    if (items->empty())
         return model;
-    model.itemsByCategory = groupItemsByCategory(std::make_shared<const ItemVector>(std::move(items)));
+    model.itemsByCategory = groupItemsByCategory(items);
     model.categoriesByGroup = groupCategoriesByCountry(model.itemsByCategory, inferred);
     model.sortedGroups = sortedCountryGroupKeys(model.categoriesByGroup);
     for (const auto& [name, list] : model.itemsByCategory) {

@@ -25,8 +25,9 @@ struct HideCategoriesModel {
 };
 
 // Items whose kind is exactly section ("series_episode" never counts for
-// "series"); inferred: the home screen's country guesses, or nullptr.
+// "series"); inferred: the home screen's country guesses, or nullptr. The
+// section's items are the catalogue's shared list of that kind.
 HideCategoriesModel buildHideCategoriesModel(
-    const ItemVector& all, const QString& section, const InferredCountryCodes* inferred);
+    const ItemList& all, const QString& section, const InferredCountryCodes* inferred);
 
 } // namespace vexo

@@ -121,7 +121,7 @@ void HideCategoriesPageState::refreshModel()
     // Only the first model of the page uses the home screen's guesses.
     const InferredCountryCodes* inferred = !m_inferenceUsed && m_inferred ? &*m_inferred : nullptr;
     m_inferenceUsed = true;
-    m_model = buildHideCategoriesModel(*loaded->allItems, m_section, inferred);
+    m_model = buildHideCategoriesModel(loaded->allItems, m_section, inferred);
 }
 
 std::vector<HideCategoriesPageState::Row> HideCategoriesPageState::buildRows() const

@@ -701,7 +701,7 @@ private slots:
     void hideModel()
     {
         const ItemList all = test::libraryCatalogue();
-        const HideCategoriesModel live = buildHideCategoriesModel(*all, QStringLiteral("live"), nullptr);
+        const HideCategoriesModel live = buildHideCategoriesModel(all, QStringLiteral("live"), nullptr);
         QCOMPARE(live.itemCount, 8);
         // Plain code-unit order: upper case before lower case, "Uncategorized"
         // for the empty name.
@@ -716,12 +716,12 @@ private slots:
         QCOMPARE(
             live.categoriesByGroup.value(QStringLiteral("UK")), QStringList({ "UK | News", "UK | Sports" }));
 
-        const HideCategoriesModel series = buildHideCategoriesModel(*all, QStringLiteral("series"), nullptr);
+        const HideCategoriesModel series = buildHideCategoriesModel(all, QStringLiteral("series"), nullptr);
         QCOMPARE(series.itemCount, 2);
         QCOMPARE(series.itemsIn(QStringLiteral("UK | Drama")), 1); // not its episode
         QVERIFY(!series.sortedCategories.contains(QStringLiteral("Episodes Only")));
 
-        QVERIFY(buildHideCategoriesModel(*all, QStringLiteral("radio"), nullptr).empty());
+        QVERIFY(buildHideCategoriesModel(all, QStringLiteral("radio"), nullptr).empty());
     }
 
     void hidePageSearchAndGroups()
