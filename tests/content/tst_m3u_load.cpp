@@ -378,6 +378,10 @@ private slots:
                 && !values->contentLoadBusy();
         };
         QTRY_VERIFY_WITH_TIMEOUT(savedListShown(), TestTimings::kWaitMs);
+        // The whole list's live channels are the ones shown first, not a copy.
+        const ContentLoaded& merged = std::get<ContentLoaded>(c->state());
+        QCOMPARE(merged.visibleItems->size(), size_t(2));
+        QCOMPARE(liveItemsOf(merged.allItems).get(), merged.visibleItems.get());
         QVERIFY(server->requestsTo("/list.m3u").size() >= 2); // the probe and the refresh
         QCOMPARE(std::get<ContentLoaded>(c->state()).playlist->id, id);
         QCOMPARE(values->contentNotice(), QStringLiteral("content.refreshFailedSaved"));

@@ -132,6 +132,15 @@ ItemList itemsOfType(const ItemList& items, const QString& type)
     return list;
 }
 
+void keepItemsOfType(const ItemList& items, const QString& type, const ItemList& list)
+{
+    if (!items || !list)
+        return;
+    const std::lock_guard lock(g_typeListsMutex);
+    if (!keptTypeList(items, type))
+        g_typeLists.push_back({ items, type, list });
+}
+
 ItemList liveItemsOf(const ItemList& items)
 {
     return itemsOfType(items, QStringLiteral("live"));

@@ -72,5 +72,8 @@ CategoryList makeCategoryList(CategoryVector categories);
 ItemList itemsOfType(const ItemList& items, const QString& type);
 // itemsOfType(items, "live").
 ItemList liveItemsOf(const ItemList& items);
+// Takes list, which holds exactly the items of items whose type is type, in
+// order, as that list: itemsOfType hands it out while both are held.
+void keepItemsOfType(const ItemList& items, const QString& type, const ItemList& list);
 
 } // namespace vexo

@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <algorithm>
 #include <qcoro/qcorofuture.h>
 
 namespace vexo {
@@ -204,11 +205,13 @@ QCoro::Task<void> ContentController::storedLoad(LoadStoredPlaylist event, LoadTi
     if (stopped())
         co_return;
     bool shownEmpty = list.empty();
+    ItemList shownLive;
     if (!shownEmpty) {
         debugLog(QStringLiteral("[LOAD STORED] Showing %1 saved channels.").arg(list.size()));
         ItemList items = makeItemList(std::move(list));
         setCatalogue(items, &active);
-        publish(ContentLoaded { items, liveItemsOf(items), makeCategoryList(categoriesOfItems(*items)),
+        shownLive = liveItemsOf(items);
+        publish(ContentLoaded { items, shownLive, makeCategoryList(categoriesOfItems(*items)),
             ContentTab::live, QStringLiteral("All"), QString(), active });
     }
     if (live) {
@@ -216,11 +219,17 @@ QCoro::Task<void> ContentController::storedLoad(LoadStoredPlaylist event, LoadTi
         if (stopped())
             co_return;
         if (!rest.empty()) {
+            // The whole catalogue is the live part followed by the rest: where
+            // the rest holds no live item, its live items are those shown.
+            const bool restHasLive = std::any_of(
+                rest.begin(), rest.end(), [](const ContentItem& it) { return it.type == u"live"; });
             ItemVector merged = std::move(*live);
             reserveItems(merged, merged.size() + rest.size());
             merged.insert(
                 merged.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
             ItemList items = makeItemList(std::move(merged));
+            if (!restHasLive)
+                keepItemsOfType(items, QStringLiteral("live"), shownLive);
             setCatalogue(items, nullptr);
             if (const ContentLoaded* shown = std::get_if<ContentLoaded>(&m_state))
                 publish(shown->copyWith(items, std::nullopt, makeCategoryList(categoriesOfItems(*items))));
