@@ -175,6 +175,25 @@ void BM_grouping(benchmark::State& state)
 }
 BENCHMARK(BM_grouping)->Arg(100000)->Arg(600000)->Unit(benchmark::kMillisecond)->Complexity();
 
+// The items by category alone, over a shared list in catalogue order (each
+// category's items together, 240 categories: the form a loaded list has).
+void BM_groupItemsOfACatalogue(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    auto items = makeItems(n, 1);
+    const std::vector<QString> cats = makeNames(240);
+    for (int i = 0; i < n; ++i)
+        items[size_t(i)].category = cats[size_t(i) * cats.size() / size_t(n)];
+    const ItemList list = std::make_shared<const ItemVector>(std::move(items));
+    for (auto _ : state) {
+        const ItemsByCategory byCat = groupItemsByCategory(list);
+        benchmark::DoNotOptimize(byCat.size());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_groupItemsOfACatalogue)->Arg(100000)->Arg(600000)->Unit(benchmark::kMillisecond)->Complexity();
+
 // The country grouping alone, over categories grouped beforehand.
 void BM_groupCategoriesByCountry(benchmark::State& state)
 {

@@ -126,8 +126,16 @@ ItemsByCategory groupItemsOf(std::span<const ContentItem> items, const ItemList&
     std::vector<size_t> slot(items.size());
     std::vector<size_t> counts, firsts;
     bool runs = true;
+    const QString* previous = nullptr;
     for (size_t i = 0; i < items.size(); ++i) {
         const QString& key = items[i].category.isEmpty() ? kUncategorized : items[i].category;
+        // (Most items are in the category of the item before them.)
+        if (previous && key == *previous) {
+            slot[i] = slot[i - 1];
+            ++counts[slot[i]];
+            continue;
+        }
+        previous = &key;
         auto it = index.constFind(key);
         if (it == index.constEnd()) {
             it = index.insert(key, out.size());

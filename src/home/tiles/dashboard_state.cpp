@@ -14,9 +14,16 @@ ItemList itemsOfKind(const ItemList& items, const QString& kind)
 
 int quickCount(const ItemVector& liveItems, const QStringList& words)
 {
+    // The items of a category mostly follow one another: counted by runs.
     QHash<QString, int> perCategory;
-    for (const ContentItem& item : liveItems)
-        ++perCategory[item.category];
+    for (size_t i = 0; i < liveItems.size();) {
+        const QString& category = liveItems[i].category;
+        size_t end = i + 1;
+        while (end < liveItems.size() && liveItems[end].category == category)
+            ++end;
+        perCategory[category] += int(end - i);
+        i = end;
+    }
     int total = 0;
     for (auto it = perCategory.cbegin(); it != perCategory.cend(); ++it) {
         const QString lower = it.key().toLower();
