@@ -575,9 +575,9 @@ protected:
     QCoro::Task<void> m3uSourceWork(LoadM3uPlaylist e, SourceLoad& load) override
     {
         ItemList all = searchCatalogue();
-        ItemList live = liveItemsOf(all);
         CategoryList cats = makeCategoryList(categoriesOfItems(*all));
-        co_await saveAndPublishM3u(e, load, all, QtFuture::makeReadyFuture(std::move(live)), cats, false);
+        co_await saveAndPublishM3u(
+            e, load, all, QtFuture::makeReadyFuture(prepareCatalogueViews(all)), nullptr, cats, false);
     }
 };
 

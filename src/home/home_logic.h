@@ -90,8 +90,6 @@ StartScreen parseStartScreen(const QString& value);
 
 // ---- browsing sections ---------------------------------------------------------
 
-using CategoryMap = std::shared_ptr<const ItemsByCategory>;
-
 // The 26 words of each keyword section, lower case, in match order.
 const QStringList& sportsKeywords();
 const QStringList& kidsKeywords();

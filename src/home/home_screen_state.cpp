@@ -873,10 +873,8 @@ ItemList HomeScreenState::itemsOfKind(const QString& kind)
 
 CategoryMap HomeScreenState::byCategory(const QString& kind)
 {
-    return memoized<CategoryMap>(QStringLiteral("byCat.") + kind, [this, &kind]() -> CategoryMap {
-        const ItemList items = itemsOfKind(kind);
-        return std::make_shared<const ItemsByCategory>(groupItemsByCategory(items));
-    });
+    return memoized<CategoryMap>(QStringLiteral("byCat.") + kind,
+        [this, &kind]() -> CategoryMap { return itemsByCategoryOf(itemsOfKind(kind)); });
 }
 
 const CountryGroups* HomeScreenState::countryGroups(

@@ -106,9 +106,9 @@ protected:
             co_return;
         }
         ItemList all = makeItemList(g->items);
-        ItemList live = liveItemsOf(all);
         CategoryList cats = makeCategoryList(categoriesOfItems(*all));
-        co_await saveAndPublishM3u(e, load, all, QtFuture::makeReadyFuture(live), cats, false);
+        co_await saveAndPublishM3u(
+            e, load, all, QtFuture::makeReadyFuture(prepareCatalogueViews(all)), nullptr, cats, false);
     }
     QCoro::Task<void> storedLoad(LoadStoredPlaylist e, LoadTicket ticket) override
     {
@@ -223,6 +223,25 @@ private slots:
         const ItemList onlyLive = makeItemList({ item("1", "A"), item("2", "B") });
         QCOMPARE(liveItemsOf(onlyLive).get(), onlyLive.get());
         QVERIFY(liveItemsOf(nullptr)->empty());
+
+        // Groupings by category are shared the same way.
+        const ItemList movieList = itemsOfType(all, QStringLiteral("movie"));
+        CategoryMap grouping = itemsByCategoryOf(again);
+        QCOMPARE(grouping->size(), size_t(1));
+        QCOMPARE(grouping->at(0).second.size(), size_t(2));
+        QCOMPARE(itemsByCategoryOf(again).get(), grouping.get());
+        QVERIFY(itemsByCategoryOf(movieList).get() != grouping.get());
+        const std::weak_ptr<const ItemsByCategory> droppedGrouping = grouping;
+        grouping.reset();
+        QVERIFY(droppedGrouping.expired());
+        QCOMPARE(itemsByCategoryOf(again)->size(), size_t(1));
+        QVERIFY(itemsByCategoryOf(nullptr)->empty());
+        // The views of a catalogue are the shared lists and groupings.
+        const CatalogueViews views = prepareCatalogueViews(all);
+        QCOMPARE(views.live.get(), liveItemsOf(all).get());
+        QCOMPARE(views.movies.get(), movieList.get());
+        QCOMPARE(views.series->size(), size_t(1));
+        QCOMPARE(itemsByCategoryOf(views.series).get(), views.seriesByCategory.get());
     }
 
     void eventsAreDeliveredOnTheNextTurn()

@@ -108,6 +108,7 @@ private:
     std::unique_ptr<ContentController> c;
     std::unique_ptr<FakeHttpServer> server;
     QStringList states;
+    QList<bool> viewsHeldAtPublish; // one per published catalogue: viewsAreHeld then
 
     void make(ContentTimings t)
     {
@@ -125,6 +126,7 @@ private:
     {
         c.reset();
         states.clear();
+        viewsHeldAtPublish.clear();
         values = std::make_unique<ContentObservables>(nullptr);
         ContentController::Options o;
         o.storage = storage.get();
@@ -132,7 +134,24 @@ private:
         o.timings = t;
         o.stageHook = [](const QString&) {};
         c = std::make_unique<ContentController>(o);
-        connect(c.get(), &ContentController::stateChanged, this, [this] { states << stateText(c->state()); });
+        connect(c.get(), &ContentController::stateChanged, this, [this] {
+            states << stateText(c->state());
+            if (const auto* loaded = std::get_if<ContentLoaded>(&c->state()))
+                viewsHeldAtPublish << viewsAreHeld(*loaded);
+        });
+    }
+    // Whether the lists by kind and by category of a published catalogue
+    // are held already (made ahead in a worker), not made by this call.
+    static bool viewsAreHeld(const ContentLoaded& loaded)
+    {
+        for (const char* type : { "live", "movie", "series" }) {
+            const ItemList list = itemsOfType(loaded.allItems, QString::fromLatin1(type));
+            if (list.use_count() < 2)
+                return false;
+            if (!list->empty() && itemsByCategoryOf(list).use_count() < 2)
+                return false;
+        }
+        return true;
     }
     static ContentTimings longTimings()
     {
@@ -188,6 +207,8 @@ private slots:
         QCOMPARE((*l.allItems)[2].type, QStringLiteral("movie"));
         QCOMPARE(l.playlist->name, QStringLiteral("My List"));
         QCOMPARE(l.playlist->type, QStringLiteral("m3u"));
+        QCOMPARE(viewsHeldAtPublish, QList<bool> { true });
+        QVERIFY(viewsAreHeld(l)); // and kept with the catalogue
 
         // The request as the host saw it.
         const RecordedRequest r = server->requestsTo("/list.m3u").value(0);
@@ -382,6 +403,9 @@ private slots:
         const ContentLoaded& merged = std::get<ContentLoaded>(c->state());
         QCOMPARE(merged.visibleItems->size(), size_t(2));
         QCOMPARE(liveItemsOf(merged.allItems).get(), merged.visibleItems.get());
+        // The live part and the whole list each came with their views.
+        QCOMPARE(viewsHeldAtPublish, QList<bool>({ true, true }));
+        QVERIFY(viewsAreHeld(merged));
         QVERIFY(server->requestsTo("/list.m3u").size() >= 2); // the probe and the refresh
         QCOMPARE(std::get<ContentLoaded>(c->state()).playlist->id, id);
         QCOMPARE(values->contentNotice(), QStringLiteral("content.refreshFailedSaved"));

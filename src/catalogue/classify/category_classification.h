@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <span>
 #include <utility>
@@ -22,6 +23,8 @@ inline const QString kUncategorized = QStringLiteral("Uncategorized");
 // Category name -> its items, categories in the order of their first items.
 // The items of a category are a run of one shared list.
 using ItemsByCategory = std::vector<std::pair<QString, ItemRun>>;
+// A grouping that several screens share.
+using CategoryMap = std::shared_ptr<const ItemsByCategory>;
 // Category name -> code found by the background vote (none: no country).
 using InferredCountryCodes = QHash<QString, CountryCode>;
 // Group key -> sorted category names.

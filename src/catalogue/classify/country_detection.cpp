@@ -1476,6 +1476,13 @@ CountryCode scriptCountryCode(QStringView name)
     return codeOfScripts(seen);
 }
 
+void prepareNameRules()
+{
+    // (A short name goes through the one-pass scan, whose automaton is made
+    // then.)
+    (void)countryCodeOf(u"News");
+}
+
 CountryCode countryCodeOf(QStringView name)
 {
     const Tables& t = tables();

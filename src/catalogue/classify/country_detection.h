@@ -43,6 +43,10 @@ int tokenIndexKeyCount();
 // Number of keyword entries in the keyword index.
 int keywordIndexSize();
 
+// Makes the tables the name rules read (they are made once, on first use;
+// this makes them ahead, in a worker, so that the first screens do not).
+void prepareNameRules();
+
 CountryCode countryCodeOf(QStringView name);
 inline CountryCode countryCodeOf(const QString& name)
 {

@@ -151,9 +151,10 @@ void ContentController::publishFor(const LoadTicket& ticket, ContentState state)
     publish(std::move(state));
 }
 
-void ContentController::setCatalogue(ItemList items, const PlaylistEntry* playlist)
+void ContentController::setCatalogue(ItemList items, const PlaylistEntry* playlist, CatalogueViews views)
 {
     m_items = items ? std::move(items) : std::make_shared<const ItemVector>();
+    m_views = std::move(views);
     if (playlist)
         m_currentPlaylist = *playlist;
     // The index of the new catalogue is built ahead, so that the first query

@@ -161,8 +161,10 @@ protected:
     // Save and publish, shared by the download and the panel path. False when
     // the load became stale on the way. The visible list may still be picked
     // out in a worker while the save runs.
+    // views: the catalogue's views, made in a worker while the list is
+    // saved; visible: the live items to show (null: those of the views).
     QCoro::Task<bool> saveAndPublishM3u(const LoadM3uPlaylist& event, SourceLoad& load, ItemList items,
-        QFuture<ItemList> visible, CategoryList categories, bool viaPanel);
+        QFuture<CatalogueViews> views, ItemList visible, CategoryList categories, bool viaPanel);
     QCoro::Task<bool> loadM3uThroughPanel(
         const LoadM3uPlaylist& event, SourceLoad& load, XtreamCredentials credentials);
 
@@ -180,7 +182,9 @@ private:
     QCoro::Task<void> runSourceLoad(SourceLoad load, std::function<QCoro::Task<void>(SourceLoad&)> work);
     QCoro::Task<void> runWrappedSourceLoad(
         SourceLoad load, std::function<QCoro::Task<void>(SourceLoad&)> work);
-    void setCatalogue(ItemList items, const PlaylistEntry* playlist);
+    // views: those made ahead for items (see CatalogueViews), held while
+    // items is the catalogue.
+    void setCatalogue(ItemList items, const PlaylistEntry* playlist, CatalogueViews views = {});
     void stopWatchdog();
     void watchdogTick(quint64 generation, const CancelTokenPtr& token);
 
@@ -196,6 +200,7 @@ private:
     bool m_closed = false;
 
     ItemList m_items;
+    CatalogueViews m_views;
     std::optional<PlaylistEntry> m_currentPlaylist;
     quint64 m_loadGeneration = 0;
     CancelTokenPtr m_cancelToken;

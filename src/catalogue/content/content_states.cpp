@@ -146,6 +146,66 @@ ItemList liveItemsOf(const ItemList& items)
     return itemsOfType(items, QStringLiteral("live"));
 }
 
+namespace {
+
+// The groupings handed out, by the list they were made from (weak
+// references, as the lists by type).
+struct GroupingMemo {
+    std::weak_ptr<const ItemVector> from;
+    std::weak_ptr<const ItemsByCategory> grouping;
+};
+
+std::mutex g_groupingsMutex;
+std::vector<GroupingMemo> g_groupings;
+
+// (Under g_groupingsMutex.)
+CategoryMap keptGrouping(const ItemList& list)
+{
+    CategoryMap found;
+    std::erase_if(g_groupings, [&](const GroupingMemo& m) {
+        CategoryMap grouping = m.grouping.lock();
+        if (!grouping || m.from.expired())
+            return true;
+        if (!found && sameList(m.from, list))
+            found = std::move(grouping);
+        return false;
+    });
+    return found;
+}
+
+} // namespace
+
+CategoryMap itemsByCategoryOf(const ItemList& list)
+{
+    if (!list || list->empty())
+        return std::make_shared<const ItemsByCategory>();
+    {
+        const std::lock_guard lock(g_groupingsMutex);
+        if (CategoryMap kept = keptGrouping(list))
+            return kept;
+    }
+    auto grouping = std::make_shared<const ItemsByCategory>(groupItemsByCategory(list));
+    const std::lock_guard lock(g_groupingsMutex);
+    if (CategoryMap kept = keptGrouping(list))
+        return kept;
+    g_groupings.push_back({ list, grouping });
+    return grouping;
+}
+
+CatalogueViews prepareCatalogueViews(const ItemList& items)
+{
+    CatalogueViews v;
+    v.live = itemsOfType(items, QStringLiteral("live"));
+    v.movies = itemsOfType(items, QStringLiteral("movie"));
+    v.series = itemsOfType(items, QStringLiteral("series"));
+    v.liveByCategory = itemsByCategoryOf(v.live);
+    v.moviesByCategory = itemsByCategoryOf(v.movies);
+    v.seriesByCategory = itemsByCategoryOf(v.series);
+    // The screens name the categories' countries first thing.
+    prepareNameRules();
+    return v;
+}
+
 bool isLoadEvent(const ContentEvent& e)
 {
     return std::holds_alternative<LoadM3uPlaylist>(e) || std::holds_alternative<LoadXtreamPlaylist>(e)

@@ -2,6 +2,7 @@
 // The immutable states that ContentController publishes. States compare by
 // value, but the big lists compare by identity (the shared pointer), so that
 // comparing two ContentLoaded states never walks 100k items.
+#include "catalogue/classify/category_classification.h"
 #include "core/models/content_item.h"
 #include "core/models/playlist_entry.h"
 
@@ -75,5 +76,21 @@ ItemList liveItemsOf(const ItemList& items);
 // Takes list, which holds exactly the items of items whose type is type, in
 // order, as that list: itemsOfType hands it out while both are held.
 void keepItemsOfType(const ItemList& items, const QString& type, const ItemList& list);
+// groupItemsByCategory(list), shared the same way: while a grouping of the
+// same list is still held anywhere, that grouping is handed out again. Safe
+// to call from any thread; a null list gives an empty grouping.
+CategoryMap itemsByCategoryOf(const ItemList& list);
+
+// What the screens of a catalogue read first: the items of each kind and
+// each kind's items by category. A load makes them in a worker (while the
+// list is saved) and the controller holds them with the catalogue, so that
+// the first screens find them made instead of making them on the UI thread.
+struct CatalogueViews {
+    ItemList live, movies, series;
+    CategoryMap liveByCategory, moviesByCategory, seriesByCategory;
+};
+// Makes them (itemsOfType and itemsByCategoryOf of each kind), and the
+// tables of the name rules (prepareNameRules), which those screens read next.
+CatalogueViews prepareCatalogueViews(const ItemList& items);
 
 } // namespace vexo

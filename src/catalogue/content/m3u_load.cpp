@@ -232,12 +232,12 @@ QCoro::Task<void> ContentController::m3uSourceWork(LoadM3uPlaylist event, Source
         logLine(QStringLiteral("Categories: %1").arg(parsed.categories.size()));
 
         ItemList items = makeItemList(std::move(parsed.items));
-        // The live list of a big catalogue is picked out in a worker too,
-        // while the list is saved.
-        QFuture<ItemList> picking = QtConcurrent::run([items] { return liveItemsOf(items); });
+        // The lists by kind and by category of a big catalogue are made in
+        // a worker too, while the list is saved.
+        QFuture<CatalogueViews> views = QtConcurrent::run([items] { return prepareCatalogueViews(items); });
         CategoryList categories = makeCategoryList(std::move(parsed.categories));
         co_await saveAndPublishM3u(
-            event, load, std::move(items), std::move(picking), std::move(categories), false);
+            event, load, std::move(items), std::move(views), nullptr, std::move(categories), false);
     } catch (const std::exception& ex) {
         if (stopped())
             co_return;
@@ -247,7 +247,7 @@ QCoro::Task<void> ContentController::m3uSourceWork(LoadM3uPlaylist event, Source
 }
 
 QCoro::Task<bool> ContentController::saveAndPublishM3u(const LoadM3uPlaylist& event, SourceLoad& load,
-    ItemList items, QFuture<ItemList> picking, CategoryList categories, bool viaPanel)
+    ItemList items, QFuture<CatalogueViews> views, ItemList visible, CategoryList categories, bool viaPanel)
 {
     QPointer<ContentController> self(this);
     const LoadTicket ticket = load.ticket;
@@ -284,12 +284,14 @@ QCoro::Task<bool> ContentController::saveAndPublishM3u(const LoadM3uPlaylist& ev
 
     if (stopped())
         co_return false;
-    ItemList visible = co_await picking;
+    CatalogueViews made = co_await views;
     if (stopped())
         co_return false;
+    if (!visible)
+        visible = made.live;
     // The catalogue and its entry become the controller's only together with
     // the published state, so a load that turns stale on the way leaves them.
-    setCatalogue(items, &entry);
+    setCatalogue(items, &entry, std::move(made));
     const qsizetype liveCount = visible ? qsizetype(visible->size()) : 0;
     publish(ContentLoaded { std::move(items), std::move(visible), std::move(categories), ContentTab::live,
         QStringLiteral("All"), QString(), entry });
@@ -318,8 +320,9 @@ QCoro::Task<bool> ContentController::loadM3uThroughPanel(
     ItemList all = makeItemList(std::move(snapshot->allItems));
     ItemList live = makeItemList(std::move(snapshot->liveItems));
     CategoryList categories = makeCategoryList(std::move(snapshot->liveCategories));
+    QFuture<CatalogueViews> views = QtConcurrent::run([all] { return prepareCatalogueViews(all); });
     const bool published = co_await saveAndPublishM3u(
-        event, load, std::move(all), QtFuture::makeReadyFuture(std::move(live)), std::move(categories), true);
+        event, load, all, std::move(views), std::move(live), std::move(categories), true);
     co_return published;
 }
 

@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <qcoro/qcorofuture.h>
 
@@ -197,42 +198,75 @@ QCoro::Task<void> ContentController::storedLoad(LoadStoredPlaylist event, LoadTi
         co_return;
     if (live && live->empty())
         live.reset();
-    ItemVector list;
+    // The live part, kept for the merge with the rest below.
+    std::shared_ptr<ItemVector> livePart;
     if (live)
-        list = *live;
-    else if (owned)
+        livePart = std::make_shared<ItemVector>(std::move(*live));
+    ItemVector list;
+    if (!livePart && owned)
         list = co_await readChannelCache();
     if (stopped())
         co_return;
-    bool shownEmpty = list.empty();
+    // The shared lists of a catalogue, its categories and its views are
+    // made in a worker: at hundreds of thousands of items each takes a
+    // while.
+    struct Shown {
+        ItemList items;
+        CategoryList categories;
+        CatalogueViews views;
+    };
+    const auto show = [](ItemList items) {
+        Shown s;
+        s.categories = makeCategoryList(categoriesOfItems(*items));
+        s.views = prepareCatalogueViews(items);
+        s.items = std::move(items);
+        return s;
+    };
+    bool shownEmpty = !livePart && list.empty();
     ItemList shownLive;
     if (!shownEmpty) {
-        debugLog(QStringLiteral("[LOAD STORED] Showing %1 saved channels.").arg(list.size()));
-        ItemList items = makeItemList(std::move(list));
-        setCatalogue(items, &active);
-        shownLive = liveItemsOf(items);
-        publish(ContentLoaded { items, shownLive, makeCategoryList(categoriesOfItems(*items)),
-            ContentTab::live, QStringLiteral("All"), QString(), active });
+        debugLog(QStringLiteral("[LOAD STORED] Showing %1 saved channels.")
+                     .arg(livePart ? livePart->size() : list.size()));
+        // (A future of its own: not a temporary of the co_await.)
+        QFuture<Shown> making = QtConcurrent::run([livePart, list = std::move(list), show]() mutable {
+            // (The live part is copied: the merge takes it over.)
+            return show(makeItemList(livePart ? *livePart : std::move(list)));
+        });
+        Shown shown = co_await making;
+        if (stopped())
+            co_return;
+        shownLive = shown.views.live;
+        setCatalogue(shown.items, &active, std::move(shown.views));
+        publish(ContentLoaded { shown.items, shownLive, std::move(shown.categories), ContentTab::live,
+            QStringLiteral("All"), QString(), active });
     }
-    if (live) {
+    if (livePart) {
         ItemVector rest = co_await readRestChannelCache();
         if (stopped())
             co_return;
         if (!rest.empty()) {
-            // The whole catalogue is the live part followed by the rest: where
-            // the rest holds no live item, its live items are those shown.
-            const bool restHasLive = std::any_of(
-                rest.begin(), rest.end(), [](const ContentItem& it) { return it.type == u"live"; });
-            ItemVector merged = std::move(*live);
-            reserveItems(merged, merged.size() + rest.size());
-            merged.insert(
-                merged.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
-            ItemList items = makeItemList(std::move(merged));
-            if (!restHasLive)
-                keepItemsOfType(items, QStringLiteral("live"), shownLive);
-            setCatalogue(items, nullptr);
+            QFuture<Shown> merging
+                = QtConcurrent::run([livePart, rest = std::move(rest), shownLive, show]() mutable {
+                      // The whole catalogue is the live part followed by
+                      // the rest: where the rest holds no live item, its
+                      // live items are those shown.
+                      const bool restHasLive = std::any_of(
+                          rest.begin(), rest.end(), [](const ContentItem& it) { return it.type == u"live"; });
+                      ItemVector all = std::move(*livePart);
+                      reserveItems(all, all.size() + rest.size());
+                      all.insert(all.end(), std::make_move_iterator(rest.begin()),
+                          std::make_move_iterator(rest.end()));
+                      ItemList items = makeItemList(std::move(all));
+                      if (!restHasLive)
+                          keepItemsOfType(items, QStringLiteral("live"), shownLive);
+                      return show(std::move(items));
+                  });
+            Shown merged = co_await merging;
+            if (stopped())
+                co_return;
+            setCatalogue(merged.items, nullptr, std::move(merged.views));
             if (const ContentLoaded* shown = std::get_if<ContentLoaded>(&m_state))
-                publish(shown->copyWith(items, std::nullopt, makeCategoryList(categoriesOfItems(*items))));
+                publish(shown->copyWith(merged.items, std::nullopt, std::move(merged.categories)));
             shownEmpty = false;
         }
     }

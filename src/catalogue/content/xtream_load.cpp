@@ -9,6 +9,7 @@
 #include "core/storage/storage_service.h"
 
 #include <QDateTime>
+#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
 namespace vexo {
@@ -129,6 +130,8 @@ QCoro::Task<void> ContentController::xtreamSourceWork(LoadXtreamPlaylist event, 
         ItemList all = makeItemList(std::move(snapshot.allItems));
         ItemList live = makeItemList(std::move(snapshot.liveItems));
         CategoryList categories = makeCategoryList(std::move(snapshot.liveCategories));
+        // Made in a worker while the list is saved.
+        QFuture<CatalogueViews> views = QtConcurrent::run([all] { return prepareCatalogueViews(all); });
 
         const std::optional<PlaylistEntry> stored
             = findStoredBySource(m_storage->playlists(), load.provisional);
@@ -159,7 +162,10 @@ QCoro::Task<void> ContentController::xtreamSourceWork(LoadXtreamPlaylist event, 
         }
         if (stopped())
             co_return;
-        setCatalogue(all, &entry);
+        CatalogueViews made = co_await views;
+        if (stopped())
+            co_return;
+        setCatalogue(all, &entry, std::move(made));
         publish(ContentLoaded { std::move(all), std::move(live), std::move(categories), ContentTab::live,
             QStringLiteral("All"), QString(), entry });
         debugLog(QStringLiteral("emitted ContentLoaded"));

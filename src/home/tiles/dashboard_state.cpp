@@ -3,8 +3,6 @@
 #include "catalogue/content/content_controller.h"
 #include "core/storage/storage_service.h"
 
-#include <QHash>
-
 namespace vexo {
 
 ItemList itemsOfKind(const ItemList& items, const QString& kind)
@@ -12,24 +10,14 @@ ItemList itemsOfKind(const ItemList& items, const QString& kind)
     return itemsOfType(items, kind);
 }
 
-int quickCount(const ItemVector& liveItems, const QStringList& words)
+int quickCount(const ItemsByCategory& liveByCategory, const QStringList& words)
 {
-    // The items of a category mostly follow one another: counted by runs.
-    QHash<QString, int> perCategory;
-    for (size_t i = 0; i < liveItems.size();) {
-        const QString& category = liveItems[i].category;
-        size_t end = i + 1;
-        while (end < liveItems.size() && liveItems[end].category == category)
-            ++end;
-        perCategory[category] += int(end - i);
-        i = end;
-    }
     int total = 0;
-    for (auto it = perCategory.cbegin(); it != perCategory.cend(); ++it) {
-        const QString lower = it.key().toLower();
+    for (const auto& [category, items] : liveByCategory) {
+        const QString lower = category.toLower();
         for (const QString& w : words) {
             if (lower.contains(w)) {
-                total += it.value();
+                total += int(items.size());
                 break;
             }
         }
@@ -160,8 +148,9 @@ void DashboardState::build()
     m_series = itemsOfKind(m_all, QStringLiteral("series"));
     // The counts are kept for one catalogue (the memo of its live list).
     if (m_countedFor != m_all.get()) {
-        m_sports = quickCount(*m_live, sportsCountWords());
-        m_kids = quickCount(*m_live, kidsCountWords());
+        const CategoryMap liveByCategory = itemsByCategoryOf(m_live);
+        m_sports = quickCount(*liveByCategory, sportsCountWords());
+        m_kids = quickCount(*liveByCategory, kidsCountWords());
         m_countedFor = m_all.get();
     }
     m_watchNowShown = firstOf(watchNowItems(), kWatchNowMaxTiles);

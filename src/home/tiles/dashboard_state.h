@@ -22,9 +22,9 @@ namespace vexo {
 // The items of one kind ("live", "movie", "series"), in catalogue order
 // (the catalogue's shared list of that kind: see itemsOfType).
 ItemList itemsOfKind(const ItemList& items, const QString& kind);
-// The number of live items whose category's lower-cased name contains one
-// of the words; a category counts once, with all its items.
-int quickCount(const ItemVector& liveItems, const QStringList& words);
+// The number of live items in the categories whose lower-cased name
+// contains one of the words (a category counts once, with all its items).
+int quickCount(const ItemsByCategory& liveByCategory, const QStringList& words);
 const QStringList& sportsCountWords(); // "sport", "sports", "football", "fussball"
 const QStringList& kidsCountWords(); // "kids", "children", "cartoon"
 

@@ -111,7 +111,7 @@ private slots:
         QTEST(d.kidsCount(), "kids");
         QFETCH(QString, liveCount);
         QCOMPARE(cardTitles(d).first(), QStringLiteral("sec.liveTv=") + liveCount);
-        QCOMPARE(quickCount(*itemsOfKind(makeItemList(catalogue), QStringLiteral("live")),
+        QCOMPARE(quickCount(*itemsByCategoryOf(itemsOfKind(makeItemList(catalogue), QStringLiteral("live"))),
                      { QStringLiteral("soccer") }),
             2);
     }
