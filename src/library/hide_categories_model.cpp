@@ -14,7 +14,8 @@ HideCategoriesModel buildHideCategoriesModel(
     model.itemCount = int(items->size());
     if (items->empty())
         return model;
-    model.itemsByCategory = groupItemsByCategory(items);
+    // (The shared grouping of the section: its runs, not the items, are copied.)
+    model.itemsByCategory = *itemsByCategoryOf(items);
     model.categoriesByGroup = groupCategoriesByCountry(model.itemsByCategory, inferred);
     model.sortedGroups = sortedCountryGroupKeys(model.categoriesByGroup);
     for (const auto& [name, list] : model.itemsByCategory) {

@@ -4,6 +4,7 @@
 #include "catalogue/content/content_observables.h"
 #include "catalogue/content/m3u_parser.h"
 #include "core/storage/storage_service.h"
+#include "support/catalogue_views.h"
 #include "support/corpus.h"
 #include "support/fake_http_server.h"
 #include "support/log_capture.h"
@@ -108,7 +109,7 @@ private:
     std::unique_ptr<ContentController> c;
     std::unique_ptr<FakeHttpServer> server;
     QStringList states;
-    QList<bool> viewsHeldAtPublish; // one per published catalogue: viewsAreHeld then
+    QList<bool> viewsHeldAtPublish; // one per published catalogue: catalogueViewsAreHeld then
 
     void make(ContentTimings t)
     {
@@ -137,21 +138,8 @@ private:
         connect(c.get(), &ContentController::stateChanged, this, [this] {
             states << stateText(c->state());
             if (const auto* loaded = std::get_if<ContentLoaded>(&c->state()))
-                viewsHeldAtPublish << viewsAreHeld(*loaded);
+                viewsHeldAtPublish << test::catalogueViewsAreHeld(*loaded);
         });
-    }
-    // Whether the lists by kind and by category of a published catalogue
-    // are held already (made ahead in a worker), not made by this call.
-    static bool viewsAreHeld(const ContentLoaded& loaded)
-    {
-        for (const char* type : { "live", "movie", "series" }) {
-            const ItemList list = itemsOfType(loaded.allItems, QString::fromLatin1(type));
-            if (list.use_count() < 2)
-                return false;
-            if (!list->empty() && itemsByCategoryOf(list).use_count() < 2)
-                return false;
-        }
-        return true;
     }
     static ContentTimings longTimings()
     {
@@ -208,7 +196,7 @@ private slots:
         QCOMPARE(l.playlist->name, QStringLiteral("My List"));
         QCOMPARE(l.playlist->type, QStringLiteral("m3u"));
         QCOMPARE(viewsHeldAtPublish, QList<bool> { true });
-        QVERIFY(viewsAreHeld(l)); // and kept with the catalogue
+        QVERIFY(test::catalogueViewsAreHeld(l)); // and kept with the catalogue
 
         // The request as the host saw it.
         const RecordedRequest r = server->requestsTo("/list.m3u").value(0);
@@ -405,7 +393,7 @@ private slots:
         QCOMPARE(liveItemsOf(merged.allItems).get(), merged.visibleItems.get());
         // The live part and the whole list each came with their views.
         QCOMPARE(viewsHeldAtPublish, QList<bool>({ true, true }));
-        QVERIFY(viewsAreHeld(merged));
+        QVERIFY(test::catalogueViewsAreHeld(merged));
         QVERIFY(server->requestsTo("/list.m3u").size() >= 2); // the probe and the refresh
         QCOMPARE(std::get<ContentLoaded>(c->state()).playlist->id, id);
         QCOMPARE(values->contentNotice(), QStringLiteral("content.refreshFailedSaved"));

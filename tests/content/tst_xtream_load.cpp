@@ -4,6 +4,7 @@
 #include "catalogue/content/content_controller.h"
 #include "catalogue/content/content_observables.h"
 #include "core/storage/storage_service.h"
+#include "support/catalogue_views.h"
 #include "support/fake_http_server.h"
 #include "support/fake_panel.h"
 #include "support/log_capture.h"
@@ -151,6 +152,7 @@ private slots:
         QCOMPARE(l.categories->size(), size_t(6));
         QCOMPARE(l.playlist->id, QStringLiteral("41"));
         QCOMPARE(l.playlist->type, QStringLiteral("xtream"));
+        QVERIFY(test::catalogueViewsAreHeld(l));
         QCOMPARE(panel->actions().first(), QString()); // the account first
         QVERIFY(storage->readStoredXtreamAccount());
         QTRY_VERIFY(storage->cacheOwnedBy(QStringLiteral("41")));
