@@ -508,6 +508,26 @@ void BM_SearchIndexBuild200k(benchmark::State& state)
 }
 BENCHMARK(BM_SearchIndexBuild200k)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// What the thread that lets a loaded catalogue go pays (the controller's
+// thread, when a reload or another playlist replaces it): its items, their
+// lists by kind and by category, and its search index.
+void BM_DropCatalogue(benchmark::State& state)
+{
+    const QByteArray& text = syntheticCached(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        ItemList items = makeItemList(parseM3uUtf8(text));
+        CatalogueViews views = prepareCatalogueViews(items);
+        auto index = std::make_shared<const ContentSearchIndex>(items);
+        index->prepare();
+        state.ResumeTiming();
+        index.reset();
+        views = {};
+        items.reset();
+    }
+}
+BENCHMARK(BM_DropCatalogue)->Arg(100000)->Arg(600000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 double threadCpuMs()
 {
     timespec ts {};

@@ -1,3 +1,4 @@
+#include "core/base/background_release.h"
 #include "core/base/hardware_id.h"
 #include "core/base/log.h"
 #include "core/base/long_date.h"
@@ -515,6 +516,32 @@ private slots:
         QCOMPARE(prefaultInBackground(small.data(), small.size()), std::uint64_t(0));
         waitForPrefault(0);
 #endif
+    }
+    // A structure let go of through inBackgroundRelease is deleted by a
+    // worker, once, and not on the thread that let it go.
+    void bigStructuresAreFreedInAWorker()
+    {
+        struct Probe {
+            std::shared_ptr<std::atomic<int>> deletes;
+            std::shared_ptr<std::atomic<QThread*>> thread;
+            ~Probe()
+            {
+                thread->store(QThread::currentThread());
+                ++*deletes;
+            }
+        };
+        auto deletes = std::make_shared<std::atomic<int>>(0);
+        auto thread = std::make_shared<std::atomic<QThread*>>(nullptr);
+        std::shared_ptr<const Probe> held = inBackgroundRelease(new Probe { deletes, thread });
+        std::shared_ptr<const Probe> second = held;
+        held.reset();
+        QCOMPARE(deletes->load(), 0); // still held
+        second.reset();
+        QTRY_COMPARE(deletes->load(), 1);
+        QVERIFY(thread->load() != nullptr);
+        QVERIFY(thread->load() != QThread::currentThread());
+        QThreadPool::globalInstance()->waitForDone();
+        QCOMPARE(deletes->load(), 1);
     }
     void dateFormattingInitialises()
     {

@@ -27,6 +27,8 @@ private slots:
     void compactExtraDataSharedExactlyWhenItIsItsCompactForm();
     void compactCopySharesTextsAcrossThreads();
     void categoriesOfItems();
+    void sharedListsAreFreed_data();
+    void sharedListsAreFreed();
 };
 
 void TestContentItem::reader_data()
@@ -472,3 +474,32 @@ void TestContentItem::categoriesOfItems()
 
 QTEST_GUILESS_MAIN(TestContentItem)
 #include "tst_content_item.moc"
+
+void TestContentItem::sharedListsAreFreed_data()
+{
+    QTest::addColumn<size_t>("count");
+    QTest::newRow("small, freed at once") << size_t(3);
+    QTest::newRow("big, freed in a worker") << kReleaseInBackgroundItems;
+}
+
+// A shared list's items go when its last holder lets it go: a small list's
+// there and then, a big one's soon after (in a worker), and a run made of
+// one keeps it until the run goes.
+void TestContentItem::sharedListsAreFreed()
+{
+    QFETCH(size_t, count);
+    const QString text = QString::fromLatin1("a text of its own"); // (not static data)
+    QVERIFY(text.isDetached());
+    ItemVector items(count);
+    items.back().name = text;
+    ItemList list = shareItems(std::move(items));
+    QVERIFY(!text.isDetached());
+    ItemRun run(list, count - 1, 1);
+    list.reset();
+    QVERIFY(!text.isDetached());
+    run = ItemRun();
+    if (count < kReleaseInBackgroundItems)
+        QVERIFY(text.isDetached());
+    else
+        QTRY_VERIFY(text.isDetached());
+}

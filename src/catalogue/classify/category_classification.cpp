@@ -166,7 +166,7 @@ ItemsByCategory groupItemsOf(std::span<const ContentItem> items, const ItemList&
         for (size_t i = 0; i < items.size(); ++i)
             ordered[next[slot[i]]++] = items[i];
     }
-    const ItemList list = std::make_shared<const ItemVector>(std::move(ordered));
+    const ItemList list = shareItems(std::move(ordered));
     for (size_t g = 0; g < out.size(); ++g)
         out[g].second = ItemRun(list, at[g], counts[g]);
     return out;

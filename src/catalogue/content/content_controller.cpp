@@ -1,6 +1,7 @@
 #include "catalogue/content/content_controller.h"
 
 #include "catalogue/content/content_observables.h"
+#include "core/base/background_release.h"
 #include "core/base/log.h"
 #include "core/base/memory_monitor.h"
 #include "core/base/redact.h"
@@ -151,6 +152,17 @@ void ContentController::publishFor(const LoadTicket& ticket, ContentState state)
     publish(std::move(state));
 }
 
+namespace {
+// The index of items; that of a big catalogue (whose index holds a few
+// hundred megabytes) is freed in a worker.
+std::shared_ptr<const ContentSearchIndex> makeSearchIndex(const ItemList& items)
+{
+    if (items->size() < kReleaseInBackgroundItems)
+        return std::make_shared<const ContentSearchIndex>(items);
+    return inBackgroundRelease(new ContentSearchIndex(items));
+}
+} // namespace
+
 void ContentController::setCatalogue(ItemList items, const PlaylistEntry* playlist, CatalogueViews views)
 {
     m_items = items ? std::move(items) : std::make_shared<const ItemVector>();
@@ -159,7 +171,7 @@ void ContentController::setCatalogue(ItemList items, const PlaylistEntry* playli
         m_currentPlaylist = *playlist;
     // The index of the new catalogue is built ahead, so that the first query
     // finds it ready.
-    m_searchIndex = std::make_shared<const ContentSearchIndex>(m_items);
+    m_searchIndex = makeSearchIndex(m_items);
     m_liveItems.reset();
     if (!m_items->empty())
         QtConcurrent::run([index = m_searchIndex] { index->prepare(); });
@@ -450,7 +462,7 @@ void ContentController::handleSearch(const SearchQueryChanged& event)
     debugLog(
         QStringLiteral("[SEARCH] Query: \"%1\" in live (%2 items)").arg(event.query).arg(m_items->size()));
     if (!m_searchIndex || m_searchIndex->items() != m_items)
-        m_searchIndex = std::make_shared<const ContentSearchIndex>(m_items);
+        m_searchIndex = makeSearchIndex(m_items);
     // The search runs in a worker, off the UI thread; its result is published
     // when no newer query or catalogue came meanwhile.
     const quint64 serial = ++m_searchSerial;

@@ -56,7 +56,7 @@ QString contentStateName(const ContentState& state)
 
 ItemList makeItemList(ItemVector items)
 {
-    return std::make_shared<const ItemVector>(std::move(items));
+    return shareItems(std::move(items));
 }
 
 CategoryList makeCategoryList(CategoryVector categories)

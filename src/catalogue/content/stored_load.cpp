@@ -3,6 +3,7 @@
 #include "catalogue/content/content_controller.h"
 #include "catalogue/content/content_observables.h"
 #include "catalogue/xtream/account_fetch.h"
+#include "core/base/background_release.h"
 #include "core/base/log.h"
 #include "core/base/redact.h"
 #include "core/models/text_arena.h"
@@ -198,10 +199,12 @@ QCoro::Task<void> ContentController::storedLoad(LoadStoredPlaylist event, LoadTi
         co_return;
     if (live && live->empty())
         live.reset();
-    // The live part, kept for the merge with the rest below.
+    // The live part, kept for the merge with the rest below (freed in a
+    // worker where no rest takes it over).
     std::shared_ptr<ItemVector> livePart;
     if (live)
-        livePart = std::make_shared<ItemVector>(std::move(*live));
+        livePart = std::shared_ptr<ItemVector>(
+            new ItemVector(std::move(*live)), [](const ItemVector* v) { deleteInBackground(v); });
     ItemVector list;
     if (!livePart && owned)
         list = co_await readChannelCache();

@@ -1,5 +1,6 @@
 #include "core/models/content_item.h"
 
+#include "core/base/background_release.h"
 #include "core/models/json_text.h"
 
 #include <QMutex>
@@ -12,6 +13,13 @@
 #endif
 
 namespace vexo {
+
+ItemList shareItems(ItemVector items)
+{
+    if (items.size() < kReleaseInBackgroundItems)
+        return std::make_shared<const ItemVector>(std::move(items));
+    return inBackgroundRelease(new ItemVector(std::move(items)));
+}
 
 namespace {
 

@@ -39,6 +39,13 @@ struct ContentCategory {
 using ItemVector = std::vector<ContentItem>;
 using ItemList = std::shared_ptr<const ItemVector>;
 
+// At least this many items: a shared list of them is freed in a worker.
+inline constexpr size_t kReleaseInBackgroundItems = 16384;
+// items as a shared list; a big one (kReleaseInBackgroundItems or more) is
+// freed in a worker when its last holder lets it go (see
+// background_release.h).
+ItemList shareItems(ItemVector items);
+
 // Items that follow one another in a shared list, which the run keeps
 // alive: the items of one category are a run of their kind's list, not a
 // copy of it.
@@ -54,7 +61,7 @@ public:
     }
     // The whole of a list of its own.
     ItemRun(ItemVector items)
-        : ItemRun(std::make_shared<const ItemVector>(std::move(items)))
+        : ItemRun(shareItems(std::move(items)))
     {
     }
     ItemRun(std::initializer_list<ContentItem> items)
@@ -81,7 +88,7 @@ public:
     {
         if (m_list && m_size == m_list->size())
             return m_list;
-        return std::make_shared<const ItemVector>(begin(), end());
+        return shareItems(ItemVector(begin(), end()));
     }
 
 private:
