@@ -1,9 +1,9 @@
 #include "catalogue/content/content_search.h"
 
+#include "core/base/background_release.h"
 #include "core/base/prefault.h"
 #include "core/models/text_arena.h"
 
-#include <QThreadPool>
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -170,16 +170,6 @@ private:
     Run m_runs[7];
 };
 
-// Runs work in the process's worker pool, or here when there is none (the
-// pool is gone at the end of the process).
-template <typename F> void inWorker(F&& work)
-{
-    if (QThreadPool* pool = QThreadPool::globalInstance())
-        pool->start(std::forward<F>(work));
-    else
-        work();
-}
-
 } // namespace
 
 // The hit lists of one query, kept for the next one.
@@ -219,7 +209,7 @@ struct ContentSearchIndex::ResultStore : std::enable_shared_from_this<ResultStor
 
     void readyInWorker()
     {
-        inWorker([self = shared_from_this()] { self->readyOne(); });
+        runInWorker([self = shared_from_this()] { self->readyOne(); });
     }
 
     // A vector back from a result, already cleared: kept while fewer than
@@ -285,7 +275,7 @@ struct ContentSearchIndex::ResultStore : std::enable_shared_from_this<ResultStor
             if (mine->size() < kClearInPlaceItems)
                 finish();
             else
-                inWorker(finish);
+                runInWorker(finish);
         });
     }
 

@@ -10,20 +10,27 @@
 #include <QCoreApplication>
 #include <QThreadPool>
 #include <memory>
+#include <utility>
 
 namespace vexo {
 
-// Deletes p in a worker of the global thread pool; in place when there is
+// Runs work in a worker of the global thread pool; in place when there is
 // no application (at exit, or in a program without one) or no pool.
-template <class T> void deleteInBackground(const T* p)
+template <class F> void runInWorker(F&& work)
 {
     if (QCoreApplication::instance()) {
         if (QThreadPool* pool = QThreadPool::globalInstance()) {
-            pool->start([p] { delete p; });
+            pool->start(std::forward<F>(work));
             return;
         }
     }
-    delete p;
+    work();
+}
+
+// Deletes p in a worker (runInWorker).
+template <class T> void deleteInBackground(const T* p)
+{
+    runInWorker([p] { delete p; });
 }
 
 // A shared p that is freed by deleteInBackground when its last holder lets
