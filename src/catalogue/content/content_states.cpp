@@ -66,37 +66,62 @@ CategoryList makeCategoryList(CategoryVector categories)
 
 namespace {
 
-// The lists by type handed out, by the catalogue they were made from; only
-// weak references, so an entry goes when either list is dropped.
-struct TypeListMemo {
-    std::weak_ptr<const ItemVector> from;
-    QString type;
-    std::weak_ptr<const ItemVector> list;
-};
-
-std::mutex g_typeListsMutex;
-std::vector<TypeListMemo> g_typeLists;
-
 bool sameList(const std::weak_ptr<const ItemVector>& a, const ItemList& b)
 {
     return !a.owner_before(b) && !b.owner_before(a);
 }
 
-// The list kept for (items, type), null for none; entries whose lists are
-// gone are dropped on the way. (Under g_typeListsMutex.)
-ItemList keptTypeList(const ItemList& items, const QString& type)
-{
-    ItemList found;
-    std::erase_if(g_typeLists, [&](const TypeListMemo& m) {
-        ItemList list = m.list.lock();
-        if (!list || m.from.expired())
-            return true;
-        if (!found && m.type == type && sameList(m.from, items))
-            found = std::move(list);
-        return false;
-    });
-    return found;
-}
+// Values made from a list, by the list and a key; only weak references, so
+// an entry goes when either the list or the value is dropped. Safe to use
+// from any thread.
+template <class Value> class WeakMemo {
+public:
+    using Shared = std::shared_ptr<const Value>;
+    // The value kept for (from, key), null for none.
+    Shared kept(const ItemList& from, const QString& key)
+    {
+        const std::lock_guard lock(m_mutex);
+        return keptLocked(from, key);
+    }
+    // Keeps value for (from, key) unless one is kept already (another
+    // thread may have made it meanwhile); answers the one kept.
+    Shared keep(const ItemList& from, const QString& key, Shared value)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (Shared k = keptLocked(from, key))
+            return k;
+        m_entries.push_back({ from, key, value });
+        return value;
+    }
+
+private:
+    struct Entry {
+        std::weak_ptr<const ItemVector> from;
+        QString key;
+        std::weak_ptr<const Value> value;
+    };
+    // (Under m_mutex.) Entries whose lists are gone are dropped on the way.
+    Shared keptLocked(const ItemList& from, const QString& key)
+    {
+        Shared found;
+        std::erase_if(m_entries, [&](const Entry& e) {
+            Shared value = e.value.lock();
+            if (!value || e.from.expired())
+                return true;
+            if (!found && e.key == key && sameList(e.from, from))
+                found = std::move(value);
+            return false;
+        });
+        return found;
+    }
+    std::mutex m_mutex;
+    std::vector<Entry> m_entries;
+};
+
+// The lists by type handed out, by the catalogue and the type.
+WeakMemo<ItemVector> g_typeLists;
+// The groupings handed out, by the list they group.
+WeakMemo<ItemsByCategory> g_groupings;
 
 } // namespace
 
@@ -104,13 +129,10 @@ ItemList itemsOfType(const ItemList& items, const QString& type)
 {
     if (!items || items->empty())
         return makeItemList({});
-    {
-        const std::lock_guard lock(g_typeListsMutex);
-        if (ItemList kept = keptTypeList(items, type))
-            return kept;
-    }
-    // (Made outside the lock: a big list takes a while, and other lists
-    // may be asked for meanwhile.) Counted first, so that the list is
+    if (ItemList kept = g_typeLists.kept(items, type))
+        return kept;
+    // (Made outside the memo's lock: a big list takes a while, and other
+    // lists may be asked for meanwhile.) Counted first, so that the list is
     // allocated (and mapped) once.
     size_t count = 0;
     for (const ContentItem& it : *items)
@@ -123,22 +145,13 @@ ItemList itemsOfType(const ItemList& items, const QString& type)
     for (const ContentItem& it : *items)
         if (it.type == type)
             picked.push_back(it);
-    ItemList list = makeItemList(std::move(picked));
-    const std::lock_guard lock(g_typeListsMutex);
-    // Another thread may have made the same list meanwhile: one is kept.
-    if (ItemList kept = keptTypeList(items, type))
-        return kept;
-    g_typeLists.push_back({ items, type, list });
-    return list;
+    return g_typeLists.keep(items, type, makeItemList(std::move(picked)));
 }
 
 void keepItemsOfType(const ItemList& items, const QString& type, const ItemList& list)
 {
-    if (!items || !list)
-        return;
-    const std::lock_guard lock(g_typeListsMutex);
-    if (!keptTypeList(items, type))
-        g_typeLists.push_back({ items, type, list });
+    if (items && list)
+        g_typeLists.keep(items, type, list);
 }
 
 ItemList liveItemsOf(const ItemList& items)
@@ -146,50 +159,14 @@ ItemList liveItemsOf(const ItemList& items)
     return itemsOfType(items, QStringLiteral("live"));
 }
 
-namespace {
-
-// The groupings handed out, by the list they were made from (weak
-// references, as the lists by type).
-struct GroupingMemo {
-    std::weak_ptr<const ItemVector> from;
-    std::weak_ptr<const ItemsByCategory> grouping;
-};
-
-std::mutex g_groupingsMutex;
-std::vector<GroupingMemo> g_groupings;
-
-// (Under g_groupingsMutex.)
-CategoryMap keptGrouping(const ItemList& list)
-{
-    CategoryMap found;
-    std::erase_if(g_groupings, [&](const GroupingMemo& m) {
-        CategoryMap grouping = m.grouping.lock();
-        if (!grouping || m.from.expired())
-            return true;
-        if (!found && sameList(m.from, list))
-            found = std::move(grouping);
-        return false;
-    });
-    return found;
-}
-
-} // namespace
-
 CategoryMap itemsByCategoryOf(const ItemList& list)
 {
     if (!list || list->empty())
         return std::make_shared<const ItemsByCategory>();
-    {
-        const std::lock_guard lock(g_groupingsMutex);
-        if (CategoryMap kept = keptGrouping(list))
-            return kept;
-    }
-    auto grouping = std::make_shared<const ItemsByCategory>(groupItemsByCategory(list));
-    const std::lock_guard lock(g_groupingsMutex);
-    if (CategoryMap kept = keptGrouping(list))
+    if (CategoryMap kept = g_groupings.kept(list, QString()))
         return kept;
-    g_groupings.push_back({ list, grouping });
-    return grouping;
+    return g_groupings.keep(
+        list, QString(), std::make_shared<const ItemsByCategory>(groupItemsByCategory(list)));
 }
 
 CatalogueViews prepareCatalogueViews(const ItemList& items)
