@@ -30,6 +30,23 @@ enum ObservedId : quint64 {
 
 constexpr int kOpenLogLimit = 24;
 
+EngineReply disposedReply()
+{
+    EngineReply r;
+    r.error = MPV_ERROR_UNINITIALIZED;
+    r.errorText = QStringLiteral("engine disposed");
+    return r;
+}
+
+// A command that needs the media, when the open it waited for ended first.
+EngineReply noMediaReply()
+{
+    EngineReply r;
+    r.error = MPV_ERROR_COMMAND;
+    r.errorText = QStringLiteral("no media loaded");
+    return r;
+}
+
 QString nodeString(const mpv_node& node)
 {
     switch (node.format) {
@@ -289,6 +306,7 @@ void MpvEngine::handleEvent(const mpv_event& event)
         m_maxEntrySeen = std::max<qint64>(m_maxEntrySeen, sf->playlist_entry_id);
         if (sf->playlist_entry_id < m_minCurrentEntry)
             break;
+        m_currentStarted = true;
         m_restartSeen = false;
         m_positionPending = false;
         updatePlaying();
@@ -296,6 +314,12 @@ void MpvEngine::handleEvent(const mpv_event& event)
     }
     case MPV_EVENT_FILE_LOADED:
         m_fileLoaded = true;
+        // (A media replaced before it loaded may still report its load, but
+        // before the current one starts.)
+        if (m_currentStarted && m_openActive) {
+            m_currentLoaded = true;
+            releaseHeldCommands();
+        }
         break;
     case MPV_EVENT_PLAYBACK_RESTART:
         if (!m_openActive)
@@ -310,6 +334,8 @@ void MpvEngine::handleEvent(const mpv_event& event)
             break;
         const int reason = ef->reason;
         m_restartSeen = false;
+        m_currentLoaded = false;
+        refuseHeldCommands(noMediaReply());
         if (reason == MPV_END_FILE_REASON_ERROR && m_openActive && !m_errorRaised) {
             // One error per open, raised once the explaining log lines are in.
             m_errorRaised = true;
@@ -480,14 +506,6 @@ std::shared_ptr<PendingReply> MpvEngine::newReply(quint64* id)
     return std::make_shared<PendingReply>();
 }
 
-static EngineReply disposedReply()
-{
-    EngineReply r;
-    r.error = MPV_ERROR_UNINITIALIZED;
-    r.errorText = QStringLiteral("engine disposed");
-    return r;
-}
-
 QCoro::Task<EngineReply> MpvEngine::writeProperty(const QString& name, const QString& value)
 {
     if (m_disposed)
@@ -539,6 +557,9 @@ void MpvEngine::raiseOpenError()
 
 void MpvEngine::beginOpen()
 {
+    refuseHeldCommands(noMediaReply());
+    m_currentStarted = false;
+    m_currentLoaded = false;
     ++m_openSerial;
     m_minCurrentEntry = m_maxEntrySeen + 1;
     m_openActive = true;
@@ -603,6 +624,9 @@ QCoro::Task<EngineReply> MpvEngine::stop()
     ++m_openSerial;
     m_openActive = false;
     m_restartSeen = false;
+    m_currentStarted = false;
+    m_currentLoaded = false;
+    refuseHeldCommands(noMediaReply());
     updatePlaying();
     const char* args[] = { mpvname::kCmdStop, nullptr };
     quint64 id = 0;
@@ -650,6 +674,21 @@ QCoro::Task<EngineReply> MpvEngine::runCommand(QStringList args)
         return readyReply(disposedReply());
     if (args.isEmpty())
         return readyReply(EngineReply { -4, errorString(-4), {}, false });
+    quint64 id = 0;
+    auto reply = newReply(&id);
+    // libmpv refuses a text track while it is still turning to the media it
+    // was asked to open (the open's acceptance comes before that): the track
+    // waits for the media to be loaded.
+    if (args.first() == QLatin1String(mpvname::kCmdSubAdd) && m_openActive && !m_currentLoaded) {
+        m_heldForMedia.push_back(HeldCommand { std::move(args), reply });
+        return awaitReply(reply);
+    }
+    issueCommand(id, args, reply);
+    return awaitReply(reply);
+}
+
+void MpvEngine::issueCommand(quint64 id, const QStringList& args, const std::shared_ptr<PendingReply>& reply)
+{
     // Each argument is its own array entry: libmpv never parses them.
     QList<QByteArray> bytes;
     bytes.reserve(args.size());
@@ -660,13 +699,27 @@ QCoro::Task<EngineReply> MpvEngine::runCommand(QStringList args)
     for (const QByteArray& b : bytes)
         argv.push_back(b.constData());
     argv.push_back(nullptr);
-    quint64 id = 0;
-    auto reply = newReply(&id);
     const int rc = m_api->command_async(m_handle->get(), id, argv.data());
-    if (rc < 0)
-        return readyReply(EngineReply { rc, errorString(rc), {}, false });
+    if (rc < 0) {
+        reply->resolve(EngineReply { rc, errorString(rc), {}, false });
+        return;
+    }
     m_pending.insert(id, Pending { ReplyKind::Command, reply, args.first(), {} });
-    return awaitReply(reply);
+}
+
+void MpvEngine::releaseHeldCommands()
+{
+    for (HeldCommand& held : std::exchange(m_heldForMedia, {})) {
+        quint64 id = 0;
+        newReply(&id);
+        issueCommand(id, held.args, held.reply);
+    }
+}
+
+void MpvEngine::refuseHeldCommands(const EngineReply& why)
+{
+    for (const HeldCommand& held : std::exchange(m_heldForMedia, {}))
+        held.reply->resolve(why);
 }
 
 void MpvEngine::selectVideoTrack(const QString& id)
@@ -711,6 +764,7 @@ void MpvEngine::dispose()
     m_positionTimer.stop();
     if (m_handle)
         m_api->set_wakeup_callback(m_handle->get(), nullptr, nullptr);
+    refuseHeldCommands(disposedReply());
     const auto pending = std::exchange(m_pending, {});
     for (const Pending& p : pending)
         p.reply->resolve(disposedReply());

@@ -111,6 +111,11 @@ private:
     QString errorString(int error) const;
     void beginOpen();
     void raiseOpenError();
+    void issueCommand(quint64 id, const QStringList& args, const std::shared_ptr<PendingReply>& reply);
+    // The text tracks asked for while the current media was not loaded yet:
+    // sent once it is, answered with an error when the open ends first.
+    void releaseHeldCommands();
+    void refuseHeldCommands(const EngineReply& why);
 
     enum class ReplyKind { Set, Get, Command };
     struct Pending {
@@ -150,6 +155,15 @@ private:
     QTimer m_errorTimer;
     bool m_errorRaised = false;
     bool m_fileLoaded = false;
+    // The current open's media has started (its START_FILE came) and is
+    // loaded (FILE_LOADED after that).
+    bool m_currentStarted = false;
+    bool m_currentLoaded = false;
+    struct HeldCommand {
+        QStringList args;
+        std::shared_ptr<PendingReply> reply;
+    };
+    std::vector<HeldCommand> m_heldForMedia;
     qint64 m_maxEntrySeen = 0;
     qint64 m_minCurrentEntry = 0;
     QStringList m_openLog;

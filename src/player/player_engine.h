@@ -62,7 +62,10 @@ public:
     // Runs one command given as its separate arguments (libmpv's argument
     // array), so no argument is ever read as further commands. The reply's
     // value is the command's result as text, when it has one. Engines
-    // without commands refuse.
+    // without commands refuse. A text track ("sub-add") asked for while a
+    // media is opening is added once that media is loaded (requests made
+    // after it may reach the engine first) and refused when the open ends
+    // before.
     virtual QCoro::Task<EngineReply> runCommand(QStringList args)
     {
         Q_UNUSED(args);

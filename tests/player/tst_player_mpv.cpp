@@ -418,6 +418,77 @@ private slots:
         QCOMPARE(MpvHandle::liveCount(), 0);
     }
 
+    // A text track asked for while the media is still opening (a stored
+    // subtitle restored right after the open was accepted, a stream slow to
+    // answer) is added once the media is loaded; an open that ends first, a
+    // stop or a new open answers it with an error instead of leaving it
+    // waiting.
+    void textTrackAddedWhileTheMediaOpens_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("then"); // "", "stop" or "reopen"
+        QTest::addColumn<bool>("added");
+        QTest::addColumn<bool>("replacing"); // the open replaces a media that plays
+        QTest::newRow("slow stream") << "/slow/1.ts"
+                                     << "" << true << false;
+        QTest::newRow("in place of one that plays") << "/live/u/p/corners.ts"
+                                                    << "" << true << true;
+        QTest::newRow("slow stream that fails") << "/slow/404.ts"
+                                                << "" << false << false;
+        QTest::newRow("stopped while opening") << "/slow/1.ts"
+                                               << "stop" << false << false;
+        QTest::newRow("another open") << "/slow/1.ts"
+                                      << "reopen" << false << false;
+    }
+    void textTrackAddedWhileTheMediaOpens()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, then);
+        QFETCH(bool, added);
+        QFETCH(bool, replacing);
+        FakeResponse slow;
+        slow.headers = { { "Content-Type", "video/mp2t" } };
+        slow.body = m_ts;
+        slow.delayBeforeHeadersMs = 1500;
+        m_server.route("/slow/1.ts", slow);
+        FakeResponse missing = FakeResponse::withStatus(404);
+        missing.delayBeforeHeadersMs = 1500;
+        m_server.route("/slow/404.ts", missing);
+
+        auto engine = makeSilentEngine();
+        QVERIFY(engine);
+        if (replacing) {
+            QSignalSpy playing(engine.get(), &PlayerEngine::playingChanged);
+            QVERIFY(
+                runTask(engine->loadFile(m_server.urlString("/live/u/p/1.ts"), streamHttpHeaders())).ok());
+            QVERIFY(waitUntil([&] { return !playing.isEmpty() && playing.last().first().toBool(); }, 10000));
+        }
+        QVERIFY(runTask(engine->loadFile(m_server.urlString(target.toUtf8()), streamHttpHeaders())).ok());
+        auto add = engine->runCommand({ QStringLiteral("sub-add"),
+            QStringLiteral("memory://1\n00:00:00,000 --> 00:00:05,000\nFirst line\n"),
+            QStringLiteral("select"), QStringLiteral("Restored"), QStringLiteral("en") });
+        if (then == QLatin1String("stop"))
+            runTask(engine->stop());
+        else if (then == QLatin1String("reopen"))
+            runTask(engine->loadFile(m_server.urlString("/live/u/p/1.ts"), streamHttpHeaders()));
+        const EngineReply reply = runTask(std::move(add));
+        QCOMPARE(reply.ok(), added);
+        if (added) {
+            QVERIFY(waitUntil(
+                [&] {
+                    for (const EngineTrack& t : engine->tracks().subtitle)
+                        if (t.external && t.selected && t.title == QLatin1String("Restored"))
+                            return true;
+                    return false;
+                },
+                5000));
+        } else {
+            QVERIFY(!reply.errorText.isEmpty());
+        }
+        engine->dispose();
+        QCOMPARE(MpvHandle::liveCount(), 0);
+    }
+
     void failedOpenRaisesOneError_data()
     {
         QTest::addColumn<QString>("target"); // "refused": a closed port
