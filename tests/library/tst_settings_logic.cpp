@@ -506,7 +506,7 @@ private slots:
             subtitles.setDarkBox(true);
             subtitles.raiseLift();
             subtitles.save();
-            MotionState motion;
+            MotionState motion(nullptr);
             motion.apply(MotionSetting::Still, *store);
             HideCategoriesPageState hide(
                 QStringLiteral("movie"), QStringLiteral("Movies"), std::nullopt,
@@ -661,7 +661,7 @@ private slots:
         StorageFixture fx;
         auto store = fx.make();
         ParentalGate gate(store.get());
-        MotionState motion;
+        MotionState motion(nullptr);
         motion.setInitial(from);
         DialogRecorder rec;
         SettingsPageState page({ store.get(), &gate, &motion, &rec.root });

@@ -72,7 +72,7 @@ private slots:
         RootState* rootState = RootState::instance();
         m_prompts = std::make_unique<ParentalDialogs>(m_store.get(), m_gate.get(), rootState);
         m_gate->setPrompts(m_prompts.get());
-        m_motion = std::make_unique<MotionState>();
+        m_motion = std::make_unique<MotionState>(nullptr);
         SettingsPageState::Services services { m_store.get(), m_gate.get(), m_motion.get(), rootState };
         const ItemList catalogue = m_catalogue;
         services.content = [catalogue] { return test::loadedState(catalogue); };

@@ -3,8 +3,13 @@
 #include "core/storage/storage_service.h"
 
 #include <QJSEngine>
+#include <type_traits>
 
 namespace vexo {
+
+// The engine constructs a default-constructible singleton itself and never
+// calls create(): the screens would follow a motion setting of their own.
+static_assert(!std::is_default_constructible_v<MotionState>);
 
 MotionState::MotionState(QObject* parent)
     : QObject(parent)
@@ -13,7 +18,7 @@ MotionState::MotionState(QObject* parent)
 
 MotionState* MotionState::instance()
 {
-    static MotionState* state = new MotionState;
+    static MotionState* state = new MotionState(nullptr);
     return state;
 }
 

@@ -27,8 +27,10 @@ class MotionState : public QObject {
     // Raised by one after every applied change has been stored.
     Q_PROPERTY(int changeCounter READ changeCounter NOTIFY changeCounterChanged)
 public:
-    // A free-standing state (tests); the run uses instance().
-    explicit MotionState(QObject* parent = nullptr);
+    // A free-standing state (tests); the run uses instance(). (Not
+    // default-constructible: QML would make an instance of its own instead
+    // of calling create().)
+    explicit MotionState(QObject* parent);
     static MotionState* instance();
     static MotionState* create(QQmlEngine*, QJSEngine*);
 

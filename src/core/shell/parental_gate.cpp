@@ -4,6 +4,7 @@
 #include "core/storage/storage_service.h"
 
 #include <QJSEngine>
+#include <type_traits>
 
 namespace vexo {
 
@@ -11,6 +12,10 @@ AdultGateStep adultGateStep(bool parentalEnabled, bool hasStoredCode)
 {
     return parentalEnabled && hasStoredCode ? AdultGateStep::AskCode : AdultGateStep::ConfirmOnly;
 }
+
+// The engine constructs a default-constructible singleton itself and never
+// calls create(): the screens would read a gate of their own.
+static_assert(!std::is_default_constructible_v<ParentalGate>);
 
 ParentalGate::ParentalGate(StorageService* storage, QObject* parent)
     : QObject(parent)
@@ -20,7 +25,7 @@ ParentalGate::ParentalGate(StorageService* storage, QObject* parent)
 
 ParentalGate* ParentalGate::instance()
 {
-    static ParentalGate* gate = new ParentalGate;
+    static ParentalGate* gate = new ParentalGate(nullptr);
     return gate;
 }
 

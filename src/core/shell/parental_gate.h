@@ -41,7 +41,9 @@ class ParentalGate : public QObject {
     Q_PROPERTY(bool flagLoaded READ flagLoaded NOTIFY parentalEnabledChanged)
 public:
     // Over the given store (tests); nullptr: StorageService::instance().
-    explicit ParentalGate(StorageService* storage = nullptr, QObject* parent = nullptr);
+    // (Not default-constructible: QML would make an instance of its own
+    // instead of calling create().)
+    explicit ParentalGate(StorageService* storage, QObject* parent = nullptr);
     static ParentalGate* instance();
     static ParentalGate* create(QQmlEngine*, QJSEngine*);
 

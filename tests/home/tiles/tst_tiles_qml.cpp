@@ -261,6 +261,42 @@ Item {
         QCOMPARE(test::findItem(empty, QStringLiteral("railRow"))->property("contentX").toDouble(), 0.0);
     }
 
+    // The live badge pulses while motion plays and stands at rest while it
+    // stands still, whether still comes before the badge or after it.
+    void liveBadgeFollowsMotion()
+    {
+        setCurrentMotionSetting(MotionSetting::Still);
+        QQuickItem* root = show(R"(
+Item { width: 200; height: 60; LiveBadge { objectName: "badge" } })");
+        QVERIFY(root);
+        QQuickItem* badge = item(QStringLiteral("badge"));
+        QVERIFY(badge);
+        QTest::qWait(300);
+        QCOMPARE(badge->property("pulse").toDouble(), 0.0);
+
+        setCurrentMotionSetting(MotionSetting::Full);
+        QTRY_VERIFY(badge->property("pulse").toDouble() > 0.0);
+        setCurrentMotionSetting(MotionSetting::Still);
+        QTRY_COMPARE(badge->property("pulse").toDouble(), 0.0);
+        QTest::qWait(300);
+        QCOMPARE(badge->property("pulse").toDouble(), 0.0);
+    }
+
+    // Motion turned still while the hero is shown stops its scene at once.
+    void heroStopsWhenMotionTurnsStill()
+    {
+        setCurrentMotionSetting(MotionSetting::Full);
+        QQuickItem* root = show(R"(
+Item { width: 900; height: 520; HologramHero { objectName: "hero"; anchors.fill: parent } })");
+        QVERIFY(root);
+        auto* st = item(QStringLiteral("hero"))->property("heroState").value<HologramHeroState*>();
+        QVERIFY(!st->motionReduced());
+        QVERIFY(st->running());
+        setCurrentMotionSetting(MotionSetting::Still);
+        QTRY_VERIFY(st->motionReduced());
+        QVERIFY(!st->running());
+    }
+
     void heroStillWithMissingPictures()
     {
         QTemporaryDir empty;

@@ -17,11 +17,14 @@ Rectangle {
     border.width: 1
     border.color: FocusLook.withAlpha("#EF4444", 0.2 * pulse + 0.4)
 
-    SequentialAnimation on pulse {
+    // Stopped (motion stands still, or the badge is hidden), the badge comes
+    // to rest at p = 0 rather than where the pulse happened to be.
+    SequentialAnimation {
         running: root.animate && root.visible
         loops: Animation.Infinite
-        NumberAnimation { from: 0; to: 1; duration: 900 }
-        NumberAnimation { from: 1; to: 0; duration: 900 }
+        onRunningChanged: if (!running) root.pulse = 0
+        NumberAnimation { target: root; property: "pulse"; from: 0; to: 1; duration: 900 }
+        NumberAnimation { target: root; property: "pulse"; from: 1; to: 0; duration: 900 }
     }
 
     Row {
