@@ -41,7 +41,10 @@ Rectangle {
                 text: ":"
                 textFormat: Text.PlainText
                 color: "white"
-                opacity: cs.colonOpacity
+                // Never quite opaque: an opacity that crosses 1 (or a new
+                // colour, which makes a new text node) has the scene graph
+                // rebuild and upload every batch of the window, each second.
+                opacity: Math.min(cs.colonOpacity, 0.999)
                 font.pixelSize: clock.compact ? 26 : 42
                 font.weight: Font.Light
             }
