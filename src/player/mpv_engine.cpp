@@ -335,6 +335,7 @@ void MpvEngine::handleEvent(const mpv_event& event)
         const int reason = ef->reason;
         m_restartSeen = false;
         m_currentLoaded = false;
+        m_currentEnded = true;
         refuseHeldCommands(noMediaReply());
         if (reason == MPV_END_FILE_REASON_ERROR && m_openActive && !m_errorRaised) {
             // One error per open, raised once the explaining log lines are in.
@@ -560,6 +561,7 @@ void MpvEngine::beginOpen()
     refuseHeldCommands(noMediaReply());
     m_currentStarted = false;
     m_currentLoaded = false;
+    m_currentEnded = false;
     ++m_openSerial;
     m_minCurrentEntry = m_maxEntrySeen + 1;
     m_openActive = true;
@@ -679,7 +681,8 @@ QCoro::Task<EngineReply> MpvEngine::runCommand(QStringList args)
     // libmpv refuses a text track while it is still turning to the media it
     // was asked to open (the open's acceptance comes before that): the track
     // waits for the media to be loaded.
-    if (args.first() == QLatin1String(mpvname::kCmdSubAdd) && m_openActive && !m_currentLoaded) {
+    if (args.first() == QLatin1String(mpvname::kCmdSubAdd) && m_openActive && !m_currentLoaded
+        && !m_currentEnded) {
         m_heldForMedia.push_back(HeldCommand { std::move(args), reply });
         return awaitReply(reply);
     }

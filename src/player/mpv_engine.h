@@ -155,10 +155,12 @@ private:
     QTimer m_errorTimer;
     bool m_errorRaised = false;
     bool m_fileLoaded = false;
-    // The current open's media has started (its START_FILE came) and is
-    // loaded (FILE_LOADED after that).
+    // The current open's media has started (its START_FILE came), is
+    // loaded (FILE_LOADED after that), or has ended (its END_FILE: a text
+    // track asked for then goes to the engine at once, which refuses it).
     bool m_currentStarted = false;
     bool m_currentLoaded = false;
+    bool m_currentEnded = false;
     struct HeldCommand {
         QStringList args;
         std::shared_ptr<PendingReply> reply;

@@ -26,7 +26,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
-#include <execinfo.h>
 #include <qcoro/qcorotask.h>
 
 using namespace vexo;
@@ -410,20 +409,10 @@ private slots:
         QCOMPARE(searchesSent(QStringLiteral("news")), 0);
         QTRY_COMPARE(searchesSent(QStringLiteral("news")), 1);
         QCOMPARE(m_events.size(), 1); // one report for the whole word
-        auto conn = connect(window(), &QQuickWindow::activeFocusItemChanged, this, [this] {
-            qWarning() << "CHANGED" << window()->activeFocusItem();
-            void* buf[40];
-            int n = backtrace(buf, 40);
-            backtrace_symbols_fd(buf, n, 2);
-        });
         m_controller->show(loadedOf(m_all, matching(m_all, QStringLiteral("news")), QStringLiteral("news")));
-        disconnect(conn);
         // Section 1 shows the live results only.
-        qWarning() << "AF0" << window()->activeFocusItem();
         QTRY_COMPARE(st()->body(), QStringLiteral("search"));
-        qWarning() << "AF1" << window()->activeFocusItem();
         QTest::qWait(300);
-        qWarning() << "AF2" << window()->activeFocusItem();
         QCOMPARE(st()->items()->count(), 2);
         shot(QStringLiteral("home-search-") + m_language->code());
 
