@@ -153,6 +153,8 @@ private slots:
         QCOMPARE(l.playlist->id, QStringLiteral("41"));
         QCOMPARE(l.playlist->type, QStringLiteral("xtream"));
         QVERIFY(test::catalogueViewsAreHeld(l));
+        // The shown live list is the catalogue's own, not a second copy.
+        QCOMPARE(itemsOfType(l.allItems, QStringLiteral("live")), l.visibleItems);
         QCOMPARE(panel->actions().first(), QString()); // the account first
         QVERIFY(storage->readStoredXtreamAccount());
         QTRY_VERIFY(storage->cacheOwnedBy(QStringLiteral("41")));

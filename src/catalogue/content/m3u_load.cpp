@@ -320,6 +320,9 @@ QCoro::Task<bool> ContentController::loadM3uThroughPanel(
     ItemList all = makeItemList(std::move(snapshot->allItems));
     ItemList live = makeItemList(std::move(snapshot->liveItems));
     CategoryList categories = makeCategoryList(std::move(snapshot->liveCategories));
+    // (The panel's live list is the live items of the whole: see the
+    // Xtream load.)
+    keepItemsOfType(all, QStringLiteral("live"), live);
     QFuture<CatalogueViews> views = QtConcurrent::run([all] { return prepareCatalogueViews(all); });
     const bool published = co_await saveAndPublishM3u(
         event, load, all, std::move(views), std::move(live), std::move(categories), true);

@@ -130,7 +130,10 @@ QCoro::Task<void> ContentController::xtreamSourceWork(LoadXtreamPlaylist event, 
         ItemList all = makeItemList(std::move(snapshot.allItems));
         ItemList live = makeItemList(std::move(snapshot.liveItems));
         CategoryList categories = makeCategoryList(std::move(snapshot.liveCategories));
-        // Made in a worker while the list is saved.
+        // Made in a worker while the list is saved. The panel's live list is
+        // exactly the live items of the whole, in order: the views take it
+        // rather than a second copy.
+        keepItemsOfType(all, QStringLiteral("live"), live);
         QFuture<CatalogueViews> views = QtConcurrent::run([all] { return prepareCatalogueViews(all); });
 
         const std::optional<PlaylistEntry> stored
