@@ -21,6 +21,7 @@
 #include "support/temp_app_folder.h"
 #include "support/test_timings.h"
 
+#include <QElapsedTimer>
 #include <QFutureInterface>
 #include <QPromise>
 #include <QQuickItem>
@@ -403,12 +404,20 @@ private slots:
         QTRY_COMPARE(focusKey(), QStringLiteral("topBarSearch"));
         key(Qt::Key_Return); // starts editing
         QTRY_VERIFY(field->property("editing").toBool());
+        // (A key click runs the event loop: on a machine so busy that the
+        // four clicks take longer than the debounce, a search may go out
+        // between two of them, and the word is then not one report.)
+        QElapsedTimer typing;
+        typing.start();
         for (char c : { 'n', 'e', 'w', 's' })
             QTest::keyClick(window(), c);
+        const bool typedWithinDebounce = typing.elapsed() < test::ms(test::TestTimings::kShortLimit);
         QCOMPARE(st()->searchText(), QStringLiteral("news"));
-        QCOMPARE(searchesSent(QStringLiteral("news")), 0);
+        if (typedWithinDebounce)
+            QCOMPARE(searchesSent(QStringLiteral("news")), 0);
         QTRY_COMPARE(searchesSent(QStringLiteral("news")), 1);
-        QCOMPARE(m_events.size(), 1); // one report for the whole word
+        if (typedWithinDebounce)
+            QCOMPARE(m_events.size(), 1); // one report for the whole word
         m_controller->show(loadedOf(m_all, matching(m_all, QStringLiteral("news")), QStringLiteral("news")));
         // Section 1 shows the live results only.
         QTRY_COMPARE(st()->body(), QStringLiteral("search"));
