@@ -451,13 +451,15 @@ ItemList searchCatalogue()
 
 // Queries over 200k items: narrow, one matching a fifth of the items (the
 // films' group word), and broad ones ("hd" matches every item; "channel"
-// every name; "s" three items in four, as a first typed letter does).
-const char* const kQueries[] = { "channel 1234", "vod", "hd", "channel", "e", "s" };
+// every name; "s" three items in four, as a first typed letter does; and
+// "ſ", the long s, whose upper-case form "S" is ASCII: the upper-case rule
+// then looks at each item whose texts hold an "s").
+const char* const kQueries[] = { "channel 1234", "vod", "hd", "channel", "e", "s", "ſ" };
 
 void BM_Search200k(benchmark::State& state)
 {
     ContentSearchIndex index(searchCatalogue());
-    const QString q = QString::fromLatin1(kQueries[state.range(0)]);
+    const QString q = QString::fromUtf8(kQueries[state.range(0)]);
     index.prepare(); // as the controller does when the catalogue is set
     size_t hits = 0;
     for (auto _ : state) {
@@ -468,7 +470,7 @@ void BM_Search200k(benchmark::State& state)
     state.counters["items"] = double(index.items()->size());
     state.counters["hits"] = double(hits);
 }
-BENCHMARK(BM_Search200k)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Search200k)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
 // The first query after a load: the controller builds the index in a worker
 // when the catalogue is set (BM_SearchIndexBuild200k), so the first query

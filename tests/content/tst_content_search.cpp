@@ -80,6 +80,12 @@ private slots:
         QTest::newRow("server skipped") << "mytv" << QStringList {};
         QTest::newRow("upper rule, short") << "ss" << QStringList { "x-7" };
         QTest::newRow("upper rule, long") << "strasse" << QStringList {};
+        // Queries outside ASCII whose upper-case form is ASCII: on a plain
+        // ASCII item they hold where its name or category holds that form in
+        // any case (not its id: "kilo" holds an "i").
+        QTest::newRow("upper rule, sharp s") << "ß" << QStringList { "x-7" };
+        QTest::newRow("upper rule, dotless i") << "ı" << QStringList { "2", "3" };
+        QTest::newRow("upper rule, long s") << "ſ" << QStringList { "1", "3", "x-7" };
         QTest::newRow("no match across fields") << "arteinfo" << QStringList {};
         QTest::newRow("separator in query") << QString(QChar(1)) + "x" << QStringList {};
         QTest::newRow("empty") << "" << QStringList {};
@@ -88,7 +94,7 @@ private slots:
     {
         QFETCH(QString, q);
         QFETCH(QStringList, ids);
-        ItemVector v(4);
+        ItemVector v(5);
         v[0].id = "1";
         v[0].name = "Eurosport";
         v[0].category = "Sports";
@@ -108,6 +114,10 @@ private slots:
         v[3].name = "Straße TV";
         v[3].category = "DE";
         v[3].type = "live";
+        v[4].id = "kilo";
+        v[4].name = "Zed";
+        v[4].category = "Q";
+        v[4].type = "live";
         ContentSearchIndex index(makeItemList(std::move(v)));
         QStringList got;
         const ItemList found = index.search(q);

@@ -174,7 +174,7 @@ void ContentController::setCatalogue(ItemList items, const PlaylistEntry* playli
     m_searchIndex = makeSearchIndex(m_items);
     m_liveItems.reset();
     if (!m_items->empty())
-        QtConcurrent::run([index = m_searchIndex] { index->prepare(); });
+        (void)QtConcurrent::run([index = m_searchIndex] { index->prepare(); });
 }
 
 // ---- tickets ----------------------------------------------------------------------

@@ -392,29 +392,21 @@ void ContentSearchIndex::buildUpper() const
     const std::lock_guard lock(m_buildMutex);
     if (m_upperBuilt)
         return;
+    // Only the items whose name or category is not plain ASCII: on an ASCII
+    // text the upper-case rule is a plain case-blind search (see match), so
+    // the upper-case texts of the others are never read.
     const ItemVector& v = *m_items;
-    qsizetype guess = 0;
-    for (const ContentItem& it : v)
-        guess += it.name.size() + it.category.size() + 2;
-    m_upper.reserve(guess + 16);
-    // (A big list's text is filled from its start: 2 MiB at a fault.)
-    adviseHugePages(m_upper.data(), size_t(m_upper.capacity()) * sizeof(QChar));
-    m_upperStarts.reserve(v.size() + 1);
     for (size_t i = 0; i < v.size(); ++i) {
         const ContentItem& it = v[i];
-        const qsizetype from = m_upper.size();
-        m_upperStarts.push_back(from);
-        appendUpper(m_upper, it.name);
-        m_upper.append(QChar(kSep));
-        appendUpper(m_upper, it.category);
-        m_upper.append(QChar(kSep));
-        if (!isAscii(it.name) || !isAscii(it.category)) {
-            m_upperNonAsciiStarts.push_back(m_upperNonAscii.size());
-            m_upperNonAscii.append(QStringView(m_upper).mid(from));
-            m_upperNonAsciiItems.push_back(quint32(i));
-        }
+        if (isAscii(it.name) && isAscii(it.category))
+            continue;
+        m_upperNonAsciiStarts.push_back(m_upperNonAscii.size());
+        appendUpper(m_upperNonAscii, it.name);
+        m_upperNonAscii.append(QChar(kSep));
+        appendUpper(m_upperNonAscii, it.category);
+        m_upperNonAscii.append(QChar(kSep));
+        m_upperNonAsciiItems.push_back(quint32(i));
     }
-    m_upperStarts.push_back(m_upper.size());
     m_upperNonAsciiStarts.push_back(m_upperNonAscii.size());
     m_upperBuilt = true;
 }
@@ -473,17 +465,60 @@ void ContentSearchIndex::match(const QString& q, Hits& hits) const
     if (q.size() > 4 || hits.lower.size() == m_items->size())
         return;
     buildUpper();
-    if (!isAscii(q)) {
-        scan(m_upper, m_upperStarts, q.toUpper(), hits.upper);
-        return;
+    const QString uq = q.toUpper();
+    if (!m_upperNonAsciiItems.empty()) {
+        scan(m_upperNonAscii, m_upperNonAsciiStarts, uq, hits.upper);
+        for (quint32& hit : hits.upper)
+            hit = m_upperNonAsciiItems[hit];
     }
-    // An ASCII text holds the upper-cased ASCII query exactly where its
-    // lower-cased form holds the query: only the other items can be added.
-    if (m_upperNonAsciiItems.empty())
+    // The upper-cased name or category of an item that is plain ASCII is
+    // ASCII: it holds uq exactly where its lower-cased form holds uq in
+    // lower case. For an ASCII q that is where it holds q, which the
+    // lower-case rule found already. A q outside ASCII whose upper-case form
+    // is ASCII ("ß" gives "SS", "ı" gives "I") can add such items: those
+    // whose lower-cased texts hold it somewhere, kept where their name or
+    // category does.
+    if (isAscii(q) || !isAscii(uq))
         return;
-    scan(m_upperNonAscii, m_upperNonAsciiStarts, q.toUpper(), hits.upper);
-    for (quint32& hit : hits.upper)
-        hit = m_upperNonAsciiItems[hit];
+    // An item's lower-cased text begins with its name and its category, each
+    // ended by kSep; the needle holds no kSep, so a hit lies within them
+    // when it begins before the second kSep.
+    const QString needle = uq.toLower();
+    const auto* h = reinterpret_cast<const char16_t*>(m_lower.constData());
+    const auto* nd = reinterpret_cast<const char16_t*>(needle.constData());
+    std::vector<quint32> added;
+    auto other = m_upperNonAsciiItems.begin();
+    qsizetype pos = 0;
+    size_t item = 0;
+    while (true) {
+        const qsizetype hit = findText(h, m_lower.size(), pos, nd, needle.size());
+        if (hit < 0)
+            break;
+        while (m_lowerStarts[item + 1] <= hit)
+            ++item;
+        const qsizetype start = m_lowerStarts[item];
+        const char16_t* sep = std::char_traits<char16_t>::find(h + start, size_t(hit - start), kSep);
+        const bool inName = !sep;
+        const bool inCategory
+            = sep && !std::char_traits<char16_t>::find(sep + 1, size_t(h + hit - sep - 1), kSep);
+        if (inName || inCategory) {
+            while (other != m_upperNonAsciiItems.end() && *other < item)
+                ++other;
+            // (An item that is not plain ASCII was matched above.)
+            if (other == m_upperNonAsciiItems.end() || *other != item)
+                added.push_back(quint32(item));
+        }
+        // Either way the item is done: after a first hit past its category,
+        // every later one lies past it too.
+        pos = m_lowerStarts[item + 1];
+        ++item;
+    }
+    if (added.empty())
+        return;
+    std::vector<quint32> merged;
+    merged.reserve(hits.upper.size() + added.size());
+    std::merge(hits.upper.begin(), hits.upper.end(), added.begin(), added.end(), std::back_inserter(merged));
+    hits.upper.assign(merged.begin(), merged.end());
 }
 
 std::vector<size_t> ContentSearchIndex::matchIndexes(const QString& q) const

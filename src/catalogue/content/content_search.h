@@ -78,11 +78,9 @@ private:
     mutable bool m_upperBuilt = false;
     mutable QString m_lower; // per item: name, id, category, extra values
     mutable std::vector<qsizetype> m_lowerStarts;
-    mutable QString m_upper; // per item: name, category
-    mutable std::vector<qsizetype> m_upperStarts;
-    // The same for the items whose name or category is not plain ASCII, and
-    // those items' indexes: for an ASCII query the upper-case rule can only
-    // add such items (on ASCII texts both rules agree).
+    // Per item whose name or category is not plain ASCII: the upper-cased
+    // name and category; and those items' indexes. (On the other items the
+    // upper-case rule is a case-blind search of their lower-cased texts.)
     mutable QString m_upperNonAscii;
     mutable std::vector<qsizetype> m_upperNonAsciiStarts;
     mutable std::vector<quint32> m_upperNonAsciiItems;
