@@ -3,6 +3,7 @@
 #include "core/base/log.h"
 #include "core/models/json_text.h"
 #include "core/net/http_client.h"
+#include "home/quit_app.h"
 #include "portal/backend_address.h"
 
 #include <QCoreApplication>
@@ -31,14 +32,18 @@ AppInfo builtInAppInfo()
 
 namespace {
 
-net::HttpClientConfig updateClientConfig(const UpdateTimings& timings)
+// The manifest is a few hundred bytes; an answer far beyond that (also once
+// decompressed) is refused instead of being held in memory.
+constexpr qint64 kManifestBodyLimit = qint64(4) * 1024 * 1024;
+
+// bodySizeLimit 0: none (the installer, written to disk as it arrives).
+net::HttpClientConfig updateClientConfig(const UpdateTimings& timings, qint64 bodySizeLimit)
 {
     net::HttpClientConfig config;
     config.timings.connectTimeout = timings.connectTimeout;
     config.timings.receiveTimeout = timings.receiveTimeout;
     config.statusRule = net::StatusRule::Below500;
-    // An installer is large; the body limit is the disk's.
-    config.bodySizeLimit = 0;
+    config.bodySizeLimit = bodySizeLimit;
     return config;
 }
 
@@ -56,7 +61,7 @@ UpdateService::UpdateService(UpdateServiceOptions options, QObject* parent)
     if (!m_options.makeLauncher)
         m_options.makeLauncher = &makeSystemInstallerLauncher;
     if (!m_options.quit)
-        m_options.quit = [] { QCoreApplication::exit(0); };
+        m_options.quit = [] { quitApp(); };
 }
 
 UpdateService::~UpdateService() = default;
@@ -100,7 +105,7 @@ QCoro::Task<std::optional<UpdateInfo>> UpdateService::checkForUpdate()
     const qint64 installedBuild = m_options.appInfo.build.trimmed().toLongLong(&buildOk);
     const QString installedVersion = m_options.appInfo.version;
     QPointer<UpdateService> self(this);
-    net::HttpClient client(updateClientConfig(m_options.timings));
+    net::HttpClient client(updateClientConfig(m_options.timings, kManifestBodyLimit));
     const net::HttpResult result = co_await client.get(QUrl(base + QStringLiteral("/dl/manifest.json")));
     if (!self)
         co_return std::nullopt;
@@ -170,7 +175,9 @@ QCoro::Task<std::optional<QString>> UpdateService::downloadAndInstall(
         co_return QStringLiteral("upd.errDownload");
     }
     auto file = std::make_shared<QFile>(path);
-    if (!file->open(QIODevice::WriteOnly)) {
+    // Made here, never opened through a name someone else put there
+    // meanwhile (the folder may be a shared one).
+    if (!file->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         debugLog(QStringLiteral("[UPDATE] installer download failed: ") + file->errorString());
         co_return QStringLiteral("upd.errDownload");
     }
@@ -179,7 +186,8 @@ QCoro::Task<std::optional<QString>> UpdateService::downloadAndInstall(
     const UpdateTimings timings = m_options.timings;
     const auto makeLauncher = m_options.makeLauncher;
     const auto quit = m_options.quit;
-    net::HttpClient client(updateClientConfig(timings));
+    // An installer is large; the body limit is the disk's.
+    net::HttpClient client(updateClientConfig(timings, 0));
     net::RequestOptions options;
     options.onData = [file](const QByteArray& chunk) { return file->write(chunk) == chunk.size(); };
     options.onProgress = [onProgress](qint64 received, qint64 total) {

@@ -38,7 +38,7 @@ struct UpdateServiceOptions {
     AppInfo appInfo;
     // Makes the launcher of one installation (default: the system's).
     std::function<std::unique_ptr<InstallerLauncher>()> makeLauncher;
-    // Ends the application (default: QCoreApplication::exit(0)).
+    // Ends the application (default: quitApp()).
     std::function<void()> quit;
     // Default: QDir::tempPath().
     QString tempDir;

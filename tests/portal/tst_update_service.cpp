@@ -175,6 +175,29 @@ private slots:
         QCOMPARE(info->installedBuild, 56);
     }
 
+    // A manifest far larger than any real one is refused before it is held
+    // whole: sent as it is and as a small gzip body that expands to it.
+    void oversizedManifestIsRefused_data()
+    {
+        QTest::addColumn<bool>("gzip");
+        QTest::newRow("plain") << false;
+        QTest::newRow("gzip") << true;
+    }
+    void oversizedManifestIsRefused()
+    {
+        QFETCH(bool, gzip);
+        // Valid JSON after its leading blanks: only its size is wrong.
+        FakeResponse r = FakeResponse::json(QByteArray(8 * 1024 * 1024, ' ') + manifest("{}"));
+        r.gzip = gzip;
+        m_backend.route("/dl/manifest.json", r);
+        auto s = service();
+        QCOMPARE(QCoro::waitFor(s->checkForUpdate()).has_value(), false);
+        QVERIFY(!s->latest());
+        // Within the bound the same manifest is read.
+        serve(QByteArray(1024, ' ') + manifest("{}"));
+        QVERIFY(QCoro::waitFor(s->checkForUpdate()).has_value());
+    }
+
     // A link with a query or fragment after the installer's name is still one.
     void downloadNames()
     {
