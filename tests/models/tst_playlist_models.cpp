@@ -132,6 +132,11 @@ void TestPlaylistModels::accountFromPanelExpiry_data()
     QTest::newRow("missing") << "{}" << qint64(0);
     QTest::newRow("text seconds") << "{\"exp_date\":\"1767225600\"}" << qint64(1767225600);
     QTest::newRow("number seconds") << "{\"exp_date\":1767225600}" << qint64(1767225600);
+    // Beyond any date: none (it read as expired, dated 0000-00-00).
+    QTest::newRow("beyond any date") << "{\"exp_date\":9999999999999999}" << qint64(0);
+    QTest::newRow("beyond any date, text") << "{\"exp_date\":\"9223372036854775807\"}" << qint64(0);
+    QTest::newRow("millions of years ahead")
+        << "{\"exp_date\":\"200000000000000\"}" << qint64(200000000000000);
 }
 
 void TestPlaylistModels::accountFromPanelExpiry()
@@ -139,11 +144,18 @@ void TestPlaylistModels::accountFromPanelExpiry()
     QFETCH(QString, userInfo);
     QFETCH(qint64, expirySeconds);
     const auto info = xtreamAccountFromPanel(*parseJson(userInfo));
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1767225600 - 86400);
     if (expirySeconds == 0) {
         QVERIFY(!info.expiresAt);
+        QVERIFY(!isAccountExpired(info, now));
     } else {
         QVERIFY(info.expiresAt);
         QCOMPARE(info.expiresAt->toSecsSinceEpoch(), expirySeconds);
+        // Far ahead is far ahead: not expired, and not "expiring soon" by a
+        // day count that wrapped around.
+        QVERIFY(!isAccountExpired(info, now));
+        QVERIFY(*daysLeft(info, now) >= 1);
+        QCOMPARE(isExpiringSoon(info, now), *daysLeft(info, now) < 8);
     }
 }
 

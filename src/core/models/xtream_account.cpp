@@ -1,5 +1,8 @@
 #include "core/models/xtream_account.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace vexo {
 
 namespace {
@@ -46,8 +49,13 @@ XtreamAccountInfo xtreamAccountFromPanel(const OrderedJson& u)
             && text != QLatin1String("unlimited")) {
             bool ok = false;
             const qint64 seconds = text.toLongLong(&ok);
-            if (ok && seconds > 0)
-                info.expiresAt = QDateTime::fromSecsSinceEpoch(seconds).toLocalTime();
+            // A time too far ahead for a date (beyond some 290 million
+            // years) is none: no expiry, as "unlimited".
+            if (ok && seconds > 0) {
+                const QDateTime at = QDateTime::fromSecsSinceEpoch(seconds);
+                if (at.isValid())
+                    info.expiresAt = at.toLocalTime();
+            }
         }
     }
     info.maxConnections = panelInteger(u, "max_connections");
@@ -80,8 +88,11 @@ std::optional<XtreamAccountInfo> xtreamAccountFromStoredJson(const OrderedJson& 
     try {
         XtreamAccountInfo info;
         info.status = optionalTextMember(j, "status").value_or(QString());
-        if (const auto ms = storedInteger(j, "exp"))
-            info.expiresAt = QDateTime::fromMSecsSinceEpoch(*ms).toLocalTime();
+        if (const auto ms = storedInteger(j, "exp")) {
+            const QDateTime at = QDateTime::fromMSecsSinceEpoch(*ms);
+            if (at.isValid())
+                info.expiresAt = at.toLocalTime();
+        }
         info.maxConnections = storedInteger(j, "max");
         info.activeConnections = storedInteger(j, "active");
         const auto trial = j.find("trial");
@@ -114,7 +125,9 @@ std::optional<int> daysLeft(const XtreamAccountInfo& info, const QDateTime& now)
         return std::nullopt;
     const QDate today = now.toLocalTime().date();
     const QDate expiry = info.expiresAt->toLocalTime().date();
-    return int(today.daysTo(expiry));
+    // (Millions of years ahead do not fit an int.)
+    return int(std::clamp<qint64>(
+        today.daysTo(expiry), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 bool isExpiringSoon(const XtreamAccountInfo& info, const QDateTime& now)
