@@ -346,7 +346,22 @@ void TestStorageService::favouritesMigrationKeepsUnreadableElements()
     f.seed(QStringLiteral("favorites"), QStringList { bad, itemJson("A", "live") });
     auto s = f.make();
     QCOMPARE(s->favoriteItems().size(), size_t(1));
-    QCOMPARE(s->sharedPreferences()->value(QStringLiteral("favorites")).toStringList(), QStringList { bad });
+    QCOMPARE(s->sharedPreferences()->value(QStringLiteral("favorites_unreadable")).toStringList(),
+        QStringList { bad });
+    // The migration is done: folders the user deletes stay deleted at the
+    // next start, and the element kept aside stays so.
+    QVERIFY(!s->sharedPreferences()->contains(QStringLiteral("favorites")));
+    for (const FavoriteFolder& folder : s->favoriteFolders())
+        if (folder.sectionType != u"live")
+            s->deleteFavoriteFolder(folder.id);
+    const size_t left = s->favoriteFolders().size();
+    s.reset();
+    f.nowMs += 1000;
+    auto again = f.make();
+    QCOMPARE(again->favoriteFolders().size(), left);
+    QCOMPARE(again->favoriteItems().size(), size_t(1));
+    QCOMPARE(again->sharedPreferences()->value(QStringLiteral("favorites_unreadable")).toStringList(),
+        QStringList { bad });
 }
 
 void TestStorageService::channelListMigration()

@@ -339,7 +339,9 @@ void StorageService::migrateFavorites()
         targetFolder.insert(type, folder.id);
     }
 
-    // Elements that do not decode stay under the old key, so nothing is lost.
+    // Elements that do not decode are kept aside (nothing is lost), not
+    // under the old key: the migration would run again at every start and
+    // make the default folders again that the user deleted.
     QStringList unreadable;
     for (const QString& text : old) {
         const auto item = contentItemFromJsonText(text);
@@ -371,13 +373,14 @@ void StorageService::migrateFavorites()
     }
     saveFavoriteFolders(folders);
     saveFavoriteItems(items);
-    if (unreadable.isEmpty()) {
-        removeKey(oldKey);
-    } else {
-        debugLog(QStringLiteral("[FAV_MIGRATE] %1 old favorites cannot be read; they are kept as stored")
-                     .arg(unreadable.size()));
-        writeValue(oldKey, unreadable);
+    if (!unreadable.isEmpty()) {
+        debugLog(QStringLiteral("[FAV_MIGRATE] %1 old favorites cannot be read; they are kept aside under ")
+                     .arg(unreadable.size())
+            + QLatin1String(prefs_key::kUnreadableOldFavorites));
+        const QString asideKey = key(prefs_key::kUnreadableOldFavorites);
+        writeValue(asideKey, readStringList(asideKey) + unreadable);
     }
+    removeKey(oldKey);
     debugLog(QStringLiteral("[FAV_MIGRATE] Migration complete. %1 items migrated.").arg(items.size()));
 }
 

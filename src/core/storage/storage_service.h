@@ -53,6 +53,8 @@ inline constexpr char kRecentlyWatched[] = "recently_watched";
 inline constexpr char kFavoriteItems[] = "favorite_items_v2";
 inline constexpr char kFavoriteFolders[] = "favorite_folders_v2";
 inline constexpr char kOldFavorites[] = "favorites";
+// Elements of the old favourites list that could not be read, kept aside.
+inline constexpr char kUnreadableOldFavorites[] = "favorites_unreadable";
 inline constexpr char kOldChannelsAll[] = "channels_all";
 inline constexpr char kChannelsPrefix[] = "channels_";
 inline constexpr char kChannelsOwnerPrefix[] = "channels_owner_";
