@@ -1,5 +1,7 @@
 // Runs with TZ=Europe/Berlin (see CMakeLists.txt): the day count must follow
-// calendar dates across the spring-forward change of 29 March 2026.
+// calendar dates across the spring-forward change of 29 March 2026, and a
+// stored local time in the hour that change skips must still be read.
+#include "core/models/playlist_entry.h"
 #include "core/models/xtream_account.h"
 
 #include <QtTest>
@@ -39,6 +41,22 @@ private slots:
         QVERIFY(daysLeft(info, now));
         QTEST(*daysLeft(info, now), "days");
         QTEST(isExpiringSoon(info, now), "soon");
+    }
+
+    // A playlist written at 02:30 on 29 March 2026 where that time exists
+    // (another zone): here it is read just past the skipped hour, instead of
+    // the whole entry being unreadable (it then vanished from the list).
+    void playlistCreatedInTheSkippedHour()
+    {
+        const QString text = QStringLiteral(
+            "{\"id\":\"1\",\"name\":\"P\",\"source_url\":\"http://h/p.m3u\",\"type\":\"m3u\","
+            "\"created_at\":\"2026-03-29T02:30:00.000\"}");
+        const auto e = playlistEntryFromJsonText(text, QDateTime::currentDateTime());
+        QVERIFY(e);
+        QCOMPARE(e->createdAt, QDateTime(QDate(2026, 3, 29), QTime(3, 30)));
+        QCOMPARE(e->url, QStringLiteral("http://h/p.m3u"));
+        // Texts that are no time at all are still refused.
+        QVERIFY(!playlistEntryFromJsonText(QString(text).replace(u"02:30"_qs, u"25:30"_qs), QDateTime()));
     }
 };
 

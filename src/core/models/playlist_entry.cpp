@@ -38,6 +38,29 @@ QString PlaylistEntry::toJsonText() const
     return dumpJsonText(toJson());
 }
 
+namespace {
+
+// The "created_at" text, a local time without zone as it is written. A time
+// in the hour that this zone's clocks skip (written in another zone, or
+// before a change of its rules) is no local time here: it is read with the
+// offset in effect a day before, which puts it just past the skipped hour,
+// instead of the entry being unreadable.
+QDateTime createdAtOf(const QString& text)
+{
+    const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (parsed.isValid())
+        return parsed;
+    const QDateTime asUtc = QDateTime::fromString(text + QLatin1Char('Z'), Qt::ISODateWithMs);
+    if (!asUtc.isValid())
+        return parsed; // not such a text at all
+    const QDateTime dayBefore(asUtc.date().addDays(-1), asUtc.time());
+    if (!dayBefore.isValid())
+        return parsed;
+    return asUtc.addSecs(-dayBefore.offsetFromUtc()).toLocalTime();
+}
+
+} // namespace
+
 std::optional<PlaylistEntry> playlistEntryFromJson(const OrderedJson& json, const QDateTime& now)
 {
     if (!json.is_object())
@@ -55,7 +78,7 @@ std::optional<PlaylistEntry> playlistEntryFromJson(const OrderedJson& json, cons
         e.password = optionalTextMember(json, "password");
         const auto created = optionalTextMember(json, "created_at");
         if (created) {
-            QDateTime parsed = QDateTime::fromString(*created, Qt::ISODateWithMs);
+            const QDateTime parsed = createdAtOf(*created);
             if (!parsed.isValid())
                 return std::nullopt;
             e.createdAt = parsed.toLocalTime();
