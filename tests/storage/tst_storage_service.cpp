@@ -103,6 +103,7 @@ private slots:
     void hiddenCategories();
     void subtitleClampsAndSettings();
     void parentalPinIsHashed();
+    void damagedParentalPinRoundsAreRefused();
     void plainParentalPinIsConvertedAtInit();
     void xtreamAccount();
     void storedAccountNumbers_data();
@@ -732,6 +733,24 @@ void TestStorageService::parentalPinIsHashed()
     s->setParentalPin(QString());
     QVERIFY(!s->hasParentalPin());
     QVERIFY(!s->checkParentalPin(QString()));
+}
+
+// A stored code whose round count was damaged into billions is not worked
+// through (that held the screen for most of an hour), and is left as it is:
+// it is not taken for a plain code either.
+void TestStorageService::damagedParentalPinRoundsAreRefused()
+{
+    StorageFixture f;
+    auto s = f.make();
+    s->setParentalPin(QStringLiteral("1234"));
+    QString stored = s->sharedPreferences()->value(QStringLiteral("parental_pin")).toString();
+    stored.replace(QStringLiteral("$1000$"), QStringLiteral("$2000000000$"));
+    s.reset();
+    f.seed(QStringLiteral("parental_pin"), stored);
+    s = f.make();
+    QVERIFY(!s->checkParentalPin(QStringLiteral("1234")));
+    QCOMPARE(s->sharedPreferences()->value(QStringLiteral("parental_pin")).toString(), stored);
+    QVERIFY(s->hasParentalPin());
 }
 
 void TestStorageService::plainParentalPinIsConvertedAtInit()

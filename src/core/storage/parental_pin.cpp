@@ -12,6 +12,10 @@ namespace {
 constexpr char kPrefix[] = "pbkdf2-sha256";
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
+// Far more rounds than any code is stored with: a count beyond this (a
+// damaged file) is not worked through, which would hold the caller for
+// minutes or hours.
+constexpr int kMostIterations = 10 * kParentalPinIterations;
 
 QByteArray derive(const QString& code, const QByteArray& salt, int iterations)
 {
@@ -61,7 +65,7 @@ bool isParentalPinHash(const QString& stored)
 bool verifyParentalPin(const QString& code, const QString& storedHash)
 {
     ParsedHash parsed;
-    if (!parse(storedHash, parsed))
+    if (!parse(storedHash, parsed) || parsed.iterations > kMostIterations)
         return false;
     const QByteArray candidate = derive(code, parsed.salt, parsed.iterations);
     unsigned char diff = 0;
