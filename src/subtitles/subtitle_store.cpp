@@ -250,7 +250,14 @@ std::optional<QString> SubtitleStore::syncPrefs()
 {
     QSettings* s = prefs();
     s->sync();
-    if (s->status() != QSettings::NoError)
+    if (s->status() == QSettings::NoError)
+        return std::nullopt;
+    // A QSettings object keeps its first error for good (a damaged line read
+    // at the start, say). A fresh object over the same file (it shares the
+    // pending changes) tells whether this write reached the file.
+    QSettings probe(s->fileName(), s->format());
+    probe.sync();
+    if (probe.status() != QSettings::NoError)
         return QStringLiteral("The preferences could not be written.");
     return std::nullopt;
 }

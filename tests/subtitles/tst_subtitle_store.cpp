@@ -96,6 +96,26 @@ private slots:
         QVERIFY(isBareFileName(QStringLiteral("10__77__en.sub")));
     }
 
+    // A damaged line in the preferences file, read at the start, leaves its
+    // error on the shared settings for good: the store's writes, which reach
+    // the file, are not reported as failed for it.
+    void writesAfterADamagedLineAreNotFailures()
+    {
+        test::StorageFixture fx;
+        fx.seedRaw("[General]\nlanguage=en\nthis line has no equals sign\n");
+        auto storage = fx.make();
+        QCOMPARE(storage->sharedPreferences()->status(), QSettings::FormatError);
+        SubtitleStore store { SubtitleStoreOptions { storage.get(),
+            fx.supportDir() + QStringLiteral("/subtitles"), [] { return qint64(1767225600000); } } };
+        CachedSubtitle c;
+        c.itemId = "1";
+        c.lang = "en";
+        c.file = "1__en.sub";
+        c.ts = 5;
+        QCOMPARE(store.writeCacheIndex({ c }), std::optional<QString>());
+        QVERIFY(fx.iniBytes().contains("1__en.sub"));
+    }
+
     void entryJsonOrder()
     {
         CachedSubtitle c;
