@@ -348,6 +348,12 @@ private slots:
         QTest::newRow("HTML") << QByteArray("<html></html>") << false << QStringList {} << QStringList {};
         QTest::newRow("empty body") << QByteArray() << false << QStringList {} << QStringList {};
         QTest::newRow("trailing garbage") << QByteArray("[] x") << false << QStringList {} << QStringList {};
+        // A byte-order mark first, as the account answer of such a panel has
+        // too (and is read with it); a mark alone is still no list.
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[{\"stream_id\":1}]") << true
+                                         << QStringList { "1" } << QStringList { b + "1.ts" };
+        QTest::newRow("byte-order mark alone")
+            << QByteArray("\xEF\xBB\xBF") << false << QStringList {} << QStringList {};
     }
     void streamRows()
     {

@@ -125,15 +125,18 @@ bool scalarJson(od::value v, OrderedJson& out)
     }
 }
 
-// The body with simdjson's padding appended (no copy when the array has room).
+// The body with simdjson's padding appended (no copy when the array has room),
+// without a UTF-8 byte-order mark at its start: some panels send one, and
+// their other answers (read by the JSON tree reader) are taken with it.
 struct PaddedBody {
     explicit PaddedBody(QByteArray& body)
-        : length(size_t(body.size()))
     {
+        const size_t mark = body.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+        length = size_t(body.size()) - mark;
         body.append(QByteArray(simdjson::SIMDJSON_PADDING, '\0'));
-        view = simdjson::padded_string_view(body.constData(), length, size_t(body.size()));
+        view = simdjson::padded_string_view(body.constData() + mark, length, size_t(body.size()) - mark);
     }
-    size_t length;
+    size_t length = 0;
     simdjson::padded_string_view view;
 };
 
