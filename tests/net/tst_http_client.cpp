@@ -893,6 +893,26 @@ private slots:
         }
     }
 
+    // A refused answer is kept only as far as its start: a small compressed
+    // one that expands to 64 MiB (of a probe, say, with the default limit)
+    // is decoded and read no further than that, instead of up to the limit.
+    void refusedCompressedAnswerIsReadOnlyToItsStart()
+    {
+        FakeResponse r = FakeResponse::withStatus(404, "not here ");
+        r.generatedBytes = 64 * 1024 * 1024; // about 65 KB once compressed
+        r.gzip = true;
+        r.chunkBytes = 2048;
+        r.chunkIntervalMs = 2;
+        m_server->route("/bomb", r);
+        HttpClient client(testConfig());
+        const HttpResult res = fetch(client, m_server->url("/bomb"));
+        QCOMPARE(kindName(res), QStringLiteral("BadResponse"));
+        QCOMPARE(res.response.status, 404);
+        QVERIFY(res.response.body.startsWith("not here "));
+        QVERIFY(res.response.body.size() <= 64 * 1024);
+        QVERIFY2(res.response.wireBytes < 16 * 1024, QByteArray::number(res.response.wireBytes));
+    }
+
     // A body without end over a fast connection: the client stops at the
     // limit instead of taking in what comes.
     void endlessBodyStopsAtTheSizeLimit()

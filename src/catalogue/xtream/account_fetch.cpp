@@ -90,6 +90,9 @@ QCoro::Task<ProbeVerdict> probePlaylistUrl(QString url, CancelTokenPtr token, Pr
     bool decided = false; // stopped reading on purpose
     net::RequestOptions request;
     request.headers = { { "Range", "bytes=0-4095" } };
+    // No more is decoded than was asked for, whatever the server sends (a
+    // small compressed answer may expand to hundreds of megabytes).
+    request.maxBodyBytes = 4096;
     request.onProgress = [&](qint64, qint64) { responseStarted(); };
     request.onData = [&](const QByteArray& chunk) {
         responseStarted();

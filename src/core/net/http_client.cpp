@@ -330,10 +330,15 @@ private:
             return;
         }
         QByteArray chunk;
+        bool refusedKept = false; // the start of a refused answer that is kept is all there
         switch (m_decoder->feed(wire, chunk)) {
         case BodyDecoder::Result::Ok:
             break;
         case BodyDecoder::Result::OverLimit:
+            if (!m_accepted) {
+                refusedKept = true;
+                break;
+            }
             // The body is over the size limit, unless the decoder stopped at
             // the bytes the caller asked to keep (handled below).
             if (m_options.maxBodyBytes <= 0 || m_decoder->decodedBytes() < m_options.maxBodyBytes) {
@@ -349,8 +354,11 @@ private:
             }
             break; // a refused answer keeps what decoded; its status is the error
         }
-        if (chunk.isEmpty())
+        if (chunk.isEmpty()) {
+            if (refusedKept)
+                abortWith(AbortCause::BodyLimit);
             return;
+        }
         bool limitReached = false;
         if (m_options.maxBodyBytes > 0
             && m_result.response.bodyBytes + chunk.size() >= m_options.maxBodyBytes) {
@@ -365,6 +373,12 @@ private:
             }
         } else if (!m_options.onData || m_result.response.body.size() < kRefusedBodyCap) {
             appendBody(chunk);
+        }
+        // Of a refused answer its start is enough: the rest is not read (its
+        // status is the error).
+        if (!m_accepted && (refusedKept || m_result.response.body.size() >= kRefusedBodyCap)) {
+            abortWith(AbortCause::BodyLimit);
+            return;
         }
         if (m_options.onProgress && m_streamingOrAccepted()) {
             m_options.onProgress(m_result.response.bodyBytes, m_total);
@@ -438,9 +452,12 @@ private:
                     .arg(QString::fromLatin1(encoding.left(40))));
             return false;
         }
-        // A refused answer in an unknown coding is kept as it came.
-        m_decoder
-            = std::make_unique<BodyDecoder>(coding.value_or(BodyDecoder::Coding::Identity), decodeLimit());
+        // A refused answer in an unknown coding is kept as it came; of a
+        // refused answer no more is decoded than is kept of it.
+        const qint64 limit = m_accepted
+            ? decodeLimit()
+            : (decodeLimit() > 0 ? std::min<qint64>(decodeLimit(), kRefusedBodyCap) : kRefusedBodyCap);
+        m_decoder = std::make_unique<BodyDecoder>(coding.value_or(BodyDecoder::Coding::Identity), limit);
         bool ok = false;
         const qint64 length = m_reply->rawHeader("Content-Length").toLongLong(&ok);
         if (ok && length >= 0 && m_decoder->coding() == BodyDecoder::Coding::Identity)
