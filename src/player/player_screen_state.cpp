@@ -17,6 +17,7 @@
 #include <QQuickItem>
 #include <QUrl>
 #include <algorithm>
+#include <iterator>
 #include <qcoro/qcorotimer.h>
 
 namespace vexo {
@@ -29,6 +30,37 @@ EngineReply engineGoneReply()
     r.error = -1;
     r.errorText = QStringLiteral("engine disposed");
     return r;
+}
+
+// Whether a link from a list is a stream the engine may be given: one of
+// the protocols its demuxer may open (a "crypto+" wrapper of http or https
+// included), or a local path (no scheme, or a drive letter). The engine's
+// own prefixes ("av://lavfi:" runs a filter graph that reads any file,
+// "edl://" stitches sources, "memory://", "fd://" and the like) are not
+// streams, and a list does not get to use them.
+bool isStreamLink(const QString& url)
+{
+    const QString link = url.trimmed();
+    qsizetype end = 0;
+    while (end < link.size()) {
+        const char16_t c = link[end].unicode();
+        const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+        const bool other = (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.';
+        if (!letter && !(end > 0 && other))
+            break;
+        ++end;
+    }
+    if (end == 0 || end == link.size() || link[end] != u':')
+        return true; // no scheme: a path
+    if (end == 1)
+        return true; // a drive letter
+    QString scheme = link.left(end).toLower();
+    if (scheme.startsWith(u"crypto+"))
+        scheme = scheme.mid(7);
+    static const char* const kStreams[]
+        = { "http", "https", "udp", "rtp", "rtsp", "rtsps", "tcp", "tls", "data", "file", "crypto" };
+    return std::any_of(
+        std::begin(kStreams), std::end(kStreams), [&](const char* s) { return scheme == QLatin1String(s); });
 }
 
 } // namespace
@@ -265,11 +297,14 @@ QCoro::Task<> PlayerScreenState::openCurrent(bool fastRetry)
     debugLog(QStringLiteral("[PLAYER] Channel: ") + item.name);
     debugLog(QStringLiteral("[PLAYER] Type: ") + item.type);
     debugLog(QStringLiteral("[PLAYER] Category: ") + item.category);
-    // 7.
-    if (url.isEmpty()) {
+    // 7. (A link that is no stream is handled as none.)
+    const bool playable = !url.isEmpty() && isStreamLink(url);
+    if (!playable) {
+        if (!url.isEmpty())
+            debugLog(QStringLiteral("[PLAYER] Not a stream link: ") + redactStreamUrl(url));
         m_loading = false;
         m_errorMessage = QStringLiteral("player.noUrl");
-        m_statusText = QStringLiteral("Empty URL");
+        m_statusText = url.isEmpty() ? QStringLiteral("Empty URL") : QStringLiteral("Not a stream link");
         emit stateChanged();
         emit debugRowsChanged();
         afterFailureSteps();
@@ -548,7 +583,12 @@ QCoro::Task<> PlayerScreenState::askPanelForLink(quint64 generation, ContentItem
         race->done.open();
     });
     QTimer::singleShot(m_deps.timings.panelLimit, this, [race]() { race->done.open(); });
+    // The answer and the limit go with the page: when it closes first, the
+    // wait ends there (and finds the page's open steps dropped).
+    m_endPanelWait = [race] { race->done.open(); };
     (void)co_await race->done.wait();
+    if (self)
+        m_endPanelWait = nullptr;
     ResolvedLink answer;
     if (race->answer) {
         answer = *race->answer;
@@ -665,6 +705,8 @@ void PlayerScreenState::dispose()
     ++m_openGeneration;
     if (m_textTrackWaiting)
         std::exchange(m_textTrackWaiting, std::nullopt)->reply->resolve(engineGoneReply());
+    if (m_endPanelWait)
+        std::exchange(m_endPanelWait, nullptr)();
     ++m_resumeGeneration;
     // 7.
     saveProgressNow();

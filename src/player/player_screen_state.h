@@ -542,6 +542,8 @@ private:
         std::shared_ptr<PendingReply> reply;
     };
     std::optional<TextTrackRequest> m_textTrackWaiting;
+    // Ends the wait for the panel's answer on a fresh link, while there is one.
+    std::function<void()> m_endPanelWait;
     bool m_textTrackRunning = false;
     QCoro::Task<> runTextTrackRequests();
     QCoro::Task<EngineReply> replaceTextTrack(QString srt, QString title, QString lang);

@@ -268,10 +268,37 @@ private slots:
         QVERIFY(g.waitForLoad());
     }
 
-    void emptyLinkIsNotOpened()
+    // An empty link, and a link that uses one of the engine's own prefixes
+    // instead of a stream protocol (a filter graph, stitched sources, memory,
+    // a descriptor), is not opened; stream protocols and local paths are.
+    void linksThatAreNoStreamAreNotOpened_data()
     {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("empty") << "  " << false;
+        QTest::newRow("filter graph") << "av://lavfi:movie=/etc/passwd" << false;
+        QTest::newRow("filter graph, upper case") << "AV://lavfi:testsrc" << false;
+        QTest::newRow("lavf prefix") << "lavf://file:///etc/passwd" << false;
+        QTest::newRow("stitched sources") << "edl://http://h/a.ts,0,3;file:///x" << false;
+        QTest::newRow("memory") << "memory://#EXTM3U" << false;
+        QTest::newRow("descriptor") << "fd://3" << false;
+        QTest::newRow("https") << "https://h/live/1.m3u8" << true;
+        QTest::newRow("udp multicast") << "udp://@239.0.0.1:1234" << true;
+        QTest::newRow("rtsp") << "rtsp://h/cam" << true;
+        QTest::newRow("crypto wrapper") << "crypto+https://h/x.ts" << true;
+        QTest::newRow("local path") << "/media/films/a.mkv" << true;
+        QTest::newRow("file link") << "file:///media/films/a.mkv" << true;
+    }
+    void linksThatAreNoStreamAreNotOpened()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, opened);
         Fixture f;
-        f.open(listOf({ item("1", "movie", "  ") }), 0);
+        f.open(listOf({ item("1", "movie", link) }), 0);
+        if (opened) {
+            QVERIFY(f.waitForLoad());
+            return;
+        }
         QVERIFY(waitUntil([&] { return !f.state->errorMessage().isEmpty(); }, 2000));
         QCOMPARE(f.state->errorMessage(), QStringLiteral("This channel has no playable stream link."));
         QVERIFY(!f.state->loading());
@@ -811,6 +838,42 @@ private slots:
         QCOMPARE(asked, QStringList { "10 " + base });
         QCOMPARE(server.requestsTo("/movie/u/p/10.mp4").size(), 0); // a not-found text is not probed
         Q_UNUSED(probes);
+    }
+
+    // The page closes while the panel is asked for a fresh link: the wait
+    // ends with it (it held the open step and all it holds until the end
+    // of the run, the answer and the limit being the page's).
+    void closingWhileThePanelIsAskedEndsTheWait()
+    {
+        FakeHttpServer server;
+        QVERIFY(server.listen());
+        const QString link = server.urlString("/movie/u/p/10.mp4");
+        Fixture f;
+        f.timings.watchdog = std::chrono::milliseconds(5000);
+        f.timings.panelLimit = std::chrono::milliseconds(60000);
+        std::weak_ptr<int> question;
+        f.panelAsk
+            = [&](const ContentItem&,
+                  const XtreamCredentials&) -> std::optional<std::function<QCoro::Task<ResolvedLink>()>> {
+            auto held = std::make_shared<int>(0);
+            question = held;
+            return [held]() -> QCoro::Task<ResolvedLink> {
+                co_await QCoro::sleepFor(std::chrono::milliseconds(300));
+                co_return ResolvedLink {};
+            };
+        };
+        ContentItem film = item("10", "movie", link);
+        film.extraData = std::make_shared<const OrderedJson>(
+            OrderedJson { { "_server", server.baseUrl().toString().toStdString() }, { "_username", "u" },
+                { "_password", "p" } });
+        f.open(listOf({ film }), 0);
+        QVERIFY(f.waitForLoad());
+        emit f.engine->errorOccurred(
+            "ERROR_CODE_IO_BAD_HTTP_STATUS | loading failed | HTTP error 404 Not Found");
+        QVERIFY(waitUntil([&] { return !question.expired(); }, 5000));
+        f.state.reset();
+        // The question itself ends on its own; then nothing holds it.
+        QVERIFY(waitUntil([&] { return question.expired(); }, 3000));
     }
 
     // A live channel never asks the panel; a film without a numeric id
