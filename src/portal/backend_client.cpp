@@ -20,6 +20,9 @@ net::HttpClientConfig backendHttpConfig(const BackendTimings& t)
     config.timings.connectTimeout = t.connectTimeout;
     config.timings.receiveTimeout = t.receiveTimeout;
     config.statusRule = net::StatusRule::Only2xx;
+    // The requests carry the device key: a redirect to another origin is
+    // not followed.
+    config.sameOriginRedirects = true;
     // The answers are small; a list of a few hundred playlists is far below.
     config.bodySizeLimit = qint64(8) * 1024 * 1024;
     return config;

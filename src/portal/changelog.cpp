@@ -140,6 +140,10 @@ QCoro::Task<> Changelog::fetchChangelog()
     config.timings.connectTimeout = m_options.timings.connectTimeout;
     config.timings.receiveTimeout = m_options.timings.receiveTimeout;
     config.statusRule = net::StatusRule::Below500;
+    // The list of a few hundred versions is far below; an answer beyond it
+    // (also once decompressed) is refused instead of being held and read on
+    // this thread.
+    config.bodySizeLimit = qint64(4) * 1024 * 1024;
     QPointer<Changelog> self(this);
     net::HttpClient client(config);
     const net::HttpResult result = co_await client.get(QUrl(base + QStringLiteral("/dl/changelog.json")));

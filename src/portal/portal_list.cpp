@@ -4,6 +4,7 @@
 #include "core/models/playlist_identity.h"
 
 #include <QCryptographicHash>
+#include <QSet>
 
 namespace vexo {
 
@@ -52,6 +53,7 @@ std::optional<PortalList> readPortalList(const QByteArray& body, const QDateTime
     }
 
     PortalList out;
+    QSet<QString> usedIds;
     for (const OrderedJson& element : *list) {
         if (!element.is_object())
             continue;
@@ -78,6 +80,12 @@ std::optional<PortalList> readPortalList(const QByteArray& body, const QDateTime
             memberText(element, "name").value_or(QStringLiteral("Remote Playlist")), url, type,
             memberText(element, "username"), memberText(element, "password"), now);
         entry.id = memberText(element, "id").value_or(portalEntryIdFor(entry));
+        // Ids tell the entries apart (the active one, the cache's owner): a
+        // repeated id gets the id made of the entry's own address, the same
+        // at every sync.
+        if (usedIds.contains(entry.id))
+            entry.id = portalEntryIdFor(entry);
+        usedIds.insert(entry.id);
         out.remote.push_back(std::move(entry));
     }
     return out;

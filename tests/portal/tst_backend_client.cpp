@@ -229,6 +229,47 @@ private slots:
         QVERIFY(sync(*f.client).changed);
     }
 
+    // Two portal entries under one id get ids of their own, the same at
+    // every sync: the active one stays active and an unchanged list is no
+    // change (the active playlist flipped at every sync).
+    void repeatedIdsAreToldApart()
+    {
+        PortalFixture f;
+        QVERIFY(f.start());
+        f.backend.setPlaylists(j("[{'id': 5, 'name': 'A', 'url': 'http://a/a.m3u'},"
+                                 " {'id': 5, 'name': 'B', 'url': 'http://b/b.m3u'}]"));
+        const PortalSyncResult first = sync(*f.client);
+        QVERIFY(first.success);
+        const QStringList ids = f.storedIds();
+        QCOMPARE(ids.size(), 2);
+        QVERIFY(ids[0] != ids[1]);
+        QVERIFY(ids.contains(QStringLiteral("5")));
+        for (int round = 0; round < 2; ++round) {
+            f.nowMs += 60000;
+            const PortalSyncResult again = sync(*f.client);
+            QVERIFY(again.success);
+            QVERIFY(!again.changed);
+            QCOMPARE(again.activeId, first.activeId);
+            QCOMPARE(f.storedIds(), ids);
+        }
+    }
+
+    // The list request carries the device key: a redirect to another origin
+    // is not followed, and the stored list stays as it is.
+    void redirectToAnotherOriginIsRefused()
+    {
+        PortalFixture f;
+        QVERIFY(f.start());
+        FakeHttpServer elsewhere;
+        QVERIFY(elsewhere.listen());
+        elsewhere.route("/x", FakeResponse::json(j("[{'id': 9, 'name': 'X', 'url': 'http://x/x.m3u'}]")));
+        const QStringList before = f.storedIds();
+        f.backend.listAnswer = FakeResponse::redirect(elsewhere.urlString("/x").toUtf8());
+        QCOMPARE(sync(*f.client), PortalSyncResult::failure());
+        QVERIFY(elsewhere.requests().isEmpty());
+        QCOMPARE(f.storedIds(), before);
+    }
+
     void timesOut()
     {
         BackendTimings t = PortalFixture::shortTimings();

@@ -132,9 +132,15 @@ private slots:
             FakeResponse::json(R"({"versions":[{"version":"2.3.1","changes":[{"text":"A"}]}]})"));
         QCoro::waitFor(changelog.fetchChangelog());
         QCOMPARE(changelog.releases().size(), size_t(1));
+        // Far larger than any changelog (valid JSON after its blanks), sent
+        // as a small gzip body.
+        FakeResponse huge = FakeResponse::json(QByteArray(8 * 1024 * 1024, ' ')
+            + R"({"versions":[{"version":"9.9","changes":[{"text":"B"}]},)"
+              R"({"version":"2.3.1","changes":[{"text":"A"}]}]})");
+        huge.gzip = true;
         for (const FakeResponse& r :
             { FakeResponse::json(R"({"versions":[]})"), FakeResponse::withStatus(404),
-                FakeResponse::withStatus(500), FakeResponse::json("{\"versions\":") }) {
+                FakeResponse::withStatus(500), FakeResponse::json("{\"versions\":"), huge }) {
             backend.route("/dl/changelog.json", r);
             QCoro::waitFor(changelog.fetchChangelog());
             QCOMPARE(changelog.releases().size(), size_t(1));

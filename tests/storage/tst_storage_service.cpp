@@ -498,6 +498,16 @@ void TestStorageService::mergeRemotePlaylists()
         QCOMPARE(ids(s->playlists()),
             (QStringList { QStringLiteral("locked"), QStringLiteral("R"), QStringLiteral("new") }));
     }
+    {
+        // One source twice in the portal list: its last entry stands, where
+        // it stands; a kept entry of that source goes.
+        StorageFixture f;
+        auto s = f.make();
+        s->addPlaylist(m3u("locked", "http://dup"));
+        s->mergeRemotePlaylists({ m3u("D1", "http://dup"), m3u("R", "http://r"), m3u("D2", "http://DUP/") },
+            { playlistIdentityKey(m3u("l", "http://dup")) });
+        QCOMPARE(ids(s->playlists()), (QStringList { QStringLiteral("R"), QStringLiteral("D2") }));
+    }
 }
 
 void TestStorageService::watchProgressTrim()

@@ -9,6 +9,7 @@
 #include "core/storage/storage_service.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSettings>
 #include <QtConcurrent>
 #include <algorithm>
@@ -157,13 +158,22 @@ void StorageService::mergeRemotePlaylists(
         if (isDemoEntry(e) || keepKeys.contains(playlistIdentityKey(e)))
             kept.push_back(e);
     }
-    for (const PlaylistEntry& r : remote) {
-        const QString identity = playlistIdentityKey(r);
-        kept.erase(std::remove_if(kept.begin(), kept.end(),
-                       [&](const PlaylistEntry& e) { return playlistIdentityKey(e) == identity; }),
-            kept.end());
-        kept.push_back(r);
+    // Each remote entry replaces the entries of its identity before it: of
+    // the kept ones, and of the remote ones before it. (Each key is made
+    // once: the list may be long, and this runs on the UI thread.)
+    std::vector<QString> remoteKeys;
+    remoteKeys.reserve(remote.size());
+    QHash<QString, size_t> lastOfKey;
+    for (size_t i = 0; i < remote.size(); ++i) {
+        remoteKeys.push_back(playlistIdentityKey(remote[i]));
+        lastOfKey.insert(remoteKeys.back(), i);
     }
+    kept.erase(std::remove_if(kept.begin(), kept.end(),
+                   [&](const PlaylistEntry& e) { return lastOfKey.contains(playlistIdentityKey(e)); }),
+        kept.end());
+    for (size_t i = 0; i < remote.size(); ++i)
+        if (lastOfKey.value(remoteKeys[i]) == i)
+            kept.push_back(remote[i]);
     const bool hasReal = hasRealEntry(kept);
     if (hasReal)
         removeDemoEntries(kept);
