@@ -49,7 +49,8 @@ QVariantList DeviceScreenState::locked() const
 {
     QVariantList rows;
     for (const LockedPlaylist& l : backend().lockedPlaylists())
-        rows.append(QVariantMap { { QStringLiteral("id"), l.id }, { QStringLiteral("name"), l.name } });
+        rows.append(QVariantMap {
+            { QStringLiteral("id"), QString::number(l.id) }, { QStringLiteral("name"), l.name } });
     return rows;
 }
 
@@ -93,20 +94,33 @@ QCoro::Task<void> DeviceScreenState::runSync()
     }
 }
 
-void DeviceScreenState::unlock(qint64 id)
+namespace {
+
+std::optional<qint64> idOfText(const QString& text)
 {
-    if (m_syncing)
-        return;
-    if (const std::optional<QString> name = lockedName(id))
-        emit pinRequested(id, *name);
+    bool ok = false;
+    const qint64 id = text.toLongLong(&ok);
+    return ok ? std::optional<qint64>(id) : std::nullopt;
 }
 
-void DeviceScreenState::submitPin(qint64 id, const QString& pin)
+} // namespace
+
+void DeviceScreenState::unlock(const QString& idText)
+{
+    const std::optional<qint64> id = idOfText(idText);
+    if (m_syncing || !id)
+        return;
+    if (const std::optional<QString> name = lockedName(*id))
+        emit pinRequested(QString::number(*id), *name);
+}
+
+void DeviceScreenState::submitPin(const QString& idText, const QString& pin)
 {
     const QString trimmed = pin.trimmed();
-    if (m_syncing || trimmed.isEmpty())
+    const std::optional<qint64> id = idOfText(idText);
+    if (m_syncing || trimmed.isEmpty() || !id)
         return;
-    runUnlock(id, trimmed);
+    runUnlock(*id, trimmed);
 }
 
 QCoro::Task<void> DeviceScreenState::runUnlock(qint64 id, QString pin)

@@ -46,17 +46,19 @@ public:
     // Registers and syncs; nothing while busy. A success that changed the
     // active playlist loads it and asks the page to close.
     Q_INVOKABLE void syncNow();
+    // The page has the placeholders' ids as decimal text: QML numbers are
+    // doubles, which do not hold every 64-bit id exactly.
     // The unlock button of a placeholder: asks for its PIN (nothing while busy).
-    Q_INVOKABLE void unlock(qint64 id);
+    Q_INVOKABLE void unlock(const QString& id);
     // The PIN dialog's answer; a blank PIN sends nothing.
-    Q_INVOKABLE void submitPin(qint64 id, const QString& pin);
+    Q_INVOKABLE void submitPin(const QString& id, const QString& pin);
 
     QCoro::Task<void> runSync();
     QCoro::Task<void> runUnlock(qint64 id, QString pin);
 
 signals:
     void changed();
-    void pinRequested(qint64 id, const QString& name);
+    void pinRequested(const QString& id, const QString& name);
     void closeRequested();
 
 private:

@@ -95,6 +95,26 @@ private slots:
         QVERIFY(f.screen->lastOk());
     }
 
+    // Ids beyond 2^53 reach the page and come back exactly (as text: a QML
+    // number would round 9007199254740993 to ...992, and unlock found
+    // nothing).
+    void largeIdsComeBackExactly()
+    {
+        ScreenFixture f;
+        QVERIFY(f.begin());
+        f.backend.setPlaylists(j("[{'id': 9007199254740993, 'name': 'Kids', 'url': ''}]"));
+        QVERIFY(QCoro::waitFor(f.client->syncRemotePlaylists()).success);
+        const QVariantMap row = f.screen->locked().value(0).toMap();
+        QCOMPARE(row.value(QStringLiteral("id")).toString(), QStringLiteral("9007199254740993"));
+        QSignalSpy asked(f.screen.get(), &DeviceScreenState::pinRequested);
+        f.screen->unlock(row.value(QStringLiteral("id")).toString());
+        QCOMPARE(asked.count(), 1);
+        QCOMPARE(asked.first().at(0).toString(), QStringLiteral("9007199254740993"));
+        f.screen->unlock(QStringLiteral("9007199254740992"));
+        f.screen->unlock(QStringLiteral("not a number"));
+        QCOMPARE(asked.count(), 1);
+    }
+
     void unlockByPin_data()
     {
         QTest::addColumn<QString>("pin");
@@ -118,14 +138,14 @@ private slots:
         QCOMPARE(f.screen->locked().size(), 2);
 
         QSignalSpy asked(f.screen.get(), &DeviceScreenState::pinRequested);
-        f.screen->unlock(7);
+        f.screen->unlock(QStringLiteral("7"));
         QCOMPARE(asked.count(), 1);
         QCOMPARE(asked.first().at(1).toString(), QStringLiteral("Kids"));
-        f.screen->submitPin(7, QStringLiteral("   ")); // blanks: nothing sent
+        f.screen->submitPin(QStringLiteral("7"), QStringLiteral("   ")); // blanks: nothing sent
         QCOMPARE(f.backend.revealCount(), 0);
         QVERIFY(!f.screen->syncing());
 
-        f.screen->submitPin(7, pin);
+        f.screen->submitPin(QStringLiteral("7"), pin);
         QVERIFY(f.screen->syncing());
         f.screen->syncNow(); // busy: ignored
         QTRY_VERIFY(!f.screen->syncing());
@@ -148,7 +168,7 @@ private slots:
         f.backend.reveal[QStringLiteral("1234")] = FakeResponse::json(j("{'url': 'http://h/kids.m3u'}"));
         QVERIFY(QCoro::waitFor(f.client->syncRemotePlaylists()).success);
         QSignalSpy changed(f.screen.get(), &DeviceScreenState::changed);
-        f.screen->submitPin(7, QStringLiteral("1234"));
+        f.screen->submitPin(QStringLiteral("7"), QStringLiteral("1234"));
         QTRY_VERIFY(!f.screen->syncing());
         QVERIFY(f.screen->locked().isEmpty());
         QVERIFY(changed.count() >= 2);
@@ -175,7 +195,7 @@ private slots:
                                      .arg(panel.server())
                                      .toUtf8());
         QVERIFY(QCoro::waitFor(f.client->syncRemotePlaylists()).success);
-        screen.submitPin(31, QStringLiteral("2580"));
+        screen.submitPin(QStringLiteral("31"), QStringLiteral("2580"));
         QTRY_VERIFY(!screen.syncing());
         QVERIFY(screen.lastOk());
         const PlaylistEntry active = *f.storage->activePlaylist();
