@@ -352,6 +352,38 @@ private slots:
         QCOMPARE(m_quits, quits + 1);
     }
 
+    // A category name far wider than its row is cut short: the count after
+    // it stays inside the row, before the arrow (it was pushed out of the
+    // row, and an adult row's 18+ chip with it).
+    void longCategoryNameKeepsTheRowParts()
+    {
+        home();
+        ItemVector v = fixture();
+        const QString longName
+            = QStringLiteral("FR: ") + QStringLiteral("Premium sports extra channels ").repeated(6);
+        v.push_back(makeItem(QStringLiteral("Long one"), longName, QStringLiteral("live"), 9000));
+        m_all = makeItemList(std::move(v));
+        m_controller->show(loadedOf(m_all));
+        st()->selectSection(1);
+        QTRY_COMPARE(st()->body(), QStringLiteral("countries"));
+        st()->enterCountryGroup(QStringLiteral("FR"));
+        QTRY_COMPARE(st()->body(), QStringLiteral("categories"));
+        QQuickItem* row = nullptr;
+        QTRY_VERIFY((row = find(QStringLiteral("category:") + longName)));
+        QQuickItem* count = findItem(row, QStringLiteral("categoryCount"));
+        QVERIFY(count);
+        QTRY_VERIFY(count->width() > 0);
+        const QRectF inRow = count->mapRectToItem(row, QRectF(0, 0, count->width(), count->height()));
+        QVERIFY2(inRow.left() >= 0 && inRow.right() <= row->width() - 40,
+            qPrintable(QStringLiteral("count at %1..%2 of %3")
+                           .arg(inRow.left())
+                           .arg(inRow.right())
+                           .arg(row->width())));
+        shot(QStringLiteral("home-long-category-") + m_language->code());
+        m_all = makeItemList(fixture());
+        m_controller->show(loadedOf(m_all));
+    }
+
     // Back from the category at index 40 of 61: its row is built, focused
     // and inside the list's viewport.
     void longListReturn()

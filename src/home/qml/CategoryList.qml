@@ -52,23 +52,36 @@ Item {
                 border.color: modelData.adult ? "#EF4444" : Qt.rgba(1, 1, 1, 0.08)
             }
             Row {
+                id: rowContent
                 anchors.left: parent.left
                 anchors.leftMargin: 20
+                anchors.right: rowEnd.left
+                anchors.rightMargin: 14
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 14
+                // A long name is cut short: the badge, the count and the
+                // 18+ chip after it stay in the row.
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, Math.max(0, rowContent.width - badge.width - countText.width
+                                    - (adultChip.visible ? adultChip.width + rowContent.spacing : 0)
+                                    - 2 * rowContent.spacing))
                     text: modelData.name
                     textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
                     color: "white"
                     font.pixelSize: 21
                     font.bold: true
                 }
                 GenreBadge {
+                    id: badge
                     anchors.verticalCenter: parent.verticalCenter
                     genre: modelData.genre
                 }
                 Text {
+                    id: countText
+                    objectName: "categoryCount"
                     anchors.verticalCenter: parent.verticalCenter
                     // Fixed English, as the row has always shown it.
                     text: modelData.count + " items"
@@ -77,6 +90,7 @@ Item {
                     font.pixelSize: 16
                 }
                 Chip {
+                    id: adultChip
                     visible: modelData.adult
                     anchors.verticalCenter: parent.verticalCenter
                     tint: "#EF4444"
@@ -84,6 +98,7 @@ Item {
                 }
             }
             Text {
+                id: rowEnd
                 anchors.right: parent.right
                 anchors.rightMargin: 20
                 anchors.verticalCenter: parent.verticalCenter
