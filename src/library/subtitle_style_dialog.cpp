@@ -133,7 +133,10 @@ void SubtitleStyleDialogState::save()
         m_storage.setSubtitleDarkBox(m_darkBox);
         m_storage.setSubtitleLift(m_lift);
     } catch (const StorageError& e) {
-        emit saveFailed(e.message());
+        // The dialog stays open and says so (the values before the failed
+        // one may be stored already; a second Save stores them all).
+        m_errorText = e.message();
+        emit changed();
         return;
     }
     finish(true);

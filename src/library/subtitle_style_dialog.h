@@ -30,6 +30,8 @@ class SubtitleStyleDialogState : public DialogState {
     Q_PROPERTY(double sizeMax READ sizeMax CONSTANT)
     Q_PROPERTY(double sizeStep READ sizeStep CONSTANT)
     Q_PROPERTY(int liftMax READ liftMax CONSTANT)
+    // Why the last save did not go through; empty otherwise.
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
 public:
     // Reads the four stored values (the store must be initialised).
     explicit SubtitleStyleDialogState(StorageService& storage, RootState* root = nullptr);
@@ -63,9 +65,10 @@ public:
     // Stores size, colour, box and lift, in that order, and ends with yes.
     Q_INVOKABLE void save();
 
+    QString errorText() const { return m_errorText; }
+
 signals:
     void changed();
-    void saveFailed(const QString& error);
 
 private:
     StorageService& m_storage;
@@ -73,6 +76,7 @@ private:
     int m_colourIndex;
     bool m_darkBox;
     int m_lift;
+    QString m_errorText;
     QList<FocusNode*> m_colourNodes;
 };
 

@@ -637,6 +637,28 @@ private slots:
             QCOMPARE(dialog.colourNode(i)->label(), QStringLiteral("subColour%1").arg(i));
     }
 
+    // A Save whose write fails keeps the dialog open and says why; once the
+    // file can be written again, Save stores and closes.
+    void subtitleSaveFailureIsShown()
+    {
+        StorageFixture fx;
+        auto store = fx.make();
+        DialogRecorder rec;
+        SubtitleStyleDialogState dialog(*store, &rec.root);
+        dialog.exec();
+        dialog.setSize(40);
+        // The settings file replaced by a folder: no write can land.
+        QVERIFY(QFile::remove(fx.iniPath()));
+        QVERIFY(QDir().mkpath(fx.iniPath()));
+        dialog.save();
+        QVERIFY(dialog.isOpen());
+        QVERIFY(!dialog.errorText().isEmpty());
+        QVERIFY(QDir(fx.iniPath()).removeRecursively());
+        dialog.save();
+        QVERIFY(!dialog.isOpen());
+        QCOMPARE(store->subtitleSize(), 40.0);
+    }
+
     // ---- motion ------------------------------------------------------------------
     void motionChoice_data()
     {

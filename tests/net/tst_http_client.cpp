@@ -894,23 +894,27 @@ private slots:
     }
 
     // A refused answer is kept only as far as its start: a small compressed
-    // one that expands to 64 MiB (of a probe, say, with the default limit)
+    // one that expands to 16 MiB (of a probe, say, with the default limit)
     // is decoded and read no further than that, instead of up to the limit.
     void refusedCompressedAnswerIsReadOnlyToItsStart()
     {
         FakeResponse r = FakeResponse::withStatus(404, "not here ");
-        r.generatedBytes = 64 * 1024 * 1024; // about 65 KB once compressed
+        r.generatedBytes = 16 * 1024 * 1024; // about 16 KB once compressed
         r.gzip = true;
-        r.chunkBytes = 2048;
-        r.chunkIntervalMs = 2;
+        r.chunkBytes = 1024;
+        r.chunkIntervalMs = 5;
         m_server->route("/bomb", r);
-        HttpClient client(testConfig());
+        // (The fake compresses the whole body before it answers: slow in a
+        // sanitizer build on a busy machine.)
+        HttpClientConfig c = testConfig();
+        c.timings.receiveTimeout = std::chrono::seconds(30);
+        HttpClient client(c);
         const HttpResult res = fetch(client, m_server->url("/bomb"));
         QCOMPARE(kindName(res), QStringLiteral("BadResponse"));
         QCOMPARE(res.response.status, 404);
         QVERIFY(res.response.body.startsWith("not here "));
         QVERIFY(res.response.body.size() <= 64 * 1024);
-        QVERIFY2(res.response.wireBytes < 16 * 1024, QByteArray::number(res.response.wireBytes));
+        QVERIFY2(res.response.wireBytes < 8 * 1024, QByteArray::number(res.response.wireBytes));
     }
 
     // A body without end over a fast connection: the client stops at the

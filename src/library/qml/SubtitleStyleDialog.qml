@@ -248,6 +248,18 @@ ModalDialog {
         }
     }
 
+    Text {
+        objectName: "subtitleError"
+        horizontalAlignment: Text.AlignLeft
+        visible: text !== ""
+        width: parent.width
+        text: dialog.st ? dialog.st.errorText : ""
+        textFormat: Text.PlainText
+        color: "#EF4444"
+        font.pixelSize: 15
+        wrapMode: Text.Wrap
+    }
+
     actions: [
         DialogButton {
             objectName: "subtitleCancel"
