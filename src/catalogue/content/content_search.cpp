@@ -411,7 +411,13 @@ void ContentSearchIndex::buildUpper() const
     m_upperBuilt = true;
 }
 
-void ContentSearchIndex::scan(const QString& hay, const std::vector<qsizetype>& starts, const QString& needle,
+namespace {
+
+// Each item of hay (its texts from starts[i] to starts[i + 1]) whose text
+// holds needle, in item order, where keep(item, hit) holds for its first hit
+// (after which the item is done).
+template <typename Keep>
+void scanItems(const QString& hay, const std::vector<qsizetype>& starts, const QString& needle, Keep keep,
     std::vector<quint32>& out)
 {
     qsizetype pos = 0;
@@ -427,10 +433,20 @@ void ContentSearchIndex::scan(const QString& hay, const std::vector<qsizetype>& 
         // after that item.
         while (starts[item + 1] <= hit)
             ++item;
-        out.push_back(quint32(item));
+        if (keep(item, hit))
+            out.push_back(quint32(item));
         pos = starts[item + 1];
         ++item;
     }
+}
+
+} // namespace
+
+void ContentSearchIndex::scan(const QString& hay, const std::vector<qsizetype>& starts, const QString& needle,
+    std::vector<quint32>& out)
+{
+    scanItems(
+        hay, starts, needle, [](size_t, qsizetype) { return true; }, out);
 }
 
 std::vector<size_t> ContentSearchIndex::slowMatch(const QString& q) const
@@ -482,37 +498,22 @@ void ContentSearchIndex::match(const QString& q, Hits& hits) const
         return;
     // An item's lower-cased text begins with its name and its category, each
     // ended by kSep; the needle holds no kSep, so a hit lies within them
-    // when it begins before the second kSep.
-    const QString needle = uq.toLower();
+    // when it begins before the second kSep. After a first hit past its
+    // category, every later one lies past it too.
     const auto* h = reinterpret_cast<const char16_t*>(m_lower.constData());
-    const auto* nd = reinterpret_cast<const char16_t*>(needle.constData());
-    std::vector<quint32> added;
     auto other = m_upperNonAsciiItems.begin();
-    qsizetype pos = 0;
-    size_t item = 0;
-    while (true) {
-        const qsizetype hit = findText(h, m_lower.size(), pos, nd, needle.size());
-        if (hit < 0)
-            break;
-        while (m_lowerStarts[item + 1] <= hit)
-            ++item;
+    const auto inNameOrCategory = [&](size_t item, qsizetype hit) {
         const qsizetype start = m_lowerStarts[item];
         const char16_t* sep = std::char_traits<char16_t>::find(h + start, size_t(hit - start), kSep);
-        const bool inName = !sep;
-        const bool inCategory
-            = sep && !std::char_traits<char16_t>::find(sep + 1, size_t(h + hit - sep - 1), kSep);
-        if (inName || inCategory) {
-            while (other != m_upperNonAsciiItems.end() && *other < item)
-                ++other;
-            // (An item that is not plain ASCII was matched above.)
-            if (other == m_upperNonAsciiItems.end() || *other != item)
-                added.push_back(quint32(item));
-        }
-        // Either way the item is done: after a first hit past its category,
-        // every later one lies past it too.
-        pos = m_lowerStarts[item + 1];
-        ++item;
-    }
+        if (sep && std::char_traits<char16_t>::find(sep + 1, size_t(h + hit - sep - 1), kSep))
+            return false;
+        // (An item that is not plain ASCII was matched above.)
+        while (other != m_upperNonAsciiItems.end() && *other < item)
+            ++other;
+        return other == m_upperNonAsciiItems.end() || *other != item;
+    };
+    std::vector<quint32> added;
+    scanItems(m_lower, m_lowerStarts, uq.toLower(), inNameOrCategory, added);
     if (added.empty())
         return;
     std::vector<quint32> merged;
