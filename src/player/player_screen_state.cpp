@@ -768,6 +768,7 @@ void PlayerScreenState::createFocusNodes()
     connect(this, &PlayerScreenState::stateChanged, this, &PlayerScreenState::updateControlsInputs);
     connect(this, &PlayerScreenState::positionSecondChanged, this, &PlayerScreenState::updateControlsInputs);
     connect(this, &PlayerScreenState::resumeDialogChanged, this, &PlayerScreenState::updateControlsInputs);
+    connect(this, &PlayerScreenState::sheetChanged, this, &PlayerScreenState::updateControlsInputs);
     for (const QString& label : subtitleFocusLabels())
         m_subtitleFocus.emplace_back(new FocusNode(label, this));
     emit focusNodesChanged();
@@ -1365,8 +1366,10 @@ void PlayerScreenState::updateControlsInputs()
 {
     if (!m_controls)
         return;
+    // A dialog or sheet over the page keeps the controls up behind it.
     m_controls->setInputs(m_playing, m_positionUs, m_durationUs, !isLiveItem(),
-        m_channelPanelOpen || positionAdjustMode(), m_resumeDialogShown);
+        m_channelPanelOpen || positionAdjustMode(),
+        m_resumeDialogShown || m_sheet || m_subtitles->sheetOpen());
 }
 
 bool PlayerScreenState::focusVideo()
@@ -1409,7 +1412,9 @@ void PlayerScreenState::setFocusInsideControls(bool inside)
 
 KeyResult PlayerScreenState::handlePlayerKey(QKeyEvent& e)
 {
-    if (m_disposed)
+    // While the resume question is up, keys are its own: what it does not
+    // take (the arrows between its buttons) is left to the focus movement.
+    if (m_disposed || m_resumeDialogShown)
         return KeyResult::Ignored;
     const int key = e.key();
     const bool down = e.type() == QEvent::KeyPress && !e.isAutoRepeat();

@@ -100,12 +100,29 @@ private slots:
         QCOMPARE(qint64((*entry)["dur"].get<double>()), qint64(90));
         QTRY_COMPARE(MpvHandle::liveCount(), 0);
 
-        // Second visit: the question comes, Enter continues from there.
+        // Second visit: the question comes and keeps the keys (Up does not
+        // reach the controls behind it, the arrows move between its two
+        // buttons, nothing seeks); Enter continues from there.
         view = visit();
         QVERIFY(view);
         state = PlayerScreen::stateOf(view);
         QVERIFY(waitUntil([&] { return state->resumeDialogShown(); }, 10000));
         QVERIFY(waitUntil([&] { return state->resumeContinueFocusNode()->hasFocus(); }, 5000));
+        const auto focusedName = [&] {
+            QQuickItem* f = window.activeFocusItem();
+            for (; f; f = f->parentItem())
+                if (f->objectName().startsWith(QLatin1String("resume")))
+                    return f->objectName();
+            return window.activeFocusItem() ? window.activeFocusItem()->objectName() : QString();
+        };
+        QTest::keyClick(&window, Qt::Key_Up);
+        QVERIFY(state->resumeDialogShown());
+        QTRY_COMPARE(focusedName(), QStringLiteral("resumeContinueButton"));
+        QTest::keyClick(&window, Qt::Key_Right);
+        QTRY_COMPARE(focusedName(), QStringLiteral("resumeStartOverButton"));
+        QTest::keyClick(&window, Qt::Key_Left);
+        QTRY_COMPARE(focusedName(), QStringLiteral("resumeContinueButton"));
+        QVERIFY(state->resumeDialogShown());
         QTest::keyClick(&window, Qt::Key_Return);
         QVERIFY(waitUntil([&] { return state->started() && state->position() >= saved * 1000000; }, 20000));
         QVERIFY(state->position() < 85'000'000);

@@ -27,7 +27,8 @@ Item {
         Focus.node: overlay.c.scopeNode
         opacity: overlay.c.visible ? 1 : 0
         visible: opacity > 0
-        enabled: overlay.c.visible && !overlay.st.channelPanelOpen
+        // (Not while the resume question lies over the page: focus stays in it.)
+        enabled: overlay.c.visible && !overlay.st.channelPanelOpen && !overlay.st.resumeDialogShown
         Behavior on opacity { NumberAnimation { duration: 300 } }
         onActiveFocusChanged: overlay.c.scopeFocusChanged()
 

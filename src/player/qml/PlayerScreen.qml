@@ -239,7 +239,7 @@ Item {
     Rectangle {
         objectName: "playerDebugPanel"
         visible: root.st.debugPanelShown
-        x: LayoutMirroring.enabled ? parent.width - width - 16 : 16
+        x: 16 // the left edge in either reading direction
         y: 16
         width: 420
         height: debugColumn.implicitHeight + 24
