@@ -32,7 +32,7 @@ struct RowsResult {
 };
 
 // get_live_streams / get_vod_streams rows -> items of ctx.type, grouped by
-// category (Part of the naming rules: groups in order of their first row).
+// category (as the naming rules ask: groups in order of their first row).
 RowsResult parseStreamRows(QByteArray body, const RowContext& ctx);
 // get_series rows -> items of type "series" with compacted extra data
 // (series_id, panel credentials, ...).
