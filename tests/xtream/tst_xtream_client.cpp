@@ -382,6 +382,46 @@ private slots:
         QCOMPARE(r.items.at(0).name, QStringLiteral("T"));
     }
 
+    // The extra data of a series row is its compact form: the kept keys in
+    // their order with the panel credentials, the other keys left out,
+    // however many there are.
+    void seriesExtraData_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QByteArray>("extra");
+        const QByteArray credentials = R"("_server":"http://p:8080","_username":"u","_password":"p")";
+        QTest::newRow("unread keys left out, kept keys in their order")
+            << QByteArray(R"([{"plot":"p","tmdb_id":"9","rating":7,"series_id":5,"name":"N","cover":"c"}])")
+            << "5" << (R"({"series_id":5,"tmdb_id":"9",)" + credentials + "}");
+        QTest::newRow("a repeated key keeps its last value")
+            << QByteArray(R"([{"series_id":1,"season":1,"series_id":2,"name":"N","season":3}])") << "2"
+            << (R"({"series_id":2,"season":3,)" + credentials + "}");
+        QTest::newRow("a list after a kept key leaves the value before it")
+            << QByteArray(R"([{"series_id":1,"season":2,"season":[4],"name":"N"}])") << "1"
+            << (R"({"series_id":1,"season":2,)" + credentials + "}");
+        QByteArray many = R"([{"name":"N",)";
+        for (int i = 0; i < 5000; ++i)
+            many += "\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i) + ',';
+        many += R"("series_id":"s7","k0":"again"}])";
+        QTest::newRow("thousands of unread keys")
+            << many << "s7" << (R"({"series_id":"s7",)" + credentials + "}");
+    }
+    void seriesExtraData()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, id);
+        QFETCH(QByteArray, extra);
+        RowContext ctx = liveContext();
+        ctx.type = QStringLiteral("series");
+        const RowsResult r = parseSeriesRows(body, ctx);
+        QVERIFY(r.ok);
+        QCOMPARE(r.items.size(), size_t(1));
+        QCOMPARE(r.items[0].id, id);
+        QVERIFY(r.items[0].extraData);
+        QCOMPARE(QByteArray::fromStdString(dumpJson(*r.items[0].extraData)), extra);
+    }
+
     void listFailures_data()
     {
         QTest::addColumn<QString>("action");

@@ -367,7 +367,11 @@ RowsResult parseSeriesRows(QByteArray body, const RowContext& ctx)
                     else
                         categoryName = text;
                 }
-                extra[key] = std::move(j);
+                // Only what the compacting copy below reads: each member
+                // added is looked up among those before it, so a row of
+                // tens of thousands of other keys took seconds.
+                if (compactExtraDataReads(key))
+                    extra[key] = std::move(j);
             }
             extra["_server"] = server;
             extra["_username"] = username;

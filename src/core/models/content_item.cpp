@@ -408,6 +408,15 @@ int keptKeyIndex(std::string_view key)
     return -1;
 }
 
+} // namespace
+
+bool compactExtraDataReads(std::string_view key)
+{
+    return key == "name" || key == "title" || key == "stream_display_name" || keptKeyIndex(key) >= 0;
+}
+
+namespace {
+
 // Whether the compact form of extra would hold the same members in the same
 // order (the usual case for data that was stored compact): then extra
 // itself is its compact form, and no copy is made. In one pass over its

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vexo {
@@ -127,6 +128,9 @@ std::optional<ContentItem> contentItemFromJsonText(const QString& text);
 ExtraData compactExtraData(const ExtraData& extra, const QString& itemName, const QString& itemType);
 OrderedJson compactExtraDataJson(
     const OrderedJson& extra, const QString& itemName, const QString& itemType, bool* empty = nullptr);
+// Whether the compacting copy reads the extra key at all (a name or a kept
+// key). A reader that compacts what it builds can leave the others out.
+bool compactExtraDataReads(std::string_view key);
 // The same item with its extra data compacted and its repeated texts
 // (category, category id, type) shared through the process-wide text table.
 ContentItem compactCopy(ContentItem item);
