@@ -194,10 +194,12 @@ void BM_ParseRows(benchmark::State& state)
 }
 BENCHMARK(BM_ParseRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// A series row of 80,000 members (some 900 KB): linear in its members
-// (each member was looked up among all the ones before it).
+// One object of 80,000 members (some 900 KB), as a series row and as a
+// single-item answer read into a document: linear in its members (each
+// member was looked up among all the ones before it).
 void BM_WideObject(benchmark::State& state)
 {
+    const bool seriesRow = state.range(0) == 1;
     QByteArray body = "[{\"series_id\":1,";
     for (int i = 0; i < 80000; ++i)
         body += "\"key" + QByteArray::number(i) + "\":" + QByteArray::number(i) + ',';
@@ -205,12 +207,16 @@ void BM_WideObject(benchmark::State& state)
     RowContext ctx;
     ctx.type = QStringLiteral("series");
     ctx.base = QStringLiteral("http://panel.example.com:8080");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(parseSeriesRows(body, ctx));
-    state.SetLabel("series row");
+    for (auto _ : state) {
+        if (seriesRow)
+            benchmark::DoNotOptimize(parseSeriesRows(body, ctx));
+        else
+            benchmark::DoNotOptimize(parseJsonList(body));
+    }
+    state.SetLabel(seriesRow ? "series row" : "document");
     state.SetBytesProcessed(int64_t(state.iterations()) * body.size());
 }
-BENCHMARK(BM_WideObject)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WideObject)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -103,6 +103,22 @@ void TestJsonText::acceptedAtTheBounds_data()
     QTest::newRow("underflow reads as zero") << QByteArray("[1e-400]") << QByteArray("[0.0]");
     QTest::newRow("integer beyond 64 bits becomes a double")
         << QByteArray("[18446744073709551616]") << QByteArray("[1.8446744073709552e+19]");
+    QTest::newRow("byte-order mark first") << QByteArray("\xEF\xBB\xBF{\"a\":1}") << QByteArray("{\"a\":1}");
+    // A repeated key keeps its first place and takes the last value, in a
+    // small object and in one big enough to be looked up through an index.
+    QTest::newRow("repeated key") << QByteArray(R"({"a":1,"b":{"c":1,"c":[2]},"a":3})")
+                                  << QByteArray(R"({"a":3,"b":{"c":[2]}})");
+    QByteArray wide = "{", wideDumped = "{";
+    for (int i = 0; i < 100; ++i) {
+        const QByteArray member = "\"k" + QByteArray::number(i) + "\":";
+        wide += member + QByteArray::number(i) + ',';
+        wideDumped += member + (i == 3 ? "\"x\"" : i == 99 ? "{\"a\":2}" : QByteArray::number(i)) + ',';
+    }
+    wide += R"("k3":"x","k99":{"a":1,"a":2}})";
+    wideDumped.back() = '}';
+    QTest::newRow("repeated keys of a big object") << wide << wideDumped;
+    QTest::newRow("repeated key of a big object inside a list") << "[1," + wide + ",{\"k3\":0,\"k3\":1}]"
+                                                                << "[1," + wideDumped + ",{\"k3\":1}]";
 }
 
 void TestJsonText::acceptedAtTheBounds()

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
+#include <vector>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -165,6 +167,121 @@ std::optional<QString> jsonStructureError(std::string_view text, int outerDepth)
     return std::nullopt;
 }
 
+namespace {
+
+// Builds the document of a JSON text as the library's own reader does (a
+// repeated key keeps its first place and takes the last value), except that
+// an object of more than a few members finds a key among them through an
+// index: the library looks through all the members before it for every key,
+// so one object of tens of thousands of members took seconds.
+class TreeBuilder {
+public:
+    using number_integer_t = OrderedJson::number_integer_t;
+    using number_unsigned_t = OrderedJson::number_unsigned_t;
+    using number_float_t = OrderedJson::number_float_t;
+    using string_t = OrderedJson::string_t;
+    using binary_t = OrderedJson::binary_t;
+
+    OrderedJson root;
+
+    bool null() { return add(nullptr); }
+    bool boolean(bool v) { return add(v); }
+    bool number_integer(number_integer_t v) { return add(v); }
+    bool number_unsigned(number_unsigned_t v) { return add(v); }
+    bool number_float(number_float_t v, const string_t&) { return add(v); }
+    bool string(string_t& v) { return add(std::move(v)); }
+    bool binary(binary_t& v) { return add(std::move(v)); }
+    bool start_object(std::size_t)
+    {
+        m_open.push_back({ place(OrderedJson::object()), {} });
+        return true;
+    }
+    bool key(string_t& key)
+    {
+        Open& open = m_open.back();
+        // (As a list: the map's own operator[] looks a key up.)
+        Members& members = open.value->get_ref<OrderedJson::object_t&>();
+        if (members.size() < kLinearMembers) {
+            for (auto& member : members) {
+                if (member.first == key) {
+                    m_slot = &member.second;
+                    return true;
+                }
+            }
+            if (members.size() + 1 == kLinearMembers) {
+                for (size_t i = 0; i < members.size(); ++i)
+                    open.index.emplace(members[i].first, i);
+                open.index.emplace(key, members.size());
+            }
+        } else {
+            const auto [at, added] = open.index.try_emplace(key, members.size());
+            if (!added) {
+                m_slot = &members[at->second].second;
+                return true;
+            }
+        }
+        members.emplace_back(std::move(key), nullptr);
+        m_slot = &members.back().second;
+        return true;
+    }
+    bool end_object()
+    {
+        m_open.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t)
+    {
+        m_open.push_back({ place(OrderedJson::array()), {} });
+        return true;
+    }
+    bool end_array()
+    {
+        m_open.pop_back();
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+private:
+    using Members = OrderedJson::object_t::Container;
+    // Below this many members a key is looked for among them one by one.
+    static constexpr size_t kLinearMembers = 32;
+
+    struct Open {
+        OrderedJson* value;
+        std::unordered_map<std::string, size_t> index; // key -> member, for a big object
+    };
+
+    template <typename V> bool add(V&& v)
+    {
+        place(OrderedJson(std::forward<V>(v)));
+        return true;
+    }
+    // The new value's place: the whole document, the end of the open array,
+    // or the member of the open object that the last key named. (Nothing is
+    // added to an open array or object while a value inside it is open, so
+    // the pointers stay good.)
+    OrderedJson* place(OrderedJson&& v)
+    {
+        if (m_open.empty()) {
+            root = std::move(v);
+            return &root;
+        }
+        OrderedJson& top = *m_open.back().value;
+        if (top.is_array()) {
+            OrderedJson::array_t& items = top.get_ref<OrderedJson::array_t&>();
+            items.push_back(std::move(v));
+            return &items.back();
+        }
+        *m_slot = std::move(v);
+        return m_slot;
+    }
+
+    std::vector<Open> m_open;
+    OrderedJson* m_slot = nullptr;
+};
+
+} // namespace
+
 std::optional<OrderedJson> parseJson(std::string_view text, QString* error)
 {
     if (std::optional<QString> refused = jsonStructureError(text)) {
@@ -172,13 +289,13 @@ std::optional<OrderedJson> parseJson(std::string_view text, QString* error)
             *error = std::move(*refused);
         return std::nullopt;
     }
-    OrderedJson result = OrderedJson::parse(text.begin(), text.end(), nullptr, false);
-    if (result.is_discarded()) {
+    TreeBuilder builder;
+    if (!OrderedJson::sax_parse(text.begin(), text.end(), &builder)) {
         if (error)
             *error = QStringLiteral("not valid JSON");
         return std::nullopt;
     }
-    return result;
+    return std::move(builder.root);
 }
 
 std::optional<OrderedJson> parseJson(const QString& text, QString* error)
