@@ -14,6 +14,10 @@ Item {
     readonly property PlayerScreenState st: screenState
     readonly property bool errorShown: st.errorMessage.length > 0
     readonly property color accent: "#00D4FF"
+    // The controls overlay is up: it shows the title in its top row and the
+    // play button at the centre.
+    readonly property bool controlsShown: !errorShown && st.controls !== null && st.controls.visible
+                                          && !st.positionAdjustMode
 
     Focus.node: st.mainFocusNode
     LayoutMirroring.enabled: Tr.rtl
@@ -88,7 +92,11 @@ Item {
         visible: root.st.loading && !root.errorShown
         color: "#DD000000"
         Column {
-            anchors.centerIn: parent
+            objectName: "playerLoadingColumn"
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.verticalCenter: parent.verticalCenter
+            // Under the controls' centre button (70 px high) while they are up.
+            anchors.verticalCenterOffset: root.controlsShown ? 35 + 24 + height / 2 : 0
             spacing: 16
             Item {
                 id: spinner
@@ -129,6 +137,8 @@ Item {
         }
         Text {
             objectName: "playerTitle"
+            // The controls' top row shows the title while they are up.
+            visible: !root.controlsShown
             anchors.top: parent.top
             anchors.left: parent.left
             anchors.margins: 24
