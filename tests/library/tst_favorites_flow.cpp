@@ -5,6 +5,7 @@
 #include "core/base/memory_monitor.h"
 #include "core/focus/focus_manager.h"
 #include "core/focus/focus_node.h"
+#include "core/i18n/app_language.h"
 #include "core/shell/root_state.h"
 #include "core/shell/root_view.h"
 #include "core/storage/storage_service.h"
@@ -20,6 +21,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
+#include <qcoro/qcorotask.h>
 
 using namespace vexo;
 
@@ -149,6 +151,30 @@ private slots:
         // Back from "live", the first card: it carries "favSection".
         QTRY_COMPARE(primary(), page->sectionNode());
         QCOMPARE(depths.last().first().toInt(), 0);
+        RootState::instance()->requestPop(page);
+    }
+
+    // The page's texts mirror with the layout: at the left in English, at the
+    // right in Arabic, beside the section icons there.
+    void textsFollowTheReadingDirection()
+    {
+        auto* page = new FavoritesPageState(this);
+        QVERIFY(RootState::instance()->requestPush(FavoritesPageState::pageUrl(), page));
+        QTRY_COMPARE(primary(), page->sectionNode());
+        const struct {
+            const char* language;
+            Qt::AlignmentFlag side;
+        } cases[] = { { "ar", Qt::AlignRight }, { "en", Qt::AlignLeft } };
+        for (const auto& c : cases) {
+            const QString code = QString::fromLatin1(c.language);
+            QCoro::waitFor(AppLanguage::instance()->setLanguage(code));
+            QTRY_COMPARE(RootState::instance()->languageCode(), code);
+            for (const char* name : { "favTitle", "favSectionCounts_live" }) {
+                QQuickItem* text = test::findItem(window()->contentItem(), QString::fromLatin1(name));
+                QVERIFY2(text, name);
+                QTRY_COMPARE(text->property("effectiveHorizontalAlignment").toInt(), int(c.side));
+            }
+        }
         RootState::instance()->requestPop(page);
     }
 };
