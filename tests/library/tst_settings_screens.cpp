@@ -207,6 +207,35 @@ private slots:
         QCOMPARE(m_store->subtitleColorIndex(), 0);
     }
 
+    // The title and the first tile start one padding in from the start side,
+    // the left one or, right to left, the right one.
+    void titleAndTilesAtTheStartSide()
+    {
+        const struct {
+            const char* language;
+            bool rightToLeft;
+        } cases[] = { { "en", false }, { "ar", true } };
+        RootState* rootState = RootState::instance();
+        for (const auto& c : cases) {
+            rootState->setLanguageCode(QString::fromLatin1(c.language));
+            QCOMPARE(rootState->rightToLeft(), c.rightToLeft);
+            QQuickItem* page = item(QStringLiteral("settingsPage"));
+            QVERIFY(page);
+            const qreal padding = page->property("padding").toReal();
+            for (const char* name : { "settingsHeader", "settingsTile0" }) {
+                QQuickItem* part = test::findItem(page, QString::fromLatin1(name));
+                QVERIFY2(part, name);
+                const auto start = [&] {
+                    const QRectF r = part->mapRectToItem(page, QRectF(0, 0, part->width(), part->height()));
+                    return c.rightToLeft ? page->width() - r.right() : r.left();
+                };
+                QTRY_VERIFY2(qAbs(start() - padding) < 1,
+                    qPrintable(QStringLiteral("%1 in %2: %3 px in").arg(name, c.language).arg(start())));
+            }
+        }
+        rootState->setLanguageCode(QStringLiteral("en"));
+    }
+
     void languageTileOpensTheLanguageScreen()
     {
         m_settings->activate(8);
