@@ -16,6 +16,7 @@
 #include "player/mpv_video_item.h"
 #include "support/find_item.h"
 
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -176,6 +177,40 @@ private slots:
             }
         }
         RootState::instance()->requestPop(page);
+    }
+
+    // The add dialog right to left: the item's name and the buttons start
+    // at the right, where the heart is.
+    void addDialogRightToLeft()
+    {
+        ContentItem film;
+        film.id = QStringLiteral("rtl1");
+        film.name = QStringLiteral("Desert Film");
+        film.type = QStringLiteral("movie");
+        film.streamUrl = QStringLiteral("http://127.0.0.1:9/movie/rtl1.mp4");
+        QString error;
+        PlayerScreenState* player = PlayerOpener::instance().open(
+            std::make_shared<const ItemVector>(ItemVector { film }), 0, &error);
+        QVERIFY2(player, qPrintable(error));
+        QCoro::waitFor(AppLanguage::instance()->setLanguage(QStringLiteral("ar")));
+        QTRY_VERIFY(RootState::instance()->rightToLeft());
+        player->toggleItemFavorite();
+        QTRY_VERIFY(overlayObject("addToFavoritesDialog"));
+        const QPointer<QObject> dialog = overlayObject("addToFavoritesDialog");
+        QTRY_COMPARE(dialog->property("opened").toBool(), true);
+        auto* name = qobject_cast<QQuickItem*>(overlayObject("favDialogItemName"));
+        auto* cancel = qobject_cast<QQuickItem*>(overlayObject("favDialogCancel"));
+        QVERIFY(name && cancel);
+        QCOMPARE(name->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignRight));
+        const qreal nameRight = name->mapToScene(QPointF(name->width(), 0)).x();
+        QQuickItem* row = cancel->parentItem();
+        QTRY_VERIFY2(qAbs(row->mapToScene(QPointF(row->width(), 0)).x() - nameRight) < 1,
+            "the buttons end at the right edge of the dialog's text");
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!dialog || !dialog->property("opened").toBool());
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!PlayerOpener::instance().current());
+        QCoro::waitFor(AppLanguage::instance()->setLanguage(QStringLiteral("en")));
     }
 };
 
