@@ -227,17 +227,23 @@ private slots:
     }
 
     // COPY LINK puts the item's own link on the clipboard (the user asked
-    // for it, credentials included) and says so for a moment.
+    // for it, credentials included) and says so for a moment, above the
+    // controls' bottom row while they are up.
     void copyLink()
     {
         const QString link = QStringLiteral("http://h/movie/joe/s3cr3t/1.mp4");
         build(std::make_shared<const ItemVector>(ItemVector { film(1, link) }), 0);
         QTRY_VERIFY(m_engine && m_engine->commands.filter("loadfile").size() == 1);
+        QTRY_VERIFY(m_state->controls()->isVisible());
+        QTRY_VERIFY(shows("overlayBottomRow"));
         QGuiApplication::clipboard()->clear();
         m_state->copyStreamLink();
         QCOMPARE(QGuiApplication::clipboard()->text(), link);
         QVERIFY(shows("playerFloating"));
         QCOMPARE(m_state->floatingMessage(), QStringLiteral("Link copied"));
+        const auto sceneRect
+            = [](QQuickItem* i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); };
+        QVERIFY(!sceneRect(item("playerFloating")).intersects(sceneRect(item("overlayBottomRow"))));
         QTRY_VERIFY(!shows("playerFloating"));
     }
 

@@ -342,6 +342,7 @@ Item {
 
     // 7. The controls overlay, while no error shows.
     Loader {
+        id: controlsLoader
         objectName: "playerControlsLoader"
         anchors.fill: parent
         active: !root.errorShown && root.st.controls !== null
@@ -416,13 +417,15 @@ Item {
         Component.onCompleted: reload()
     }
 
-    // Floating messages ("Link copied", the subtitle delay).
+    // Floating messages ("Link copied", the subtitle delay), above the
+    // controls' bottom section while the controls are up.
     Rectangle {
         objectName: "playerFloating"
         visible: root.st.floatingMessage.length > 0
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 48
+        anchors.bottomMargin: root.controlsShown && controlsLoader.item
+                              ? Math.max(48, controlsLoader.item.bottomSectionHeight + 16) : 48
         z: 2
         width: floatingText.implicitWidth + 32
         height: floatingText.implicitHeight + 18
