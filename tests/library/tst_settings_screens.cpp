@@ -4,6 +4,7 @@
 // one and opening with the right one; the subtitle style dialog's keys; the
 // hide-categories page opened from its tile and left with the back key.
 #include "../storage/storage_fixture.h"
+#include "core/i18n/app_language.h"
 #include "core/shell/motion_state.h"
 #include "core/shell/parental_gate.h"
 #include "core/shell/root_state.h"
@@ -19,6 +20,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
+#include <qcoro/qcorotask.h>
 
 using namespace vexo;
 
@@ -264,6 +266,38 @@ private slots:
         key(Qt::Key_Escape);
         QTRY_VERIFY(!item(QStringLiteral("hideCategoriesPage")));
         QTRY_COMPARE(rebuild.count(), 1);
+    }
+
+    // The hidden count starts where the search field does, at the left or,
+    // right to left, at the right.
+    void hideSummaryAtTheStartSide()
+    {
+        const struct {
+            const char* language;
+            bool rightToLeft;
+        } cases[] = { { "ar", true }, { "en", false } };
+        RootState* rootState = RootState::instance();
+        for (const auto& c : cases) {
+            QCoro::waitFor(AppLanguage::instance()->setLanguage(QString::fromLatin1(c.language)));
+            rootState->setLanguageCode(QString::fromLatin1(c.language));
+            m_settings->activate(2);
+            QTRY_VERIFY(item(QStringLiteral("hideCategoriesPage")));
+            QQuickItem* page = item(QStringLiteral("hideCategoriesPage"));
+            QQuickItem* search = test::findItem(page, QStringLiteral("hideSearch"));
+            QQuickItem* summary = test::findItem(page, QStringLiteral("hideSummaryRow"));
+            QVERIFY(search && summary);
+            const auto startOf = [&](QQuickItem* i) {
+                const QRectF r = i->mapRectToItem(page, QRectF(0, 0, i->width(), i->height()));
+                return c.rightToLeft ? page->width() - r.right() : r.left();
+            };
+            QTRY_VERIFY2(qAbs(startOf(summary) - startOf(search)) < 1,
+                qPrintable(QStringLiteral("%1: the count starts %2 px in, the search field %3 px in")
+                               .arg(c.language)
+                               .arg(startOf(summary))
+                               .arg(startOf(search))));
+            key(Qt::Key_Escape);
+            QTRY_VERIFY(!item(QStringLiteral("hideCategoriesPage")));
+        }
     }
 };
 
