@@ -268,6 +268,27 @@ private slots:
         QTRY_COMPARE(rebuild.count(), 1);
     }
 
+    // The code field spaces its digits; right to left its empty field shows
+    // the placeholder word unspaced, its letters joined.
+    void codePlaceholderKeepsItsLettersJoined()
+    {
+        QVERIFY(m_store->parentalControlEnabled());
+        const struct {
+            const char* language;
+            qreal spacing;
+        } cases[] = { { "ar", 0 }, { "en", 6 } };
+        for (const auto& c : cases) {
+            QCoro::waitFor(AppLanguage::instance()->setLanguage(QString::fromLatin1(c.language)));
+            m_settings->activate(1);
+            QTRY_VERIFY(item(QStringLiteral("parentalCodeDialog")));
+            QQuickItem* field = item(QStringLiteral("parentalCodeField"));
+            QVERIFY(field);
+            QTRY_COMPARE(field->property("font").value<QFont>().letterSpacing(), c.spacing);
+            key(Qt::Key_Escape);
+            QTRY_VERIFY(!item(QStringLiteral("parentalCodeDialog")));
+        }
+    }
+
     // The hidden count starts where the search field does, at the left or,
     // right to left, at the right.
     void hideSummaryAtTheStartSide()
