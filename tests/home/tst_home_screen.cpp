@@ -794,6 +794,12 @@ private slots:
         m_controller->show(loadedOf(m_all, matching(m_all, QStringLiteral("news")), QStringLiteral("news")));
         QTRY_COMPARE(st()->body(), QStringLiteral("search"));
         shot(QStringLiteral("home-search-ar"));
+        // The heading and its count start at the right, as the grid does.
+        QQuickItem* results = find(QStringLiteral("searchResults"));
+        QQuickItem* count = find(QStringLiteral("resultCount"));
+        QVERIFY(results && count);
+        QTRY_VERIFY(
+            count->mapToScene(QPointF(0, 0)).x() > results->mapToScene(QPointF(results->width() / 2, 0)).x());
         QVERIFY(st()->handleBack());
         m_controller->show(loadedOf(m_all));
         m_controller->show(ContentError { QStringLiteral("err.http:503") });

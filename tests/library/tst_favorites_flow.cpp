@@ -5,6 +5,7 @@
 #include "core/base/memory_monitor.h"
 #include "core/focus/focus_manager.h"
 #include "core/focus/focus_node.h"
+#include "core/i18n/app_language.h"
 #include "core/shell/root_state.h"
 #include "core/shell/root_view.h"
 #include "core/storage/storage_service.h"
@@ -15,11 +16,13 @@
 #include "player/mpv_video_item.h"
 #include "support/find_item.h"
 
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
+#include <qcoro/qcorotask.h>
 
 using namespace vexo;
 
@@ -150,6 +153,64 @@ private slots:
         QTRY_COMPARE(primary(), page->sectionNode());
         QCOMPARE(depths.last().first().toInt(), 0);
         RootState::instance()->requestPop(page);
+    }
+
+    // The page's texts mirror with the layout: at the left in English, at the
+    // right in Arabic, beside the section icons there.
+    void textsFollowTheReadingDirection()
+    {
+        auto* page = new FavoritesPageState(this);
+        QVERIFY(RootState::instance()->requestPush(FavoritesPageState::pageUrl(), page));
+        QTRY_COMPARE(primary(), page->sectionNode());
+        const struct {
+            const char* language;
+            Qt::AlignmentFlag side;
+        } cases[] = { { "ar", Qt::AlignRight }, { "en", Qt::AlignLeft } };
+        for (const auto& c : cases) {
+            const QString code = QString::fromLatin1(c.language);
+            QCoro::waitFor(AppLanguage::instance()->setLanguage(code));
+            QTRY_COMPARE(RootState::instance()->languageCode(), code);
+            for (const char* name : { "favTitle", "favSectionCounts_live" }) {
+                QQuickItem* text = test::findItem(window()->contentItem(), QString::fromLatin1(name));
+                QVERIFY2(text, name);
+                QTRY_COMPARE(text->property("effectiveHorizontalAlignment").toInt(), int(c.side));
+            }
+        }
+        RootState::instance()->requestPop(page);
+    }
+
+    // The add dialog right to left: the item's name and the buttons start
+    // at the right, where the heart is.
+    void addDialogRightToLeft()
+    {
+        ContentItem film;
+        film.id = QStringLiteral("rtl1");
+        film.name = QStringLiteral("Desert Film");
+        film.type = QStringLiteral("movie");
+        film.streamUrl = QStringLiteral("http://127.0.0.1:9/movie/rtl1.mp4");
+        QString error;
+        PlayerScreenState* player = PlayerOpener::instance().open(
+            std::make_shared<const ItemVector>(ItemVector { film }), 0, &error);
+        QVERIFY2(player, qPrintable(error));
+        QCoro::waitFor(AppLanguage::instance()->setLanguage(QStringLiteral("ar")));
+        QTRY_VERIFY(RootState::instance()->rightToLeft());
+        player->toggleItemFavorite();
+        QTRY_VERIFY(overlayObject("addToFavoritesDialog"));
+        const QPointer<QObject> dialog = overlayObject("addToFavoritesDialog");
+        QTRY_COMPARE(dialog->property("opened").toBool(), true);
+        auto* name = qobject_cast<QQuickItem*>(overlayObject("favDialogItemName"));
+        auto* cancel = qobject_cast<QQuickItem*>(overlayObject("favDialogCancel"));
+        QVERIFY(name && cancel);
+        QCOMPARE(name->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignRight));
+        const qreal nameRight = name->mapToScene(QPointF(name->width(), 0)).x();
+        QQuickItem* row = cancel->parentItem();
+        QTRY_VERIFY2(qAbs(row->mapToScene(QPointF(row->width(), 0)).x() - nameRight) < 1,
+            "the buttons end at the right edge of the dialog's text");
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!dialog || !dialog->property("opened").toBool());
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!PlayerOpener::instance().current());
+        QCoro::waitFor(AppLanguage::instance()->setLanguage(QStringLiteral("en")));
     }
 };
 

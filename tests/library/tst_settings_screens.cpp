@@ -4,6 +4,7 @@
 // one and opening with the right one; the subtitle style dialog's keys; the
 // hide-categories page opened from its tile and left with the back key.
 #include "../storage/storage_fixture.h"
+#include "core/i18n/app_language.h"
 #include "core/shell/motion_state.h"
 #include "core/shell/parental_gate.h"
 #include "core/shell/root_state.h"
@@ -19,6 +20,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
+#include <qcoro/qcorotask.h>
 
 using namespace vexo;
 
@@ -207,6 +209,35 @@ private slots:
         QCOMPARE(m_store->subtitleColorIndex(), 0);
     }
 
+    // The title and the first tile start one padding in from the start side,
+    // the left one or, right to left, the right one.
+    void titleAndTilesAtTheStartSide()
+    {
+        const struct {
+            const char* language;
+            bool rightToLeft;
+        } cases[] = { { "en", false }, { "ar", true } };
+        RootState* rootState = RootState::instance();
+        for (const auto& c : cases) {
+            rootState->setLanguageCode(QString::fromLatin1(c.language));
+            QCOMPARE(rootState->rightToLeft(), c.rightToLeft);
+            QQuickItem* page = item(QStringLiteral("settingsPage"));
+            QVERIFY(page);
+            const qreal padding = page->property("padding").toReal();
+            for (const char* name : { "settingsHeader", "settingsTile0" }) {
+                QQuickItem* part = test::findItem(page, QString::fromLatin1(name));
+                QVERIFY2(part, name);
+                const auto start = [&] {
+                    const QRectF r = part->mapRectToItem(page, QRectF(0, 0, part->width(), part->height()));
+                    return c.rightToLeft ? page->width() - r.right() : r.left();
+                };
+                QTRY_VERIFY2(qAbs(start() - padding) < 1,
+                    qPrintable(QStringLiteral("%1 in %2: %3 px in").arg(name, c.language).arg(start())));
+            }
+        }
+        rootState->setLanguageCode(QStringLiteral("en"));
+    }
+
     void languageTileOpensTheLanguageScreen()
     {
         m_settings->activate(8);
@@ -235,6 +266,59 @@ private slots:
         key(Qt::Key_Escape);
         QTRY_VERIFY(!item(QStringLiteral("hideCategoriesPage")));
         QTRY_COMPARE(rebuild.count(), 1);
+    }
+
+    // The code field spaces its digits; right to left its empty field shows
+    // the placeholder word unspaced, its letters joined.
+    void codePlaceholderKeepsItsLettersJoined()
+    {
+        QVERIFY(m_store->parentalControlEnabled());
+        const struct {
+            const char* language;
+            qreal spacing;
+        } cases[] = { { "ar", 0 }, { "en", 6 } };
+        for (const auto& c : cases) {
+            QCoro::waitFor(AppLanguage::instance()->setLanguage(QString::fromLatin1(c.language)));
+            m_settings->activate(1);
+            QTRY_VERIFY(item(QStringLiteral("parentalCodeDialog")));
+            QQuickItem* field = item(QStringLiteral("parentalCodeField"));
+            QVERIFY(field);
+            QTRY_COMPARE(field->property("font").value<QFont>().letterSpacing(), c.spacing);
+            key(Qt::Key_Escape);
+            QTRY_VERIFY(!item(QStringLiteral("parentalCodeDialog")));
+        }
+    }
+
+    // The hidden count starts where the search field does, at the left or,
+    // right to left, at the right.
+    void hideSummaryAtTheStartSide()
+    {
+        const struct {
+            const char* language;
+            bool rightToLeft;
+        } cases[] = { { "ar", true }, { "en", false } };
+        RootState* rootState = RootState::instance();
+        for (const auto& c : cases) {
+            QCoro::waitFor(AppLanguage::instance()->setLanguage(QString::fromLatin1(c.language)));
+            rootState->setLanguageCode(QString::fromLatin1(c.language));
+            m_settings->activate(2);
+            QTRY_VERIFY(item(QStringLiteral("hideCategoriesPage")));
+            QQuickItem* page = item(QStringLiteral("hideCategoriesPage"));
+            QQuickItem* search = test::findItem(page, QStringLiteral("hideSearch"));
+            QQuickItem* summary = test::findItem(page, QStringLiteral("hideSummaryRow"));
+            QVERIFY(search && summary);
+            const auto startOf = [&](QQuickItem* i) {
+                const QRectF r = i->mapRectToItem(page, QRectF(0, 0, i->width(), i->height()));
+                return c.rightToLeft ? page->width() - r.right() : r.left();
+            };
+            QTRY_VERIFY2(qAbs(startOf(summary) - startOf(search)) < 1,
+                qPrintable(QStringLiteral("%1: the count starts %2 px in, the search field %3 px in")
+                               .arg(c.language)
+                               .arg(startOf(summary))
+                               .arg(startOf(search))));
+            key(Qt::Key_Escape);
+            QTRY_VERIFY(!item(QStringLiteral("hideCategoriesPage")));
+        }
     }
 };
 

@@ -131,6 +131,37 @@ private slots:
         QCOMPARE(leave.count(), 1);
     }
 
+    // While the open runs with the controls up, the loading layer keeps clear
+    // of them: its title gives way to the controls' top row and its spinner
+    // and text sit under the centre button; with the controls gone, the
+    // title and the centred spinner are back.
+    void loadingKeepsClearOfTheControls()
+    {
+        build(std::make_shared<const ItemVector>(
+                  ItemVector { film(7, QStringLiteral("http://127.0.0.1:1/7.mp4")) }),
+            0);
+        QTRY_VERIFY(m_engine && m_engine->commands.filter("loadfile").size() == 1);
+        QVERIFY(shows("playerLoading"));
+        PlayerControlsOverlayState* c = m_state->controls();
+        QVERIFY(c);
+        QTRY_VERIFY(c->isVisible());
+        QTRY_VERIFY(shows("overlayCentre"));
+        const auto sceneRect = [this](const char* name) {
+            QQuickItem* i = item(name);
+            return i ? i->mapRectToScene(QRectF(0, 0, i->width(), i->height())) : QRectF();
+        };
+        QTRY_VERIFY(!shows("playerTitle"));
+        const QRectF centre = sceneRect("overlayCentre");
+        const QRectF loading = sceneRect("playerLoadingColumn");
+        QVERIFY(!centre.isEmpty() && !loading.isEmpty());
+        QVERIFY2(!centre.intersects(loading), "the spinner and its text lie under the centre button");
+
+        c->hideControlsNow();
+        QTRY_VERIFY(!c->isVisible());
+        QTRY_VERIFY(shows("playerTitle"));
+        QTRY_VERIFY(qAbs(sceneRect("playerLoadingColumn").center().y() - m_view->height() / 2) < 1);
+    }
+
     // The debug panel's rows: the redacted link and error, the index of the
     // list and the fit mode.
     void debugPanel()
@@ -196,17 +227,23 @@ private slots:
     }
 
     // COPY LINK puts the item's own link on the clipboard (the user asked
-    // for it, credentials included) and says so for a moment.
+    // for it, credentials included) and says so for a moment, above the
+    // controls' bottom row while they are up.
     void copyLink()
     {
         const QString link = QStringLiteral("http://h/movie/joe/s3cr3t/1.mp4");
         build(std::make_shared<const ItemVector>(ItemVector { film(1, link) }), 0);
         QTRY_VERIFY(m_engine && m_engine->commands.filter("loadfile").size() == 1);
+        QTRY_VERIFY(m_state->controls()->isVisible());
+        QTRY_VERIFY(shows("overlayBottomRow"));
         QGuiApplication::clipboard()->clear();
         m_state->copyStreamLink();
         QCOMPARE(QGuiApplication::clipboard()->text(), link);
         QVERIFY(shows("playerFloating"));
         QCOMPARE(m_state->floatingMessage(), QStringLiteral("Link copied"));
+        const auto sceneRect
+            = [](QQuickItem* i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); };
+        QVERIFY(!sceneRect(item("playerFloating")).intersects(sceneRect(item("overlayBottomRow"))));
         QTRY_VERIFY(!shows("playerFloating"));
     }
 

@@ -62,6 +62,23 @@ class PortalScreensTest : public QObject {
         QTest::qWait(150);
         window()->grabWindow().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
+    // The playlists page's heading and count start where the cards start:
+    // at the left edge of their column, or at its right edge right to left.
+    bool headingAtStartSide(bool rightToLeft)
+    {
+        for (const char* name : { "playlistHeading", "playlistCount" }) {
+            QQuickItem* item = onPage(name);
+            if (!item || !item->parentItem())
+                return false;
+            const qreal start
+                = rightToLeft ? item->parentItem()->width() - (item->x() + item->width()) : item->x();
+            if (qAbs(start) > 0.5) {
+                qWarning("%s starts %g px from its column's start side", name, start);
+                return false;
+            }
+        }
+        return true;
+    }
     void chooseLanguage(const QString& code)
     {
         QCoro::waitFor(AppLanguage::instance()->setLanguage(code));
@@ -249,6 +266,7 @@ private slots:
                      .toString(),
             QStringLiteral("http://news.example/get.php"));
         shot(QStringLiteral("playlists-en"));
+        QVERIFY(headingAtStartSide(false));
 
         QQuickItem* add = onPage("addPlaylistCard");
         QTest::mouseClick(window(), Qt::LeftButton, {},
@@ -280,6 +298,7 @@ private slots:
         QTest::keyClick(window(), Qt::Key_Escape);
         QTRY_COMPARE(currentPage()->objectName(), QStringLiteral("playlistsPage"));
         shot(QStringLiteral("playlists-ar"));
+        QVERIFY(headingAtStartSide(true));
         chooseLanguage(QStringLiteral("en"));
     }
 };

@@ -13,6 +13,9 @@ Item {
 
     Row {
         id: heading
+        objectName: "searchHeading"
+        // At the start side: the right one in right-to-left layouts.
+        anchors.left: parent.left
         height: 56
         spacing: 14
         Rectangle {

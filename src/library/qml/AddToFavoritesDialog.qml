@@ -41,6 +41,8 @@ Popup {
     // between its buttons itself (in reading order, mirrored right to left).
     component ButtonRow: Row {
         id: buttonRow
+        // At the start side of the column (the right one right to left).
+        anchors.left: parent.left
         spacing: 16
         Keys.onPressed: (event) => {
             if (event.key !== Qt.Key_Left && event.key !== Qt.Key_Right)
@@ -84,6 +86,7 @@ Popup {
 
     contentItem: FocusTraversalGroup {
         // Popups live in the window's overlay, outside the mirrored root.
+        // The texts name their alignment, so that it mirrors too.
         LayoutMirroring.enabled: RootState.rightToLeft
         LayoutMirroring.childrenInherit: true
         implicitHeight: body.implicitHeight
@@ -109,9 +112,10 @@ Popup {
                     anchors.leftMargin: 18
                     anchors.right: closeButton.left
                     anchors.verticalCenter: parent.verticalCenter
-                    Text { width: parent.width; text: "Add to Favorites"; textFormat: Text.PlainText; color: "white"; font.pixelSize: 28; font.bold: true }
+                    Text { width: parent.width; horizontalAlignment: Text.AlignLeft; text: "Add to Favorites"; textFormat: Text.PlainText; color: "white"; font.pixelSize: 28; font.bold: true }
                     Text {
                         width: parent.width
+                        horizontalAlignment: Text.AlignLeft
                         text: dialog.dialogState ? dialog.dialogState.sectionTitle : ""
                         textFormat: Text.PlainText
                         color: Theme.primary
@@ -132,6 +136,7 @@ Popup {
             Text {
                 objectName: "favDialogItemName"
                 width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 text: dialog.dialogState ? dialog.dialogState.itemName : ""
                 textFormat: Text.PlainText
                 color: Qt.rgba(1, 1, 1, 0.8)
@@ -143,6 +148,7 @@ Popup {
             Text {
                 objectName: "favDialogFailure"
                 width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 visible: text !== ""
                 text: dialog.dialogState ? dialog.dialogState.failure : ""
                 textFormat: Text.PlainText
@@ -186,8 +192,8 @@ Popup {
                             anchors.leftMargin: 72
                             anchors.right: mark.left
                             anchors.verticalCenter: parent.verticalCenter
-                            Text { width: parent.width; text: modelData.name; textFormat: Text.PlainText; color: "white"; font.pixelSize: 21; font.bold: true; elide: Text.ElideRight }
-                            Text { width: parent.width; text: modelData.subtitle; textFormat: Text.PlainText; color: Qt.rgba(1, 1, 1, 0.6); font.pixelSize: 16 }
+                            Text { width: parent.width; horizontalAlignment: Text.AlignLeft; text: modelData.name; textFormat: Text.PlainText; color: "white"; font.pixelSize: 21; font.bold: true; elide: Text.ElideRight }
+                            Text { width: parent.width; horizontalAlignment: Text.AlignLeft; text: modelData.subtitle; textFormat: Text.PlainText; color: Qt.rgba(1, 1, 1, 0.6); font.pixelSize: 16 }
                         }
                         Item {
                             id: mark
@@ -226,7 +232,7 @@ Popup {
                 width: parent.width
                 spacing: 14
                 visible: dialog.dialogState && dialog.dialogState.creating
-                Text { width: parent.width; text: "Create New Folder"; textFormat: Text.PlainText; color: "white"; font.pixelSize: 22; font.bold: true }
+                Text { width: parent.width; horizontalAlignment: Text.AlignLeft; text: "Create New Folder"; textFormat: Text.PlainText; color: "white"; font.pixelSize: 22; font.bold: true }
                 TvTextField {
                     id: nameField
                     objectName: "favDialogName"

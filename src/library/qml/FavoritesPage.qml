@@ -8,7 +8,10 @@ import Vexo.Shell
 // The favourites page: sections, then the folders of one section, then the
 // favourites of one folder. Every decision is FavoritesPageState's; the
 // dialogs and the folder sheet only hand their answers back to it. The
-// texts are fixed English texts.
+// texts are fixed English texts. A text wider than its words names its
+// alignment, so that the alignment mirrors with the layout right to left
+// (the alignment a text takes by itself follows its script, and English
+// stays at the left).
 FocusScope {
     id: page
     objectName: "favoritesPage"
@@ -124,7 +127,9 @@ FocusScope {
         sourceComponent: Column {
             spacing: 16
             Text {
+                objectName: "favTitle"
                 width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 text: "Favorites"
                 textFormat: Text.PlainText
                 color: "white"
@@ -133,6 +138,7 @@ FocusScope {
             }
             Text {
                 width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 text: "Organize your favorite content into folders"
                 textFormat: Text.PlainText
                 color: Qt.rgba(1, 1, 1, 0.65)
@@ -176,6 +182,7 @@ FocusScope {
                             spacing: 6
                             Text {
                                 width: parent.width
+                                horizontalAlignment: Text.AlignLeft
                                 text: modelData.title
                                 textFormat: Text.PlainText
                                 color: "white"
@@ -184,6 +191,7 @@ FocusScope {
                             }
                             Text {
                                 width: parent.width
+                                horizontalAlignment: Text.AlignLeft
                                 objectName: "favSectionCounts_" + modelData.key
                                 text: modelData.subtitle
                                 textFormat: Text.PlainText
@@ -222,6 +230,7 @@ FocusScope {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - 52 - newFolder.width - 40
+                    horizontalAlignment: Text.AlignLeft
                     text: st.sectionTitle
                     textFormat: Text.PlainText
                     color: "white"
@@ -290,6 +299,7 @@ FocusScope {
                             spacing: 4
                             Text {
                                 width: parent.width
+                                horizontalAlignment: Text.AlignLeft
                                 text: modelData.name
                                 textFormat: Text.PlainText
                                 color: "white"
@@ -299,6 +309,7 @@ FocusScope {
                             }
                             Text {
                                 width: parent.width
+                                horizontalAlignment: Text.AlignLeft
                                 text: modelData.subtitle
                                 textFormat: Text.PlainText
                                 color: Qt.rgba(1, 1, 1, 0.6)
@@ -458,6 +469,7 @@ FocusScope {
                             spacing: 4
                             Text {
                                 width: parent.width
+                                horizontalAlignment: Text.AlignLeft
                                 text: modelData.title
                                 textFormat: Text.PlainText
                                 color: "white"
@@ -469,6 +481,7 @@ FocusScope {
                             }
                             Text {
                                 width: parent.width
+                                horizontalAlignment: Text.AlignLeft
                                 text: modelData.category
                                 textFormat: Text.PlainText
                                 color: Qt.rgba(1, 1, 1, 0.55)

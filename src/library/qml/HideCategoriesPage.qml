@@ -114,6 +114,10 @@ FocusScope {
         }
 
         Row {
+            objectName: "hideSummaryRow"
+            // At the start side (a column leaves its items at the left in
+            // right-to-left layouts too).
+            anchors.left: parent.left
             spacing: 10
             SettingsIcon { name: "eyeOff"; color: "#9CA3AF"; size: 18; anchors.verticalCenter: parent.verticalCenter }
             Text {

@@ -30,7 +30,9 @@ ModalDialog {
         placeholderText: Tr.tr("dlg.code")
         fillColor: "#10FFFFFF"
         font.pixelSize: 22
-        font.letterSpacing: 6
+        // Spacing for the digits, none for the placeholder word right to left:
+        // spacing would pull its joined letters apart.
+        font.letterSpacing: Tr.rtl && text.length === 0 ? 0 : 6
         enterKeyType: Qt.EnterKeyDone
         onSubmitted: (text) => dialog.screenState.check(text)
     }

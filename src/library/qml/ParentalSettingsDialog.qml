@@ -109,7 +109,9 @@ ModalDialog {
         placeholderText: dialog.st && dialog.st.codeStored ? "\u2022\u2022\u2022\u2022\u2022\u2022" : Tr.tr("dlg.code")
         fillColor: "#10FFFFFF"
         font.pixelSize: 22
-        font.letterSpacing: 6
+        // Spacing for the digits, none for the placeholder word right to left:
+        // spacing would pull its joined letters apart.
+        font.letterSpacing: Tr.rtl && text.length === 0 ? 0 : 6
         enterKeyType: Qt.EnterKeyDone
         text: dialog.st ? dialog.st.code : ""
         onChanged: (t) => dialog.st.code = t

@@ -18,7 +18,9 @@ FocusScope {
 
     PageHeader {
         id: header
-        x: page.padding
+        objectName: "settingsHeader"
+        anchors.left: parent.left
+        anchors.leftMargin: page.padding
         y: page.padding
         title: page.st.title
     }
@@ -27,15 +29,18 @@ FocusScope {
         id: grid
         objectName: "settingsGrid"
         // The view is one spacing wider than the tiles' area (every cell
-        // holds a tile and the spacing after it).
+        // holds a tile and the spacing after it). The cells keep their
+        // spacing at the right in either direction, so the wider margin
+        // stays at the left: the tiles start one padding in from the start
+        // side, under the title.
         readonly property int columns: page.st.columns(width - 16)
         readonly property real tileWidth: Math.floor(width / columns) - 16
         anchors.top: header.bottom
         anchors.topMargin: 20
         anchors.left: parent.left
-        anchors.leftMargin: page.padding
+        anchors.leftMargin: LayoutMirroring.enabled ? page.padding - 16 : page.padding
         anchors.right: parent.right
-        anchors.rightMargin: page.padding - 16
+        anchors.rightMargin: LayoutMirroring.enabled ? page.padding : page.padding - 16
         anchors.bottom: parent.bottom
         cellWidth: Math.floor(width / columns)
         cellHeight: tileWidth / 1.25 + 16

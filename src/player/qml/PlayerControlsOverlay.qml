@@ -12,6 +12,8 @@ Item {
     readonly property PlayerControlsOverlayState c: st.controls
     readonly property color accent: "#00D4FF"
     readonly property bool vod: !st.liveItem
+    // The height the bottom section takes up from the bottom edge.
+    readonly property real bottomSectionHeight: bottom.height + bottom.anchors.bottomMargin
 
     // A click anywhere shows the controls (and passes on below).
     MouseArea {

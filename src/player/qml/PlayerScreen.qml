@@ -14,6 +14,10 @@ Item {
     readonly property PlayerScreenState st: screenState
     readonly property bool errorShown: st.errorMessage.length > 0
     readonly property color accent: "#00D4FF"
+    // The controls overlay is up: it shows the title in its top row and the
+    // play button at the centre.
+    readonly property bool controlsShown: !errorShown && st.controls !== null && st.controls.visible
+                                          && !st.positionAdjustMode
 
     Focus.node: st.mainFocusNode
     LayoutMirroring.enabled: Tr.rtl
@@ -88,7 +92,11 @@ Item {
         visible: root.st.loading && !root.errorShown
         color: "#DD000000"
         Column {
-            anchors.centerIn: parent
+            objectName: "playerLoadingColumn"
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.verticalCenter: parent.verticalCenter
+            // Under the controls' centre button (70 px high) while they are up.
+            anchors.verticalCenterOffset: root.controlsShown ? 35 + 24 + height / 2 : 0
             spacing: 16
             Item {
                 id: spinner
@@ -129,6 +137,8 @@ Item {
         }
         Text {
             objectName: "playerTitle"
+            // The controls' top row shows the title while they are up.
+            visible: !root.controlsShown
             anchors.top: parent.top
             anchors.left: parent.left
             anchors.margins: 24
@@ -332,6 +342,7 @@ Item {
 
     // 7. The controls overlay, while no error shows.
     Loader {
+        id: controlsLoader
         objectName: "playerControlsLoader"
         anchors.fill: parent
         active: !root.errorShown && root.st.controls !== null
@@ -406,13 +417,15 @@ Item {
         Component.onCompleted: reload()
     }
 
-    // Floating messages ("Link copied", the subtitle delay).
+    // Floating messages ("Link copied", the subtitle delay), above the
+    // controls' bottom section while the controls are up.
     Rectangle {
         objectName: "playerFloating"
         visible: root.st.floatingMessage.length > 0
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 48
+        anchors.bottomMargin: root.controlsShown && controlsLoader.item
+                              ? Math.max(48, controlsLoader.item.bottomSectionHeight + 16) : 48
         z: 2
         width: floatingText.implicitWidth + 32
         height: floatingText.implicitHeight + 18

@@ -61,7 +61,11 @@ FocusScope {
 
     component PlaylistList: Column {
         spacing: 16
+        // The heading and the count sit at the start side (a column leaves
+        // its items at the left in right-to-left layouts too).
         Row {
+            objectName: "playlistHeading"
+            anchors.left: parent.left
             spacing: 12
             Rectangle {
                 width: 6
@@ -82,6 +86,7 @@ FocusScope {
         }
         Text {
             objectName: "playlistCount"
+            anchors.left: parent.left
             text: st.countText
             color: "#9CA3AF"
             font.pixelSize: 14
