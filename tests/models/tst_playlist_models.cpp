@@ -89,6 +89,18 @@ void TestPlaylistModels::playlistEntryReader_data()
                                     << ""
                                     << ""
                                     << "";
+    QTest::newRow("created_at with an offset")
+        << "{\"id\":\"a\",\"created_at\":\"2025-01-02T03:04:05.000+02:00\"}" << true << "a"
+        << "Untitled"
+        << ""
+        << "m3u";
+    // Past the year 9999 in every zone: there is no stored text for that
+    // time, so it would be written back as one that does not read.
+    QTest::newRow("created_at past the year 9999 in local time")
+        << "{\"id\":\"a\",\"created_at\":\"9999-12-31T23:30:00.000-14:00\"}" << false << ""
+        << ""
+        << ""
+        << "";
     QTest::newRow("number id") << "{\"id\":5}" << false << ""
                                << ""
                                << ""
@@ -116,6 +128,8 @@ void TestPlaylistModels::playlistEntryReader()
     QTEST(e->url, "url");
     QTEST(e->type, "type");
     QVERIFY(e->createdAt.isValid());
+    // What reads writes back to a text that reads.
+    QVERIFY(playlistEntryFromJsonText(e->toJsonText()));
 }
 
 void TestPlaylistModels::accountFromPanelExpiry_data()

@@ -1,3 +1,4 @@
+#include "core/net/body_decoder.h"
 #include "core/net/http_client.h"
 #include "support/fake_http_server.h"
 #include "support/test_timings.h"
@@ -27,6 +28,8 @@ using vexo::test::TestTimings;
 
 Q_DECLARE_METATYPE(vexo::net::StatusRule)
 Q_DECLARE_METATYPE(vexo::net::HttpErrorKind)
+Q_DECLARE_METATYPE(vexo::net::BodyDecoder::Coding)
+Q_DECLARE_METATYPE(vexo::net::BodyDecoder::Result)
 
 namespace {
 
@@ -1026,6 +1029,67 @@ private slots:
         if (status == 200)
             QVERIFY(res.response.body.isEmpty());
         QVERIFY(!res.error->text().contains(QString::number(m_server->port())));
+    }
+
+    // The decoder on its own: what comes out, the result of the last chunk
+    // and complete() are the same whether the body comes whole, a byte at a
+    // time or in chunks of 7, and a failure stays what it was for every
+    // chunk after it.
+    void decodingDoesNotDependOnChunks_data()
+    {
+        QTest::addColumn<BodyDecoder::Coding>("coding");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<QByteArray>("wire");
+        QTest::addColumn<QByteArray>("decoded");
+        QTest::addColumn<BodyDecoder::Result>("result");
+        QTest::addColumn<bool>("complete");
+        using vexo::test::deflateCompress;
+        using vexo::test::gzipCompress;
+        using Coding = BodyDecoder::Coding;
+        using Result = BodyDecoder::Result;
+        const QByteArray text = "#EXTM3U\n" + QByteArray(3000, 'a') + "\nend\n";
+        // The check value at the end no longer matches: all of the body
+        // decodes before the fault shows.
+        QByteArray badCheck = gzipCompress(text);
+        badCheck[badCheck.size() - 8] = char(badCheck[badCheck.size() - 8] ^ 0x01);
+        QTest::newRow("gzip") << Coding::Gzip << qint64(0) << gzipCompress(text) << text << Result::Ok
+                              << true;
+        QTest::newRow("deflate, raw")
+            << Coding::Deflate << qint64(0) << deflateCompress(text, false) << text << Result::Ok << true;
+        QTest::newRow("gzip past the limit") << Coding::Gzip << qint64(100) << gzipCompress(text)
+                                             << text.left(100) << Result::OverLimit << false;
+        QTest::newRow("deflate past the limit") << Coding::Deflate << qint64(100) << deflateCompress(text)
+                                                << text.left(100) << Result::OverLimit << false;
+        QTest::newRow("identity past the limit")
+            << Coding::Identity << qint64(100) << text << text.left(100) << Result::OverLimit << false;
+        QTest::newRow("gzip with a wrong check value")
+            << Coding::Gzip << qint64(0) << badCheck << text << Result::Corrupt << false;
+        QTest::newRow("gzip with a wrong check value, past the limit")
+            << Coding::Gzip << qint64(100) << badCheck << text.left(100) << Result::OverLimit << false;
+    }
+    void decodingDoesNotDependOnChunks()
+    {
+        QFETCH(BodyDecoder::Coding, coding);
+        QFETCH(qint64, limit);
+        QFETCH(QByteArray, wire);
+        QFETCH(QByteArray, decoded);
+        QFETCH(BodyDecoder::Result, result);
+        QFETCH(bool, complete);
+        for (const qsizetype chunk : { wire.size(), qsizetype(1), qsizetype(7) }) {
+            const QByteArray how = "chunks of " + QByteArray::number(chunk);
+            BodyDecoder d(coding, limit);
+            QByteArray out;
+            BodyDecoder::Result last = BodyDecoder::Result::Ok;
+            for (qsizetype at = 0; at < wire.size(); at += chunk) {
+                const BodyDecoder::Result r = d.feed(wire.mid(at, chunk), out);
+                QVERIFY2(last == BodyDecoder::Result::Ok || r == last, how);
+                last = r;
+            }
+            QVERIFY2(out == decoded, how);
+            QVERIFY2(last == result, how);
+            QVERIFY2(d.complete() == complete, how);
+            QVERIFY2(d.decodedBytes() == out.size(), how);
+        }
     }
 
     // The start of a compressed body, as a probe keeps it, without decoding the rest.

@@ -81,6 +81,12 @@ std::optional<PlaylistEntry> playlistEntryFromJson(const OrderedJson& json, cons
             const QDateTime parsed = createdAtOf(*created);
             if (!parsed.isValid())
                 return std::nullopt;
+            // A time written with an offset can fall outside the years 1 to
+            // 9999 in local time, which the stored form has no text for: the
+            // entry would be written back with an empty time that does not
+            // read. It does not read now either.
+            if (playlistCreatedAtText(parsed).isEmpty())
+                return std::nullopt;
             e.createdAt = parsed.toLocalTime();
         } else {
             e.createdAt = now;

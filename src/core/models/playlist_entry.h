@@ -31,7 +31,8 @@ struct PlaylistEntry {
 
 // The stored-form reader. Fallbacks: id = now in ms, name "Untitled",
 // "source_url" then "url", type "m3u", created_at = now. None when a present
-// value has the wrong type or "created_at" does not parse.
+// value has the wrong type or "created_at" does not parse (or lies outside the
+// years 1 to 9999 in local time).
 std::optional<PlaylistEntry> playlistEntryFromJson(
     const OrderedJson& json, const QDateTime& now = QDateTime::currentDateTime());
 std::optional<PlaylistEntry> playlistEntryFromJsonText(

@@ -68,8 +68,8 @@ BodyDecoder::Result BodyDecoder::append(const char* data, qsizetype size, QByteA
 
 BodyDecoder::Result BodyDecoder::feed(const QByteArray& input, QByteArray& out)
 {
-    if (m_failed)
-        return Result::Corrupt;
+    if (m_failure != Result::Ok)
+        return m_failure;
     if (input.isEmpty())
         return Result::Ok;
     m_fed += input.size();
@@ -81,7 +81,8 @@ BodyDecoder::Result BodyDecoder::feed(const QByteArray& input, QByteArray& out)
             m_decoded += input.size();
             return Result::Ok;
         }
-        return append(input.constData(), input.size(), out);
+        m_failure = append(input.constData(), input.size(), out);
+        return m_failure;
     }
 
     if (!m_stream) {
@@ -89,8 +90,8 @@ BodyDecoder::Result BodyDecoder::feed(const QByteArray& input, QByteArray& out)
             // 32 on top of the window size: a gzip or a zlib header, found out
             // from the stream itself.
             if (!startInflater(15 + 32)) {
-                m_failed = true;
-                return Result::Corrupt;
+                m_failure = Result::Corrupt;
+                return m_failure;
             }
         } else {
             // "deflate" is meant to be zlib-wrapped, but raw deflate is common.
@@ -99,8 +100,8 @@ BodyDecoder::Result BodyDecoder::feed(const QByteArray& input, QByteArray& out)
                 return Result::Ok;
             const bool zlib = looksLikeZlibHeader(uchar(m_head[0]), uchar(m_head[1]));
             if (!startInflater(zlib ? 15 : -15)) {
-                m_failed = true;
-                return Result::Corrupt;
+                m_failure = Result::Corrupt;
+                return m_failure;
             }
             const QByteArray head = std::exchange(m_head, QByteArray());
             return inflateInput(head.constData(), head.size(), out);
@@ -121,8 +122,8 @@ BodyDecoder::Result BodyDecoder::inflateInput(const char* data, qsizetype size, 
                 return Result::Ok;
             // Bytes after the end: only another gzip member may follow.
             if (m_coding != Coding::Gzip || inflateReset(&z) != Z_OK) {
-                m_failed = true;
-                return Result::Corrupt;
+                m_failure = Result::Corrupt;
+                return m_failure;
             }
             m_ended = false;
         }
@@ -130,13 +131,15 @@ BodyDecoder::Result BodyDecoder::inflateInput(const char* data, qsizetype size, 
         z.avail_out = uInt(sizeof buffer);
         const int rc = inflate(&z, Z_NO_FLUSH);
         const qsizetype produced = qsizetype(sizeof buffer - z.avail_out);
-        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
-            m_failed = true;
-            return Result::Corrupt;
-        }
+        // What came out before a fault is handed on first, as it is when the
+        // fault arrives in a later chunk.
         if (produced > 0 && append(buffer, produced, out) == Result::OverLimit) {
-            m_failed = true; // nothing more is decoded
-            return Result::OverLimit;
+            m_failure = Result::OverLimit; // nothing more is decoded
+            return m_failure;
+        }
+        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
+            m_failure = Result::Corrupt;
+            return m_failure;
         }
         if (rc == Z_STREAM_END) {
             m_ended = true;
@@ -147,8 +150,8 @@ BodyDecoder::Result BodyDecoder::inflateInput(const char* data, qsizetype size, 
             // is needed), a fault with input left and room for output.
             if (z.avail_in == 0)
                 return Result::Ok;
-            m_failed = true;
-            return Result::Corrupt;
+            m_failure = Result::Corrupt;
+            return m_failure;
         }
         if (z.avail_in == 0 && z.avail_out != 0)
             return Result::Ok; // all used, nothing held back
@@ -158,8 +161,8 @@ BodyDecoder::Result BodyDecoder::inflateInput(const char* data, qsizetype size, 
 bool BodyDecoder::complete() const
 {
     if (m_coding == Coding::Identity || m_fed == 0)
-        return !m_failed;
-    return !m_failed && m_ended;
+        return m_failure == Result::Ok;
+    return m_failure == Result::Ok && m_ended;
 }
 
 } // namespace vexo::net

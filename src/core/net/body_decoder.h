@@ -23,7 +23,8 @@ public:
     enum class Coding { Identity, Gzip, Deflate };
     enum class Result {
         Ok,
-        OverLimit, // the decoded body went past the limit; out holds it up to the limit
+        OverLimit, // the decoded body went past the limit; out holds it up to the limit,
+                   // nothing more is decoded and the body is not complete()
         Corrupt, // not a valid stream of that coding; nothing more is decoded
     };
 
@@ -55,7 +56,9 @@ private:
     qint64 m_limit;
     qint64 m_decoded = 0;
     qint64 m_fed = 0;
-    bool m_failed = false;
+    // Ok until the stream fails; then the failure (OverLimit or Corrupt),
+    // which every later feed reports again.
+    Result m_failure = Result::Ok;
     bool m_ended = false; // the current stream reached its end
     QByteArray m_head; // deflate: the first bytes, until the wrapping is known
     std::unique_ptr<Stream> m_stream;
