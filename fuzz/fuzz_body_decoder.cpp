@@ -75,8 +75,7 @@ Outcome feedInChunks(BodyDecoder::Coding coding, qint64 limit, const QByteArray&
     // An empty chunk at the end changes nothing.
     QByteArray extra;
     const BodyDecoder::Result r = d.feed(QByteArray(), extra);
-    if (!extra.isEmpty() || d.complete() != o.complete
-        || (o.last != BodyDecoder::Result::Ok && r != o.last))
+    if (!extra.isEmpty() || d.complete() != o.complete || (o.last != BodyDecoder::Result::Ok && r != o.last))
         fail("an empty chunk changed the outcome");
     return o;
 }
@@ -104,8 +103,8 @@ QByteArray compress(const QByteArray& data, int windowBits)
     return out;
 }
 
-void roundTrip(BodyDecoder::Coding coding, const QByteArray& data, const QByteArray& compressed,
-    const QList<int>& cuts)
+void roundTrip(
+    BodyDecoder::Coding coding, const QByteArray& data, const QByteArray& compressed, const QList<int>& cuts)
 {
     const Outcome o = feedInChunks(coding, 0, compressed, cuts);
     if (o.last != BodyDecoder::Result::Ok || !o.complete)
@@ -120,8 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 3)
         return 0;
-    static constexpr BodyDecoder::Coding kCodings[] = { BodyDecoder::Coding::Identity,
-        BodyDecoder::Coding::Gzip, BodyDecoder::Coding::Deflate };
+    static constexpr BodyDecoder::Coding kCodings[]
+        = { BodyDecoder::Coding::Identity, BodyDecoder::Coding::Gzip, BodyDecoder::Coding::Deflate };
     static constexpr qint64 kLimits[] = { 0, 1, 7, 100, 1000, 4096, 65536, 65537 };
     const BodyDecoder::Coding coding = kCodings[data[0] % 3];
     const qint64 limit = kLimits[(data[0] / 3) % 8];
@@ -137,16 +136,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     same(chunked, feedInChunks(coding, limit, body, {}), "chunks and the whole body decode differently");
     if (body.size() <= 512) {
         const QList<int> ones(body.size(), 1);
-        same(chunked, feedInChunks(coding, limit, body, ones),
-            "chunks and single bytes decode differently");
+        same(chunked, feedInChunks(coding, limit, body, ones), "chunks and single bytes decode differently");
     }
 
     if (body.size() <= 4096) {
         const QByteArray gz = compress(body, 15 + 16);
         roundTrip(BodyDecoder::Coding::Gzip, body, gz, cuts);
         const qsizetype half = body.size() / 2;
-        roundTrip(BodyDecoder::Coding::Gzip, body, compress(body.left(half), 15 + 16) + compress(body.mid(half), 15 + 16),
-            cuts);
+        roundTrip(BodyDecoder::Coding::Gzip, body,
+            compress(body.left(half), 15 + 16) + compress(body.mid(half), 15 + 16), cuts);
         roundTrip(BodyDecoder::Coding::Deflate, body, compress(body, 15), cuts);
         roundTrip(BodyDecoder::Coding::Deflate, body, compress(body, -15), cuts);
     }
